@@ -116,9 +116,8 @@ std::shared_ptr<platform::Image> iCorbeilFile::loadThumbnailAtPath(const QString
     const QSize pixels = reader.size();
     if (!pixels.isValid() || std::max(pixels.width(), pixels.height()) <= largestThumbnailPixels)
         return platform::Image::fromData(data);
-    reader.setScaledSize(
-        pixels.scaled(largestThumbnailPixels, largestThumbnailPixels, Qt::KeepAspectRatio));
-    const QImage bitmap = reader.read();
+    const QImage bitmap = platform::readScaledImage(
+        reader, pixels.scaled(largestThumbnailPixels, largestThumbnailPixels, Qt::KeepAspectRatio));
     if (bitmap.isNull())
         return nullptr;
     // The reader scales the resolution with the pixels, so the picture's size in points is

@@ -97,29 +97,42 @@ TEST_F(KitReading, ManifestThumbnailsAndPictures)
 
 TEST_F(KitReading, LargeThumbnailsAreReadScaledDownAtTheirSize)
 {
-    // A detailed thumbnail of 3000 x 1500 pixels at 144 dpi: 1500 x 750 points.
-    ASSERT_TRUE(writeKit(kitPath(), twoGraphics()));
-    QImage large(3000, 1500, QImage::Format_RGB32);
-    large.fill(Qt::green);
-    large.setDotsPerMeterX(qRound(144 / 0.0254));
-    large.setDotsPerMeterY(qRound(144 / 0.0254));
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && large.save(&buffer, "PNG"));
-    ASSERT_TRUE(writeFile(kitPath() + "/Thumbnails_Detailed/Leaf_detail.png", png));
+    // Detailed thumbnails of 3000 x 1500 pixels at 144 dpi: 1500 x 750 points. The one-bit
+    // one has red ink, which must not come out a black and white checker.
+    QImage colour(3000, 1500, QImage::Format_RGB32);
+    colour.fill(Qt::green);
+    QImage oneBit(3000, 1500, QImage::Format_Mono);
+    oneBit.setColorTable({qRgb(255, 0, 0), qRgb(255, 255, 255)});
+    oneBit.fill(0);
+    for (const QImage& picture : {colour, oneBit}) {
+        SCOPED_TRACE(picture.depth());
+        QImage large = picture;
+        large.setDotsPerMeterX(qRound(144 / 0.0254));
+        large.setDotsPerMeterY(qRound(144 / 0.0254));
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && large.save(&buffer, "PNG"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Garden.icorbeil"));
+        ASSERT_TRUE(writeKit(path, twoGraphics()));
+        ASSERT_TRUE(writeFile(path + "/Thumbnails_Detailed/Leaf_detail.png", png));
 
-    iCorbeilFile kit;
-    platform::Error error;
-    ASSERT_TRUE(kit.readFromURL(kitURL(), &error)) << error.description.toStdString();
-    const std::shared_ptr<platform::Image> detail = kit.objects()[1]->detailThumbnail();
-    ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->pixelsWide(), iCorbeilFile::largestThumbnailPixels);
-    EXPECT_EQ(detail->pixelsHigh(), iCorbeilFile::largestThumbnailPixels / 2);
-    EXPECT_NEAR(detail->size().width(), 1500, 1);
-    EXPECT_NEAR(detail->size().height(), 750, 1);
-    EXPECT_EQ(colorOf(detail), QColor(Qt::green));
-    // A small one is read as it is.
-    EXPECT_EQ(kit.objects()[1]->thumbnail()->pixelsWide(), 2);
+        iCorbeilFile kit;
+        platform::Error error;
+        ASSERT_TRUE(kit.readFromURL(QUrl::fromLocalFile(path), &error))
+            << error.description.toStdString();
+        const std::shared_ptr<platform::Image> detail = kit.objects()[1]->detailThumbnail();
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->pixelsWide(), iCorbeilFile::largestThumbnailPixels);
+        EXPECT_EQ(detail->pixelsHigh(), iCorbeilFile::largestThumbnailPixels / 2);
+        EXPECT_NEAR(detail->size().width(), 1500, 1);
+        EXPECT_NEAR(detail->size().height(), 750, 1);
+        const QImage pixels = detail->bitmap();
+        for (const QPoint at : {QPoint(0, 0), QPoint(1, 0), QPoint(500, 300)})
+            EXPECT_EQ(pixels.pixelColor(at), large.pixelColor(0, 0)) << at.x() << "," << at.y();
+        // A small one is read as it is.
+        EXPECT_EQ(kit.objects()[1]->thumbnail()->pixelsWide(), 2);
+    }
 }
 
 TEST_F(KitReading, PreviewIsThePNGElseTheJPEG)

@@ -787,4 +787,40 @@ QImage readPngImage(const QString& path)
     return reader.read();
 }
 
+QImage readScaledImage(QImageReader& reader, const QSize& size)
+{
+    const QSize full = reader.size();
+    if (size.isEmpty() || size == full)
+        return reader.read();
+    // A one-bit picture scaled as it is read stays one bit deep: its greys and colours come
+    // out dithered to a black and white checker, its thin lines dotted and its transparent
+    // colour opaque. It is read whole and scaled in full colour, unless whole and in colour it
+    // would take more than 64 MB (a large scan, or a small file that says it is huge): that
+    // one is shrunk as read.
+    const QImage::Format format = reader.imageFormat();
+    const bool oneBit = (format == QImage::Format_Mono || format == QImage::Format_MonoLSB)
+                        && full.isValid() && qint64(full.width()) * full.height() <= 16'000'000;
+    if (!oneBit) {
+        reader.setScaledSize(size);
+        return reader.read();
+    }
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return picture;
+    // Turned upright as read, the picture lies the other way round from the size asked for.
+    const bool turned = picture.size() != full && picture.size() == full.transposed();
+    QImage scaled = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        .scaled(turned ? size.transposed() : size, Qt::IgnoreAspectRatio,
+                                Qt::SmoothTransformation);
+    // The resolution goes with the pixels, as a reader scaling the picture has it, so the
+    // picture keeps its size in points.
+    if (picture.dotsPerMeterX() > 0 && picture.dotsPerMeterY() > 0) {
+        scaled.setDotsPerMeterX(
+            qRound(picture.dotsPerMeterX() * double(scaled.width()) / picture.width()));
+        scaled.setDotsPerMeterY(
+            qRound(picture.dotsPerMeterY() * double(scaled.height()) / picture.height()));
+    }
+    return scaled;
+}
+
 } // namespace platform

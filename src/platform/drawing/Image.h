@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class QImageReader;
 class QSvgRenderer;
 
 namespace platform {
@@ -206,5 +207,12 @@ QImage uprightPicture(const QString& path);
 // format asks every image format plugin about a PNG, which loads them all, with their
 // libraries. Null when the file holds no readable PNG.
 QImage readPngImage(const QString& path);
+
+// The reader's picture scaled to `size`, given the file's way round as
+// QImageReader::setScaledSize() takes it (turned upright afterwards when the reader
+// auto-transforms); an empty size reads the picture at its own size. A one-bit picture up to
+// 16 megapixels is scaled in full colour, so it keeps its colours, thin lines and
+// transparency. Null when the picture cannot be read.
+QImage readScaledImage(QImageReader& reader, const QSize& size);
 
 } // namespace platform

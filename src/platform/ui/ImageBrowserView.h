@@ -10,8 +10,7 @@
 // data source's way of saying the picture changed) reads it again. Everything runs on the
 // main thread.
 //
-// readScaledImage() is how the view reads a picture at a size; the photo browser reads the
-// pictures it drags through it too.
+// The view reads a picture at a size with readScaledImage() (platform/drawing/Image.h).
 
 #include <QByteArray>
 #include <QColor>
@@ -23,18 +22,9 @@
 
 #include <memory>
 
-class QImageReader;
-
 namespace platform {
 
 class ImageBrowserView;
-
-// The reader's picture scaled to `size`, given the file's way round as
-// QImageReader::setScaledSize() takes it (turned upright afterwards when the reader
-// auto-transforms); an empty size reads the picture at its own size. A one-bit picture up to
-// 16 megapixels is scaled in full colour, so it keeps its colours, thin lines and
-// transparency. Null when the picture cannot be read.
-QImage readScaledImage(QImageReader& reader, const QSize& size);
 
 struct ImageBrowserItem
 {

@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/drawing/Image.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Drag.h"
 #include "platform/ui/ImageBrowserView.h"
