@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -49,7 +50,9 @@ public:
         quint64 hash = 0;
         for (const quint64 word : bits)
             hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
-        Slot& slot = _slots[(hash >> 56) % _slots.size()];
+        if (!_slots)
+            _slots = std::make_unique<std::array<Slot, 256>>();
+        Slot& slot = (*_slots)[(hash >> 56) % _slots->size()];
         if (!slot.used || slot.bits != bits) {
             slot.bits = bits;
             slot.text = format(value);
@@ -65,7 +68,9 @@ private:
         QString text;
         bool used = false;
     };
-    std::array<Slot, 256> _slots;
+    // On the heap, made at the first use: as a thread's own, the slots would otherwise be
+    // laid out and cleared for every thread the program starts.
+    std::unique_ptr<std::array<Slot, 256>> _slots;
 };
 
 // A real with its number of decimals, in whole words.
