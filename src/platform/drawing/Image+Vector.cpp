@@ -1,4 +1,4 @@
-// Vector pictures: PDF drawn through poppler's QPainter backend, so it stays vector in
+// Vector pictures: PDF drawn through the PDF module's painter drawing, so it stays vector in
 // printed and exported output, each PDF from outside read first by a child process with a
 // time limit (PDFReading.h); EPS converted to PDF by the `gs` command (never interpreted in
 // this process: PostScript is a program, and the data comes from outside), each distinct
@@ -7,6 +7,7 @@
 #include "platform/drawing/Image.h"
 
 #include "platform/drawing/BoundedCache.h"
+#include "platform/drawing/PDFPage.h"
 #include "platform/drawing/PDFReading.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <poppler-qt6.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -35,14 +34,13 @@
 namespace platform {
 
 // The first page of a PDF document, the bitmap it was last drawn from on screen, and its
-// drawing as poppler makes it through a painter. Poppler sets the painter's transform to
-// its own, so the drawing is recorded once and replayed under the caller's transform
-// (a replayed picture's transforms are relative to the painter's).
+// drawing as the PDF module makes it through a painter. The module sets the painter's
+// transform to its own, so the drawing is recorded once and replayed under the caller's
+// transform (a replayed picture's transforms are relative to the painter's).
 class PDFPicture
 {
 public:
-    std::unique_ptr<Poppler::Document> document;
-    std::unique_ptr<Poppler::Page> page;
+    std::unique_ptr<PDFPage> page;
     QByteArray bytes; // the PDF document
     QSizeF size;      // points
     QImage screenBitmap;
@@ -64,36 +62,32 @@ void setError(QString* error, const QString& message)
 // The first page of PDF data, or a reason it cannot be had, read in this process.
 std::shared_ptr<PDFPicture> readPDFHere(const QByteArray& data, QString* reason)
 {
-    // Poppler reports each fault it meets on the standard error stream, one line each and
-    // thousands for a damaged file, which costs more than the reading; the reason given
-    // here is what the user hears.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] {
-        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
-    });
     auto picture = std::make_shared<PDFPicture>();
     picture->bytes = data;
-    picture->document = Poppler::Document::loadFromData(data);
-    if (!picture->document) {
+    PDFPage::Fault fault = PDFPage::Fault::None;
+    picture->page = readPDFPage(data, &fault);
+    switch (fault) {
+    case PDFPage::Fault::None:
+        if (picture->page)
+            break;
+        [[fallthrough]];
+    case PDFPage::Fault::Damaged:
         *reason = QStringLiteral("The PDF picture is damaged and cannot be read.");
         return nullptr;
-    }
-    if (picture->document->isLocked()) {
+    case PDFPage::Fault::Locked:
         *reason = QStringLiteral("The PDF picture is protected by a password and cannot be drawn.");
         return nullptr;
-    }
-    if (picture->document->numPages() < 1 || !(picture->page = picture->document->page(0))) {
+    case PDFPage::Fault::NoPage:
         *reason = QStringLiteral("The PDF picture has no page to draw.");
         return nullptr;
-    }
-    picture->size = picture->page->pageSizeF();
-    if (!(picture->size.width() > 0.0) || !(picture->size.height() > 0.0)) {
+    case PDFPage::Fault::NoSize:
         *reason = QStringLiteral("The PDF picture's page has no size.");
         return nullptr;
+    case PDFPage::Fault::ModuleMissing:
+        *reason = QStringLiteral("PDF pictures cannot be read: a part of the program is missing.");
+        return nullptr;
     }
-    picture->document->setRenderHint(Poppler::Document::Antialiasing);
-    picture->document->setRenderHint(Poppler::Document::TextAntialiasing);
-    picture->document->setRenderHint(Poppler::Document::IgnorePaperColor);
+    picture->size = picture->page->size();
     return picture;
 }
 
@@ -409,7 +403,6 @@ void Image::drawPDFInRect(QPainter& painter, bool onScreen, const QRectF& rect,
                            qRound(whole.height() * std::hypot(device.m21(), device.m22())));
         if (!pixels.isEmpty() && qint64(pixels.width()) * pixels.height() <= kLargestScreenBitmap) {
             if (_pdf->screenBitmap.size() != pixels) {
-                _pdf->document->setRenderBackend(Poppler::Document::SplashBackend);
                 _pdf->screenBitmap = _pdf->page
                                          ->renderToImage(72.0 * pixels.width() / page.width(),
                                                          72.0 * pixels.height() / page.height())
@@ -427,8 +420,7 @@ void Image::drawPDFInRect(QPainter& painter, bool onScreen, const QRectF& rect,
     if (!_pdf->drawing) {
         _pdf->drawing.emplace();
         QPainter recorder(&*_pdf->drawing);
-        _pdf->document->setRenderBackend(Poppler::Document::QPainterBackend);
-        _pdf->page->renderToPainter(&recorder, 72.0, 72.0);
+        _pdf->page->renderToPainter(&recorder);
     }
     painter.translate(whole.topLeft());
     painter.scale(sx, sy);

@@ -1,0 +1,53 @@
+#include "platform/drawing/PDFPage.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// The module's file beside this library's own (both are built and installed into one
+// folder).
+QString modulePath()
+{
+    Dl_info info{};
+    const QString folder = dladdr(reinterpret_cast<void*>(&readPDFPage), &info) && info.dli_fname
+                               ? QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath()
+                               : QString();
+    return folder + QStringLiteral("/libVeltrinPDF.so");
+}
+
+VeltrinReadPDFPageFunction moduleEntry()
+{
+    static VeltrinReadPDFPageFunction entry = nullptr;
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        QLibrary module(modulePath());
+        entry = reinterpret_cast<VeltrinReadPDFPageFunction>(
+            module.resolve(VELTRIN_READ_PDF_PAGE_SYMBOL));
+        if (!entry)
+            qWarning().noquote() << "PDF pictures cannot be read:" << module.errorString();
+    });
+    return entry;
+}
+
+} // namespace
+
+std::unique_ptr<PDFPage> readPDFPage(const QByteArray& data, PDFPage::Fault* fault)
+{
+    const VeltrinReadPDFPageFunction entry = moduleEntry();
+    if (!entry) {
+        *fault = PDFPage::Fault::ModuleMissing;
+        return nullptr;
+    }
+    return std::unique_ptr<PDFPage>(entry(data, fault));
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+// The first page of a PDF document, as the PDF library reads and draws it. That library,
+// with the dozen libraries it brings, is a module of its own (pdf/PopplerPage.cpp), loaded
+// when the first PDF picture is read rather than with the program: most sessions draw none,
+// and loading it would cost every start several milliseconds.
+
+#include <QImage>
+#include <QSizeF>
+
+#include <memory>
+
+class QByteArray;
+class QPainter;
+
+namespace platform {
+
+class PDFPage
+{
+public:
+    // Why a PDF holds no page to draw.
+    enum class Fault { None, Damaged, Locked, NoPage, NoSize, ModuleMissing };
+
+    virtual ~PDFPage() = default;
+    // In points.
+    virtual QSizeF size() const = 0;
+    // A bitmap of the page at the resolutions given, for the screen.
+    virtual QImage renderToImage(double dpiX, double dpiY) = 0;
+    // The page drawn as vector in points (72 dpi), through the painter.
+    virtual void renderToPainter(QPainter* painter) = 0;
+};
+
+// The first page of the data, or null with the fault that keeps it from being drawn.
+// Loads the module at its first call; safe from any thread.
+std::unique_ptr<PDFPage> readPDFPage(const QByteArray& data, PDFPage::Fault* fault);
+
+} // namespace platform
+
+// The module's one entry point, found by this name when it is loaded.
+using VeltrinReadPDFPageFunction = platform::PDFPage* (*)(const QByteArray& data,
+                                                          platform::PDFPage::Fault* fault);
+#define VELTRIN_READ_PDF_PAGE_SYMBOL "veltrinReadPDFPage"
