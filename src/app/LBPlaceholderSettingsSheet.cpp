@@ -6,15 +6,41 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
+
+// Calls back once, after the watched window's first activation has been handled, then goes.
+class FirstActivation : public QObject
+{
+public:
+    FirstActivation(QObject* window, std::function<void()> then)
+        : QObject(window), _then(std::move(then))
+    {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            QTimer::singleShot(0, parent(), _then);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _then;
+};
 
 const QString kIndent = QStringLiteral("   ");
 const QString kTable = QStringLiteral("Placeholder Settings");
@@ -173,12 +199,16 @@ void LBPlaceholderSettingsSheet::loadWindow()
         _promptText->setPlainText(shownPrompt(promptForType(QStringLiteral("Paper"))));
         _colorWell->setColor(colorForType(QString()));
     }
-    // Nothing starts selected: the prompt is not to be typed over by accident.
+    // Nothing starts selected: the prompt is not to be typed over by accident. The window
+    // gives its first control the focus when it is first activated, which a busy machine
+    // may do well after it shows: the focus is let go after that activation too.
     const QPointer<QDialog> dialog = _dialog;
-    QTimer::singleShot(100, _dialog, [dialog] {
+    const auto letGoOfFocus = [dialog] {
         if (dialog && dialog->focusWidget())
             dialog->focusWidget()->clearFocus();
-    });
+    };
+    QTimer::singleShot(100, _dialog, letGoOfFocus);
+    _dialog->installEventFilter(new FirstActivation(_dialog, letGoOfFocus));
 }
 
 void LBPlaceholderSettingsSheet::buildWindow()
