@@ -219,10 +219,10 @@ private:
 
 void LBAppController::initialize()
 {
-    // The first document's paper is the default printer's, and its window's first text
-    // needs the fonts installed: both asked for now, beside the rest of the start. (When
-    // an earlier start kept the printer's answer, the document takes that one and the
-    // printer is asked once the first window is on the screen.)
+    // The first window's text needs the fonts installed: asked for now, beside the rest of
+    // the start. The first document takes the default printer's paper as an earlier start
+    // kept it (or a first start's default), and the printer is asked once the first
+    // window is on the screen.
     platform::PrintInfo::queryDefaultPrinterSoon();
     platform::FontManager::readFontsInBackground();
     platform::ApplicationStyle::install();

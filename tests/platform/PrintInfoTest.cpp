@@ -100,7 +100,7 @@ TEST(PrintInfo, ASlowPrintServerDoesNotHoldUpADocumentOnceItHasAnsweredBefore)
     PrintInfo::setDefaultPrinterQuery(nullptr);
 }
 
-TEST(PrintInfo, AStartWithAKeptAnswerAsksThePrinterOnlyOnceItsWindowIsUp)
+TEST(PrintInfo, AStartAsksThePrinterOnlyOnceItsWindowIsUp)
 {
     using platform::PrintInfo;
     PrintInfo office;
@@ -115,9 +115,15 @@ TEST(PrintInfo, AStartWithAKeptAnswerAsksThePrinterOnlyOnceItsWindowIsUp)
         return office;
     });
 
-    // A first start has no earlier answer: the printer is asked at once, and waited for.
+    // A first start has no earlier answer: documents take the paper of a machine without
+    // a printer, and the printer is asked once the window is up, as on any start.
     PrintInfo::queryDefaultPrinterSoon();
-    bool answered = false;
+    bool answered = true;
+    EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), PrintInfo());
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(asked, 0);
+    PrintInfo::startDeferredDefaultPrinterQuery();
+    PrintInfo::waitForDefaultPrinterQuery();
     EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), office);
     EXPECT_TRUE(answered);
     EXPECT_EQ(asked, 1);

@@ -125,13 +125,12 @@ PrintInfo PrintInfo::sharedPrintInfo(bool* answered)
         *answered = true;
     if (shared())
         return *shared();
+    // Until the deferred query is asked, documents take the printer's kept answer; on a
+    // first start, which has none, the paper of a machine without a printer.
     if (queryDeferred()) {
-        if (std::optional<PrintInfo> lastTime = lastAnswer()) {
-            if (answered)
-                *answered = false;
-            return *lastTime;
-        }
-        startDeferredDefaultPrinterQuery();
+        if (answered)
+            *answered = false;
+        return lastAnswer().value_or(PrintInfo());
     }
     std::future<PrintInfo>& query = pendingQuery();
     // A print server slow to answer, or not answering, does not hold up a document: until
@@ -174,10 +173,7 @@ void PrintInfo::queryDefaultPrinterSoon()
 {
     if (shared() || pendingQuery().valid() || queryDeferred())
         return;
-    if (lastAnswer())
-        queryDeferred() = true;
-    else
-        queryDefaultPrinterInBackground();
+    queryDeferred() = true;
 }
 
 void PrintInfo::startDeferredDefaultPrinterQuery()

@@ -69,11 +69,12 @@ public:
     // waits for that answer when it has no earlier one. Once the application exists;
     // again does nothing.
     static void queryDefaultPrinterInBackground();
-    // The same for a start whose first window does not need the answer: when an earlier
-    // start kept the default printer's answer, documents take that one and the printer is
-    // asked only at startDeferredDefaultPrinterQuery() (once that window is on the screen),
-    // so the print system loads beside nothing the user waits for. With no kept answer it
-    // asks at once.
+    // The same for the program's start, whose first window need not wait for the answer:
+    // the printer is asked only at startDeferredDefaultPrinterQuery() (once that window is
+    // on the screen), so the print system (a plug-in and a dozen libraries, some
+    // megabytes) loads beside nothing the user waits for. Meanwhile documents take the
+    // answer an earlier start kept, or on a first start the paper of a machine without a
+    // printer (Letter, which the new document's label sheet is laid out on).
     static void queryDefaultPrinterSoon();
     static void startDeferredDefaultPrinterQuery();
     // Waits for that query: the print system's plug-in is not to be asked from two
