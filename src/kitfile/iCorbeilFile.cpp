@@ -120,8 +120,8 @@ std::shared_ptr<platform::Image> iCorbeilFile::loadThumbnailAtPath(const QString
         reader, pixels.scaled(largestThumbnailPixels, largestThumbnailPixels, Qt::KeepAspectRatio));
     if (bitmap.isNull())
         return nullptr;
-    // Reading scaled scales the resolution with the pixels, so the picture's size in points is
-    // as the file gives it; without a resolution, a pixel is a point of the file's pixels.
+    // readScaledImage() scales the resolution with the pixels, so the picture's size in points
+    // is as the file gives it; without a resolution, a pixel is a point of the file's pixels.
     const bool hasResolution = bitmap.dotsPerMeterX() > 0 && bitmap.dotsPerMeterY() > 0;
     return platform::Image::fromBitmap(bitmap, hasResolution ? QSizeF() : QSizeF(pixels));
 }

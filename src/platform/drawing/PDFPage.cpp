@@ -14,14 +14,15 @@ namespace platform {
 namespace {
 
 // The module's file beside this library's own (both are built and installed into one
-// folder).
+// folder); empty when this library's folder is unknown, so that no module is looked for
+// anywhere else.
 QString modulePath()
 {
     Dl_info info{};
-    const QString folder = dladdr(reinterpret_cast<void*>(&readPDFPage), &info) && info.dli_fname
-                               ? QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath()
-                               : QString();
-    return folder + QStringLiteral("/libVeltrinPDF.so");
+    if (!dladdr(reinterpret_cast<void*>(&readPDFPage), &info) || !info.dli_fname)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath()
+           + QStringLiteral("/libVeltrinPDF.so");
 }
 
 VeltrinReadPDFPageFunction moduleEntry()
@@ -29,7 +30,12 @@ VeltrinReadPDFPageFunction moduleEntry()
     static VeltrinReadPDFPageFunction entry = nullptr;
     static std::once_flag loaded;
     std::call_once(loaded, [] {
-        QLibrary module(modulePath());
+        const QString path = modulePath();
+        if (path.isEmpty()) {
+            qWarning().noquote() << "PDF pictures cannot be read: the program's folder is unknown";
+            return;
+        }
+        QLibrary module(path);
         entry = reinterpret_cast<VeltrinReadPDFPageFunction>(
             module.resolve(VELTRIN_READ_PDF_PAGE_SYMBOL));
         if (!entry)

@@ -54,8 +54,9 @@ public:
     // The shared settings, read from the default printer on first use. While the query
     // started below has no answer yet, the paper the default printer had at its last
     // answer (kept in the user's settings), if there is one: a slow print server does not
-    // hold up a new document (answered then says false). Once answered, the answer, kept
-    // for the next start.
+    // hold up a new document (answered then says false); before a deferred query is asked
+    // (queryDefaultPrinterSoon()) with none kept, the default settings. Once answered, the
+    // answer, kept for the next start.
     static PrintInfo sharedPrintInfo(bool* answered = nullptr);
     static void setSharedPrintInfo(const PrintInfo& printInfo);
     // Forgets the shared settings and the query, as a new start would (tests).
