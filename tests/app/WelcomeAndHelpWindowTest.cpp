@@ -16,6 +16,7 @@
 #include "window/LBWindowController.h"
 #include "platform/ui/Responder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QCoreApplication>
@@ -23,7 +24,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -279,6 +282,39 @@ TEST_F(WelcomeWindow, ClosingItBeforeTheLaunchEndedRunsTheLaunch)
     app->welcomeWindowController()->closeWelcomeWindowAction();
     EXPECT_TRUE(app->applicationDidFinishLaunchingFlag());
     EXPECT_EQ(defaults().integerForKey(QStringLiteral("LBLaunchCount")), 1);
+}
+
+// The welcome window has no menus, but the program's menu keys work in it as in a window
+// with them: each runs through the welcome window, so Close closes it.
+TEST_F(WelcomeWindow, TheProgramsMenuKeysWorkInIt)
+{
+    launch();
+    LBWelcomeWindowController* welcome = shownWelcomeWindow();
+    ASSERT_NE(welcome, nullptr);
+    QWidget* window = welcome->window();
+    const auto activate = [window] {
+        window->activateWindow();
+        return waitFor([window] { return QApplication::activeWindow() == window; });
+    };
+    ASSERT_TRUE(activate());
+    const auto& documents = platform::DocumentController::sharedDocumentController().documents();
+    ASSERT_EQ(documents.size(), 1);
+    QPushButton* focused = welcome->continueButton();
+
+    // File > New by its keys.
+    QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&documents] { return documents.size() == 2; }));
+    EXPECT_EQ(welcome->mainWindow()->menuWidget(), nullptr) << "the window got a menu bar";
+
+    // File > Close closes the welcome window, not a document.
+    ASSERT_TRUE(activate());
+    const QPointer<QWidget> closing = window;
+    QTest::keyClick(focused, Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(!closing || !closing->isVisible());
+    EXPECT_EQ(closedPosts, 1);
+    EXPECT_EQ(app->welcomeWindowController(), nullptr);
+    EXPECT_EQ(documents.size(), 2);
 }
 
 // ==== Help window =======================================================================

@@ -36,15 +36,47 @@ QKeySequence shortcutOf(const QKeyEvent* event)
         QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
 }
 
+// The window's menu bar; nullptr for a window without menus (asking QMainWindow for its bar
+// would give it an empty one).
+QMenuBar* menuBarOf(const QWidget* window)
+{
+    const auto* main = qobject_cast<const QMainWindow*>(window);
+    return main ? qobject_cast<QMenuBar*>(main->menuWidget()) : nullptr;
+}
+
 // The menu bar's commands (no submenus) that have the key as a shortcut, with their menus.
-QList<std::pair<QMenu*, QAction*>> itemsWithShortcut(QMainWindow* window, const QKeySequence& keys)
+QList<std::pair<QMenu*, QAction*>> itemsWithShortcut(const QWidget* window,
+                                                     const QKeySequence& keys)
 {
     QList<std::pair<QMenu*, QAction*>> items;
-    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>())
+    QMenuBar* bar = menuBarOf(window);
+    if (!bar)
+        return items;
+    for (QMenu* menu : bar->findChildren<QMenu*>())
         for (QAction* action : menu->actions())
             if (!action->menu() && action->shortcuts().contains(keys))
                 items.append({menu, action});
     return items;
+}
+
+// The program's menu item with the key, as the windows with menus have it (they are all
+// built from one table); nullptr when none has it.
+QAction* programItemWithShortcut(const QKeySequence& keys)
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        if (const auto items = itemsWithShortcut(window, keys); !items.isEmpty())
+            return items.first().second;
+    }
+    return nullptr;
+}
+
+// A key that may be a menu item's rather than typing: with Ctrl, Alt or Meta, or a
+// function key (Help's F1).
+bool isCommandKey(const QKeyEvent* event)
+{
+    return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+           || (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F35);
 }
 } // namespace
 
@@ -160,9 +192,10 @@ void WindowController::setMenuTable(const QList<MenuSpec>& table)
 
 void WindowController::updateMenuItems()
 {
-    if (!_window)
+    QMenuBar* bar = menuBarOf(_window);
+    if (!bar)
         return;
-    for (QAction* top : mainWindow()->menuBar()->actions()) {
+    for (QAction* top : bar->actions()) {
         QMenu* menu = top->menu();
         if (!menu)
             continue;
@@ -184,9 +217,10 @@ void WindowController::validateMenu(QMenu* menu)
 
 void WindowController::validateMenus()
 {
-    if (!_window)
+    QMenuBar* bar = menuBarOf(_window);
+    if (!bar)
         return;
-    const QList<QMenu*> menus = mainWindow()->menuBar()->findChildren<QMenu*>();
+    const QList<QMenu*> menus = bar->findChildren<QMenu*>();
     for (QMenu* menu : menus)
         validateMenu(menu);
 }
@@ -196,7 +230,7 @@ void WindowController::validateMenuItemsForKey(const QKeyEvent* event)
     if (!_window || event->key() == Qt::Key_unknown)
         return;
     QList<Responder*> chain;
-    for (const auto& [menu, action] : itemsWithShortcut(mainWindow(), shortcutOf(event))) {
+    for (const auto& [menu, action] : itemsWithShortcut(_window, shortcutOf(event))) {
         if (actionSelector(action).isEmpty())
             continue;
         if (chain.isEmpty())
@@ -207,9 +241,10 @@ void WindowController::validateMenuItemsForKey(const QKeyEvent* event)
 
 QAction* WindowController::menuItemWithSelector(const QString& selector, qint64 tag) const
 {
-    if (!_window)
+    QMenuBar* bar = menuBarOf(_window);
+    if (!bar)
         return nullptr;
-    const QList<QMenu*> menus = mainWindow()->menuBar()->findChildren<QMenu*>();
+    const QList<QMenu*> menus = bar->findChildren<QMenu*>();
     for (QMenu* menu : menus) {
         for (QAction* action : menu->actions()) {
             if (actionSelector(action) == selector && (!tag || actionTag(action) == tag))
@@ -277,17 +312,34 @@ void WindowController::forwardMenuKeysFromFields(QWidget* palette)
 bool WindowController::performKeyEquivalentInMainWindow(const QKeyEvent* event)
 {
     WindowController* main = mainWindowController();
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (!main || !main->_window
-        || !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    if (!main || !main->_window || !isCommandKey(event))
         return false;
-    const auto items = itemsWithShortcut(main->mainWindow(), shortcutOf(event));
+    const auto items = itemsWithShortcut(main->_window, shortcutOf(event));
     if (items.isEmpty())
-        return false;
+        // A main window without menus of its own (the welcome window) has the program's.
+        return main->_menuTable.isEmpty() && main->performProgramKeyEquivalent(event);
     const auto& [menu, action] = items.first();
     main->validateMenu(menu);
     if (action->isEnabled())
         action->trigger();
+    return true;
+}
+
+bool WindowController::performProgramKeyEquivalent(const QKeyEvent* event)
+{
+    if (!isCommandKey(event))
+        return false;
+    QAction* item = programItemWithShortcut(shortcutOf(event));
+    if (!item || actionSelector(item).isEmpty())
+        return false;
+    // A stand-in for the item, so that validating it here leaves the other window's item as
+    // that window has it; kept until the command, which may look at its sender, has run (and
+    // owned by neither window, which the command may close).
+    auto* command = new QAction(item->text());
+    setActionSelector(command, actionSelector(item));
+    setActionTag(command, actionTag(item));
+    performAction(command);
+    command->deleteLater();
     return true;
 }
 
@@ -473,6 +525,15 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event)
         validateMenuItemsForKey(static_cast<QKeyEvent*>(event));
         break;
     case QEvent::KeyPress:
+        // A command key nothing in a window without menus took (the welcome window): the
+        // program's menus have it there too, as they would in a window with them. Palettes
+        // hand their keys to the main window themselves.
+        if (_menuTable.isEmpty() && _window->windowType() != Qt::Tool
+            && performProgramKeyEquivalent(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        [[fallthrough]];
     case QEvent::KeyRelease: {
         // The modifiers as they are once the key went down or up.
         auto* key = static_cast<QKeyEvent*>(event);

@@ -122,8 +122,14 @@ public:
     // A key pressed in a palette or other tool window that nothing there took: the main
     // window's menu item with that key runs as if pressed in the main window (validated
     // first; a disabled one takes the key and does nothing). Keys without Ctrl, Alt or
-    // Meta stay with the palette. False when no item has the key.
+    // Meta, apart from function keys, stay with the palette. False when no item has the key.
     static bool performKeyEquivalentInMainWindow(const QKeyEvent* event);
+    // A key pressed in this window, which has no menus of its own (the welcome window), that
+    // nothing there took: the program's menu item with that key, as the windows with menus
+    // have it, runs through this window's chain, validated there first. Quit, New and Open
+    // work, Close closes this window, a document's commands do nothing. Keys without Ctrl,
+    // Alt or Meta, apart from function keys, are left alone. False when no item has the key.
+    bool performProgramKeyEquivalent(const QKeyEvent* event);
     // Whether a key typed into a text field is first the menus': a command key (Ctrl or Meta)
     // on a character, apart from the editing commands every field has (select all, cut,
     // copy, paste, undo, redo). Some platforms bind moves to such keys (Ctrl+E to the end of
