@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // A document whose edited state, saving and closing the tests choose and see.
@@ -224,4 +226,43 @@ TEST(WindowController, SavesAndRestoresItsFrameByName)
     second.setWindowFrameAutosaveName(QStringLiteral("Frames"));
     EXPECT_EQ(second.window()->geometry().size(), frame.size());
     platform::UserDefaults::standardUserDefaults().removeObjectForKey(key);
+}
+
+// A second window under the name, opened while the first is open (a second document's),
+// takes the saved size a step down and to the right, not the first one's place, and keeps
+// its frame to itself; once the first has gone, the next window takes the first's frame.
+TEST(WindowController, ASecondWindowOfTheNameOpensBesideTheFirst)
+{
+    const QString name = QStringLiteral("Cascade");
+    const QString key = platform::WindowController::frameDefaultsKey(name);
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(key);
+    const QRect frame(60, 70, 400, 300);
+    QStringList log;
+    auto first = std::make_unique<LoggingController>(&log);
+    first->setWindowFrameAutosaveName(name);
+    first->window()->show();
+    first->window()->setGeometry(frame);
+    settle();
+    const QString firstFrame = defaults.stringForKey(key);
+    ASSERT_FALSE(firstFrame.isEmpty());
+
+    LoggingController second(&log);
+    second.setWindowFrameAutosaveName(name);
+    second.window()->show();
+    settle();
+    EXPECT_EQ(second.window()->geometry(), frame.translated(22, 22));
+    // A third goes a step further.
+    LoggingController third(&log);
+    third.setWindowFrameAutosaveName(name);
+    EXPECT_EQ(third.window()->geometry(), frame.translated(44, 44));
+    second.window()->setGeometry(200, 210, 500, 350);
+    settle();
+    EXPECT_EQ(defaults.stringForKey(key), firstFrame);
+
+    first.reset();
+    LoggingController next(&log);
+    next.setWindowFrameAutosaveName(name);
+    EXPECT_EQ(next.window()->geometry().size(), frame.size());
+    defaults.removeObjectForKey(key);
 }

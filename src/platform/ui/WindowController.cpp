@@ -9,14 +9,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -422,15 +426,65 @@ void WindowController::closeApproved()
         close();
 }
 
+namespace {
+
+const char* const frameNameProperty = "frameAutosaveName";
+
+// The window that keeps its frame under each autosave name: the first one open under the
+// name. Another window opened under the name while it is open (a second document's) opens
+// down and to the right of it and keeps its frame to itself, so the next start finds the
+// first one's.
+QHash<QString, QPointer<QWidget>>& frameNameHolders()
+{
+    static QHash<QString, QPointer<QWidget>> holders;
+    return holders;
+}
+
+// Where a window of that frame opens so that it does not cover another window of the same
+// name exactly (one not shown yet too: documents may open together): a step down and to the right from each, back to the screen's top left
+// where the step would take it past the screen.
+QPoint cascadedTopLeft(const QWidget* window, const QRect& frame, const QString& name)
+{
+    const QPoint step(22, 22);
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    const auto covers = [&](const QPoint& at) {
+        return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget* other) {
+            return other != window && other->property(frameNameProperty).toString() == name
+                   && (other->geometry().topLeft() - at).manhattanLength() <= 4;
+        });
+    };
+    QPoint at = frame.topLeft();
+    for (int tries = 0; tries < 100 && covers(at); ++tries) {
+        at += step;
+        if (area.isValid() && !area.contains(QRect(at, frame.size()).bottomRight()))
+            at = area.topLeft();
+    }
+    return at;
+}
+
+} // namespace
+
 void WindowController::setWindowFrameAutosaveName(const QString& name)
 {
     _frameAutosaveName = name;
     if (!_window || name.isEmpty())
         return;
+    _window->setProperty(frameNameProperty, name);
+    QPointer<QWidget>& holder = frameNameHolders()[name];
+    const bool held = holder && holder != _window;
+    if (!held)
+        holder = _window;
     const QString saved = UserDefaults::standardUserDefaults().stringForKey(frameDefaultsKey(name));
-    const QRect frame = rectFromString(saved).toRect();
-    if (!saved.isEmpty() && frame.width() > 0 && frame.height() > 0)
-        _window->setGeometry(frame);
+    QRect frame = rectFromString(saved).toRect();
+    if (saved.isEmpty() || frame.width() <= 0 || frame.height() <= 0)
+        return;
+    if (held)
+        frame.moveTopLeft(cascadedTopLeft(_window, frame, name));
+    _window->setGeometry(frame);
 }
 
 QString WindowController::frameDefaultsKey(const QString& name)
@@ -440,7 +494,8 @@ QString WindowController::frameDefaultsKey(const QString& name)
 
 void WindowController::saveFrame() const
 {
-    if (!_window || _frameAutosaveName.isEmpty())
+    if (!_window || _frameAutosaveName.isEmpty()
+        || frameNameHolders().value(_frameAutosaveName) != _window)
         return;
     UserDefaults::standardUserDefaults().setObject(stringFromRect(QRectF(_window->geometry())),
                                                    frameDefaultsKey(_frameAutosaveName));

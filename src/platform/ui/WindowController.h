@@ -26,7 +26,9 @@
 //
 // Frame autosave: with a name set, the window takes the frame last saved under that name
 // and saves its frame in the user defaults whenever it moves or changes size, and as it
-// closes.
+// closes. One window at a time keeps its frame under a name, the first one open: another
+// one opened under the name meanwhile takes the saved size a step down and to the right of
+// the windows already there, and keeps its frame to itself.
 
 #include "platform/ui/MenuTable.h"
 #include "platform/ui/Responder.h"
