@@ -317,6 +317,26 @@ TEST_F(WelcomeWindow, TheProgramsMenuKeysWorkInIt)
     EXPECT_EQ(documents.size(), 2);
 }
 
+// With no window of menus open (the user cancelled the new document's chooser), the
+// welcome window still has the program's keys.
+TEST_F(WelcomeWindow, ItsMenuKeysWorkWithNoOtherWindowOpen)
+{
+    launch();
+    LBWelcomeWindowController* welcome = shownWelcomeWindow();
+    ASSERT_NE(welcome, nullptr);
+    auto& controller = platform::DocumentController::sharedDocumentController();
+    controller.closeAllDocuments();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    ASSERT_TRUE(controller.documents().isEmpty());
+    QWidget* window = welcome->window();
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([window] { return QApplication::activeWindow() == window; }));
+
+    QTest::keyClick(welcome->continueButton(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&controller] { return controller.documents().size() == 1; }));
+}
+
 // ==== Help window =======================================================================
 
 namespace {

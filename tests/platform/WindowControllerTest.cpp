@@ -230,7 +230,7 @@ TEST(WindowController, SavesAndRestoresItsFrameByName)
 
 // A second window under the name, opened while the first is open (a second document's),
 // takes the saved size a step down and to the right, not the first one's place, and keeps
-// its frame to itself; once the first has gone, the next window takes the first's frame.
+// its frame to itself; once the first has closed, the next window takes the first's frame.
 TEST(WindowController, ASecondWindowOfTheNameOpensBesideTheFirst)
 {
     const QString name = QStringLiteral("Cascade");
@@ -260,9 +260,11 @@ TEST(WindowController, ASecondWindowOfTheNameOpensBesideTheFirst)
     settle();
     EXPECT_EQ(defaults.stringForKey(key), firstFrame);
 
-    first.reset();
+    // Closed (and not deleted yet), the first keeps the name no longer.
+    first->window()->close();
+    settle();
     LoggingController next(&log);
     next.setWindowFrameAutosaveName(name);
-    EXPECT_EQ(next.window()->geometry().size(), frame.size());
+    EXPECT_EQ(next.window()->geometry(), frame);
     defaults.removeObjectForKey(key);
 }

@@ -34,6 +34,18 @@ MenuItemSpec* findItem(QList<MenuSpec>& table, const QString& selector)
     return nullptr;
 }
 
+const MenuItemSpec* findItemWithShortcut(const QList<MenuSpec>& table, const QKeySequence& keys)
+{
+    for (const MenuSpec& menu : table) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.visible && !item.fillSubmenu && !item.shortcut.isEmpty()
+                && QKeySequence(item.shortcut) == keys)
+                return &item;
+        }
+    }
+    return nullptr;
+}
+
 void buildMenuBar(QMenuBar* bar, const QList<MenuSpec>& table)
 {
     bar->clear();

@@ -17,6 +17,7 @@
 #include <functional>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
 
@@ -45,6 +46,8 @@ struct MenuSpec
 MenuSpec* findMenu(QList<MenuSpec>& table, const QString& title);
 // The first item with the selector in the table; nullptr when there is none.
 MenuItemSpec* findItem(QList<MenuSpec>& table, const QString& selector);
+// The first shown command (not a submenu) whose shortcut is the key; nullptr when none.
+const MenuItemSpec* findItemWithShortcut(const QList<MenuSpec>& table, const QKeySequence& keys);
 
 // Fills the bar with the table's menus (the bar's old menus go); each action carries its
 // selector and tag. Each menu's title in the table is kept as its property "menuTitle".

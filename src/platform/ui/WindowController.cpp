@@ -63,16 +63,13 @@ QList<std::pair<QMenu*, QAction*>> itemsWithShortcut(const QWidget* window,
     return items;
 }
 
-// The program's menu item with the key, as the windows with menus have it (they are all
-// built from one table); nullptr when none has it.
-QAction* programItemWithShortcut(const QKeySequence& keys)
+// The program's menus as the windows build them (all from one table), kept from the last
+// table a window was given: a window without menus of its own offers them by key, also
+// when no window with menus is open.
+QList<MenuSpec>& programMenus()
 {
-    const QList<QWidget*> windows = QApplication::topLevelWidgets();
-    for (const QWidget* window : windows) {
-        if (const auto items = itemsWithShortcut(window, keys); !items.isEmpty())
-            return items.first().second;
-    }
-    return nullptr;
+    static QList<MenuSpec> menus;
+    return menus;
 }
 
 // A key that may be a menu item's rather than typing: with Ctrl, Alt or Meta, or a
@@ -177,6 +174,7 @@ void WindowController::setMenuTable(const QList<MenuSpec>& table)
     if (!main)
         return;
     _menuTable = table;
+    programMenus() = table;
     QMenuBar* bar = main->menuBar();
     buildMenuBar(bar, table);
     const QList<QMenu*> menus = bar->findChildren<QMenu*>();
@@ -333,15 +331,15 @@ bool WindowController::performProgramKeyEquivalent(const QKeyEvent* event)
 {
     if (!isCommandKey(event))
         return false;
-    QAction* item = programItemWithShortcut(shortcutOf(event));
-    if (!item || actionSelector(item).isEmpty())
+    const MenuItemSpec* item = findItemWithShortcut(programMenus(), shortcutOf(event));
+    if (!item || item->selector.isEmpty())
         return false;
-    // A stand-in for the item, so that validating it here leaves the other window's item as
-    // that window has it; kept until the command, which may look at its sender, has run (and
-    // owned by neither window, which the command may close).
-    auto* command = new QAction(item->text());
-    setActionSelector(command, actionSelector(item));
-    setActionTag(command, actionTag(item));
+    // The item as an action of its own, kept until the command, which may look at its
+    // sender, has run (and owned by no window, since the command may close this one).
+    auto* command = new QAction(item->title);
+    setActionSelector(command, item->selector);
+    if (item->tag)
+        setActionTag(command, item->tag);
     performAction(command);
     command->deleteLater();
     return true;
@@ -440,9 +438,16 @@ QHash<QString, QPointer<QWidget>>& frameNameHolders()
     return holders;
 }
 
+// Whether the window, once open under a name, still keeps its frame there: it is there and
+// was not closed (one not shown yet keeps it: documents may open together).
+bool keepsFrame(const QWidget* window)
+{
+    return window && !(window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
 // Where a window of that frame opens so that it does not cover another window of the same
-// name exactly (one not shown yet too: documents may open together): a step down and to the right from each, back to the screen's top left
-// where the step would take it past the screen.
+// name exactly (one not shown yet too): a step down and to the right from each, back to the
+// screen's top left where the step would take it past the screen.
 QPoint cascadedTopLeft(const QWidget* window, const QRect& frame, const QString& name)
 {
     const QPoint step(22, 22);
@@ -475,7 +480,8 @@ void WindowController::setWindowFrameAutosaveName(const QString& name)
         return;
     _window->setProperty(frameNameProperty, name);
     QPointer<QWidget>& holder = frameNameHolders()[name];
-    const bool held = holder && holder != _window;
+    // A window closed a moment ago, and not yet deleted, keeps nothing.
+    const bool held = holder != _window && keepsFrame(holder);
     if (!held)
         holder = _window;
     const QString saved = UserDefaults::standardUserDefaults().stringForKey(frameDefaultsKey(name));
@@ -581,10 +587,8 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress:
         // A command key nothing in a window without menus took (the welcome window): the
-        // program's menus have it there too, as they would in a window with them. Palettes
-        // hand their keys to the main window themselves.
-        if (_menuTable.isEmpty() && _window->windowType() != Qt::Tool
-            && performProgramKeyEquivalent(static_cast<QKeyEvent*>(event))) {
+        // program's menus have it there too, as they would in a window with them.
+        if (_menuTable.isEmpty() && performProgramKeyEquivalent(static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }

@@ -127,8 +127,8 @@ public:
     // Meta, apart from function keys, stay with the palette. False when no item has the key.
     static bool performKeyEquivalentInMainWindow(const QKeyEvent* event);
     // A key pressed in this window, which has no menus of its own (the welcome window), that
-    // nothing there took: the program's menu item with that key, as the windows with menus
-    // have it, runs through this window's chain, validated there first. Quit, New and Open
+    // nothing there took: the program's menu item with that key (from the last menu table a
+    // window was given) runs through this window's chain, validated there first. Quit, New and Open
     // work, Close closes this window, a document's commands do nothing. Keys without Ctrl,
     // Alt or Meta, apart from function keys, are left alone. False when no item has the key.
     bool performProgramKeyEquivalent(const QKeyEvent* event);
