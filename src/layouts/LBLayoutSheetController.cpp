@@ -8,6 +8,7 @@
 #include "layouts/LayoutSheetHost.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/WindowController.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -105,6 +106,9 @@ void LBLayoutSheetController::beginSheetForController(LayoutSheetHost* host)
     if (QWidget* window = host ? host->window() : nullptr) {
         dialog->setParent(window, dialog->windowFlags() | Qt::Dialog);
         dialog->setWindowModality(Qt::WindowModal);
+        // The document's window, and so its menus, are out of reach under the chooser; the
+        // program's keys (New, Open, Quit) still work, as its menus would.
+        platform::WindowController::takeProgramKeysIn(dialog);
     } else {
         dialog->setWindowModality(Qt::ApplicationModal);
     }

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -29,10 +30,12 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include "LaunchFixture.h"
+#include "LayoutChooser.h"
 
 #include <gtest/gtest.h>
 
@@ -599,6 +602,35 @@ TEST_F(AppLaunch, TheHelpSaysWhenTheGuideCannotBeOpened)
     ASSERT_EQ(said.size(), 2);
     EXPECT_EQ(said[0], QStringLiteral("The user guide could not be opened."));
     EXPECT_TRUE(said[1].contains(QStringLiteral("Veltrin.pdf\u201d"))) << said[1].toStdString();
+}
+
+// The new document's layout chooser is a sheet over its window, whose menus are out of reach
+// until it goes; the program's own menu keys still work in it, and the document's do not.
+TEST_F(AppLaunch, TheLayoutChooserTakesTheProgramsMenuKeys)
+{
+    launch();
+    ASSERT_EQ(openDocuments().size(), 1);
+    QWidget* window = openDocuments().first()->appropriateWindowForDocModalOperations();
+    // The chooser comes a moment after the window.
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !LayoutChooser(window).empty(); }))
+        << "the new document shows no chooser";
+    const LayoutChooser chooser(window);
+    QDialog* sheet = chooser.sheet();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
+    QWidget* focused = sheet->focusWidget() ? sheet->focusWidget() : sheet;
+
+    // File > Close is the document's: the sheet takes the key and nothing closes.
+    QTest::keyClick(focused, Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(openDocuments().size(), 1);
+    EXPECT_TRUE(sheet->isVisible());
+
+    // File > New is the program's: a second document, with a chooser of its own.
+    QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return openDocuments().size() == 2; }));
+    QWidget* second = openDocuments().at(1)->appropriateWindowForDocModalOperations();
+    EXPECT_TRUE(QTest::qWaitFor([second] { return !LayoutChooser(second).empty(); }));
 }
 
 #include "AppLaunchTest.moc"

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace platform {
@@ -274,32 +275,39 @@ namespace {
 
 const char* const forwardsMenuKeysProperty = "forwardsMenuKeysFromFields";
 
-// Watches the line edits of palettes that get the focus: a menu key typed into one runs
-// the main window's item before the field takes the key for a move.
-class FieldMenuKeys : public QObject
+// Offers the key presses of the objects it watches to a handler; a key the handler took
+// goes no further.
+class KeyPressFilter : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit KeyPressFilter(std::function<bool(const QKeyEvent*)> handler)
+        : QObject(qApp), _handler(std::move(handler))
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (WindowController::menuKeyComesFirst(key)
-                && WindowController::performKeyEquivalentInMainWindow(key))
-                return true;
+        if (event->type() == QEvent::KeyPress && _handler(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    std::function<bool(const QKeyEvent*)> _handler;
 };
 
 } // namespace
 
 void WindowController::forwardMenuKeysFromFields(QWidget* palette)
 {
-    static FieldMenuKeys* const filter = [] {
-        auto* keys = new FieldMenuKeys(qApp);
+    // Watches the line edits of palettes that get the focus: a menu key typed into one
+    // runs the main window's item before the field takes the key for a move.
+    static KeyPressFilter* const filter = [] {
+        auto* keys = new KeyPressFilter([](const QKeyEvent* key) {
+            return menuKeyComesFirst(key) && performKeyEquivalentInMainWindow(key);
+        });
         QObject::connect(qApp, &QApplication::focusChanged, keys, [keys](QWidget*, QWidget* now) {
             if (qobject_cast<QLineEdit*>(now)
                 && now->window()->property(forwardsMenuKeysProperty).toBool())
@@ -327,22 +335,49 @@ bool WindowController::performKeyEquivalentInMainWindow(const QKeyEvent* event)
     return true;
 }
 
-bool WindowController::performProgramKeyEquivalent(const QKeyEvent* event)
+namespace {
+
+// The program's menu item with the key as an action of its own, kept until the command,
+// which may look at its sender, has run (and owned by no window, since the command may
+// close it); nullptr when no item has the key.
+QAction* programItemForKey(const QKeyEvent* event)
 {
     if (!isCommandKey(event))
-        return false;
+        return nullptr;
     const MenuItemSpec* item = findItemWithShortcut(programMenus(), shortcutOf(event));
     if (!item || item->selector.isEmpty())
-        return false;
-    // The item as an action of its own, kept until the command, which may look at its
-    // sender, has run (and owned by no window, since the command may close this one).
+        return nullptr;
     auto* command = new QAction(item->title);
     setActionSelector(command, item->selector);
     if (item->tag)
         setActionTag(command, item->tag);
-    performAction(command);
     command->deleteLater();
+    return command;
+}
+
+} // namespace
+
+bool WindowController::performProgramKeyEquivalent(const QKeyEvent* event)
+{
+    QAction* command = programItemForKey(event);
+    if (!command)
+        return false;
+    performAction(command);
     return true;
+}
+
+void WindowController::takeProgramKeysIn(QWidget* sheet)
+{
+    static KeyPressFilter* const filter = new KeyPressFilter([](const QKeyEvent* key) {
+        QAction* command = programItemForKey(key);
+        if (!command)
+            return false;
+        if (Responder* program = Responder::lastResponder())
+            Responder::sendAction({program}, command);
+        // The key was the program's, answered or not: the sheet does not take it.
+        return true;
+    });
+    sheet->installEventFilter(filter);
 }
 
 void WindowController::showWindow()
