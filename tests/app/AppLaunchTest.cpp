@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -605,7 +607,8 @@ TEST_F(AppLaunch, TheHelpSaysWhenTheGuideCannotBeOpened)
 }
 
 // The new document's layout chooser is a sheet over its window, whose menus are out of reach
-// until it goes; the program's own menu keys still work in it, and the document's do not.
+// until it goes; the program's own menu keys still work in it, also from a pop-up button
+// (which would take a command key as typing), and the document's do not.
 TEST_F(AppLaunch, TheLayoutChooserTakesTheProgramsMenuKeys)
 {
     launch();
@@ -618,17 +621,26 @@ TEST_F(AppLaunch, TheLayoutChooserTakesTheProgramsMenuKeys)
     QDialog* sheet = chooser.sheet();
     sheet->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
-    QWidget* focused = sheet->focusWidget() ? sheet->focusWidget() : sheet;
 
-    // File > Close is the document's: the sheet takes the key and nothing closes.
-    QTest::keyClick(focused, Qt::Key_W, Qt::ControlModifier);
+    // File > Close is the document's: nothing closes.
+    QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_W,
+                    Qt::ControlModifier);
     settle();
     EXPECT_EQ(openDocuments().size(), 1);
     EXPECT_TRUE(sheet->isVisible());
 
-    // File > New is the program's: a second document, with a chooser of its own.
-    QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
+    // File > New is the program's, pressed on the sheet list's maker pop-up: a second
+    // document, with a chooser of its own, and the pop-up's choice as it was.
+    chooser.clickProject(QStringLiteral("Labels"));
+    chooser.clickButton(QStringLiteral("Continue"));
+    ASSERT_EQ(chooser.step(), 1);
+    auto* maker = sheet->findChild<QStackedWidget*>()->currentWidget()->findChild<QComboBox*>();
+    ASSERT_NE(maker, nullptr);
+    maker->setFocus();
+    const int chosen = maker->currentIndex();
+    QTest::keyClick(maker, Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([this] { return openDocuments().size() == 2; }));
+    EXPECT_EQ(maker->currentIndex(), chosen);
     QWidget* second = openDocuments().at(1)->appropriateWindowForDocModalOperations();
     EXPECT_TRUE(QTest::qWaitFor([second] { return !LayoutChooser(second).empty(); }));
 }

@@ -21,7 +21,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace platform {
@@ -275,39 +274,32 @@ namespace {
 
 const char* const forwardsMenuKeysProperty = "forwardsMenuKeysFromFields";
 
-// Offers the key presses of the objects it watches to a handler; a key the handler took
-// goes no further.
-class KeyPressFilter : public QObject
+// Watches the line edits of palettes that get the focus: a menu key typed into one runs
+// the main window's item before the field takes the key for a move.
+class FieldMenuKeys : public QObject
 {
 public:
-    explicit KeyPressFilter(std::function<bool(const QKeyEvent*)> handler)
-        : QObject(qApp), _handler(std::move(handler))
-    {}
+    using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && _handler(static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (WindowController::menuKeyComesFirst(key)
+                && WindowController::performKeyEquivalentInMainWindow(key))
+                return true;
         }
         return QObject::eventFilter(watched, event);
     }
-
-private:
-    std::function<bool(const QKeyEvent*)> _handler;
 };
 
 } // namespace
 
 void WindowController::forwardMenuKeysFromFields(QWidget* palette)
 {
-    // Watches the line edits of palettes that get the focus: a menu key typed into one
-    // runs the main window's item before the field takes the key for a move.
-    static KeyPressFilter* const filter = [] {
-        auto* keys = new KeyPressFilter([](const QKeyEvent* key) {
-            return menuKeyComesFirst(key) && performKeyEquivalentInMainWindow(key);
-        });
+    static FieldMenuKeys* const filter = [] {
+        auto* keys = new FieldMenuKeys(qApp);
         QObject::connect(qApp, &QApplication::focusChanged, keys, [keys](QWidget*, QWidget* now) {
             if (qobject_cast<QLineEdit*>(now)
                 && now->window()->property(forwardsMenuKeysProperty).toBool())
@@ -335,49 +327,49 @@ bool WindowController::performKeyEquivalentInMainWindow(const QKeyEvent* event)
     return true;
 }
 
-namespace {
-
-// The program's menu item with the key as an action of its own, kept until the command,
-// which may look at its sender, has run (and owned by no window, since the command may
-// close it); nullptr when no item has the key.
-QAction* programItemForKey(const QKeyEvent* event)
+bool WindowController::performProgramKeyEquivalent(const QKeyEvent* event)
 {
     if (!isCommandKey(event))
-        return nullptr;
+        return false;
     const MenuItemSpec* item = findItemWithShortcut(programMenus(), shortcutOf(event));
     if (!item || item->selector.isEmpty())
-        return nullptr;
+        return false;
+    // The item as an action of its own, kept until the command, which may look at its
+    // sender, has run (and owned by no window, since the command may close this one).
     auto* command = new QAction(item->title);
     setActionSelector(command, item->selector);
     if (item->tag)
         setActionTag(command, item->tag);
-    command->deleteLater();
-    return command;
-}
-
-} // namespace
-
-bool WindowController::performProgramKeyEquivalent(const QKeyEvent* event)
-{
-    QAction* command = programItemForKey(event);
-    if (!command)
-        return false;
     performAction(command);
+    command->deleteLater();
     return true;
 }
 
 void WindowController::takeProgramKeysIn(QWidget* sheet)
 {
-    static KeyPressFilter* const filter = new KeyPressFilter([](const QKeyEvent* key) {
-        QAction* command = programItemForKey(key);
-        if (!command)
-            return false;
-        if (Responder* program = Responder::lastResponder())
-            Responder::sendAction({program}, command);
-        // The key was the program's, answered or not: the sheet does not take it.
-        return true;
-    });
-    sheet->installEventFilter(filter);
+    Responder* program = Responder::lastResponder();
+    if (!program)
+        return;
+    // The keys as shortcuts of the sheet's window: they come before the focused widget,
+    // which would take a command key as typing (a pop-up button searches its items for
+    // it). Fields keep their own editing keys.
+    for (const MenuSpec& menu : std::as_const(programMenus())) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (!item.visible || item.fillSubmenu || item.shortcut.isEmpty()
+                || !program->respondsToSelector(item.selector))
+                continue;
+            auto* command = new QAction(item.title, sheet);
+            command->setShortcut(QKeySequence(item.shortcut));
+            setActionSelector(command, item.selector);
+            if (item.tag)
+                setActionTag(command, item.tag);
+            connect(command, &QAction::triggered, command, [command] {
+                if (Responder* answering = Responder::lastResponder())
+                    Responder::sendAction({answering}, command);
+            });
+            sheet->addAction(command);
+        }
+    }
 }
 
 void WindowController::showWindow()

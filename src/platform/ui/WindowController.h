@@ -133,10 +133,10 @@ public:
     // Alt or Meta, apart from function keys, are left alone. False when no item has the key.
     bool performProgramKeyEquivalent(const QKeyEvent* event);
     // Gives a sheet (a window-modal dialog shown over a document's window, with neither
-    // menus nor a controller of its own) the program's menu keys: a command key nothing in
-    // the sheet took runs the program's item with that key, answered by the program alone
-    // (New, Open, Quit, Help). The document under the sheet answers none of them: its
-    // window's menus are out of reach while the sheet is up.
+    // menus nor a controller of its own) the keys of the program's menu items that the
+    // program itself answers (New, Open, Quit, Help), run by the program alone. The
+    // document's items (Close, Save) have no key there: the document's window and its
+    // menus are out of reach while the sheet is up.
     static void takeProgramKeysIn(QWidget* sheet);
     // Whether a key typed into a text field is first the menus': a command key (Ctrl or Meta)
     // on a character, apart from the editing commands every field has (select all, cut,
