@@ -9,10 +9,13 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "shapes/LBCurvedLine.h"
 
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPixmap>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +138,29 @@ void LBGraphicView::paintEvent(QPaintEvent* event)
     painter.scale(z, z);
     const QRectF pixels = event->rect();
     drawRect(QRectF(pixels.x() / z, pixels.y() / z, pixels.width() / z, pixels.height() / z));
+}
+
+void LBGraphicView::keepPictureWhilePrinting(bool keep)
+{
+    delete _pictureWhilePrinting.data();
+    // Only what is on the screen: a canvas zoomed in is many times the size of its window.
+    const QRect shown = visibleRegion().boundingRect();
+    if (!keep || shown.isEmpty())
+        return;
+    // A picture over the canvas, its text editor included, which would otherwise show at
+    // the place its text moved to.
+    // Without a background of its own: where the canvas shows what lies under it (around
+    // the page), the picture does too.
+    QPixmap pixels(shown.size() * devicePixelRatioF());
+    pixels.setDevicePixelRatio(devicePixelRatioF());
+    pixels.fill(Qt::transparent);
+    render(&pixels, QPoint(), QRegion(shown), DrawChildren);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(pixels);
+    picture->setGeometry(shown);
+    picture->show();
+    picture->raise();
+    _pictureWhilePrinting = picture;
 }
 
 void LBGraphicView::startShadow()

@@ -143,6 +143,11 @@ public:
     // ==== Page geometry ================================================================
     bool drawBackground() const { return _drawBackground; }
     void setDrawBackground(bool draw) { _drawBackground = draw; }
+    // While a print job runs the graphics stand at their page positions, which the canvas
+    // does not draw (a text being edited moves with them); kept, the canvas shows the
+    // picture it showed as the job began, rather than an empty page, under the print
+    // panel. Not kept: it shows the page again.
+    void keepPictureWhilePrinting(bool keep);
     bool drawOutline() const { return _drawOutline; }
     void setDrawOutline(bool draw) { _drawOutline = draw; }
     QVariantList faceNames() const { return _faceNames; }
@@ -851,6 +856,8 @@ private:
     QVariantList _faceRotations;
     bool _drawBackground = true;
     bool _drawOutline = true;
+    // Over the canvas while a print job runs: the part on the screen as the job began.
+    QPointer<QWidget> _pictureWhilePrinting;
     QSizeF _canvasSize;
 
     // --- Selection ---

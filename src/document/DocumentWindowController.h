@@ -63,6 +63,10 @@ public:
     virtual void letGoOfGraphics() { deselectAll(); }
     // open the envelope feed sheet, which prints when it is saved;
     virtual void openEnvelopeFeedSheet() {}
+    // hear that a print job is about to run: until it has run, the views go on showing
+    // what they show now, while the graphics stand at their page positions for the job
+    // (and the print panel is up over them);
+    virtual void printOpWillRun() {}
     // hear that a print job ran (printed or not);
     virtual void printOpDidRun() {}
     // whether there are records to put on sheets: a design with contact fields and no

@@ -176,6 +176,8 @@ platform::PrintOperation::Result LBDocument::runPrintJob(const platform::PrintIn
         return Result::Cancelled;
 
     const bool envelope = showPanels && isEnvelope();
+    if (controller)
+        controller->printOpWillRun();
     prepareForPrinting(envelope, 0);
     // The renderer, turned when the envelope prints the other way than the paper (the job
     // then prints in the other orientation).

@@ -2,10 +2,12 @@
 
 #include "window/LBWindowController.h"
 
+#include "canvas/LBGraphicView.h"
 #include "controls/LBSplitView.h"
 #include "document/LBDocument.h"
 #include "graphics/LBTextArea.h"
 #include "platform/ui/Toolbar.h"
+#include "window/DesignModeController.h"
 
 #include "platform/text/AttributedString.h"
 #include <QWidget>
@@ -43,8 +45,18 @@ void LBWindowController::openEnvelopeFeedSheet()
         services->openEnvelopeFeedSheet();
 }
 
+void LBWindowController::printOpWillRun()
+{
+    if (_mode == DesignMode && _editController)
+        for (LBGraphicView* canvas : _editController->graphicViews())
+            canvas->keepPictureWhilePrinting(true);
+}
+
 void LBWindowController::printOpDidRun()
 {
+    if (_editController)
+        for (LBGraphicView* canvas : _editController->graphicViews())
+            canvas->keepPictureWhilePrinting(false);
     if (MergeServices* services = mergeServices())
         services->printOpDidRun();
 }

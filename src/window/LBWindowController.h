@@ -482,6 +482,7 @@ public:
     qint64 labelRepeatCount() const;
     QString contactUIDForIndex(qint64 index, const QString& currentUID);
     void openEnvelopeFeedSheet() override;
+    void printOpWillRun() override;
     void printOpDidRun() override;
     bool checkRecordsForOutput() override;
     // The merge-field formats and blocks of the canvas's field menus, from the merge.

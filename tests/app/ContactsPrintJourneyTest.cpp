@@ -37,6 +37,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -258,6 +260,56 @@ TEST_F(ContactsPrintJourney, PrintOneCopyWithoutAPrinterSaysWhyNothingPrinted)
     EXPECT_TRUE(reasons.join(u'\n').contains(QStringLiteral("No printer is set up")))
         << reasons.join(u'\n').toStdString();
     EXPECT_FALSE(LBDocument::isPrinting());
+}
+
+// Printing from design: while the print panel is up the graphics stand at their page
+// positions for the job, which the canvas does not draw; it goes on showing the design as it
+// was, not an empty window, and draws the page again once the panel is answered.
+TEST_F(ContactsPrintJourney, TheDesignStaysOnTheCanvasWhileThePrintPanelIsUp)
+{
+    openDocument();
+    enterDesign();
+    ASSERT_TRUE(choose("createTextBoxAction:", 1));
+    settle();
+    ASSERT_EQ(layer().size(), 1);
+    const QImage before = canvas()->grab().toImage();
+    QImage duringPanel;
+    platform::PrintOperation::setPanelHandler([&](QPrinter&) {
+        ++panelsShown;
+        settle(); // the canvas draws what the job changed
+        duringPanel = canvas()->grab().toImage();
+        return false;
+    });
+    window->window()->activateWindow();
+    settle();
+    QTest::keyClick(window->window(), Qt::Key_P, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(panelsShown, 1);
+    // The same picture; the page's shadow, laid over what lies under the canvas once more,
+    // may differ in its last bits.
+    const auto sameLook = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))})
+                    > 8)
+                    return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(sameLook(duringPanel, before)) << "the canvas changed while the panel was up";
+    EXPECT_FALSE(LBDocument::isPrinting());
+    // The page drawn again (the text box now unselected): not an empty canvas.
+    const QImage after = canvas()->grab().toImage();
+    bool drawn = false;
+    for (int y = 0; y < after.height() && !drawn; y += 4)
+        for (int x = 0; x < after.width() && !drawn; x += 4)
+            drawn = qAlpha(after.pixel(x, y)) == 255;
+    EXPECT_TRUE(drawn) << "the canvas stayed empty after the panel";
 }
 
 TEST_F(ContactsPrintJourney, OneGroupPrintsAloneAndTheCalibrationMovesIt)
