@@ -147,10 +147,9 @@ void LBGraphicView::keepPictureWhilePrinting(bool keep)
     const QRect shown = visibleRegion().boundingRect();
     if (!keep || shown.isEmpty())
         return;
-    // A picture over the canvas, its text editor included, which would otherwise show at
-    // the place its text moved to.
-    // Without a background of its own: where the canvas shows what lies under it (around
-    // the page), the picture does too.
+    // A picture over the canvas, its text editor included (which would otherwise show at
+    // the place its text moved to), without a background of its own: where the canvas
+    // shows what lies under it, around the page, the picture does too.
     QPixmap pixels(shown.size() * devicePixelRatioF());
     pixels.setDevicePixelRatio(devicePixelRatioF());
     pixels.fill(Qt::transparent);

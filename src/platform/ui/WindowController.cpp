@@ -348,8 +348,10 @@ bool WindowController::performProgramKeyEquivalent(const QKeyEvent* event)
 void WindowController::takeProgramKeysIn(QWidget* sheet)
 {
     Responder* program = Responder::lastResponder();
-    if (!program)
+    // Once a sheet: a key given twice would be ambiguous, and neither would run.
+    if (!program || sheet->property("takesProgramKeys").toBool())
         return;
+    sheet->setProperty("takesProgramKeys", true);
     // The keys as shortcuts of the sheet's window: they come before the focused widget,
     // which would take a command key as typing (a pop-up button searches its items for
     // it). Fields keep their own editing keys.
