@@ -34,16 +34,29 @@ MenuItemSpec* findItem(QList<MenuSpec>& table, const QString& selector)
     return nullptr;
 }
 
+bool isShownCommandWithKey(const MenuItemSpec& item)
+{
+    return item.visible && !item.title.isEmpty() && !item.fillSubmenu && !item.shortcut.isEmpty();
+}
+
 const MenuItemSpec* findItemWithShortcut(const QList<MenuSpec>& table, const QKeySequence& keys)
 {
     for (const MenuSpec& menu : table) {
         for (const MenuItemSpec& item : menu.items) {
-            if (item.visible && !item.fillSubmenu && !item.shortcut.isEmpty()
-                && QKeySequence(item.shortcut) == keys)
+            if (isShownCommandWithKey(item) && QKeySequence(item.shortcut) == keys)
                 return &item;
         }
     }
     return nullptr;
+}
+
+void setUpActionForItem(QAction* action, const MenuItemSpec& item)
+{
+    setActionSelector(action, item.selector);
+    if (item.tag)
+        setActionTag(action, item.tag);
+    if (!item.shortcut.isEmpty())
+        action->setShortcut(QKeySequence(item.shortcut));
 }
 
 void buildMenuBar(QMenuBar* bar, const QList<MenuSpec>& table)
@@ -72,11 +85,7 @@ void buildMenuBar(QMenuBar* bar, const QList<MenuSpec>& table)
             } else {
                 action = menu->addAction(item.title);
             }
-            setActionSelector(action, item.selector);
-            if (item.tag)
-                setActionTag(action, item.tag);
-            if (!item.shortcut.isEmpty())
-                action->setShortcut(QKeySequence(item.shortcut));
+            setUpActionForItem(action, item);
             action->setVisible(item.visible);
         }
         if (spec.updateItems) {

@@ -46,8 +46,12 @@ struct MenuSpec
 MenuSpec* findMenu(QList<MenuSpec>& table, const QString& title);
 // The first item with the selector in the table; nullptr when there is none.
 MenuItemSpec* findItem(QList<MenuSpec>& table, const QString& selector);
-// The first shown command (not a submenu) whose shortcut is the key; nullptr when none.
+// Whether the item is a shown command (not a separator or a submenu) with a key.
+bool isShownCommandWithKey(const MenuItemSpec& item);
+// The first shown command whose shortcut is the key; nullptr when none.
 const MenuItemSpec* findItemWithShortcut(const QList<MenuSpec>& table, const QKeySequence& keys);
+// Gives the action the item's selector, tag and key, as the menu bar's item has them.
+void setUpActionForItem(QAction* action, const MenuItemSpec& item);
 
 // Fills the bar with the table's menus (the bar's old menus go); each action carries its
 // selector and tag. Each menu's title in the table is kept as its property "menuTitle".

@@ -337,9 +337,7 @@ bool WindowController::performProgramKeyEquivalent(const QKeyEvent* event)
     // The item as an action of its own, kept until the command, which may look at its
     // sender, has run (and owned by no window, since the command may close this one).
     auto* command = new QAction(item->title);
-    setActionSelector(command, item->selector);
-    if (item->tag)
-        setActionTag(command, item->tag);
+    setUpActionForItem(command, *item);
     performAction(command);
     command->deleteLater();
     return true;
@@ -357,14 +355,10 @@ void WindowController::takeProgramKeysIn(QWidget* sheet)
     // it). Fields keep their own editing keys.
     for (const MenuSpec& menu : std::as_const(programMenus())) {
         for (const MenuItemSpec& item : menu.items) {
-            if (!item.visible || item.fillSubmenu || item.shortcut.isEmpty()
-                || !program->respondsToSelector(item.selector))
+            if (!isShownCommandWithKey(item) || !program->respondsToSelector(item.selector))
                 continue;
             auto* command = new QAction(item.title, sheet);
-            command->setShortcut(QKeySequence(item.shortcut));
-            setActionSelector(command, item.selector);
-            if (item.tag)
-                setActionTag(command, item.tag);
+            setUpActionForItem(command, item);
             connect(command, &QAction::triggered, command, [command] {
                 if (Responder* answering = Responder::lastResponder())
                     Responder::sendAction({answering}, command);

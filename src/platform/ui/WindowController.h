@@ -128,9 +128,10 @@ public:
     static bool performKeyEquivalentInMainWindow(const QKeyEvent* event);
     // A key pressed in this window, which has no menus of its own (the welcome window), that
     // nothing there took: the program's menu item with that key (from the last menu table a
-    // window was given) runs through this window's chain, validated there first. Quit, New and Open
-    // work, Close closes this window, a document's commands do nothing. Keys without Ctrl,
-    // Alt or Meta, apart from function keys, are left alone. False when no item has the key.
+    // window was given) runs through this window's chain, validated there first. Quit, New
+    // and Open work, Close closes this window, a document's commands do nothing. Keys
+    // without Ctrl, Alt or Meta, apart from function keys, are left alone. False when no
+    // item has the key.
     bool performProgramKeyEquivalent(const QKeyEvent* event);
     // Gives a sheet (a window-modal dialog shown over a document's window, with neither
     // menus nor a controller of its own) the keys of the program's menu items that the
