@@ -131,7 +131,8 @@ void LBEditController::updateViewForPaperSize(const QSizeF& paper)
     const QSize size = pageViewSizeForPaperSize(paper);
     _pageView->setPageSize(truncated(paper * zoomFactor()), 1, 1);
     _pageView->setGeometry(0, 0, size.width(), size.height());
-    _scrollView->scrollToPoint(QPoint(0, size.height()));
+    // The page view counts down from its top edge: a new page size shows the top of the page.
+    _scrollView->scrollToPoint(QPoint(0, 0));
     _pageView->update();
     scrollerFrameChangedForPaperSize(paper);
 }
