@@ -85,7 +85,7 @@ QList<platform::MenuSpec> defaultTable()
               item("Define as Placeholder", "defineAsPlaceholder:"),
               item("Placeholder Settings…", "editPlaceholderSettings:")}),
         menu(QStringLiteral("&Page"),
-             {item("Background Image…", "backgroundImageSheetAction:"),
+             {item("Background Image Settings…", "backgroundImageSheetAction:"),
               item("Use Selected Image as Background", "useSelectedImageAsBackgroundAction:"),
               item("Clear Background Image", "clearBackgroundImageAction:"),
               item("Define Background Placeholder", "defineBackgroundPlaceholderAction:"),
