@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -116,6 +117,66 @@ TEST_F(PaletteKeys, AFieldGivesUpItsMovesToTheMenusButKeepsItsEditingKeys)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     settle();
     EXPECT_EQ(field->selectedText(), QStringLiteral("12"));
+
+    // Undo takes back the field's own typing while it has some, and leaves the design be.
+    field->setCursorPosition(2);
+    QTest::keyClicks(field, QStringLiteral("5"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(field->text(), QStringLiteral("12"));
+    EXPECT_EQ(layer().size(), 1);
+}
+
+// A click on the palette gives its first field the keyboard. Undo there, with nothing of the
+// field's own to undo, takes back the last change to the design, as Edit > Undo does: in a
+// text field and in an editable pop-up alike.
+TEST_F(PaletteKeys, UndoInAFieldWithNothingOfItsOwnUndoesTheDesign)
+{
+    registerShapeClasses();
+    openDocument();
+    enterDesign();
+    auto* edit = dynamic_cast<LBEditController*>(window->editController());
+    ASSERT_NE(edit, nullptr);
+    window->window()->activateWindow();
+    settle();
+    HUDWindowController* palette = app->newStandaloneInspector();
+    ASSERT_NE(palette, nullptr);
+    struct Case
+    {
+        HUDWindowController::ToolsTag pane;
+        bool popUp;
+    };
+    for (const Case& made : {Case{HUDWindowController::SizeTools, false},
+                             Case{HUDWindowController::RotateFlipTools, true}}) {
+        SCOPED_TRACE(made.pane);
+        window->window()->activateWindow();
+        settle();
+        edit->insertGraphic(edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0), true);
+        settle();
+        const qsizetype graphics = layer().size();
+        palette->toolsPopupAction(made.pane);
+        settle();
+        QWidget* field = nullptr;
+        for (QWidget* each : palette->window()->findChildren<QWidget*>()) {
+            const auto* popUp = qobject_cast<QComboBox*>(each);
+            const bool kind = made.popUp ? popUp && popUp->isEditable()
+                                         : qobject_cast<QLineEdit*>(each)
+                                               && !qobject_cast<QComboBox*>(each->parent());
+            if (!field && kind && each->isVisible() && each->isEnabled())
+                field = each;
+        }
+        ASSERT_NE(field, nullptr) << "no field shows in the pane";
+        activate(palette);
+        field->setFocus(Qt::MouseFocusReason);
+        settle();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused == field || (focused && focused->parent() == field))
+            << "the field took no focus";
+
+        QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(layer().size(), graphics - 1) << "Ctrl+Z in the field undid nothing";
+    }
 }
 
 // After a click on one of the palette's buttons or sliders the palette keeps the keyboard;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -274,8 +275,33 @@ namespace {
 
 const char* const forwardsMenuKeysProperty = "forwardsMenuKeysFromFields";
 
-// Watches the line edits of palettes that get the focus: a menu key typed into one runs
-// the main window's item before the field takes the key for a move.
+// The line edit that takes the typing of a focused field: the field itself, or an editable
+// pop-up's.
+QLineEdit* typingLineEdit(QObject* field)
+{
+    if (auto* popUp = qobject_cast<QComboBox*>(field))
+        return popUp->lineEdit();
+    return qobject_cast<QLineEdit*>(field);
+}
+
+// Undo or redo in a field with nothing of its own to undo or redo: the palette was clicked
+// (which gives its first field the keyboard) after a change to the document, and the user
+// means that change.
+bool fieldHasNoStepFor(QObject* field, const QKeyEvent* key)
+{
+    const QLineEdit* edit = typingLineEdit(field);
+    if (!edit || edit->isReadOnly())
+        return false;
+    if (key->matches(QKeySequence::Undo))
+        return !edit->isUndoAvailable();
+    if (key->matches(QKeySequence::Redo))
+        return !edit->isRedoAvailable();
+    return false;
+}
+
+// Watches the fields of palettes that get the focus: a menu key typed into one runs the
+// main window's item before the field takes the key for a move, and so does undo or redo
+// while the field has no step of its own.
 class FieldMenuKeys : public QObject
 {
 public:
@@ -284,9 +310,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // (A field claims undo and redo before any shortcut, so they come here too.)
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (WindowController::menuKeyComesFirst(key)
+            if ((WindowController::menuKeyComesFirst(key) || fieldHasNoStepFor(watched, key))
                 && WindowController::performKeyEquivalentInMainWindow(key))
                 return true;
         }
@@ -301,8 +328,7 @@ void WindowController::forwardMenuKeysFromFields(QWidget* palette)
     static FieldMenuKeys* const filter = [] {
         auto* keys = new FieldMenuKeys(qApp);
         QObject::connect(qApp, &QApplication::focusChanged, keys, [keys](QWidget*, QWidget* now) {
-            if (qobject_cast<QLineEdit*>(now)
-                && now->window()->property(forwardsMenuKeysProperty).toBool())
+            if (typingLineEdit(now) && now->window()->property(forwardsMenuKeysProperty).toBool())
                 now->installEventFilter(keys);
         });
         return keys;

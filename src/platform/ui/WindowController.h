@@ -144,8 +144,9 @@ public:
     // copy, paste, undo, redo). Some platforms bind moves to such keys (Ctrl+E to the end of
     // the line, Ctrl+D to delete); a field does those only when no menu item has the key.
     static bool menuKeyComesFirst(const QKeyEvent* event);
-    // Makes such keys, typed into a line edit of the palette, run the main window's menu
-    // items: the field would otherwise keep the keys its platform binds to moves.
+    // Makes such keys, typed into a field of the palette (a line edit or an editable pop-up),
+    // run the main window's menu items: the field would otherwise keep the keys its platform
+    // binds to moves. Undo and redo go there too while the field has no step of its own.
     static void forwardMenuKeysFromFields(QWidget* palette);
 
     // The texts of the question asked before an edited document's window closes.
