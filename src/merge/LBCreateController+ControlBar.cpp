@@ -49,6 +49,9 @@ constexpr qint64 BrotherType = 97;
 // Tags of the repeat-count pop-up's items besides the counts 1-5.
 constexpr qint64 FullSheetTag = 0;
 constexpr qint64 OtherCountTag = 99999;
+// The item asking for another count. Its tag is also a count one may type, so the item is
+// told by a role of its own: a count of 99999 chosen is a count, not a question.
+constexpr int OtherCountItemRole = Qt::UserRole + 1;
 constexpr qint64 LargestListedCount = 5;
 
 // Tags of the options pull-down's items.
@@ -239,6 +242,7 @@ void LBCreateController::buildControlBarSections()
         _repeatCountPopup->addItem(timesTitle(count), count);
     _repeatCountPopup->insertSeparator(_repeatCountPopup->count());
     _repeatCountPopup->addItem(tr("Other..."), OtherCountTag);
+    _repeatCountPopup->setItemData(_repeatCountPopup->count() - 1, true, OtherCountItemRole);
     insertFullSheetItem(_repeatCountPopup);
     connect(_repeatCountPopup, &QComboBox::activated, this,
             [this] { numLabelsAction(_repeatCountPopup); });
@@ -514,7 +518,7 @@ void LBCreateController::numLabelsAction(QComboBox* sender)
     if (tag == FullSheetTag) {
         const QVariantMap info = layout();
         count = Info::integer(info, Info::numRows) * Info::integer(info, Info::numColumns);
-    } else if (tag == OtherCountTag) {
+    } else if (sender->currentData(OtherCountItemRole).toBool()) {
         beginNumLabelsPanel();
         return;
     }
