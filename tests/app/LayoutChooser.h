@@ -121,7 +121,22 @@ public:
         clickButton(QStringLiteral("Continue"));
         ASSERT_EQ(step(), 1);
         clickSheet(sheet);
-        clickButton(QStringLiteral("Continue"));
+        chooseFirstTemplateAfter(QStringLiteral("Continue"));
+    }
+
+    // The same for a project without a sheet list (Letterhead): from its button straight
+    // to the designs.
+    void chooseFirstDesign(const QString& project) const
+    {
+        clickProject(project);
+        chooseFirstTemplateAfter(QStringLiteral("Continue"));
+    }
+
+    // Clicks the button that leads to the template browser, then its first design, and
+    // Choose.
+    void chooseFirstTemplateAfter(const QString& button) const
+    {
+        clickButton(button);
         ASSERT_EQ(step(), 2);
         clickFirstTemplate();
         clickButton(QStringLiteral("Choose"));

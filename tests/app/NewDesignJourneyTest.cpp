@@ -35,15 +35,10 @@ TEST_F(NewDesignJourney, APageTallerThanTheWindowOpensOnItsTop)
         newDocumentFromTheKeys();
         const LayoutChooser chooser(window->window());
         ASSERT_FALSE(chooser.empty()) << "no chooser on the new window";
-        if (hasSheetList) {
+        if (hasSheetList)
             chooser.chooseFirstDesign(QLatin1String(project), QString());
-        } else {
-            chooser.clickProject(QLatin1String(project));
-            chooser.clickButton(QStringLiteral("Continue"));
-            ASSERT_EQ(chooser.step(), 2);
-            chooser.clickFirstTemplate();
-            chooser.clickButton(QStringLiteral("Choose"));
-        }
+        else
+            chooser.chooseFirstDesign(QLatin1String(project));
         ASSERT_FALSE(HasFatalFailure());
         settle();
         ASSERT_FALSE(chooser.sheet()->isVisible()) << "the chooser stayed open";
