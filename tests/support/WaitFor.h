@@ -1,0 +1,34 @@
+#pragma once
+
+// Waiting in tests for what the program does later (a deferred step, a window that comes a
+// moment after another, a child process's answer) by the condition itself, never by a fixed
+// time: the event loop turns until the condition holds or a deadline passes. The deadline is
+// generous because a busy two-core machine may be many times slower than a quiet one; a
+// condition that holds returns at once, so a passing test never waits for it.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QThread>
+
+// The deadline for a condition expected to hold soon; long enough for a loaded CI machine.
+inline constexpr int generousDeadlineMs = 30000;
+
+// Turns the event loop until `condition()` is true (true) or the deadline passes (false).
+// Objects deleted later (deleteLater) are deleted on the way, as a running loop would.
+template <typename Condition>
+[[nodiscard]] bool waitFor(Condition&& condition, int deadlineMs = generousDeadlineMs)
+{
+    const QDeadlineTimer deadline(deadlineMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (condition())
+            return true;
+        QThread::msleep(2);
+    }
+}
