@@ -116,11 +116,13 @@ LBGraphicView::DownsampleReport LBGraphicView::applyDestructiveDownsample(bool s
     return report;
 }
 
-void LBGraphicView::applyDestructiveCrop(bool asJPEG, bool uncropAfter)
+LBGraphicView::DestructiveCropReport LBGraphicView::applyDestructiveCrop(bool asJPEG,
+                                                                         bool uncropAfter)
 {
+    DestructiveCropReport report;
     LBDocument* doc = document();
     if (!doc)
-        return;
+        return report;
     const qint64 quality =
         platform::UserDefaults::standardUserDefaults().integerForKey(kImageQuality);
     setImageQuality(kDownsampleQuality);
@@ -159,8 +161,18 @@ void LBGraphicView::applyDestructiveCrop(bool asJPEG, bool uncropAfter)
                                           asJPEG ? QStringLiteral("jpg") : QStringLiteral("png"));
         const QByteArray data = asJPEG ? image->jpegData(0.8) : image->pngData();
         QFile file(path);
-        if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
+            || !file.flush()) {
+            const QString reason = data.isEmpty()
+                                       ? QStringLiteral("the picture could not be encoded")
+                                       : file.errorString();
+            report.failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+            qWarning("The picture of a graphic could not be rewritten, so it stays as it was: %s",
+                     qPrintable(report.failures.constLast()));
+            file.close();
+            file.remove();
             continue;
+        }
         file.close();
         c->setImageFilePath(path, true, false, LBGraphic::FillImageType);
 
@@ -169,9 +181,11 @@ void LBGraphicView::applyDestructiveCrop(bool asJPEG, bool uncropAfter)
         doc->insertGraphic(c, std::max<qsizetype>(index, 0), selectedLayerIndex(), _pageIndex);
         copies.append(c);
     }
+    report.replaced = copies.size();
     if (uncropAfter && !copies.isEmpty()) {
         _selectedGraphics = copies;
         uncrop(false);
     }
     setImageQuality(quality);
+    return report;
 }

@@ -713,8 +713,15 @@ public:
     // The report's text.
     static QString downsampleReportText(qint64 found, qint64 downsampled);
     // Renders each selected graphic's fill picture into a new file at 300 dpi and puts a
-    // copy using it in its place; then uncrops them when asked.
-    void applyDestructiveCrop(bool asJPEG, bool uncropAfter);
+    // copy using it in its place; then uncrops them when asked. A graphic whose new file
+    // cannot be written stays as it was, and the report (and the log) says which file and
+    // why.
+    struct DestructiveCropReport
+    {
+        qint64 replaced = 0;
+        QStringList failures; // "<file>: <reason>", one a graphic left as it was
+    };
+    DestructiveCropReport applyDestructiveCrop(bool asJPEG, bool uncropAfter);
 
 protected:
     bool event(QEvent* event) override;

@@ -3,8 +3,8 @@
 
 #include "geometry/LBPathEditing.h"
 #include "geometry/LBPathIterationDelegate.h"
-#include "geometry/LBPathToolkitException.h"
 #include "geometry/PTRandom.h"
+#include "geometry/PathToolkitPrecondition.h"
 
 #include <QRectF>
 #include <QTransform>
@@ -318,9 +318,8 @@ std::optional<BezierPath> bezierPathByIteratingWithDelegate(const BezierPath& pa
                                                             LBPathIterationDelegate* delegate,
                                                             void* contextInfo)
 {
-    if (!delegate)
-        throw LBPathToolkitException(QStringLiteral("cannot operate with a nil delegate"),
-                                     kSourceFile);
+    if (!pathtoolkit::require(delegate, "LBPathGeometry", "cannot operate with a nil delegate"))
+        return std::nullopt;
     if (path.isEmpty())
         return std::nullopt;
     BezierPath result;
@@ -375,10 +374,10 @@ BezierPath paralleloidPathWithOffset3(const BezierPath& path, double offset,
                                       BezierPath::LineJoin lineJoinStyle)
 {
     for (const BezierPath::Element& e : path.elements()) {
-        if (e.type == Type::CurveTo)
-            throw LBPathToolkitException(
-                QStringLiteral("paralleloidPathWithOffset3 requires a flattened path"),
-                kSourceFile);
+        if (!pathtoolkit::require(e.type != Type::CurveTo, "LBPathGeometry",
+                                  "paralleloidPathWithOffset3 requires a flattened path"))
+            return paralleloidPathWithOffset3(path.bezierPathByFlatteningPath(), offset,
+                                              lineJoinStyle);
     }
     CornerBuilder builder(offset, lineJoinStyle, path.miterLimit());
     for (const VertexRun& run : vertexRuns(path, true))
@@ -547,8 +546,8 @@ BezierPath bezierPathWithFragmentedLineSegments(const BezierPath& path, double f
 // steps still reaches the end point.
 BezierPath bezierPathWithZig(const BezierPath& path, double zig, double zag)
 {
-    if (!(zig > 0))
-        throw LBPathToolkitException(QStringLiteral("zig must be > 0"), kSourceFile);
+    if (!pathtoolkit::require(zig > 0, "LBPathGeometry", "zig must be > 0"))
+        return path;
     if (!(zag > 0))
         return path;
     BezierPath out;
@@ -585,9 +584,9 @@ BezierPath bezierPathWithZig(const BezierPath& path, double zig, double zag)
 BezierPath bezierPathWithWavelength(const BezierPath& path, double wavelength, double amplitude,
                                     double spread)
 {
-    if (!(wavelength > 0))
-        throw LBPathToolkitException(QStringLiteral("wavelength cannot be 0 or negative"),
-                                     kSourceFile);
+    if (!pathtoolkit::require(wavelength > 0, "LBPathGeometry",
+                              "wavelength cannot be 0 or negative"))
+        return path;
     if (!(amplitude > 0))
         return path;
     if (!(spread > 0))

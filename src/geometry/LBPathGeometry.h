@@ -9,7 +9,8 @@
 // Conventions: y grows downwards; angles are radians unless a name says degrees; lengths
 // are measured with a maximum error in points (kDefaultMaximumError unless given).
 // Operations said to return "the path itself" return an equal copy (paths are values).
-// Broken preconditions throw LBPathToolkitException with the source file "LBPathGeometry".
+// Broken preconditions are asserted with the source file "LBPathGeometry"
+// (PathToolkitPrecondition.h); a release build gives the path itself instead.
 // Degenerate input (empty paths, lone points, zero-length segments, zero or negative
 // lengths) gives 0, the path itself or an empty path, never NaN or an endless loop.
 
@@ -173,9 +174,9 @@ BezierPath paralleloidPathWithOffset2(const BezierPath& path, double offset);
 // The flattened path's paralleloidPathWithOffset3 with the path's own join style; the
 // path itself for 0.
 BezierPath paralleloidPathWithOffset22(const BezierPath& path, double offset);
-// Parallel path with proper corners for a path of moves, lines and closes (throws for a
-// curve): mitred corners (limited by the path's miterLimit), or round or bevelled joins on
-// the outside of corners.
+// Parallel path with proper corners for a path of moves, lines and closes (a curve is a
+// broken precondition, flattened first in a release build): mitred corners (limited by the
+// path's miterLimit), or round or bevelled joins on the outside of corners.
 BezierPath paralleloidPathWithOffset3(const BezierPath& path, double offset,
                                       BezierPath::LineJoin lineJoinStyle);
 // As paralleloidPathWithOffset, the offset going linearly from the first element to the

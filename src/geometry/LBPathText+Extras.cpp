@@ -9,6 +9,7 @@
 #include "geometry/PTLinkPlacementFactory.h"
 #include "geometry/PTObjectPlacementFactory.h"
 #include "geometry/PTTextOnPathMetricsHelper.h"
+#include "geometry/PathToolkitPrecondition.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/text/TextContainer.h"
@@ -17,7 +18,6 @@
 #include <QTransform>
 
 #include <cmath>
-#include <stdexcept>
 #include <utility>
 
 namespace LBPathText {
@@ -171,8 +171,8 @@ std::optional<QVariantList> placeObjectsOnPathAtInterval(const BezierPath& path,
                                                          PTObjectPlacementFactory* factoryObject,
                                                          void* userInfo)
 {
-    if (!factoryObject)
-        throw std::invalid_argument(kFactoryWithoutProtocol);
+    if (!pathtoolkit::require(factoryObject, "LBPathText", kFactoryWithoutProtocol))
+        return std::nullopt;
     if (path.elementCount() < 2 || !(interval > 0))
         return std::nullopt;
     const double total = LBPathGeometry::length(path);
@@ -229,8 +229,8 @@ placeLinksOnPathWithEvenLinkLength(const BezierPath& path, double evenLinkLength
                                    double oddLinkLength, PTLinkPlacementFactory* factoryObject,
                                    void* userInfo)
 {
-    if (!factoryObject)
-        throw std::invalid_argument(kFactoryWithoutProtocol);
+    if (!pathtoolkit::require(factoryObject, "LBPathText", kFactoryWithoutProtocol))
+        return std::nullopt;
     if (path.elementCount() < 2 || !(evenLinkLength > 0) || !(oddLinkLength > 0))
         return std::nullopt;
     const double total = LBPathGeometry::length(path);

@@ -4,8 +4,8 @@
 #include "geometry/LBPathText.h"
 
 #include "geometry/LBPathGeometry.h"
-#include "geometry/LBPathToolkitException.h"
 #include "geometry/PTMotionTarget.h"
+#include "geometry/PathToolkitPrecondition.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -64,8 +64,8 @@ double motionClockNow()
 QTimer* moveObject(const BezierPath& path, std::shared_ptr<PTMotionTarget> object, double atSpeed,
                    bool loop, const QVariant& userInfo)
 {
-    if (!object)
-        throw LBPathToolkitException(QStringLiteral("can't move a nil object"), kSourceFile);
+    if (!pathtoolkit::require(bool(object), "LBPathText", "can't move a nil object"))
+        return nullptr;
     if (!(atSpeed > 0) || path.elementCount() < 2)
         return nullptr;
     double slope = 0;

@@ -3,7 +3,7 @@
 
 #include "geometry/LBPathText.h"
 
-#include "geometry/LBPathToolkitException.h"
+#include "geometry/PathToolkitPrecondition.h"
 
 #include <QFont>
 #include <QRawFont>
@@ -117,8 +117,8 @@ void sliceSubpath(QList<QPointF> vertices, bool closed, double y, const Keep& ke
 std::optional<QList<QPointF>> intersectingPointsWithHorizontalLineAtY(const BezierPath& path,
                                                                       double y)
 {
-    if (!(y > 0))
-        throw LBPathToolkitException(QStringLiteral("y value must be greater than 0"), kSourceFile);
+    if (!pathtoolkit::require(y > 0, "LBPathText", "y value must be greater than 0"))
+        return std::nullopt;
     if (path.isEmpty())
         return std::nullopt;
     const QRectF bounds = path.bounds();
@@ -179,10 +179,10 @@ std::optional<QList<QPointF>> intersectingPointsWithHorizontalLineAtY(const Bezi
 
 QList<QRectF> lineFragmentRectsForFixedLineheight(const BezierPath& path, double lineheight)
 {
-    if (!(lineheight > 0))
-        throw LBPathToolkitException(
-            QStringLiteral("lineheight must be positive and greater than 0"), kSourceFile);
     QList<QRectF> rects;
+    if (!pathtoolkit::require(lineheight > 0, "LBPathText",
+                              "lineheight must be positive and greater than 0"))
+        return rects;
     if (path.isEmpty())
         return rects;
     const QRectF bounds = path.bounds();

@@ -5,10 +5,10 @@
 
 #include "geometry/LBPathEditing.h"
 #include "geometry/LBPathGeometry.h"
-#include "geometry/LBPathToolkitException.h"
 #include "geometry/PTPathGlyphInfo.h"
 #include "geometry/PTTextOnPathGlyphAccumulator.h"
 #include "geometry/PTTextOnPathGlyphDrawer.h"
+#include "geometry/PathToolkitPrecondition.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/text/TextContainer.h"
@@ -30,9 +30,9 @@ using platform::ParagraphStyle;
 constexpr double kContainerHeight = 50000;
 constexpr double kSharedContainerSide = 1000000;
 
-[[noreturn]] void fail(const char* message)
+bool require(bool condition, const char* message)
 {
-    throw LBPathToolkitException(QString::fromLatin1(message), kSourceFile);
+    return pathtoolkit::require(condition, "LBPathText", message);
 }
 
 std::optional<ParagraphStyle> paragraphStyleAt(const AttributedString& text, qsizetype index)
@@ -89,13 +89,12 @@ std::unique_ptr<TextStorage> preadjustedTextStorageWithString(const BezierPath& 
                                                               const AttributedString* string,
                                                               LayoutManager* layoutManager)
 {
-    if (!layoutManager)
-        fail("nil layout manager passed while processing text on path");
-    if (!string)
-        fail("nil string passed while processing text on path");
+    if (!require(layoutManager, "nil layout manager passed while processing text on path")
+        || !require(string, "nil string passed while processing text on path"))
+        return std::make_unique<TextStorage>();
     platform::TextContainer* container = layoutManager->textContainer();
-    if (!container)
-        fail(" no text container was present in the layout manager");
+    if (!require(container, " no text container was present in the layout manager"))
+        return std::make_unique<TextStorage>(*string);
 
     const std::optional<ParagraphStyle> style = paragraphStyleAt(*string, 0);
     auto storage = std::make_unique<TextStorage>(*string);
@@ -109,8 +108,8 @@ std::unique_ptr<TextStorage> preadjustedTextStorageWithString(const BezierPath& 
 
 void kernText(TextStorage* text, double toFitLength)
 {
-    if (!text)
-        fail("oops, text storage was nil");
+    if (!require(text, "oops, text storage was nil"))
+        return;
     const QList<LayoutManager*> managers = text->layoutManagers();
     LayoutManager* manager = managers.isEmpty() ? nullptr : managers.last();
     platform::TextContainer* container = manager ? manager->textContainer() : nullptr;
@@ -150,10 +149,9 @@ bool layoutStringOnPath(const BezierPath& path, TextStorage* string, double xOff
 {
     if (path.elementCount() < 2 || !string || string->length() == 0)
         return false;
-    if (!usingLayoutHelper)
-        fail(" cannot proceed without a valid helper object");
-    if (!layoutManager)
-        fail("cannot proceed without a valid layout manager");
+    if (!require(usingLayoutHelper, " cannot proceed without a valid helper object")
+        || !require(layoutManager, "cannot proceed without a valid layout manager"))
+        return false;
     PTTextOnPathPlacement& helper = *usingLayoutHelper;
 
     // One line only: whatever does not fit the path is clipped, not wrapped.

@@ -14,8 +14,9 @@
 // towards +x), its baseline about one descent off the path; a positive y offset lifts it
 // further off.
 //
-// Broken preconditions throw LBPathToolkitException with the source file "LBPathText";
-// a missing factory throws std::invalid_argument. Main thread only: the shared layout
+// Broken preconditions (a missing factory among them) are asserted with the source file
+// "LBPathText" (PathToolkitPrecondition.h); a release build gives the degenerate result
+// instead. Main thread only: the shared layout
 // manager is process-wide state that every call rewrites.
 
 #include "platform/core/Range.h"

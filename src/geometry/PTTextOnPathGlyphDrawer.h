@@ -11,7 +11,7 @@ public:
     PTTextOnPathGlyphDrawer() = default;
 
     // Draws the glyph with the same placement as PTTextOnPathGlyphAccumulator's outline.
-    // The context's state is restored afterwards, also when drawing throws.
+    // The context's state is restored afterwards, on every way out.
     void layoutManager(platform::LayoutManager* layoutManager, qsizetype willPlaceGlyphAtIndex,
                        const QPointF& atLocation, double pathAngle, double yOffset) override;
 };

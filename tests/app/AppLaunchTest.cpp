@@ -236,7 +236,7 @@ TEST_F(AppLaunch, MoveFilesToTrashTrashesEveryEntryAndMakesOneDocument)
     QFile(temporaryFolder + QStringLiteral("500.pdf")).open(QIODevice::WriteOnly);
     QStringList trashed;
     platform::FileOperationHooks hooks;
-    hooks.moveToTrash = [&trashed](const QString& path) {
+    hooks.moveToTrash = [&trashed](const QString& path, QString*) {
         trashed << QFileInfo(path).fileName();
         // One the Trash refuses stays where it is.
         if (path.endsWith(QLatin1String(".pdf")))

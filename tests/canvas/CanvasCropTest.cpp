@@ -3,7 +3,9 @@
 // drops too) and making the downsampled pictures of a saved package permanent.
 
 #include "CanvasTestSupport.h"
+#include "MessageLog.h"
 
+#include "graphics/LBProcessState.h"
 #include "graphics/NamedImage.h"
 #include "platform/core/Error.h"
 #include "platform/drawing/Image.h"
@@ -615,7 +617,30 @@ TEST_F(CanvasCrop, ReRenderedFillPicturesReplaceTheirGraphicsUpright)
     canvas->selectGraphic(crop);
     NotificationCount quality(LBImageQualityChanged);
 
-    canvas->applyDestructiveCrop(false, false);
+    // Where its new picture cannot be written, the graphic stays as it was and the report
+    // says which file and why.
+    const QString working = LBProcessState::temporaryFolderPath();
+    const QString notAFolder = working + QStringLiteral("plain file");
+    {
+        QFile plain(notAFolder);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    LBProcessState::setTemporaryFolderPath(notAFolder + u'/');
+    {
+        MessageLog log;
+        const LBGraphicView::DestructiveCropReport refused =
+            canvas->applyDestructiveCrop(false, false);
+        EXPECT_EQ(refused.replaced, 0);
+        ASSERT_EQ(refused.failures.size(), 1);
+        EXPECT_TRUE(refused.failures.first().startsWith(QDir::toNativeSeparators(notAFolder)))
+            << refused.failures.first().toStdString();
+        EXPECT_TRUE(log.contains(refused.failures.first()));
+    }
+    LBProcessState::setTemporaryFolderPath(working);
+    EXPECT_EQ(document->indexOfGraphic(crop, 1), 0);
+    canvas->selectGraphic(crop);
+
+    EXPECT_EQ(canvas->applyDestructiveCrop(false, false).replaced, 1);
     EXPECT_EQ(document->indexOfGraphic(crop, 1), -1);
     ASSERT_EQ(count(), 1);
     const LBGraphicPtr copy = document->pageGraphics().at(1).first();
@@ -627,7 +652,7 @@ TEST_F(CanvasCrop, ReRenderedFillPicturesReplaceTheirGraphicsUpright)
     EXPECT_EQ(QColor(written.pixel(written.width() / 2, 2)), QColor(Qt::red)); // upright
     EXPECT_EQ(QColor(written.pixel(written.width() / 2, written.height() - 3)), QColor(Qt::blue));
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults().integerForKey("Image Quality"), 150);
-    EXPECT_EQ(quality.count, 2); // raised, then restored
+    EXPECT_EQ(quality.count, 4); // raised, then restored, by each of the two
 }
 
 TEST_F(CanvasCrop, ClicksAndDragsInCropMode)

@@ -11,6 +11,14 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
+
+// A broken precondition of the toolkit: a debug build stops, naming the toolkit file and
+// the condition (a regular expression here); a release build goes on to the degenerate
+// result, which the statement may check.
+#define EXPECT_BROKEN_PRECONDITION(statement, sourceFile, message)                                 \
+    EXPECT_DEBUG_DEATH(statement,                                                                  \
+                       std::string("ASSERT failure in ") + (sourceFile) + ": \"" + (message))
 
 namespace pathtest {
 

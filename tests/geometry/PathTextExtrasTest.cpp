@@ -1,7 +1,6 @@
 #include "geometry/LBPathText.h"
 
 #include "geometry/LBPathGeometry.h"
-#include "geometry/LBPathToolkitException.h"
 #include "geometry/PTBezierLayoutManager.h"
 #include "geometry/PTLinkPlacementFactory.h"
 #include "geometry/PTMotionTarget.h"
@@ -233,12 +232,9 @@ TEST(PathTextExtras, ObjectsArePlacedAtEveryIntervalUpToTheEnd)
     PointFactory factory;
     EXPECT_FALSE(placeObjectsOnPathAtInterval(lonePoint, 10, &factory, &factory));
     EXPECT_FALSE(placeObjectsOnPathAtInterval(path, 0, &factory, &factory));
-    try {
-        placeObjectsOnPathAtInterval(path, 10, nullptr, nullptr);
-        ADD_FAILURE() << "no exception";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "Factory object (null) does not implement the required protocol");
-    }
+    EXPECT_BROKEN_PRECONDITION(
+        EXPECT_FALSE(placeObjectsOnPathAtInterval(path, 10, nullptr, nullptr)), "LBPathText",
+        "Factory object \\(null\\) does not implement the required protocol");
 }
 
 TEST(PathTextExtras, ObjectsThatArePathsAreJoined)
@@ -287,7 +283,9 @@ TEST(PathTextExtras, LinksAreLaidAlongThePathUntilItsEnd)
     ASSERT_EQ(chain->size(), 4); // ends at 30, 40, 70, 80
     EXPECT_EQ(chain->at(3).toLineF(), QLineF(70, 0, 80, 0));
     EXPECT_FALSE(placeLinksOnPathWithEvenLinkLength(path, 30, 0, &alternating, nullptr));
-    EXPECT_THROW(placeLinksOnPathWithLinkLength(path, 30, nullptr, nullptr), std::invalid_argument);
+    EXPECT_BROKEN_PRECONDITION(
+        EXPECT_FALSE(placeLinksOnPathWithLinkLength(path, 30, nullptr, nullptr)), "LBPathText",
+        "Factory object \\(null\\) does not implement the required protocol");
 }
 
 // --- Motion --------------------------------------------------------------------------------
@@ -388,13 +386,8 @@ TEST_F(PathTextMotion, TheMotionEndsWhenTheObjectDeclines)
     BezierPath lonePoint;
     lonePoint.moveTo(QPointF(3, 3));
     EXPECT_EQ(moveObject(lonePoint, mover, 10, false), nullptr);
-    try {
-        moveObject(path, nullptr, 10, false);
-        ADD_FAILURE() << "no exception";
-    } catch (const LBPathToolkitException& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("can't move a nil object"));
-        EXPECT_EQ(e.sourceFile(), QStringLiteral("LBPathText"));
-    }
+    EXPECT_BROKEN_PRECONDITION(EXPECT_EQ(moveObject(path, nullptr, 10, false), nullptr),
+                               "LBPathText", "can't move a nil object");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -460,13 +453,8 @@ TEST(PathTextExtras, AHorizontalLineCrossesAShapeInPairs)
 
     EXPECT_FALSE(intersectingPointsWithHorizontalLineAtY(circle, 160));
     EXPECT_FALSE(intersectingPointsWithHorizontalLineAtY(BezierPath(), 10));
-    try {
-        intersectingPointsWithHorizontalLineAtY(circle, 0);
-        ADD_FAILURE() << "no exception";
-    } catch (const LBPathToolkitException& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("y value must be greater than 0"));
-        EXPECT_EQ(e.sourceFile(), QStringLiteral("LBPathText"));
-    }
+    EXPECT_BROKEN_PRECONDITION(EXPECT_FALSE(intersectingPointsWithHorizontalLineAtY(circle, 0)),
+                               "LBPathText", "y value must be greater than 0");
 }
 
 TEST(PathTextExtras, AShapeIsCutIntoLineFragmentsInsideIt)
@@ -489,12 +477,8 @@ TEST(PathTextExtras, AShapeIsCutIntoLineFragmentsInsideIt)
         EXPECT_TRUE(circle.containsPoint(fragment.adjusted(1, 1, -1, -1).topLeft()));
         EXPECT_TRUE(circle.containsPoint(fragment.adjusted(1, 1, -1, -1).bottomRight()));
     }
-    try {
-        lineFragmentRectsForFixedLineheight(rect, 0);
-        ADD_FAILURE() << "no exception";
-    } catch (const LBPathToolkitException& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("lineheight must be positive and greater than 0"));
-    }
+    EXPECT_BROKEN_PRECONDITION(EXPECT_TRUE(lineFragmentRectsForFixedLineheight(rect, 0).isEmpty()),
+                               "LBPathText", "lineheight must be positive and greater than 0");
 }
 
 TEST(PathTextExtras, AProposedRectIsCutToThePathAtItsMiddle)

@@ -1,7 +1,6 @@
 #include "geometry/LBPathText.h"
 
 #include "geometry/LBPathGeometry.h"
-#include "geometry/LBPathToolkitException.h"
 #include "geometry/PTPathGlyphInfo.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/text/LayoutManager.h"
@@ -450,15 +449,8 @@ TEST(PathText, BrokenPreconditionsNameTheSourceFile)
          [&] { layoutStringOnPath(path, &storage, 0, 0, &helper, nullptr, nullptr); }},
         {"oops, text storage was nil", [&] { kernText(nullptr, 100); }},
     };
-    for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no exception for " << c.message;
-        } catch (const LBPathToolkitException& e) {
-            EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
-            EXPECT_EQ(e.sourceFile(), QStringLiteral("LBPathText"));
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_BROKEN_PRECONDITION(c.call(), "LBPathText", c.message);
 }
 
 } // namespace

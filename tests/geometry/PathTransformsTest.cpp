@@ -1,6 +1,5 @@
 #include "geometry/LBPathGeometry.h"
 #include "geometry/LBPathIterationDelegate.h"
-#include "geometry/LBPathToolkitException.h"
 #include "geometry/PTRandom.h"
 
 #include "PathTestSupport.h"
@@ -18,18 +17,6 @@ using namespace pathtest;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-// Runs `call` and answers the toolkit exception it threw (message, source file).
-template <typename Call>
-std::pair<QString, QString> failureOf(Call call)
-{
-    try {
-        call();
-    } catch (const LBPathToolkitException& e) {
-        return {e.message(), e.sourceFile()};
-    }
-    return {};
-}
 
 void expectRectNear(const QRectF& actual, const QRectF& expected, double tolerance = 1e-9)
 {
@@ -158,10 +145,9 @@ TEST(PathIteration, DelegateSeesEveryElement)
     EXPECT_EQ(endPointsOf(*result), endPointsOf(path));
 
     EXPECT_FALSE(bezierPathByIteratingWithDelegate(BezierPath(), &recorder, nullptr));
-    const auto failure =
-        failureOf([&] { bezierPathByIteratingWithDelegate(path, nullptr, nullptr); });
-    EXPECT_EQ(failure.first, QStringLiteral("cannot operate with a nil delegate"));
-    EXPECT_EQ(failure.second, QStringLiteral("LBPathGeometry"));
+    EXPECT_BROKEN_PRECONDITION(
+        EXPECT_FALSE(bezierPathByIteratingWithDelegate(path, nullptr, nullptr)), "LBPathGeometry",
+        "cannot operate with a nil delegate");
 }
 
 TEST(PathParallel, SimpleAndVaryingOffsets)
@@ -270,13 +256,10 @@ TEST(PathParallel, ClosedOutlinesSharpCornersAndCurves)
         std::hypot(limited.elementAt(1).points[0].x() - 100, limited.elementAt(1).points[0].y()),
         6.0 + 1e-9);
 
-    const auto failure = failureOf([] {
+    EXPECT_BROKEN_PRECONDITION(
         paralleloidPathWithOffset3(BezierPath::withOvalInRect(QRectF(0, 0, 10, 10)), 1,
-                                   BezierPath::LineJoin::Miter);
-    });
-    EXPECT_EQ(failure.first,
-              QStringLiteral("paralleloidPathWithOffset3 requires a flattened path"));
-    EXPECT_EQ(failure.second, QStringLiteral("LBPathGeometry"));
+                                   BezierPath::LineJoin::Miter),
+        "LBPathGeometry", "paralleloidPathWithOffset3 requires a flattened path");
 
     // The curve-friendly form flattens first: a circle grows by the offset all round.
     BezierPath circle = BezierPath::withOvalInRect(QRectF(-50, -50, 100, 100));
@@ -402,9 +385,8 @@ TEST(PathDecoration, ZigZagSamples)
     EXPECT_EQ(typesOf(bezierPathWithZig(BezierPath(), 3, 2)), QList<Type>{Type::MoveTo});
     EXPECT_EQ(typesOf(bezierPathWithZig(polyline({{4, 4}}), 3, 2)), QList<Type>{Type::MoveTo});
     for (double zig : {0.0, -1.0}) {
-        const auto failure = failureOf([&] { bezierPathWithZig(line, zig, 2); });
-        EXPECT_EQ(failure.first, QStringLiteral("zig must be > 0"));
-        EXPECT_EQ(failure.second, QStringLiteral("LBPathGeometry"));
+        EXPECT_BROKEN_PRECONDITION(EXPECT_EQ(bezierPathWithZig(line, zig, 2), line),
+                                   "LBPathGeometry", "zig must be > 0");
     }
 }
 
@@ -441,7 +423,6 @@ TEST(PathDecoration, WaveSamples)
     EXPECT_EQ(bezierPathWithWavelength(line, 3, 0, 1), line);
     EXPECT_EQ(bezierPathWithWavelength(line, 3, 2, 0), bezierPathWithZig(line, 3, 2));
     EXPECT_EQ(typesOf(bezierPathWithWavelength(BezierPath(), 3, 2, 1)), QList<Type>{Type::MoveTo});
-    const auto failure = failureOf([&] { bezierPathWithWavelength(line, 0, 2, 1); });
-    EXPECT_EQ(failure.first, QStringLiteral("wavelength cannot be 0 or negative"));
-    EXPECT_EQ(failure.second, QStringLiteral("LBPathGeometry"));
+    EXPECT_BROKEN_PRECONDITION(EXPECT_EQ(bezierPathWithWavelength(line, 0, 2, 1), line),
+                               "LBPathGeometry", "wavelength cannot be 0 or negative");
 }

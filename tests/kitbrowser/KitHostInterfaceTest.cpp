@@ -319,8 +319,9 @@ TEST_F(KitHostInterface, AKitTheTrashRefusesStaysAndIsReported)
 
     // Of two kits, the one the Trash takes goes; the other is listed.
     platform::FileOperationHooks hooks;
-    hooks.moveToTrash = [](const QString& path) {
-        return !path.endsWith(QLatin1String("/B.icorbeil")) && QFile::moveToTrash(path);
+    hooks.moveToTrash = [](const QString& path, QString* pathInTrash) {
+        return !path.endsWith(QLatin1String("/B.icorbeil"))
+               && QFile::moveToTrash(path, pathInTrash);
     };
     platform::setFileOperationHooks(hooks);
     _controller->deleteKitsAction();

@@ -109,6 +109,56 @@ TEST(FileOperations, UniquePath)
               folder.filePath(QStringLiteral("notes 2")));
 }
 
+// An item the system put somewhere that is no Trash (a "files" folder of the working folder,
+// where no Trash can be made) goes back where it was; one that cannot go back is left
+// where it went and the error says where, so the user can find it.
+TEST(FileOperations, AnItemThatMissesTheTrashIsPutBackOrFoundByItsError)
+{
+    QTemporaryDir folder;
+    const QString original = folder.filePath(QStringLiteral("Copies/100.quarnev"));
+    const auto restore = qScopeGuard([] { platform::setFileOperationHooks({}); });
+    struct Case
+    {
+        const char* where;     // where the stand-in Trash puts the item
+        bool originalRetaken;  // whether a new item takes the old path meanwhile
+        bool moved;            // what the move answers
+        const char* errorText; // what its error says, if it fails
+    };
+    const Case cases[] = {
+        {"Trash/files", false, true, ""},
+        {"files", false, false, "could not be moved to the Trash."},
+        {"files", true, false, "nor back to its folder: it is now at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QString went =
+            folder.filePath(QLatin1String(c.where) + QStringLiteral("/100.quarnev"));
+        platform::FileOperationHooks hooks;
+        hooks.moveToTrash = [&](const QString& path, QString* pathInTrash) {
+            QDir().mkpath(QFileInfo(went).path());
+            *pathInTrash = went;
+            const bool renamed = QFile::rename(path, went);
+            if (c.originalRetaken)
+                write(path, "newer");
+            return renamed;
+        };
+        platform::setFileOperationHooks(hooks);
+        ASSERT_TRUE(write(original, "copy"));
+        platform::Error error;
+        EXPECT_EQ(platform::moveItemToTrash(original, &error), c.moved);
+        EXPECT_TRUE(error.description.contains(QLatin1String(c.errorText)))
+            << error.description.toStdString();
+        if (c.originalRetaken)
+            EXPECT_TRUE(error.description.contains(QDir::toNativeSeparators(went)));
+        // Nothing is lost: the item is in the Trash, back in place, or where the error says.
+        QFile kept(c.moved || c.originalRetaken ? went : original);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "copy");
+        QFile::remove(went);
+        QFile::remove(original);
+    }
+}
+
 // File panels open in the documents folder, or in the home folder while there is none: a
 // panel sent to a missing folder would show the program's working folder.
 TEST(FileOperations, DocumentsFolderIsTheHomeFolderUntilThereIsOne)

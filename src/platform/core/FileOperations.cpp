@@ -145,35 +145,40 @@ bool copyItem(const QString& from, const QString& to, Error* error)
 
 bool moveItemToTrash(const QString& path, Error* error)
 {
-    bool moved = false;
-    if (hooks().moveToTrash) {
-        moved = hooks().moveToTrash(path);
-    } else {
-        QString inTrash;
-        // (What Qt may make in the current folder, and whether it was there before.)
-        const QStringList strays = {QDir::current().filePath(QStringLiteral("files")),
-                                    QDir::current().filePath(QStringLiteral("info"))};
-        const bool straysThere = QFileInfo::exists(strays[0]) || QFileInfo::exists(strays[1]);
-        moved = QFile::moveToTrash(path, &inTrash);
-        // Where no Trash can be made, Qt may put the item in a "files" folder of the
-        // current folder: only a Trash counts, so such an item goes back.
-        const QDir files = QFileInfo(inTrash).dir();
-        QDir trash = files;
-        const bool inATrash =
-            moved && files.dirName() == QLatin1String("files") && trash.cdUp()
+    QString inTrash;
+    // (What Qt may make in the current folder, and whether it was there before.)
+    const QStringList strays = {QDir::current().filePath(QStringLiteral("files")),
+                                QDir::current().filePath(QStringLiteral("info"))};
+    const bool straysThere = QFileInfo::exists(strays[0]) || QFileInfo::exists(strays[1]);
+    bool moved = hooks().moveToTrash ? hooks().moveToTrash(path, &inTrash)
+                                     : QFile::moveToTrash(path, &inTrash);
+    // Where no Trash can be made, Qt may put the item in a "files" folder of the current
+    // folder: only a Trash counts, so such an item goes back.
+    const QDir files = QFileInfo(inTrash).dir();
+    QDir trash = files;
+    const bool inATrash =
+        inTrash.isEmpty()
+        || (files.dirName() == QLatin1String("files") && trash.cdUp()
             && (trash.dirName() == QLatin1String("Trash")
                 || trash.dirName().startsWith(QLatin1String(".Trash"))
-                || QFileInfo(trash.path()).dir().dirName() == QLatin1String(".Trash"));
-        if (moved && !inATrash) {
-            QFile::rename(inTrash, path);
-            QFile::remove(trash.filePath(
-                QStringLiteral("info/%1.trashinfo").arg(QFileInfo(inTrash).fileName())));
-            moved = false;
+                || QFileInfo(trash.path()).dir().dirName() == QLatin1String(".Trash")));
+    if (moved && !inATrash) {
+        moved = false;
+        if (!QFile::rename(inTrash, path)) {
+            // The item could not go back: it is kept where it went, and the user is told
+            // where, so nothing is lost without a word.
+            return Error::fail(
+                error, FileErrorDomain, QFileDevice::RenameError,
+                QStringLiteral("\"%1\" could not be moved to the Trash, nor back to its "
+                               "folder: it is now at \"%2\".")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(inTrash)));
         }
-        if (!moved && !straysThere) {
-            for (const QString& stray : strays)
-                QDir().rmdir(stray); // only when empty
-        }
+        QFile::remove(
+            trash.filePath(QStringLiteral("info/%1.trashinfo").arg(QFileInfo(inTrash).fileName())));
+    }
+    if (!moved && !straysThere) {
+        for (const QString& stray : strays)
+            QDir().rmdir(stray); // only when empty
     }
     if (moved)
         return true;

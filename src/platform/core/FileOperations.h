@@ -45,12 +45,13 @@ bool syncItem(const QString& path, Error* error = nullptr);
 // The system's sentence for an errno value ("No space left on device").
 QString systemErrorText(int code);
 
-// Stand-ins for the single-file copy, the move to the Trash and the exchange (false: as a
-// file system that cannot exchange); nullptr restores the real ones.
+// Stand-ins for the single-file copy, the move to the Trash (which may say where the item
+// went, as the system's does) and the exchange (false: as a file system that cannot
+// exchange); nullptr restores the real ones.
 struct FileOperationHooks
 {
     std::function<bool(const QString& from, const QString& to)> copyFile;
-    std::function<bool(const QString& path)> moveToTrash;
+    std::function<bool(const QString& path, QString* pathInTrash)> moveToTrash;
     std::function<bool(const QString& a, const QString& b)> exchange;
 };
 void setFileOperationHooks(const FileOperationHooks& hooks);
