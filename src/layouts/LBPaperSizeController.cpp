@@ -199,7 +199,8 @@ QStringList LBPaperSizeController::envelopeTitles()
     return titles;
 }
 
-void LBPaperSizeController::rotatePaperDict(QVariantMap& layout, bool toLandscape, qint64 cardType)
+void LBPaperSizeController::rotatePaperDict(QVariantMap& layout, bool toLandscape, qint64 cardType,
+                                            PageKeys page)
 {
     const double w = Info::real(layout, Info::labelWidth);
     const double h = Info::real(layout, Info::labelHeight);
@@ -223,8 +224,9 @@ void LBPaperSizeController::rotatePaperDict(QVariantMap& layout, bool toLandscap
     double newTop = left;
     double newLeft = top;
     if (rows != 0 && columns != 0 && !isFullSheet(cardType)) {
-        const QSizeF page = LBLayoutSheetController::pixelDimensionsForPaper(layout);
-        const double shortSide = std::min(page.width(), page.height());
+        // The short side of the paper, whichever way its page keys lie now.
+        const QSizeF paper = LBLayoutSheetController::pixelDimensionsForPaper(layout);
+        const double shortSide = std::min(paper.width(), paper.height());
         // The margin that comes to the top (or left) is the one that was on the right (or
         // at the bottom).
         if (toLandscape)
@@ -238,7 +240,7 @@ void LBPaperSizeController::rotatePaperDict(QVariantMap& layout, bool toLandscap
     layout.insert(Info::numColumns, rows);
     layout.insert(Info::hLabelSpace, vSpace);
     layout.insert(Info::vLabelSpace, hSpace);
-    if (pageWidth != 0) {
+    if (page == PageKeys::Turn && pageWidth != 0) {
         layout.insert(Info::pageWidth, pageHeight);
         layout.insert(Info::pageHeight, pageWidth);
     }

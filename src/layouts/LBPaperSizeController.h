@@ -88,9 +88,14 @@ public:
     // row's unit factor. Rows outside 1-24 give the first envelope.
     static double envelopeSizeAtIndex(int index, double* width, double* height);
     static QStringList envelopeTitles();
-    // Turns a layout a quarter: label size, grid, gaps, margins and page, for a sheet of
-    // that card type.
-    static void rotatePaperDict(QVariantMap& layout, bool toLandscape, qint64 cardType);
+    // Whether turning a layout turns its page keys too, or leaves them to a caller that sets
+    // the page for the new orientation itself.
+    enum class PageKeys { Turn, Keep };
+    // Turns a layout a quarter: label size, grid, gaps, margins and (unless kept) page, for
+    // a sheet of that card type. The one rule for every turn of a layout, in the paper pane
+    // and in the window.
+    static void rotatePaperDict(QVariantMap& layout, bool toLandscape, qint64 cardType,
+                                PageKeys page = PageKeys::Turn);
     // Whether the labels of the layout run off the page (or cannot be laid out: no rows,
     // no columns, no label size); for envelopes and letterhead (label kinds 5-8), whose
     // label is the paper, whether the paper has no size.

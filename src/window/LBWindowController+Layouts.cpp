@@ -7,6 +7,7 @@
 #include "document/DimensionInfo.h"
 #include "document/LBDocument.h"
 #include "graphics/LBTextArea.h"
+#include "layouts/LBPaperSizeController.h"
 #include "platform/core/Error.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
@@ -357,8 +358,10 @@ void LBWindowController::setPageSizeAndOrientationForLayout(
         } else if (doc) {
             setOrientation(*doc, Orientation::Portrait);
         }
+        // The dictionary may not carry its card type yet: turn it as the card it becomes.
         if (swapVerticalDimensions && !isDiscLabel)
-            swapDimensionsInDict(info, true);
+            LBPaperSizeController::rotatePaperDict(info, true, cardType,
+                                                   LBPaperSizeController::PageKeys::Keep);
     } else if (isEnvelope) {
         if (doc)
             setOrientation(*doc, Orientation::Landscape);
@@ -374,37 +377,10 @@ void LBWindowController::setPageSizeAndOrientationForLayout(
 
 void LBWindowController::swapDimensionsInDict(QVariantMap& dict, bool toLandscapeOrientation)
 {
-    const double w = Info::real(dict, Info::labelWidth);
-    const double h = Info::real(dict, Info::labelHeight);
-    const qint64 rows = Info::integer(dict, Info::numRows);
-    const qint64 columns = Info::integer(dict, Info::numColumns);
-    const double top = Info::real(dict, Info::topMargin);
-    const double left = Info::real(dict, Info::leftMargin);
-    const double across = Info::real(dict, Info::hLabelSpace);
-    const double down = Info::real(dict, Info::vLabelSpace);
-    const double pageHeight = Info::real(dict, Info::pageHeight);
-
-    dict.insert(Info::labelWidth, h);
-    dict.insert(Info::labelHeight, w);
-    dict.insert(Info::numRows, columns);
-    dict.insert(Info::numColumns, rows);
-    dict.insert(Info::hLabelSpace, down);
-    dict.insert(Info::vLabelSpace, across);
-    if (rows != 0 && columns != 0) {
-        // What lies below the turned labels is the old margin on the other side.
-        if (toLandscapeOrientation) {
-            dict.insert(Info::topMargin,
-                        pageHeight - w * double(columns) - double(columns - 1) * across - left);
-            dict.insert(Info::leftMargin, top);
-        } else {
-            dict.insert(Info::topMargin, left);
-            dict.insert(Info::leftMargin,
-                        pageHeight - h * double(rows) - double(rows - 1) * down - top);
-        }
-    } else {
-        dict.insert(Info::topMargin, left);
-        dict.insert(Info::leftMargin, top);
-    }
+    // The page keys are the caller's: it sets the page for the new orientation itself.
+    LBPaperSizeController::rotatePaperDict(dict, toLandscapeOrientation,
+                                           Info::integer(dict, Info::labelType),
+                                           LBPaperSizeController::PageKeys::Keep);
 }
 
 void LBWindowController::offsetGraphicsByDelta(const QPointF& delta)

@@ -423,10 +423,9 @@ public:
                                             QVariantMap& newDimensionInfo, qint64 cardType,
                                             bool isEnvelope, bool isLetterhead, bool isDiscLabel,
                                             bool swapPageDimensions, bool swapVerticalDimensions);
-    // A quarter turn of the labels: sizes, rows and columns and gaps swap; with rows and
-    // columns, the top margin becomes what lies below the labels turned to landscape
-    // (the left margin when turned back) and the other margin the old top (left) margin;
-    // without, the margins swap. The page size stays.
+    // A quarter turn of the labels by the paper pane's rule (the margin that was right or
+    // below comes to the top or left, measured on the paper's short side); the page keys
+    // stay for the caller to set.
     void swapDimensionsInDict(QVariantMap& dict, bool toLandscapeOrientation) override;
     // Moves every graphic of every page by the delta, outside undo.
     void offsetGraphicsByDelta(const QPointF& delta);

@@ -148,37 +148,72 @@ QVariantMap sheet(qint64 labelType)
 
 } // namespace
 
-TEST(LayoutsQuarterTurn, TurnsLabelsGapsAndMarginsAndBack)
+TEST(LayoutsQuarterTurn, LabelSheetsLetterheadsAndEnvelopesTurnByOneRule)
 {
-    // 5 x 2 labels of 252 x 144, 36 from the top and 54 from the left of a page 792 high:
-    // landscape leaves 792 - 252 x 2 - 54 = 234 above the turned labels.
-    QVariantMap info = Info::defaults(QSizeF(612, 792));
-    info.insert(Info::hLabelSpace, 9.0);
-    info.insert(Info::vLabelSpace, 0.0);
+    // 5 x 2 labels of 252 x 144 on Letter, 36 from the top and 54 from the left, 9 apart:
+    // turned to landscape, the old right margin (612 - 2 x 252 - 9 - 54 = 45) comes to the
+    // top, whichever way the page keys lie when the turn comes, and the labels stay on the
+    // 612-high page.
+    const auto labelSheet = [](const QSizeF& pageKeys) {
+        QVariantMap info = Info::defaults(QSizeF(612, 792));
+        info.insert(Info::labelType, 2);
+        info.insert(Info::hLabelSpace, 9.0);
+        info.insert(Info::vLabelSpace, 0.0);
+        info.insert(Info::pageWidth, pageKeys.width());
+        info.insert(Info::pageHeight, pageKeys.height());
+        return info;
+    };
+    struct Case
+    {
+        const char* what;
+        QVariantMap layout;
+        QSizeF label;    // after the turn to landscape
+        QPointF topLeft; // top and left margin after the turn
+    };
+    const QVariantMap letterhead{{Info::labelType, 8},       {Info::labelWidth, 612.0},
+                                 {Info::labelHeight, 792.0}, {Info::numRows, 1},
+                                 {Info::numColumns, 1},      {Info::topMargin, 0.0},
+                                 {Info::leftMargin, 0.0}};
+    QVariantMap turnedLetterhead = letterhead;
+    turnedLetterhead.insert(Info::labelWidth, 792.0);
+    turnedLetterhead.insert(Info::labelHeight, 612.0);
+    const QVariantMap envelope{
+        {Info::labelType, 6},     {Info::labelWidth, 297.0}, {Info::labelHeight, 684.0},
+        {Info::pageWidth, 297.0}, {Info::pageHeight, 684.0}, {Info::numRows, 1},
+        {Info::numColumns, 1},    {Info::topMargin, 4.0},    {Info::leftMargin, 2.0}};
+    const Case cases[] = {
+        {"a label sheet, page still portrait", labelSheet(QSizeF(612, 792)), QSizeF(144, 252),
+         QPointF(45, 36)},
+        {"a label sheet, page already landscape", labelSheet(QSizeF(792, 612)), QSizeF(144, 252),
+         QPointF(45, 36)},
+        {"a letterhead without page keys", letterhead, QSizeF(792, 612), QPointF(0, 0)},
+        {"a letterhead already landscape", turnedLetterhead, QSizeF(792, 612), QPointF(0, 0)},
+        {"an envelope: its margins swap", envelope, QSizeF(684, 297), QPointF(2, 4)},
+    };
     LBWindowController controller;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVariantMap info = c.layout;
+        controller.swapDimensionsInDict(info, true);
+        EXPECT_EQ(QSizeF(Info::real(info, Info::labelWidth), Info::real(info, Info::labelHeight)),
+                  c.label);
+        EXPECT_EQ(Info::real(info, Info::topMargin), c.topLeft.x());
+        EXPECT_EQ(Info::real(info, Info::leftMargin), c.topLeft.y());
+        EXPECT_EQ(Info::integer(info, Info::numRows), Info::integer(c.layout, Info::numColumns));
+        // The page keys are the caller's to set.
+        EXPECT_EQ(info.value(Info::pageWidth), c.layout.value(Info::pageWidth));
+        EXPECT_EQ(info.value(Info::pageHeight), c.layout.value(Info::pageHeight));
+    }
+
+    // A label sheet turned and turned back is the sheet it was.
+    const QVariantMap before = labelSheet(QSizeF(612, 792));
+    QVariantMap info = before;
     controller.swapDimensionsInDict(info, true);
-    EXPECT_EQ(Info::real(info, Info::labelWidth), 144);
-    EXPECT_EQ(Info::real(info, Info::labelHeight), 252);
-    EXPECT_EQ(Info::integer(info, Info::numRows), 2);
-    EXPECT_EQ(Info::integer(info, Info::numColumns), 5);
-    EXPECT_EQ(Info::real(info, Info::hLabelSpace), 0);
-    EXPECT_EQ(Info::real(info, Info::vLabelSpace), 9);
-    EXPECT_EQ(Info::real(info, Info::topMargin), 792 - 252 * 2 - 9 - 54);
-    EXPECT_EQ(Info::real(info, Info::leftMargin), 36);
-    EXPECT_EQ(Info::real(info, Info::pageWidth), 612); // the page stays
-    EXPECT_EQ(Info::real(info, Info::pageHeight), 792);
-
     controller.swapDimensionsInDict(info, false);
-    EXPECT_EQ(Info::real(info, Info::labelWidth), 252);
-    EXPECT_EQ(Info::integer(info, Info::numRows), 5);
-    EXPECT_EQ(Info::real(info, Info::topMargin), 36 + 9 - 9); // the left margin before
-    EXPECT_EQ(Info::real(info, Info::leftMargin), 792 - 252 * 2 - 9 - (792 - 252 * 2 - 9 - 54));
-
-    // Without rows or columns the margins simply swap.
-    QVariantMap single = {{Info::topMargin, 5.0}, {Info::leftMargin, 7.0}};
-    controller.swapDimensionsInDict(single, true);
-    EXPECT_EQ(Info::real(single, Info::topMargin), 7);
-    EXPECT_EQ(Info::real(single, Info::leftMargin), 5);
+    for (const QString& key :
+         {Info::labelWidth, Info::labelHeight, Info::numRows, Info::numColumns, Info::topMargin,
+          Info::leftMargin, Info::hLabelSpace, Info::vLabelSpace})
+        EXPECT_EQ(Info::real(info, key), Info::real(before, key)) << key.toStdString();
 }
 
 TEST_F(LayoutsTest, PageSizeAndOrientationFollowTheLabelKind)
@@ -209,8 +244,9 @@ TEST_F(LayoutsTest, PageSizeAndOrientationFollowTheLabelKind)
          {144, 252}, {144, 252}, 1, {}},
         {"letterhead", 7, false, true, false, false, true, Orientation::Portrait,
          {252, 144}, {252, 144}, 1, {}},
+        // A letterhead already as wide as it is turned to stays so.
         {"vertical letterhead", 8, false, true, false, true, true, Orientation::Landscape,
-         {144, 252}, {144, 252}, 1, {}},
+         {144, 252}, {252, 144}, 1, {}},
         {"disc", 17, false, false, true, false, true, Orientation::Portrait,
          {792, 612}, {792, 612}, 1, "NO"},
         {"turned disc", 17, false, false, true, true, true, Orientation::Portrait,
