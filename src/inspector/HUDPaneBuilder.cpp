@@ -190,6 +190,23 @@ HUDValueControls HUDPaneBuilder::valueRow(const QString& name, const QString& ti
     return row;
 }
 
+HUDStrokeControls HUDPaneBuilder::strokeRow(const QString& prefix, const QString& title, int y,
+                                            bool hasNoneItem)
+{
+    label(title, 8, y + 4, 44);
+    HUDStrokeControls row;
+    row.color = colorWell(prefix + QStringLiteral("StrokeColor"), 52, y + 2, 32);
+    row.sizeField = field(prefix + QStringLiteral("StrokeSizeField"), 90, y + 3, 44);
+    row.sizeStepper =
+        stepper(prefix + QStringLiteral("StrokeSizeStepper"), 136, y + 1, 0.0, 1000.0, 1.0);
+    row.stylePopup = popUp(prefix + QStringLiteral("StrokeStylePopup"), 154, y + 3, 70);
+    HUDWindowController::setImagesForStrokeStylePopup(row.stylePopup, hasNoneItem);
+    row.color->setColor(Qt::black);
+    row.sizeField->setText(QStringLiteral("1"));
+    row.sizeStepper->setValue(1.0);
+    return row;
+}
+
 bool HUDValueControls::owns(QObject* control) const
 {
     return control == slider || control == field || control == stepper;

@@ -40,6 +40,15 @@ struct HUDValueControls
     void show(qint64 value, const QString& text, bool mixed) const;
 };
 
+// The stroke row of the line and shape colour panes: colour, width and dash style.
+struct HUDStrokeControls
+{
+    platform::ColorWell* color = nullptr;
+    HUDTextField* sizeField = nullptr;
+    HUDStepper* sizeStepper = nullptr;
+    HUDPopUpButton* stylePopup = nullptr;
+};
+
 class HUDPaneBuilder
 {
 public:
@@ -70,6 +79,11 @@ public:
     HUDValueControls valueRow(const QString& name, const QString& title, int y, int labelWidth,
                               int sliderWidth, int fieldWidth, int sliderMaximum,
                               double stepperMaximum);
+    // The stroke row with its top at y: "Stroke", then `prefix`StrokeColor (black),
+    // `prefix`StrokeSizeField and `prefix`StrokeSizeStepper (width 1, 0 to 1000) and
+    // `prefix`StrokeStylePopup, whose first item is None where a stroke may be left off.
+    HUDStrokeControls strokeRow(const QString& prefix, const QString& title, int y,
+                                bool hasNoneItem);
     // A small three-part button ("HUDSm…" pictures) with a title.
     LBCompImageButton* button(const QString& name, const QString& title, int x, int y, int width,
                               int tag = 0);

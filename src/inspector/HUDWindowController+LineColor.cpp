@@ -56,16 +56,12 @@ QWidget* makeLineColorTools(HUDWindowController& controller)
     HUDPaneBuilder build(controller, view, [&controller](QObject* sender) {
         controller.lineColorToolsAction(sender);
     });
-    build.label(hudText("Stroke"), 8, 8, 44);
-    view->lineStrokeColor = build.colorWell(QStringLiteral("_lineStrokeColor"), 52, 6, 32);
-    view->lineStrokeSizeField = build.field(QStringLiteral("_lineStrokeSizeField"), 90, 7, 44);
-    view->lineStrokeSizeStepper =
-        build.stepper(QStringLiteral("_lineStrokeSizeStepper"), 136, 5, 0.0, 1000.0, 1.0);
-    view->lineStrokeStylePopup = build.popUp(QStringLiteral("_lineStrokeStylePopup"), 154, 7, 70);
-    HUDWindowController::setImagesForStrokeStylePopup(view->lineStrokeStylePopup, false);
-    view->lineStrokeColor->setColor(Qt::black);
-    view->lineStrokeSizeField->setText(QStringLiteral("1"));
-    view->lineStrokeSizeStepper->setValue(1.0);
+    const HUDStrokeControls stroke =
+        build.strokeRow(QStringLiteral("_line"), hudText("Stroke"), 4, false);
+    view->lineStrokeColor = stroke.color;
+    view->lineStrokeSizeField = stroke.sizeField;
+    view->lineStrokeSizeStepper = stroke.sizeStepper;
+    view->lineStrokeStylePopup = stroke.stylePopup;
 
     build.label(hudText("Start"), 8, 38, 44);
     view->endpoint1Popup = arrowPopUp(build, QStringLiteral("_endpoint1Popup"), 52, 37);

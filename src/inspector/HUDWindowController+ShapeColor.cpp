@@ -133,17 +133,13 @@ QWidget* makeShapeColorTools(HUDWindowController& controller)
     view->strokeControlsView = build.group(QStringLiteral("_strokeControlsView"), 0,
                                            69 - strokeRowHeight, 230, strokeRowHeight);
     build.setTarget(view->strokeControlsView);
-    build.label(hudText("Stroke"), 8, 4, 44);
-    view->shapeStrokeColor = build.colorWell(QStringLiteral("_shapeStrokeColor"), 52, 2, 32);
-    view->shapeStrokeSizeField = build.field(QStringLiteral("_shapeStrokeSizeField"), 90, 3, 44);
-    view->shapeStrokeSizeStepper =
-        build.stepper(QStringLiteral("_shapeStrokeSizeStepper"), 136, 1, 0.0, 1000.0, 1.0);
-    view->shapeStrokeStylePopup = build.popUp(QStringLiteral("_shapeStrokeStylePopup"), 154, 3, 70);
-    HUDWindowController::setImagesForStrokeStylePopup(view->shapeStrokeStylePopup, true);
-    view->shapeStrokeColor->setColor(Qt::black);
+    const HUDStrokeControls stroke =
+        build.strokeRow(QStringLiteral("_shape"), hudText("Stroke"), 0, true);
+    view->shapeStrokeColor = stroke.color;
+    view->shapeStrokeSizeField = stroke.sizeField;
+    view->shapeStrokeSizeStepper = stroke.sizeStepper;
+    view->shapeStrokeStylePopup = stroke.stylePopup;
     view->shapeFillColor->setColor(Qt::black);
-    view->shapeStrokeSizeField->setText(QStringLiteral("1"));
-    view->shapeStrokeSizeStepper->setValue(1.0);
 
     view->gradientControls = new HUDGradientControls(controller, HUDGradientControls::FillGradient,
                                                      view->gradientControlsView);

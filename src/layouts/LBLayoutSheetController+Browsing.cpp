@@ -401,10 +401,7 @@ void LBLayoutSheetController::orientationButtonAction(bool portraitButton)
 
 void LBLayoutSheetController::rebuildPreview()
 {
-    if (_selectedProjectType == DiscLabelsProject)
-        createDiscPreviewImage();
-    else
-        createPreviewImage();
+    createPreviewImage();
     Q_EMIT changed();
 }
 

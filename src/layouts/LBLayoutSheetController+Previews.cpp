@@ -562,18 +562,11 @@ void LBLayoutSheetController::createPreviewImage()
     const std::optional<QVariantMap> card = cardDictionaryAtIndex(_selectedRow);
     if (_selectedRow < 0 || !card)
         return;
-    _previewImage = previewImageForCard(convertDimensionsToPoints(*card, false),
-                                        _selectedProjectType, _landscapeOrientationSelected);
-    _previewTurned = _landscapeOrientationSelected;
-}
-
-void LBLayoutSheetController::createDiscPreviewImage()
-{
-    const std::optional<QVariantMap> card = cardDictionaryAtIndex(_selectedRow);
-    if (_selectedRow < 0 || !card)
-        return;
-    _previewImage = discPreviewImageForCard(convertDimensionsToPoints(*card, false),
-                                            _selectedProjectType, _landscapeOrientationSelected);
+    const QVariantMap layout = convertDimensionsToPoints(*card, false);
+    _previewImage =
+        _selectedProjectType == DiscLabelsProject
+            ? discPreviewImageForCard(layout, _selectedProjectType, _landscapeOrientationSelected)
+            : previewImageForCard(layout, _selectedProjectType, _landscapeOrientationSelected);
     _previewTurned = _landscapeOrientationSelected;
 }
 

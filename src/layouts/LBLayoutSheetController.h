@@ -311,9 +311,9 @@ public:
                             const QRectF& cell);
     static platform::BezierPath roundedRectWithRect(const QRectF& rect, double cornerRadius);
     static platform::Shadow previewShadow(bool landscape);
-    // The selected stock's miniature; nothing without a selected row.
+    // The selected stock's miniature (a disc sheet's for a disc project); nothing without a
+    // selected row.
     void createPreviewImage();
-    void createDiscPreviewImage();
     QImage previewImage() const { return _previewImage; }
     // Whether the view shows its image a quarter turn to the left (a landscape sheet).
     bool previewTurned() const { return _previewTurned; }
