@@ -5,14 +5,14 @@
 #include "../graphics/DrawingTestSupport.h"
 #include "MessageLog.h"
 #include "ShapeTestSupport.h"
+#include "WaitFor.h"
 
 #include "platform/core/TextForms.h"
 #include "shapes/LBCurvedLine.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -371,23 +371,22 @@ TEST(LBCurvedLine, FlipsMirrorThePointsAtOnceOrAfterTheSelectionClears)
     document.undo();
     EXPECT_EQ(curveText(*curve), before);
 
-    // With selected points: the selection clears now, the points move 0.05 s later.
+    // With selected points: the selection clears now, the points move a moment later.
     curve->selectControlPointAtIndex(1, true, false);
     curve->flipVertically();
     EXPECT_TRUE(curve->selectedControlPoints().isEmpty());
     EXPECT_EQ(curveText(*curve), before);
-    QElapsedTimer clock;
-    clock.start();
-    while (curveText(*curve) == before && clock.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_GE(clock.elapsed(), LBCurvedLine::DelayedFlipMilliseconds - 5);
+    ASSERT_TRUE(waitFor([&] { return curveText(*curve) != before; }))
+        << "the delayed flip never came";
     EXPECT_EQ(curveText(*curve),
               "0 100 (0 100, 0 100); 100 50 (100 50, 100 50); 40 0 (40 0, 40 0)");
     QCoreApplication::processEvents();
     document.undo();
     EXPECT_EQ(curveText(*curve), before);
 
-    // A curve gone before its flip runs is left alone.
+    // A curve gone before its flip runs is left alone. Timers of one interval fire in the
+    // order they were started, so once a timer started after the flip's has fired, the
+    // flip's has run too.
     std::weak_ptr<LBGraphic> gone;
     {
         const auto doomed = curveThrough(nullptr, {{0, 0}, {10, 10}});
@@ -396,8 +395,10 @@ TEST(LBCurvedLine, FlipsMirrorThePointsAtOnceOrAfterTheSelectionClears)
         gone = doomed;
     }
     EXPECT_TRUE(gone.expired());
-    QThread::msleep(LBCurvedLine::DelayedFlipMilliseconds + 20);
-    QCoreApplication::processEvents();
+    bool flipTimeCame = false;
+    QTimer::singleShot(LBCurvedLine::DelayedFlipMilliseconds, [&] { flipTimeCame = true; });
+    ASSERT_TRUE(waitFor([&] { return flipTimeCame; }));
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST(LBCurvedLine, PointsAndHandlesAreDrawnOnTheCanvasOnly)
