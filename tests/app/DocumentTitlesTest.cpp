@@ -112,7 +112,7 @@ TEST_F(DocumentTitles, ARecoveredDocumentShowsItsEditsAndAsksBeforeClosing)
     {
         LBDocument copy;
         platform::Error error;
-        ASSERT_TRUE(copy.saveToFile(temporaryFolder + QStringLiteral("100.quarnlb"),
+        ASSERT_TRUE(copy.saveToFile(endedProgramFolder() + QStringLiteral("100.quarnlb"),
                                     LBDocument::LabelDocumentType,
                                     platform::Document::SaveToOperation, &error))
             << error.description.toStdString();
