@@ -543,6 +543,9 @@ void LBAppController::reopenAutoRecoverFiles()
         recovered->setFileName(QString());
         for (platform::WindowController* windowController : recovered->windowControllers())
             windowController->setWindowTitle(QStringLiteral("(Recovered File)"));
+        // The user never saved what it holds: until it is saved, or dropped with Don't Save,
+        // closing and quitting ask about it and a stop keeps its copy, whatever is undone.
+        recovered->markUnsaved();
     }
 }
 

@@ -222,6 +222,10 @@ public:
     void setChangeCount(qint64 count) { _changeCount = count; }
     void resetChangeCount();
     void resetThenSetChangeCount();
+    // The document holds work the user never saved (an AutoRecover copy read back): it is
+    // edited, whatever is undone, until it is saved. A reading still finishing leaves it
+    // so.
+    void markUnsaved();
     // Makes the document's one window controller (when the window layer installed its
     // factory), passing the label-controls flag on.
     void makeWindowControllers() override;
@@ -781,6 +785,8 @@ private:
     qint64 _downsampledImageDPI = 0;
     // A read met pictures to convert or embedded bytes: the document is to be saved.
     bool _saveAfterReading = false;
+    // markUnsaved() came before the reading's last step, which clears the change count.
+    bool _unsavedAfterReading = false;
     // Members of the faces' background pictures named by the dictionary being read.
     std::array<QString, 2> _backgroundMembersToLoad;
     // Files of the package last read that nothing the document read names (the package's

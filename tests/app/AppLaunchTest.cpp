@@ -537,6 +537,106 @@ TEST_F(AppLaunch, AStopAskedByTheSystemKeepsEditedWorkAsAutoRecoverCopiesAndEnds
     EXPECT_EQ(openDocuments().size(), 2);
 }
 
+// A recovered document was never saved by the user: its AutoRecover copy is all there is of
+// it. Until it is saved or dropped it counts as edited, also once a change to it is undone:
+// closing its window and quitting ask about it, and a stop keeps its copy.
+TEST_F(AppLaunch, ARecoveredDocumentAsksBeforeItsOnlyCopyGoes)
+{
+    writeDocument(endedProgramFolder() + QStringLiteral("100.quarnlb"));
+    alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+    launch();
+    ASSERT_EQ(openDocuments().size(), 1);
+    auto* recovered = qobject_cast<LBDocument*>(openDocuments().first());
+    ASSERT_NE(recovered, nullptr);
+    const QString copy = recovered->temporaryFilePath();
+    ASSERT_TRUE(QFileInfo(copy).isDir());
+    EXPECT_TRUE(recovered->appropriateWindowForDocModalOperations()->isWindowModified());
+
+    // A change, undone.
+    ASSERT_TRUE(steps::choose(*windowOf(recovered), "switchToDesignMode:"));
+    ASSERT_TRUE(steps::choose(*windowOf(recovered), "createTextBoxAction:", 1));
+    ASSERT_TRUE(steps::choose(*windowOf(recovered), "undo:"));
+
+    // Closing its window (Ctrl+W) and quitting (File > Quit) ask; Cancel keeps the document
+    // and its copy.
+    alertAnswer = platform::Alert::ThirdButtonReturn;
+    const QList<std::pair<const char*, std::function<void()>>> ways = {
+        {"Ctrl+W", [&] { pressInWindow(recovered, Qt::Key_W); }},
+        {"File > Quit", [&] { ASSERT_TRUE(steps::choose(*windowOf(recovered), "terminate:")); }},
+    };
+    for (const auto& [way, close] : ways) {
+        SCOPED_TRACE(way);
+        alerts.clear();
+        close();
+        ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "closed without asking";
+        EXPECT_EQ(alerts, QStringList({QStringLiteral("Do you want to save the changes you made "
+                                                      "in the document \u201cUntitled\u201d?")}));
+        EXPECT_TRUE(openDocuments().contains(recovered));
+        EXPECT_FALSE(controller->isTerminating());
+        EXPECT_TRUE(QFileInfo(copy).isDir());
+    }
+
+    // A stop keeps the copy for the next launch, whole.
+    alerts.clear();
+    EXPECT_TRUE(stopAsTheSystemDoes());
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(RunningProgramFolder::entries(temporaryFolder), QStringList{copy});
+    platform::Error error;
+    EXPECT_NE(LBDocument::initWithContentsOfFile(copy, LBDocument::LabelDocumentType, &error),
+              nullptr)
+        << error.description.toStdString();
+}
+
+// Saved, a recovered document is the file's, and closes like any saved document; dropped
+// with Don't Save, it goes with its copy.
+TEST_F(AppLaunch, ARecoveredDocumentIsDoneWithOnceSavedOrDropped)
+{
+    QTemporaryDir saves;
+    struct Case
+    {
+        const char* name;
+        int answer;
+        QString savedAs; // null: not saved
+    };
+    const QList<Case> cases = {
+        {"Save", platform::Alert::FirstButtonReturn,
+         saves.filePath(QStringLiteral("Kept.quarnlb"))},
+        {"Don't Save", platform::Alert::SecondButtonReturn, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeDocument(endedProgramFolder() + QStringLiteral("100.quarnlb"));
+        alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+        launch();
+        ASSERT_EQ(openDocuments().size(), 1);
+        platform::Document* recovered = openDocuments().first();
+        const QString copy = qobject_cast<LBDocument*>(recovered)->temporaryFilePath();
+        QWidget* window = recovered->appropriateWindowForDocModalOperations();
+
+        alerts.clear();
+        alertAnswer = c.answer;
+        pressInWindow(recovered, Qt::Key_W);
+        ASSERT_EQ(alerts.size(), 1) << "closed without asking";
+        if (!c.savedAs.isNull()) {
+            QFileDialog* panel = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (panel = steps::openPanel(window)) != nullptr; }))
+                << "no save panel";
+            ASSERT_TRUE(steps::answerPanel(panel, c.savedAs));
+            platform::Error error;
+            EXPECT_NE(LBDocument::initWithContentsOfFile(c.savedAs, LBDocument::LabelDocumentType,
+                                                         &error),
+                      nullptr)
+                << error.description.toStdString();
+        }
+        ASSERT_TRUE(waitFor([&] { return openDocuments().isEmpty(); })) << "still open";
+        EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(copy); })) << "the copy stays";
+
+        controller.reset();
+        flushDeletes();
+        emptyTemporaryFolder();
+    }
+}
+
 // Two sessions of one user may share "Temporary Files" (one home), each with its own runtime
 // folder and so its own running program. What a program keeps there is its own: another
 // program neither offers its copies nor removes them or its working files, and offers the
