@@ -509,7 +509,7 @@ public:
 
     // ==== AutoRecover ===================================================================
     // "<temporary folder><seconds since 2001>.<layout's extension>", chosen once by the
-    // constructor; later copies are written under a fresh name and moved to it.
+    // constructor; every copy is written there.
     void setTemporaryFilePath(const QString& path);
     void createTemporaryFilePath();
     // Restarts the timer with "AutoRecover Save Interval" minutes; 0 stops it.
@@ -519,7 +519,8 @@ public:
     // The timer's action: writes a copy when the document has a path, is edited and
     // changed since the last copy; then sets the exists flag.
     void saveTemporaryFileIfDirty();
-    // Writes a copy; the fresh copy replaces the previous one only once it is complete.
+    // Writes a copy as a save writes (Document::saveToFile()): the new copy takes the
+    // previous one's place in one step, only once it is complete and on the disk.
     bool saveTemporaryFile();
     void deleteTemporaryFile();
     // The length of an AutoRecover minute in milliseconds (60,000; tests shorten it).
