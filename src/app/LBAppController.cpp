@@ -4,6 +4,7 @@
 #include "app/LBPlaceholderSettingsSheet.h"
 #include "app/LBShapeController.h"
 #include "app/LBWelcomeWindowController.h"
+#include "app/RunningProgramFolder.h"
 #include "app/SupportFolders.h"
 #include "canvas/LBRulerView.h"
 #include "document/LBDocument.h"
@@ -65,6 +66,7 @@
 #include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -73,6 +75,8 @@ const QString kitExtension = QStringLiteral("icorbeil");
 
 LBAppController* sharedController = nullptr;
 int launchDelay = 500;
+// "Temporary Files", where each running program has its own folder (RunningProgramFolder).
+QString sharedTemporaryFiles;
 
 // The write end of the socket pair the signal handler reports through; a signal handler
 // may do nothing more than write(2), the event loop does the rest.
@@ -124,17 +128,6 @@ QString documentTypeForExtension(const QString& extension)
     if (!documentExtensions().contains(extension))
         return QString();
     return LBDocument::documentTypeStringForExtension(extension);
-}
-
-// The entries of the folder, in name order (hidden ones too).
-QStringList folderEntries(const QString& folder)
-{
-    QStringList paths;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(
-             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
-        paths << dir.filePath(name);
-    return paths;
 }
 
 // The merge-field list of the file: its array, or an empty one (logged) when the file is
@@ -410,7 +403,10 @@ void LBAppController::initializeGlobalPaths()
     const SupportFolders folders =
         SupportFolders::setUp(SupportFolders::Locations::standard(), defaults());
     LBProcessState::setApplicationSupportPath(folders.supportFolderPath);
-    LBProcessState::setTemporaryFolderPath(folders.temporaryFilesPath);
+    // The working files and AutoRecover copies of this program, apart from those of any
+    // other program of the user's running at the same time.
+    sharedTemporaryFiles = folders.temporaryFilesPath;
+    LBProcessState::setTemporaryFolderPath(RunningProgramFolder::own(folders.temporaryFilesPath));
     LBProcessState::setDesignsFolderPath(folders.designsFolderPath);
 }
 
@@ -430,8 +426,16 @@ void LBAppController::loadFieldLists()
 
 void LBAppController::checkForAutoRecoverFiles()
 {
-    const QStringList entries = folderEntries(temporaryFolderPath());
-    if (std::none_of(entries.cbegin(), entries.cend(), isDocumentFile))
+    // What programs that ended without cleaning up left, now this program's; the copies of
+    // programs still running are theirs.
+    const QStringList entries =
+        RunningProgramFolder::adoptLeftovers(sharedTemporaryFiles, temporaryFolderPath());
+    _autoRecoverCopies.clear();
+    for (const QString& path : entries) {
+        if (isDocumentFile(path))
+            _autoRecoverCopies << path;
+    }
+    if (_autoRecoverCopies.isEmpty())
         return;
     platform::Alert alert;
     alert.messageText = dialogString("Open AutoRecover files?");
@@ -452,6 +456,7 @@ void LBAppController::checkForAutoRecoverFiles()
                                         .arg(path, error.description);
     }
     _foundTemporaryFiles = false;
+    _autoRecoverCopies.clear();
     // The launch then goes on as any other: a file handed to it opens alone, and without one
     // the launch makes its untitled document (made here, it came beside the file asked for).
 }
@@ -519,10 +524,8 @@ void LBAppController::scheduleWelcomeWindow()
 void LBAppController::reopenAutoRecoverFiles()
 {
     auto& controller = platform::DocumentController::sharedDocumentController();
-    for (const QString& path : folderEntries(temporaryFolderPath())) {
+    for (const QString& path : std::exchange(_autoRecoverCopies, {})) {
         const QString type = documentTypeForExtension(QFileInfo(path).suffix());
-        if (type.isEmpty())
-            continue;
         _allowDocumentCreation = true;
         platform::Error error;
         std::unique_ptr<LBDocument> document =
@@ -540,6 +543,9 @@ void LBAppController::reopenAutoRecoverFiles()
         recovered->setFileName(QString());
         for (platform::WindowController* windowController : recovered->windowControllers())
             windowController->setWindowTitle(QStringLiteral("(Recovered File)"));
+        // The user never saved what it holds: until it is saved, or dropped with Don't Save,
+        // closing and quitting ask about it and a stop keeps its copy, whatever is undone.
+        recovered->markUnsaved();
     }
 }
 
@@ -969,14 +975,20 @@ void LBAppController::applicationWillTerminate(const QStringList& keptCopies)
         || file.write(platform::PropertyList::toXml(QVariant(custom))) < 0 || !file.commit())
         qWarning().noquote()
             << QStringLiteral("Could not write %1: %2").arg(fieldsPath, file.errorString());
-    // A clean quit leaves no AutoRecover copies or working files; a stop without questions
-    // leaves the copies of the edited documents for the next launch to offer.
+    // A clean quit leaves no AutoRecover copies or working files, nor the program's folder;
+    // a stop without questions leaves the copies of the edited documents in it for the next
+    // launch to offer, once this program is gone.
     QSet<QString> kept;
     for (const QString& path : keptCopies)
         kept.insert(QDir::cleanPath(path));
-    for (const QString& path : folderEntries(temporaryFolderPath())) {
-        if (!kept.contains(QDir::cleanPath(path)))
-            platform::removeItem(path);
+    const QString own = temporaryFolderPath();
+    if (kept.isEmpty() && own != sharedTemporaryFiles) {
+        platform::removeItem(own);
+    } else {
+        for (const QString& path : RunningProgramFolder::entries(own)) {
+            if (!kept.contains(QDir::cleanPath(path)))
+                platform::removeItem(path);
+        }
     }
     defaults().synchronize();
 }

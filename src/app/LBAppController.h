@@ -19,7 +19,7 @@
 //                  opened, the welcome window (unless "SkipWelcomeWindow"), "LBLaunchCount"
 // Quit: myTerminateAction() asks about each edited document (Cancel keeps the program
 // running), closes the documents and quits the event loop; applicationWillTerminate() then
-// writes the user's fields and empties "Temporary Files".
+// writes the user's fields and removes the program's folder in "Temporary Files".
 //
 // Closing the last document window does not quit. Each window carries the program's menu
 // bar, so once no window is left but the inspector palettes, the program shows a window
@@ -103,9 +103,9 @@ public:
     // screens). Export changes it for the time of an export.
     static double displayScaleFactor();
     static void setDisplayScaleFactor(double factor);
-    // The user's support folder, the ready-made designs and "Temporary Files" (the
-    // AutoRecover copies and working files of every document), each ending in a
-    // separator.
+    // The user's support folder, the ready-made designs and the program's own folder in
+    // "Temporary Files" (the AutoRecover copies and working files of its documents,
+    // RunningProgramFolder), each ending in a separator.
     static QString supportFolderPath();
     static QString designsFolderPath();
     static QString temporaryFolderPath();
@@ -262,8 +262,8 @@ public:
 
     // --- Quit ---
     void myTerminateAction();
-    // The user's fields written, "Temporary Files" emptied but for the AutoRecover copies
-    // named, the settings written.
+    // The user's fields written, the program's folder in "Temporary Files" removed (emptied
+    // but for the AutoRecover copies named), the settings written.
     void applicationWillTerminate(const QStringList& keptCopies = {});
     // The stop the system asks for (see above): no question, no window asked to close.
     void terminateWithoutAsking();
@@ -303,4 +303,7 @@ private:
     bool _convertingV1Files = false;
     // Design packages the conversion could not change, reported after the walk.
     QStringList _version1Failures;
+    // The AutoRecover copies programs that are gone left, taken over at start-up, to be
+    // reopened in launch stage 2.
+    QStringList _autoRecoverCopies;
 };

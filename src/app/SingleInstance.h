@@ -1,8 +1,9 @@
 #pragma once
 
 // One running program per user. Documents open in the one program ("already open only
-// brings its window forward") and all of them share one "Temporary Files" folder, whose
-// AutoRecover copies a second program would offer as left over and empty at its quit.
+// brings its window forward"). The runtime folder is a session's, so two sessions of one
+// user may each run a program; each keeps its working files and AutoRecover copies in a
+// folder of its own (RunningProgramFolder).
 //
 // The first start holds a lock file and listens on a local socket, both in the user's
 // runtime folder. The lock is the kernel's lock on the open file, so it goes with the

@@ -3,7 +3,8 @@
 // The program's folders on the user's machine, set up first thing at start-up:
 //   support     <data home>/Orvane/<name>/                    the user's own files
 //   caches      <cache home>/Orvane/<name>/                   working files
-//   temporary   <caches>/Temporary Files/                     AutoRecover copies
+//   temporary   <caches>/Temporary Files/                     AutoRecover copies, in a
+//               folder for each running program (RunningProgramFolder)
 //   designs     <system data folder>/Orvane/<name>/Designs/   ready-made designs for all
 //               users, else the support folder's "Designs/", else the program's own
 //   settings    <config home>/Orvane/<name>.ini

@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTimer>
@@ -128,20 +127,21 @@ bool LBDocument::saveTemporaryFile()
 {
     if (_temporaryFilePath.isEmpty())
         return false;
-    const QString extension = docExtensionForSelectedCardType();
-    const QString fresh = newCopyPath(extension);
-    claimedPaths().insert(fresh);
-
+    // Written as a save is: into a hidden sibling, out to the disk, then put in the copy's
+    // place in one step, the previous copy going under a hidden name. Whenever the program
+    // is stopped, the copy at the path is whole and no other one is in sight: the next
+    // start offers only whole copies, one a document. The previous copy lends its pictures
+    // while the new one is written.
     _makesPreviews = false;
     _writingTemporaryCopy = true;
     _previousTemporaryFilePath = _temporaryFilePath;
     platform::Error error;
-    const bool written =
-        saveToFile(fresh, documentTypeStringForExtension(extension), SaveToOperation, &error);
+    const bool written = saveToFile(
+        _temporaryFilePath, documentTypeStringForExtension(docExtensionForSelectedCardType()),
+        SaveToOperation, &error);
     _makesPreviews = true;
     _writingTemporaryCopy = false;
     _previousTemporaryFilePath.clear();
-    claimedPaths().remove(fresh);
 
     if (!written) {
         // The previous copy stays the copy.
@@ -150,16 +150,6 @@ bool LBDocument::saveTemporaryFile()
         return false;
     }
     _temporaryFileDirty = false;
-    // The fresh copy is complete: it takes the place of the previous one.
-    platform::removeItem(_temporaryFilePath);
-    if (!QFile::rename(fresh, _temporaryFilePath)) {
-        qWarning().noquote() << QStringLiteral("The AutoRecover copy \"%1\" cannot be moved to "
-                                               "\"%2\"; it stays where it is")
-                                    .arg(fresh, _temporaryFilePath);
-        claimedPaths().remove(_temporaryFilePath);
-        _temporaryFilePath = fresh;
-        claimedPaths().insert(fresh);
-    }
     return true;
 }
 

@@ -337,7 +337,10 @@ bool LBDocument::readFromFile(const QString& path, const QString& type, Error* e
 
 void LBDocument::finishReading()
 {
+    const bool unsaved = std::exchange(_unsavedAfterReading, false);
     resetChangeCount();
+    if (unsaved)
+        markEdited();
     if (!std::exchange(_saveAfterReading, false))
         return;
     // The converted pictures must reach the package; a document without a file (a

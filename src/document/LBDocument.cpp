@@ -126,6 +126,7 @@ void LBDocument::updateChangeCount(ChangeType change)
     if (change == ChangeCleared) {
         undoManager()->removeAllActions();
         _reallyChanged = false;
+        _unsavedAfterReading = false;
     } else if (change == ChangeDone) {
         if (!_reallyChanged && undoManager()->undoActionName() != selectionChangeName())
             _reallyChanged = true;
@@ -159,6 +160,14 @@ void LBDocument::resetThenSetChangeCount()
 {
     updateChangeCount(ChangeCleared);
     updateChangeCount(ChangeDone);
+}
+
+void LBDocument::markUnsaved()
+{
+    // A change no undo step records: nothing undone takes it back.
+    resetThenSetChangeCount();
+    // Until the next clearing, which is the reading's when it is still to come.
+    _unsavedAfterReading = true;
 }
 
 // --- Window controllers and closing ---

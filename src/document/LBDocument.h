@@ -222,6 +222,10 @@ public:
     void setChangeCount(qint64 count) { _changeCount = count; }
     void resetChangeCount();
     void resetThenSetChangeCount();
+    // The document holds work the user never saved (an AutoRecover copy read back): it is
+    // edited, whatever is undone, until it is saved. A reading still finishing leaves it
+    // so.
+    void markUnsaved();
     // Makes the document's one window controller (when the window layer installed its
     // factory), passing the label-controls flag on.
     void makeWindowControllers() override;
@@ -505,7 +509,7 @@ public:
 
     // ==== AutoRecover ===================================================================
     // "<temporary folder><seconds since 2001>.<layout's extension>", chosen once by the
-    // constructor; later copies are written under a fresh name and moved to it.
+    // constructor; every copy is written there.
     void setTemporaryFilePath(const QString& path);
     void createTemporaryFilePath();
     // Restarts the timer with "AutoRecover Save Interval" minutes; 0 stops it.
@@ -515,7 +519,8 @@ public:
     // The timer's action: writes a copy when the document has a path, is edited and
     // changed since the last copy; then sets the exists flag.
     void saveTemporaryFileIfDirty();
-    // Writes a copy; the fresh copy replaces the previous one only once it is complete.
+    // Writes a copy as a save writes (Document::saveToFile()): the new copy takes the
+    // previous one's place in one step, only once it is complete and on the disk.
     bool saveTemporaryFile();
     void deleteTemporaryFile();
     // The length of an AutoRecover minute in milliseconds (60,000; tests shorten it).
@@ -781,6 +786,8 @@ private:
     qint64 _downsampledImageDPI = 0;
     // A read met pictures to convert or embedded bytes: the document is to be saved.
     bool _saveAfterReading = false;
+    // markUnsaved() came before the reading's last step, which clears the change count.
+    bool _unsavedAfterReading = false;
     // Members of the faces' background pictures named by the dictionary being read.
     std::array<QString, 2> _backgroundMembersToLoad;
     // Files of the package last read that nothing the document read names (the package's

@@ -1,4 +1,5 @@
 #include "app/LBAppController.h"
+#include "app/RunningProgramFolder.h"
 
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
@@ -29,6 +30,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -38,11 +40,16 @@
 
 #include "LaunchFixture.h"
 #include "LayoutChooser.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <utility>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -91,7 +98,52 @@ protected:
     }
 
     QList<platform::Document*> openDocuments() const { return documents().documents(); }
+
+    // Sends the program SIGTERM, as the system does when it stops it (at log-out too), and
+    // runs the event loop until the program ends it; whether it did.
+    bool stopAsTheSystemDoes()
+    {
+        controller->quitOnTerminationSignals();
+        // The bound goes with the test: a timer left running would end a later test's loops.
+        bool ranOut = false;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&ranOut] {
+            ranOut = true;
+            QCoreApplication::exit(1);
+        });
+        bound.start(generousDeadlineMs);
+        if (::raise(SIGTERM) != 0)
+            return false;
+        return QApplication::exec() == 0 && !ranOut;
+    }
+
+    // The window controller of the document's window.
+    static platform::WindowController* windowOf(platform::Document* document)
+    {
+        return document->windowControllers().value(0);
+    }
+
+    // Presses the keys in the document's window, as the user does with it in front.
+    static void pressInWindow(platform::Document* document, Qt::Key key)
+    {
+        QWidget* window = document->appropriateWindowForDocModalOperations();
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([window] { return QApplication::activeWindow() == window; }));
+        QTest::keyClick(window, key, Qt::ControlModifier);
+        settle();
+    }
 };
+
+// Whether another process holds the lock of the program folder.
+bool lockIsHeld(const QString& folder)
+{
+    QFile lock(folder + RunningProgramFolder::lockFileName);
+    if (!lock.open(QIODevice::ReadWrite))
+        return false;
+    // Taken here, it is let go as the file closes.
+    return ::flock(lock.handle(), LOCK_EX | LOCK_NB) != 0;
+}
 
 } // namespace
 
@@ -203,13 +255,13 @@ TEST_F(AppLaunch, EveryLaunchOpensTheContactColumnsAsWideAsTheLastOne)
 
 TEST_F(AppLaunch, OpenFilesReopensAutoRecoverCopiesAsRecoveredUntitledDocuments)
 {
-    const QString first = temporaryFolder + QStringLiteral("100.quarnlb");
-    const QString second = temporaryFolder + QStringLiteral("200.quarnlb");
-    writeDocument(first);
-    writeDocument(second);
+    // Left by an earlier version, which kept every copy in "Temporary Files" itself, and by
+    // a program that ended without cleaning up.
+    writeDocument(temporaryFiles + QStringLiteral("100.quarnlb"));
+    writeDocument(endedProgramFolder() + QStringLiteral("200.quarnlb"));
     // A copy that cannot be read is passed over; a working file is no copy.
-    QDir().mkpath(temporaryFolder + QStringLiteral("300.quarnlb"));
-    QFile(temporaryFolder + QStringLiteral("400.tiff")).open(QIODevice::WriteOnly);
+    QDir().mkpath(temporaryFiles + QStringLiteral("300.quarnlb"));
+    QFile(temporaryFiles + QStringLiteral("400.tiff")).open(QIODevice::WriteOnly);
 
     alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
     launch();
@@ -226,14 +278,19 @@ TEST_F(AppLaunch, OpenFilesReopensAutoRecoverCopiesAsRecoveredUntitledDocuments)
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), QStringLiteral("(Recovered File)[*]"));
     }
-    EXPECT_EQ(copies, QStringList({first, second}));
+    // The copies are this program's now, written over where they are.
+    EXPECT_EQ(copies, QStringList({temporaryFolder + QStringLiteral("100.quarnlb"),
+                                   temporaryFolder + QStringLiteral("200.quarnlb")}));
+    EXPECT_EQ(
+        QDir(temporaryFiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{QDir(temporaryFolder).dirName()});
 }
 
 TEST_F(AppLaunch, MoveFilesToTrashTrashesEveryEntryAndMakesOneDocument)
 {
-    writeDocument(temporaryFolder + QStringLiteral("100.quarnev"));
-    QFile(temporaryFolder + QStringLiteral("400.tiff")).open(QIODevice::WriteOnly);
-    QFile(temporaryFolder + QStringLiteral("500.pdf")).open(QIODevice::WriteOnly);
+    writeDocument(endedProgramFolder() + QStringLiteral("100.quarnev"));
+    QFile(endedProgramFolder() + QStringLiteral("400.tiff")).open(QIODevice::WriteOnly);
+    QFile(temporaryFiles + QStringLiteral("500.pdf")).open(QIODevice::WriteOnly);
     QStringList trashed;
     platform::FileOperationHooks hooks;
     hooks.moveToTrash = [&trashed](const QString& path, QString*) {
@@ -256,7 +313,7 @@ TEST_F(AppLaunch, MoveFilesToTrashTrashesEveryEntryAndMakesOneDocument)
     // A launch handed a file opens that file alone, with no untitled document beside it.
     platform::DocumentController::sharedDocumentController().closeAllDocuments();
     settle();
-    writeDocument(temporaryFolder + QStringLiteral("600.quarnlb"));
+    writeDocument(temporaryFiles + QStringLiteral("600.quarnlb"));
     QTemporaryDir folder;
     const QString asked = folder.filePath(QStringLiteral("Asked.quarnlb"));
     writeDocument(asked);
@@ -377,14 +434,14 @@ TEST_F(AppLaunch, QuitAsksAboutEditedDocumentsAndCleansUpAfterItself)
     EXPECT_TRUE(QFileInfo::exists(temporaryFolder + QStringLiteral("400.tiff")));
 
     // Don't Save: the documents close, the user's fields are written and the working
-    // files go.
+    // files go with the program's folder.
     alertAnswer = platform::Alert::SecondButtonReturn;
     controller->myTerminateAction();
     EXPECT_EQ(alerts.size(), 2);
     EXPECT_TRUE(controller->isTerminating());
     EXPECT_TRUE(openDocuments().isEmpty());
     EXPECT_TRUE(
-        QDir(temporaryFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        QDir(temporaryFiles).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QFile file(fields);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::optional<QVariant> written = platform::PropertyList::read(file.readAll());
@@ -462,27 +519,14 @@ TEST_F(AppLaunch, AStopAskedByTheSystemKeepsEditedWorkAsAutoRecoverCopiesAndEnds
 
     // The signal, as the system sends it, reaches the program's event loop, which ends
     // without asking anything (an edited window would ask before closing).
-    controller->quitOnTerminationSignals();
-    // The bound goes with the test: a timer left running would end a later test's loops.
-    bool ranOut = false;
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [&ranOut] {
-        ranOut = true;
-        QCoreApplication::exit(1);
-    });
-    bound.start(20000);
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(ranOut);
+    EXPECT_TRUE(stopAsTheSystemDoes());
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_TRUE(controller->isTerminating());
 
     // The edited document's copy is there for the next launch, whole; the clean one
     // has none and the working files went; the rest of the quit ran.
-    EXPECT_EQ(
-        QDir(temporaryFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-        QStringList{QFileInfo(edited->temporaryFilePath()).fileName()});
+    EXPECT_EQ(RunningProgramFolder::entries(temporaryFolder),
+              QStringList{edited->temporaryFilePath()});
     platform::Error error;
     EXPECT_NE(LBDocument::initWithContentsOfFile(edited->temporaryFilePath(),
                                                  LBDocument::LabelDocumentType, &error),
@@ -491,6 +535,172 @@ TEST_F(AppLaunch, AStopAskedByTheSystemKeepsEditedWorkAsAutoRecoverCopiesAndEnds
     EXPECT_TRUE(QFileInfo::exists(fields));
     // The documents stay open until the process ends (closing would delete the copy).
     EXPECT_EQ(openDocuments().size(), 2);
+}
+
+// A recovered document was never saved by the user: its AutoRecover copy is all there is of
+// it. Until it is saved or dropped it counts as edited, also once a change to it is undone:
+// closing its window and quitting ask about it, and a stop keeps its copy.
+TEST_F(AppLaunch, ARecoveredDocumentAsksBeforeItsOnlyCopyGoes)
+{
+    writeDocument(endedProgramFolder() + QStringLiteral("100.quarnlb"));
+    alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+    launch();
+    ASSERT_EQ(openDocuments().size(), 1);
+    auto* recovered = qobject_cast<LBDocument*>(openDocuments().first());
+    ASSERT_NE(recovered, nullptr);
+    const QString copy = recovered->temporaryFilePath();
+    ASSERT_TRUE(QFileInfo(copy).isDir());
+    EXPECT_TRUE(recovered->appropriateWindowForDocModalOperations()->isWindowModified());
+
+    // A change, undone.
+    ASSERT_TRUE(steps::choose(*windowOf(recovered), "switchToDesignMode:"));
+    ASSERT_TRUE(steps::choose(*windowOf(recovered), "createTextBoxAction:", 1));
+    ASSERT_TRUE(steps::choose(*windowOf(recovered), "undo:"));
+
+    // Closing its window (Ctrl+W) and quitting (File > Quit) ask; Cancel keeps the document
+    // and its copy.
+    alertAnswer = platform::Alert::ThirdButtonReturn;
+    const QList<std::pair<const char*, std::function<void()>>> ways = {
+        {"Ctrl+W", [&] { pressInWindow(recovered, Qt::Key_W); }},
+        {"File > Quit", [&] { ASSERT_TRUE(steps::choose(*windowOf(recovered), "terminate:")); }},
+    };
+    for (const auto& [way, close] : ways) {
+        SCOPED_TRACE(way);
+        alerts.clear();
+        close();
+        ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "closed without asking";
+        EXPECT_EQ(alerts, QStringList({QStringLiteral("Do you want to save the changes you made "
+                                                      "in the document \u201cUntitled\u201d?")}));
+        EXPECT_TRUE(openDocuments().contains(recovered));
+        EXPECT_FALSE(controller->isTerminating());
+        EXPECT_TRUE(QFileInfo(copy).isDir());
+    }
+
+    // A stop keeps the copy for the next launch, whole.
+    alerts.clear();
+    EXPECT_TRUE(stopAsTheSystemDoes());
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(RunningProgramFolder::entries(temporaryFolder), QStringList{copy});
+    platform::Error error;
+    EXPECT_NE(LBDocument::initWithContentsOfFile(copy, LBDocument::LabelDocumentType, &error),
+              nullptr)
+        << error.description.toStdString();
+}
+
+// Saved, a recovered document is the file's, and closes like any saved document; dropped
+// with Don't Save, it goes with its copy.
+TEST_F(AppLaunch, ARecoveredDocumentIsDoneWithOnceSavedOrDropped)
+{
+    QTemporaryDir saves;
+    struct Case
+    {
+        const char* name;
+        int answer;
+        QString savedAs; // null: not saved
+    };
+    const QList<Case> cases = {
+        {"Save", platform::Alert::FirstButtonReturn,
+         saves.filePath(QStringLiteral("Kept.quarnlb"))},
+        {"Don't Save", platform::Alert::SecondButtonReturn, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeDocument(endedProgramFolder() + QStringLiteral("100.quarnlb"));
+        alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+        launch();
+        ASSERT_EQ(openDocuments().size(), 1);
+        platform::Document* recovered = openDocuments().first();
+        const QString copy = qobject_cast<LBDocument*>(recovered)->temporaryFilePath();
+        QWidget* window = recovered->appropriateWindowForDocModalOperations();
+
+        alerts.clear();
+        alertAnswer = c.answer;
+        pressInWindow(recovered, Qt::Key_W);
+        ASSERT_EQ(alerts.size(), 1) << "closed without asking";
+        if (!c.savedAs.isNull()) {
+            QFileDialog* panel = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (panel = steps::openPanel(window)) != nullptr; }))
+                << "no save panel";
+            ASSERT_TRUE(steps::answerPanel(panel, c.savedAs));
+            platform::Error error;
+            EXPECT_NE(LBDocument::initWithContentsOfFile(c.savedAs, LBDocument::LabelDocumentType,
+                                                         &error),
+                      nullptr)
+                << error.description.toStdString();
+        }
+        ASSERT_TRUE(waitFor([&] { return openDocuments().isEmpty(); })) << "still open";
+        EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(copy); })) << "the copy stays";
+
+        controller.reset();
+        flushDeletes();
+        emptyTemporaryFolder();
+    }
+}
+
+// Two sessions of one user may share "Temporary Files" (one home), each with its own runtime
+// folder and so its own running program. What a program keeps there is its own: another
+// program neither offers its copies nor removes them or its working files, and offers the
+// copies once it is gone.
+TEST_F(AppLaunch, AnotherRunningProgramsFilesAreLeftToItUntilItIsGone)
+{
+    // The other session's program: the same data and caches, its own runtime folder and
+    // settings.
+    QTemporaryDir session;
+    const QString runtime = session.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       session.filePath(QStringLiteral("config")));
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QStringLiteral(VELTRIN_PROGRAM), {});
+    ASSERT_TRUE(other.waitForStarted(generousDeadlineMs)) << other.errorString().toStdString();
+    // Its folder, locked from its start.
+    QString otherFolder;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QFileInfo& entry :
+             QDir(temporaryFiles).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString folder = entry.absoluteFilePath() + QLatin1Char('/');
+            if (folder != temporaryFolder && lockIsHeld(folder))
+                otherFolder = folder;
+        }
+        return !otherFolder.isEmpty() || other.state() == QProcess::NotRunning;
+    }));
+    ASSERT_FALSE(otherFolder.isEmpty()) << "the other program has no folder of its own";
+    // What it keeps there: an edited document's copy and a working file.
+    const QString otherCopy = otherFolder + QStringLiteral("100.quarnlb");
+    writeDocument(otherCopy);
+    const QString otherWorkingFile = otherFolder + QStringLiteral("200.tiff");
+    QFile(otherWorkingFile).open(QIODevice::WriteOnly);
+
+    // This program starts as after a clean quit, and quits.
+    launch();
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_FALSE(controller->foundTemporaryFiles());
+    ASSERT_EQ(openDocuments().size(), 1);
+    EXPECT_TRUE(qobject_cast<LBDocument*>(openDocuments().first())->fileName().isNull());
+    controller->myTerminateAction();
+    EXPECT_TRUE(controller->isTerminating());
+    EXPECT_TRUE(QFileInfo(otherCopy).isDir());
+    EXPECT_TRUE(QFileInfo::exists(otherWorkingFile));
+
+    // The other program is killed: its copy is left over now, and the next start offers it.
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished(generousDeadlineMs));
+    controller.reset();
+    documents().closeAllDocuments();
+    flushDeletes();
+    alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+    launch();
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Open AutoRecover files?")});
+    ASSERT_EQ(openDocuments().size(), 1);
+    EXPECT_EQ(qobject_cast<LBDocument*>(openDocuments().first())->temporaryFilePath(),
+              temporaryFolder + QStringLiteral("100.quarnlb"));
+    EXPECT_FALSE(QFileInfo::exists(otherFolder));
 }
 
 TEST_F(AppLaunch, FieldListsReadTheUsersFileAndAreEmptyWithoutOne)

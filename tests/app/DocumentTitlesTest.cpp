@@ -112,7 +112,7 @@ TEST_F(DocumentTitles, ARecoveredDocumentShowsItsEditsAndAsksBeforeClosing)
     {
         LBDocument copy;
         platform::Error error;
-        ASSERT_TRUE(copy.saveToFile(temporaryFolder + QStringLiteral("100.quarnlb"),
+        ASSERT_TRUE(copy.saveToFile(endedProgramFolder() + QStringLiteral("100.quarnlb"),
                                     LBDocument::LabelDocumentType,
                                     platform::Document::SaveToOperation, &error))
             << error.description.toStdString();
@@ -121,7 +121,8 @@ TEST_F(DocumentTitles, ARecoveredDocumentShowsItsEditsAndAsksBeforeClosing)
     launch();
     ASSERT_EQ(documents().documents().size(), 1);
     platform::Document* recovered = documents().documents().first();
-    EXPECT_EQ(shownTitle(recovered), QStringLiteral("(Recovered File)"));
+    // Never saved by the user, it shows as edited from the start.
+    EXPECT_EQ(shownTitle(recovered), QStringLiteral("(Recovered File)*"));
     // It holds no untitled number: a new document is the first untitled one.
     choose(recovered, "newDocument:");
     ASSERT_EQ(documents().documents().size(), 2);

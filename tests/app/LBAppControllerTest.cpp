@@ -72,8 +72,12 @@ TEST(LBAppControllerValues, StartUpSetsTheImageValuesAndTheTemporaryFolder)
     {
         LBAppController controller;
         const QString folder = LBAppController::temporaryFolderPath();
-        EXPECT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                              + QStringLiteral("/Temporary Files/"));
+        // The program's own folder in "Temporary Files".
+        EXPECT_TRUE(
+            folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                              + QStringLiteral("/Temporary Files/Program-")))
+            << folder.toStdString();
+        EXPECT_TRUE(folder.endsWith(QLatin1Char('/')));
         EXPECT_EQ(LBAppController::supportFolderPath(),
                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                       + QLatin1Char('/'));

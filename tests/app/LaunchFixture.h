@@ -5,6 +5,7 @@
 // launches store forgotten again so that tests sharing a process start alike.
 
 #include "app/LBAppController.h"
+#include "app/RunningProgramFolder.h"
 
 #include "platform/core/UserDefaults.h"
 #include "platform/text/FontManager.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,8 @@ protected:
         // The welcome window has its own tests.
         defaults().setBool(true, QStringLiteral("SkipWelcomeWindow"));
         temporaryFolder = LBAppController::temporaryFolderPath();
+        temporaryFiles =
+            QDir::cleanPath(temporaryFolder + QStringLiteral("/..")) + QLatin1Char('/');
         emptyTemporaryFolder();
         platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
             alerts << alert.messageText;
@@ -77,10 +81,22 @@ protected:
         settle();
     }
 
+    // "Temporary Files" as a first start finds it: nothing left by programs before; this
+    // program's own folder made again.
     void emptyTemporaryFolder() const
     {
-        QDir(temporaryFolder).removeRecursively();
-        QDir().mkpath(temporaryFolder);
+        QDir(temporaryFiles).removeRecursively();
+        ASSERT_EQ(RunningProgramFolder::own(temporaryFiles), temporaryFolder);
+    }
+
+    // A folder that a program left in "Temporary Files" when it ended without cleaning up:
+    // its lock file is there, held by nobody.
+    QString endedProgramFolder(const QString& name = QStringLiteral("Program-ended")) const
+    {
+        const QString folder = temporaryFiles + name + QLatin1Char('/');
+        QDir().mkpath(folder);
+        QFile(folder + RunningProgramFolder::lockFileName).open(QIODevice::WriteOnly);
+        return folder;
     }
 
     static platform::UserDefaults& defaults()
@@ -92,7 +108,10 @@ protected:
         return platform::DocumentController::sharedDocumentController();
     }
 
+    // This program's folder in "Temporary Files", and "Temporary Files" itself (where an
+    // earlier version kept every program's files).
     QString temporaryFolder;
+    QString temporaryFiles;
     QStringList alerts;
     int alertAnswer = platform::Alert::FirstButtonReturn;
     std::unique_ptr<LBAppController> controller;

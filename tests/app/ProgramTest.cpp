@@ -1,4 +1,5 @@
 #include "app/LBAppController.h"
+#include "app/RunningProgramFolder.h"
 #include "app/SingleInstance.h"
 
 #include "document/LBDocument.h"
@@ -99,20 +100,23 @@ TEST(Program, ASystemStopEndsItWithoutQuestionsAndRunsTheQuit)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     // The quit ran: the user's fields are written, and nothing is left in "Temporary
-    // Files" but whole AutoRecover copies (the document may still count as changed if the
-    // stop comes right after it was read).
+    // Files" but whole AutoRecover copies in the program's folder (the document may still
+    // count as changed if the stop comes right after it was read).
     const QString folders = QStringLiteral("/Orvane/Veltrin/");
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("XDG_DATA_HOME")) + folders
                                   + QStringLiteral("CustomFields.plist")));
     const QDir temporary(home.filePath(QStringLiteral("XDG_CACHE_HOME")) + folders
                          + QStringLiteral("Temporary Files"));
-    for (const QString& name :
+    for (const QString& folder :
          temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        SCOPED_TRACE(name.toStdString());
-        platform::Error error;
-        EXPECT_NE(LBDocument::initWithContentsOfFile(temporary.filePath(name),
-                                                     LBDocument::LabelDocumentType, &error),
-                  nullptr);
+        EXPECT_TRUE(folder.startsWith(QLatin1String("Program-"))) << folder.toStdString();
+        for (const QString& copy : RunningProgramFolder::entries(temporary.filePath(folder))) {
+            SCOPED_TRACE(copy.toStdString());
+            platform::Error error;
+            EXPECT_NE(
+                LBDocument::initWithContentsOfFile(copy, LBDocument::LabelDocumentType, &error),
+                nullptr);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -325,6 +326,23 @@ bool Document::recoverInterruptedSave(const QString& path)
         }
     }
     return recovered;
+}
+
+void Document::recoverInterruptedSaves(const QString& folder)
+{
+    // Each file once, however many siblings it has.
+    QSet<QString> files;
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const qsizetype markAt = name.size() - uniqueLength - 1;
+        if (markAt < 2 || !name.startsWith(QLatin1Char('.'))
+            || (name.at(markAt) != writingMark && name.at(markAt) != completeMark))
+            continue;
+        files.insert(name.mid(1, markAt - 1));
+    }
+    for (const QString& file : std::as_const(files))
+        recoverInterruptedSave(dir.filePath(file));
 }
 
 bool Document::revertToContentsOfFile(const QString& path, const QString& type, Error* error)

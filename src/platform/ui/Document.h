@@ -93,6 +93,8 @@ public:
     // the newest complete sibling takes its place; then the other siblings of saves go.
     // Whether a sibling was put in place. Run before a file is opened.
     static bool recoverInterruptedSave(const QString& path);
+    // The same for every file of the folder that a save's siblings belong to.
+    static void recoverInterruptedSaves(const QString& folder);
     // The file a save is putting in place, while saveToFile() runs; null otherwise.
     QString savingPath() const { return _savingPath; }
     // Reads the file again (readFromFile()) and clears the change count.

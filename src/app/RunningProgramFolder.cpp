@@ -1,0 +1,197 @@
+#include "app/RunningProgramFolder.h"
+
+#include "platform/core/Error.h"
+#include "platform/core/FileOperations.h"
+#include "platform/ui/Document.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const QString RunningProgramFolder::lockFileName = QStringLiteral(".lock");
+
+namespace {
+
+const QString folderPrefix = QStringLiteral("Program-");
+
+QString withSeparator(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+           == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+struct OwnFolder
+{
+    QString parent;
+    QString path;
+    // The open, locked lock file; -1 while there is none.
+    int lock = -1;
+};
+
+OwnFolder& ownFolder()
+{
+    static OwnFolder folder;
+    return folder;
+}
+
+// Whether the open file is the one at the path (not removed or replaced since).
+bool isFileAt(int descriptor, const QString& path)
+{
+    struct stat held = {};
+    struct stat there = {};
+    return descriptor >= 0 && ::fstat(descriptor, &held) == 0
+           && ::lstat(QFile::encodeName(path).constData(), &there) == 0
+           && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+// The folder's lock file, locked by this process; -1 when it cannot be made. It is locked
+// under a name no start looks at, then renamed into place, so that a start never finds it
+// there unlocked and takes the folder for a dead program's.
+int makeLockFile(const QString& folder)
+{
+    QByteArray pattern = QFile::encodeName(withSeparator(folder) + QStringLiteral(".lock-XXXXXX"));
+    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    const QByteArray lockPath =
+        QFile::encodeName(withSeparator(folder) + RunningProgramFolder::lockFileName);
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0
+        && ::rename(pattern.constData(), lockPath.constData()) == 0)
+        return descriptor;
+    ::unlink(pattern.constData());
+    ::close(descriptor);
+    return -1;
+}
+
+// The lock of a program folder whose program is gone, now held by this process; -1 when
+// its program runs, or it has no lock file yet (it is being set up).
+int takeLockOfEndedProgram(const QString& folder)
+{
+    const int descriptor = ::open(
+        QFile::encodeName(withSeparator(folder) + RunningProgramFolder::lockFileName).constData(),
+        O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return -1;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        return descriptor;
+    ::close(descriptor);
+    return -1;
+}
+
+bool isProgramFolder(const QFileInfo& entry)
+{
+    return entry.isDir() && !entry.isSymLink() && entry.fileName().startsWith(folderPrefix);
+}
+
+} // namespace
+
+QString RunningProgramFolder::own(const QString& temporaryFiles)
+{
+    OwnFolder& folder = ownFolder();
+    const QString parent = withSeparator(temporaryFiles);
+    if (folder.parent == parent && !folder.path.isEmpty()) {
+        if (isFileAt(folder.lock, folder.path + lockFileName))
+            return folder.path;
+        // Removed from under the running program: made again under its name, which no other
+        // program takes.
+        if (QDir().mkpath(folder.path)) {
+            if (const int lock = makeLockFile(folder.path); lock >= 0) {
+                ::close(folder.lock);
+                folder.lock = lock;
+                return folder.path;
+            }
+        }
+    }
+    if (folder.lock >= 0)
+        ::close(folder.lock);
+    folder = OwnFolder();
+    QDir().mkpath(parent);
+    QByteArray pattern = QFile::encodeName(parent + folderPrefix + QStringLiteral("XXXXXX"));
+    if (::mkdtemp(pattern.data())) {
+        const QString made = withSeparator(QFile::decodeName(pattern));
+        if (const int lock = makeLockFile(made); lock >= 0) {
+            folder = {parent, made, lock};
+            return made;
+        }
+        QDir().rmdir(made);
+    }
+    qWarning().noquote() << QStringLiteral("No folder of its own can be made in \"%1\"; the "
+                                           "program keeps its working files there")
+                                .arg(QDir::toNativeSeparators(parent));
+    return parent;
+}
+
+QStringList RunningProgramFolder::adoptLeftovers(const QString& temporaryFiles, const QString& own)
+{
+    QStringList adopted;
+    const auto takeOver = [&](const QString& path) {
+        const QFileInfo entry(path);
+        if (samePath(entry.absolutePath(), own)) {
+            adopted << entry.absoluteFilePath();
+            return;
+        }
+        QString target = withSeparator(own) + entry.fileName();
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            target = platform::uniquePath(target);
+        platform::Error error;
+        if (platform::moveItemToFreePath(path, target, &error))
+            adopted << target;
+        else
+            qWarning().noquote() << error.description;
+    };
+
+    platform::Document::recoverInterruptedSaves(temporaryFiles);
+    const QFileInfoList entries =
+        QDir(temporaryFiles)
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        if (samePath(path, own))
+            continue;
+        if (!isProgramFolder(entry)) {
+            // An earlier version's, from the time all programs shared the folder.
+            takeOver(path);
+            continue;
+        }
+        const int lock = takeLockOfEndedProgram(path);
+        if (lock < 0)
+            continue;
+        platform::Document::recoverInterruptedSaves(path);
+        for (const QString& inner : RunningProgramFolder::entries(path))
+            takeOver(inner);
+        if (RunningProgramFolder::entries(path).isEmpty())
+            platform::removeItem(path);
+        ::close(lock);
+    }
+    std::sort(adopted.begin(), adopted.end(), [](const QString& a, const QString& b) {
+        return QFileInfo(a).fileName() < QFileInfo(b).fileName();
+    });
+    return adopted;
+}
+
+QStringList RunningProgramFolder::entries(const QString& folder)
+{
+    QStringList paths;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (name != lockFileName && !isProgramFolder(QFileInfo(dir.filePath(name))))
+            paths << dir.filePath(name);
+    }
+    return paths;
+}

@@ -1,0 +1,94 @@
+// Each running program's folder in "Temporary Files": locked while the program runs, made
+// again when it was removed; and what a start takes over of what others left there.
+
+#include "app/RunningProgramFolder.h"
+#include "app/LBAppController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+
+namespace {
+
+// A lock on the folder's lock file through a file of its own, as another program takes it;
+// false when it is held (by anyone, this process's own folder included).
+bool canTakeLock(const QString& folder)
+{
+    QFile lock(folder + RunningProgramFolder::lockFileName);
+    return lock.open(QIODevice::ReadWrite) && ::flock(lock.handle(), LOCK_EX | LOCK_NB) == 0;
+}
+
+void makeEntry(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".quarnlb")) || path.contains(QLatin1Char('~'))) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        QFile contents(path + QStringLiteral("/Contents.quarnd"));
+        ASSERT_TRUE(contents.open(QIODevice::WriteOnly));
+    } else {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+}
+
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+} // namespace
+
+TEST(RunningProgramFolder, TheProgramsFolderIsLockedWhileItRunsAndMadeAgainWhenRemoved)
+{
+    LBAppController::initializeGlobalPaths();
+    const QString own = LBAppController::temporaryFolderPath();
+    const QString temporaryFiles = QDir::cleanPath(own + QStringLiteral("/..")) + QLatin1Char('/');
+    EXPECT_TRUE(own.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(RunningProgramFolder::own(temporaryFiles), own);
+    EXPECT_FALSE(canTakeLock(own));
+
+    ASSERT_TRUE(QDir(own).removeRecursively());
+    EXPECT_EQ(RunningProgramFolder::own(temporaryFiles), own);
+    EXPECT_TRUE(QFileInfo(own).isDir());
+    EXPECT_FALSE(canTakeLock(own)) << "the folder made again is unlocked";
+}
+
+TEST(RunningProgramFolder, AStartTakesOverWhatEndedProgramsLeftAndNothingElse)
+{
+    QTemporaryDir root;
+    const QString temporaryFiles = root.path() + QLatin1Char('/');
+    const QString own = temporaryFiles + QStringLiteral("Program-own/");
+    // This program's, an ended program's (a copy, a working file and a copy whose writing
+    // stopped between its two renames), a running program's, one being set up (no lock
+    // file yet), and an earlier version's in the folder itself.
+    for (const char* entry :
+         {"Program-own/7.quarnlb", "Program-ended/.lock", "Program-ended/1.quarnlb",
+          "Program-ended/2.tif", "Program-ended/.3.quarnlb~abc123", "Program-running/.lock",
+          "Program-running/4.quarnlb", "Program-starting/5.quarnlb", "2.tif", "6.quarnlb"}) {
+        QDir().mkpath(QFileInfo(temporaryFiles + QLatin1String(entry)).absolutePath());
+        makeEntry(temporaryFiles + QLatin1String(entry));
+    }
+    QFile running(temporaryFiles + QStringLiteral("Program-running/.lock"));
+    ASSERT_TRUE(running.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
+
+    const QStringList adopted = RunningProgramFolder::adoptLeftovers(temporaryFiles, own);
+    const QStringList names = {"1.quarnlb", "2 2.tif", "2.tif", "3.quarnlb", "6.quarnlb"};
+    QStringList expected;
+    for (const QString& name : names)
+        expected << own + name;
+    EXPECT_EQ(adopted, expected);
+    EXPECT_EQ(namesIn(own), names + QStringList{"7.quarnlb"});
+    EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("3.quarnlb/Contents.quarnd")));
+    EXPECT_EQ(namesIn(temporaryFiles),
+              QStringList({"Program-own", "Program-running", "Program-starting"}));
+    EXPECT_EQ(namesIn(temporaryFiles + QStringLiteral("Program-running")),
+              QStringList({".lock", "4.quarnlb"}));
+    EXPECT_EQ(namesIn(temporaryFiles + QStringLiteral("Program-starting")),
+              QStringList{"5.quarnlb"});
+}
