@@ -599,7 +599,8 @@ public:
     void moveDownAndModifySelection(QObject* sender);
     void deleteForward(QObject* sender);
     void deleteBackward(QObject* sender);
-    // Escape: cancels a crop (a re-crop is taken back whole), ends curve drawing.
+    // Escape: ends the editing of a text (its box stays selected), cancels a crop (a re-crop
+    // is taken back whole), ends curve drawing.
     void cancelOperation(QObject* sender);
     // Return: finishes a crop.
     void insertNewline(QObject* sender);
