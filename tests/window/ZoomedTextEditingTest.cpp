@@ -1,7 +1,7 @@
 // Editing a text box in place in a zoomed design: the editor lies over the box and draws
 // its text at the zoom, from the moment the box is made until the edit ends, and follows a
 // change of zoom made while it is open. It shows the text exactly where the box draws it,
-// whatever the box's alignments, the zoom and the box's turn.
+// whatever the box's alignments, the zoom and the box's turn. The zoom's keys.
 
 #include "WindowTestSupport.h"
 
@@ -250,4 +250,21 @@ TEST_F(ZoomedTextEditing, TheEditorShowsTheTextWhereTheBoxDrawsIt)
             EXPECT_LT(pixelsApart(typed, ended), pixelsSet(ended) / 10);
         }
     }
+}
+
+// View > Zoom In by its keys: Ctrl++ as the menu shows it, and Ctrl+= for the same key
+// without Shift.
+TEST_F(ZoomedTextEditing, ZoomInTakesCtrlPlusAndCtrlEquals)
+{
+    window->window()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return window->window()->isActiveWindow(); }));
+    slideZoomTo(6.0);
+    ASSERT_DOUBLE_EQ(window->zoomFactor(), 1.0);
+    QTest::keyClick(window->window(), Qt::Key_Equal, Qt::ControlModifier);
+    const double in = window->zoomFactor();
+    EXPECT_NEAR(in, 1.5, 0.01) << "Ctrl+= did not zoom in";
+    QTest::keyClick(window->window(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(window->zoomFactor(), in) << "Ctrl++ did not zoom in";
+    EXPECT_EQ(window->menuItemWithSelector(QStringLiteral("zoomIn:"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl++")));
 }
