@@ -17,6 +17,11 @@ QString CanvasHost::phoneFormatStringAtIndex(qint64) const
     return QString();
 }
 
+std::optional<QRectF> CanvasHost::firstLabelRectForViewBounds(const QRectF&) const
+{
+    return std::nullopt;
+}
+
 std::optional<platform::AttributedString>
 CanvasHost::preformattedAddressStringForFieldStr(const QString&, bool)
 {

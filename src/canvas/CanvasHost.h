@@ -57,6 +57,9 @@ public:
                                             const QRectF& viewBounds) = 0;
     // What lies over the graphics: label outlines, disc shapes, postal regions.
     virtual void drawOverlay(const QRectF& rect, const QRectF& viewBounds, bool printing) = 0;
+    // The rectangle of the first label of a layout that lays its labels out on the page (a
+    // disc sheet), the page being the bounds; std::nullopt where the page is the label.
+    virtual std::optional<QRectF> firstLabelRectForViewBounds(const QRectF& viewBounds) const;
 
     // --- Merge-field formats, for the titles of the merge-field menus ---
     // Until the merge subsystem answers them, a host gives empty strings and no block.

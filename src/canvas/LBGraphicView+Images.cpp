@@ -1,7 +1,8 @@
 // New image graphics from picture files and from picture data on a pasteboard. Pasteboard
 // data is first written to a working file; PostScript becomes a PDF working file. The
 // image gets its natural size (shrunk to the page when far larger) or a given size, lands
-// centred on a point or on the page, and is inserted front-most through the document.
+// centred on a point or on the page (in the first label of a sheet whose labels lie on the
+// page, fitted to that label), and is inserted front-most through the document.
 //
 // PICT pictures have no decoder here: files and data of that kind insert nothing.
 
@@ -146,7 +147,13 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
     }
 
     const double zoom = zoomFactor();
-    const QRectF P = visiblePageRect();
+    // Placed without a point, a picture goes into the first label: on a sheet whose labels
+    // lie on the page (discs), the page is not where any label is.
+    QRectF P = visiblePageRect();
+    if (atPoint == kNoPoint && _windowController) {
+        if (const std::optional<QRectF> label = _windowController->firstLabelRectForViewBounds(P))
+            P = *label;
+    }
     QSizeF size;
     if (imageSize.width() < 1.0 || imageSize.height() < 1.0) {
         size = picture->size();

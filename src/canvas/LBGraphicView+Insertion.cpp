@@ -8,6 +8,7 @@
 
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
+#include "graphics/LBTextArea.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
 #include "platform/ui/Beep.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,6 +85,12 @@ void LBGraphicView::insertGraphics(const QList<LBGraphicPtr>& graphics, const QP
         // A picture is centred on the drop point: with no drop, the middle of the visible
         // page stands for it, not the place of the last drop, long gone.
         _dropPoint = V.center();
+        if (originatedInShapesMatrix && n > 1) {
+            // Library graphics land on the page together, as far as they fit on it.
+            const QRectF placed = placedInsidePage(
+                QRectF(p.x(), p.y() - B.height(), B.width(), B.height()), visiblePageRect());
+            p = QPointF(placed.x(), placed.y() + placed.height());
+        }
     }
     for (qsizetype i = n - 1; i >= 0; --i) {
         const LBGraphicPtr& g = graphics.at(i);
@@ -243,6 +251,13 @@ void LBGraphicView::insertGraphic(const LBGraphicPtr& graphic, const QPointF& at
             o.setY(P.y());
     }
 
+    // A library graphic given no place lands inside the page.
+    if (originatedInShapesMatrix && atPoint == kNoPoint) {
+        const QRectF inside = rectInsidePage(g, QRectF(o, size));
+        o = inside.topLeft();
+        size = inside.size();
+    }
+
     // A grouped graphic placed alone takes its group's rectangle along.
     if (g.isGrouped())
         g.setGroupBounds(g.groupBounds().translated(o - b.topLeft()));
@@ -258,6 +273,37 @@ void LBGraphicView::insertGraphic(const LBGraphicPtr& graphic, const QPointF& at
                 || dynamic_cast<LBGear*>(&g)))
             palette->forceSelectModifiedShapeTools(true);
     }
+}
+
+QRectF LBGraphicView::rectInsidePage(LBGraphic& graphic, const QRectF& rect) const
+{
+    const QRectF P = visiblePageRect();
+    if (P.isEmpty() || rect.isEmpty())
+        return rect;
+    QRectF r = rect;
+    const double f = std::min({1.0, P.width() / r.width(), P.height() / r.height()});
+    if (f < 1.0) {
+        const QPointF centre = r.center();
+        r.setSize(r.size() * f);
+        r.moveCenter(centre);
+        // The box keeps showing all of its text, at the size the box now has.
+        if (auto* text = dynamic_cast<LBTextArea*>(&graphic); text && text->contents())
+            text->scaleOtherSettingsByFactor(f);
+    }
+    return placedInsidePage(r, P);
+}
+
+QRectF LBGraphicView::placedInsidePage(const QRectF& rect, const QRectF& page)
+{
+    // Along each side: onto the page as far as it fits, centred on it when it is larger.
+    const auto inside = [](double start, double length, double pageStart, double pageLength) {
+        if (length > pageLength)
+            return pageStart + (pageLength - length) / 2.0;
+        return std::clamp(start, pageStart, pageStart + pageLength - length);
+    };
+    return QRectF(inside(rect.x(), rect.width(), page.x(), page.width()),
+                  inside(rect.y(), rect.height(), page.y(), page.height()), rect.width(),
+                  rect.height());
 }
 
 void LBGraphicView::insertAtFrontOfSelectedLayer(const LBGraphicPtr& graphic)

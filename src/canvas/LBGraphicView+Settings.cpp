@@ -5,6 +5,7 @@
 
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "shapes/LBCurvedLine.h"
 #include "shapes/LBImage.h"
@@ -294,6 +295,18 @@ void LBGraphicView::deleteBackward(QObject* sender)
 
 void LBGraphicView::cancelOperation(QObject*)
 {
+    if (_editingGraphic && _editorView) {
+        // Escape ends the editing of a text, as a click beside it does, but leaves its box
+        // selected: the keys come to the canvas again.
+        const LBGraphicPtr edited = sharedGraphic(_editingGraphic);
+        endEditing();
+        platform::NotificationCenter::defaultCenter().post(LBStopEditingTextDuringDrag, this);
+        if (edited && !graphicIsSelected(edited.get()))
+            selectGraphic(edited);
+        invalidateGraphic(edited.get());
+        setFocus();
+        return;
+    }
     // A re-crop is taken back whole by cancelCrop().
     if (_imageGraphicForCrop)
         cancelCrop();

@@ -206,8 +206,10 @@ void LBGraphicView::setVisiblePageOriginForGraphics(const QPointF& origin)
             const QPointF delta = origin - graphic.visiblePageOrigin();
             graphic.setBoundsNoOtherChanges(graphic.bounds().translated(delta));
             graphic.setVisiblePageOrigin(origin);
-            if (&graphic == _editingGraphic && _editorView)
-                _editorView->setFrame(graphic.bounds());
+            if (&graphic == _editingGraphic && _editorView) {
+                if (auto* box = dynamic_cast<LBTextArea*>(&graphic))
+                    TextEditingController::shared().placeEditor(*box, *_editorView);
+            }
         }
     }
 }

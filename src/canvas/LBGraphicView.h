@@ -434,6 +434,14 @@ public:
                                          const QPointF& atPoint, const QRectF& arrayBounds);
     void insertGraphic(const LBGraphicPtr& graphic, const QPointF& atPoint,
                        bool originatedInShapesMatrix, qint64 groupIndex);
+    // The rectangle a graphic about to be placed at `rect` takes to lie inside the page: a
+    // graphic larger than the page shrinks about its centre to fit it, a text box's text or
+    // a shape's text with it (scaled here); one that fits is moved onto the page as far as
+    // it lies beside it. Library graphics and text placed without a point land so.
+    QRectF rectInsidePage(LBGraphic& graphic, const QRectF& rect) const;
+    // The rectangle moved onto the page along each side as far as it fits there, centred on
+    // the page along a side where it is longer.
+    static QRectF placedInsidePage(const QRectF& rect, const QRectF& page);
     // Posts LBUpdateLayersView.
     void updateLayersView();
     // updateLayersView() 0.2 s from the first request that is not yet answered.
@@ -599,7 +607,8 @@ public:
     void moveDownAndModifySelection(QObject* sender);
     void deleteForward(QObject* sender);
     void deleteBackward(QObject* sender);
-    // Escape: cancels a crop (a re-crop is taken back whole), ends curve drawing.
+    // Escape: ends the editing of a text (its box stays selected), cancels a crop (a re-crop
+    // is taken back whole), ends curve drawing.
     void cancelOperation(QObject* sender);
     // Return: finishes a crop.
     void insertNewline(QObject* sender);

@@ -106,15 +106,46 @@ void TextEditingController::setupEditor(LBTextArea& box, platform::TextView* edi
     editor->setSelectedRange(Range(0, 0));
     editor->setDelegate(&box);
 
+    placeEditor(box, *editor);
+    // The text, the block alignment, the bounds and the turn may change while the box is
+    // edited (typing, the inspector's panes, undo): the editor goes where the text goes.
+    _boxObservers[&box] = platform::NotificationCenter::defaultCenter().addObserver(
+        LBGraphicDidChange, static_cast<const LBGraphic*>(&box),
+        [this, &box](const platform::Notification&) {
+            if (platform::TextView* current = box.textEditor())
+                placeEditor(box, *current);
+        });
+}
+
+void TextEditingController::placeEditor(LBTextArea& box, platform::TextView& editor)
+{
+    const QRectF b = box.bounds();
+    if (!editor.isHorizontallyResizable()) {
+        // Lines break where the box breaks them.
+        platform::TextContainer* container = editor.textContainer();
+        if (container && container->containerSize().width() != b.width())
+            container->setContainerSize(QSizeF(b.width(), Unlimited));
+        if (editor.frame().width() != b.width())
+            editor.setFrameSize(QSizeF(b.width(), editor.frame().height()));
+    }
+    const QSizeF delta = box.contents()
+                             ? box.blockAlignmentDeltaForText(box.contents()->attributedString())
+                             : QSizeF();
+    const QPointF origin = b.topLeft() + QPointF(delta.width(), delta.height());
     const double rho = box.rotation() + box.groupRotation();
     if (rho != 0 && !isObliqueAngle(rho)) {
-        editor->setFrameOrigin(box.rotatedPoint(b.topLeft(), false));
-        editor->setFrameRotation(rho);
+        // The box turns its drawing about its centre; the editor turns about its origin.
+        editor.setFrameOrigin(box.rotatedPoint(origin, false));
+        editor.setFrameRotation(rho);
+    } else {
+        editor.setFrameRotation(0);
+        editor.setFrameOrigin(origin);
     }
 }
 
 void TextEditingController::endEditingInView(LBTextArea& box, CanvasView* view)
 {
+    _boxObservers.erase(&box);
     if (!view || view->editingGraphic() != &box)
         return;
     platform::NotificationCenter::defaultCenter().post(LBEndEditingTextNotification, &box);
@@ -125,6 +156,7 @@ void TextEditingController::endEditingInView(LBTextArea& box, CanvasView* view)
 
 void TextEditingController::releaseEditor(LBTextArea& box, platform::TextView* editor)
 {
+    _boxObservers.erase(&box);
     if (editor->frameRotation() != 0) {
         editor->setFrameOrigin(box.bounds().topLeft());
         editor->setFrameRotation(0);
@@ -141,6 +173,7 @@ void TextEditingController::releaseEditor(LBTextArea& box, platform::TextView* e
 
 void TextEditingController::editedBoxWillBeDeleted(LBTextArea& box)
 {
+    _boxObservers.erase(&box);
     platform::TextView* editor = box.textEditor();
     if (!editor)
         return;
@@ -160,9 +193,7 @@ void TextEditingController::textDidChange(LBTextArea& box, platform::TextView* e
 
     if (horizontallyResizable) {
         if (box.textEditor() && growth->widthGrowth != 0) {
-            const QRectF frame = editor->frame();
-            editor->setFrame(QRectF(frame.x() - growth->shift, frame.y(),
-                                    frame.width() + growth->widthGrowth, frame.height()));
+            editor->setFrameSize(editor->frame().size() + QSizeF(growth->widthGrowth, 0));
             platform::TextContainer* container = editor->textContainer();
             container->setContainerSize(container->containerSize()
                                         + QSizeF(growth->widthGrowth, 0));
@@ -170,10 +201,9 @@ void TextEditingController::textDidChange(LBTextArea& box, platform::TextView* e
         box.cancelAutoResizeBounds();
     }
     box.setBounds(growth->bounds);
-
-    // A turned box turns about its new centre: keep the editor on it.
-    if (editor->frameRotation() != 0)
-        editor->setFrameOrigin(box.rotatedPoint(box.bounds().topLeft(), false));
+    // The box grew from its left edge moved by the shift, and a turned box turns about its
+    // new centre: the editor goes with its text.
+    placeEditor(box, *editor);
 
     if (InspectorPalette* palette = LBProcessState::inspectorPalette())
         palette->centerWindowUnderSelectedGraphics();

@@ -5,10 +5,15 @@
 // editor (LBTextView) is shared by every box and kept for the life of the process; a box
 // edited while it is busy gets one of its own, freed when its edit ends. The box stays
 // the editor's delegate and keeps its text, its layout and the rule by which it grows;
-// the controller calls them. Main thread only.
+// the controller calls them. The editor shows the text where the box draws it: over the
+// box's text block (moved by the box's block alignment), turned with a box at a right
+// angle, and it follows every change of the box while the edit lasts. Main thread only.
 
 #include "canvas/LBTextView.h"
 #include "graphics/InPlaceTextEditing.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <map>
 
 class TextEditingController : public InPlaceTextEditing
 {
@@ -28,10 +33,15 @@ public:
                                bool selectContents) override;
     // Sizes the editor to the box (growing sideways for self-sizing and very narrow boxes),
     // joins it to the box's text, adds it to view, tells view and the box which editor
-    // edits which box and makes the box its delegate. A box at a right angle (own plus
-    // group rotation) gets its editor turned with it about the turned origin; an oblique
-    // one is edited upright.
+    // edits which box, makes the box its delegate and places it (placeEditor()), again
+    // after every change of the box until the edit ends.
     void setupEditor(LBTextArea& box, platform::TextView* editor, CanvasView& view) override;
+    // Lays the editor over the text as the box draws it: its frame's origin where the box
+    // draws its text from (the bounds' origin moved by the block alignment), a fixed-width
+    // editor as wide as the box and its text laid out at that width. A box at a right angle
+    // (own plus group rotation) gets its editor turned with it about that origin turned
+    // with the box; an oblique one is edited upright.
+    void placeEditor(LBTextArea& box, platform::TextView& editor);
     // When view is editing the box: posts LBEndEditingTextNotification, detaches the
     // editor (a private one is freed) and tells view nothing is edited.
     void endEditingInView(LBTextArea& box, CanvasView* view) override;
@@ -50,4 +60,6 @@ private:
 
     QPointer<LBTextView> _sharedEditor;
     bool _sharedEditorInUse = false;
+    // Per box being edited: its changes move its editor along.
+    std::map<const LBTextArea*, platform::ObserverToken> _boxObservers;
 };

@@ -63,11 +63,12 @@ void drawNamedPicture(const QString& name, const QRectF& rect, bool integral)
 }
 
 // A picture of `size` points composed inside the graphic's outline (its bounds where it
-// has none): drawn upwards, as above, and clipped to the outline.
+// has none): drawn upwards, as above, and clipped to the outline as it is drawn, or, for a
+// picture processed after it is composed, cut to the outline afterwards (cut()).
 class OutlinePicture
 {
 public:
-    OutlinePicture(const LBGraphic& graphic, const QSizeF& size)
+    OutlinePicture(const LBGraphic& graphic, const QSizeF& size, bool clipped = true)
         : _size(size),
           _offscreen(platform::OffscreenContext::pixelsFor(size, picturePixelsPerPoint()),
                      picturePixelsPerPoint())
@@ -76,17 +77,46 @@ public:
             return;
         _offscreen.drawUpwards();
         const std::optional<platform::BezierPath> outline = graphic.bezierPath();
-        _offscreen.painter()->setClipPath(
+        const QPainterPath path =
             outline ? outline->toPainterPath()
-                    : platform::BezierPath::withRect(graphic.bounds()).toPainterPath());
+                    : platform::BezierPath::withRect(graphic.bounds()).toPainterPath();
+        if (clipped)
+            _offscreen.painter()->setClipPath(path);
+        _outlinePixels = _offscreen.painter()->deviceTransform().map(path);
+        _pixels = platform::OffscreenContext::pixelsFor(size, picturePixelsPerPoint());
     }
     bool isActive() const { return _offscreen.isActive(); }
     // Ends drawing; the picture, sized in points as asked.
     LBGraphic::ImagePtr image() { return platform::Image::fromBitmap(_offscreen.image(), _size); }
+    // A picture of this one's rows made from it (of any pixel size) with nothing left
+    // outside the outline; null for a null picture.
+    QImage cut(const QImage& picture) const
+    {
+        if (picture.isNull() || _pixels.isEmpty())
+            return {};
+        QImage outline(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage result = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (outline.isNull() || result.isNull())
+            return {};
+        outline.fill(Qt::transparent);
+        {
+            QPainter painter(&outline);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(double(picture.width()) / _pixels.width(),
+                          double(picture.height()) / _pixels.height());
+            painter.fillPath(_outlinePixels, Qt::white);
+        }
+        QPainter painter(&result);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, outline);
+        return result;
+    }
 
 private:
     QSizeF _size;
     platform::OffscreenContext _offscreen;
+    QPainterPath _outlinePixels; // the outline in the picture's pixels
+    QSize _pixels;
 };
 
 } // namespace
@@ -141,7 +171,15 @@ LBGraphic::ImagePtr LBGraphic::fillImage()
         q = roundRectToIntegerBoundaries(q);
     const double fraction = _fillImageTransparency != 0.0 ? _fillImageTransparency : 0.01;
 
-    OutlinePicture out(*this, r.size());
+    // As cropped, the adjustments and effects run on the composed picture: on the photo as
+    // placed, before it is cut to the outline, so that nothing they move or make (a twirl,
+    // a blur) falls outside the outline, and nothing they move away from it leaves the
+    // outline empty.
+    const bool processes = _brightness != 0.0 || _contrast != 0.0 || _hue != 0.0
+                           || _saturation != 0.0 || _sharpness != 0.0 || _exposure != 0.0
+                           || !_effects.isEmpty();
+    const bool processedAfter = asCropped && processes;
+    OutlinePicture out(*this, r.size(), !processedAfter);
     if (!out.isActive())
         return nullptr;
     const auto draw = [&](QRectF to) {
@@ -203,22 +241,20 @@ LBGraphic::ImagePtr LBGraphic::fillImage()
     if (!composed)
         return nullptr;
 
-    // As cropped, the adjustments and effects run on the composed picture.
-    const bool processes = _brightness != 0.0 || _contrast != 0.0 || _hue != 0.0
-                           || _saturation != 0.0 || _sharpness != 0.0 || _exposure != 0.0
-                           || !_effects.isEmpty();
-    if (asCropped && processes) {
+    if (processedAfter) {
         const ImagePtr plainPhoto = _cachedImage;
         applyEffectsToImage(composed, false, composed->size(), false);
-        if (!_cachedCIImage.isNull()) {
-            const QImage bitmap = bitmapImageRepFromCIImage(
-                _cachedCIImage, _perspectiveDrawingOffset, workingPixelSize(composed->size()));
-            if (!bitmap.isNull())
-                composed = platform::Image::fromBitmap(bitmap, composed->size());
-        } else if (_cachedImage) {
-            composed = _cachedImage; // printing: the chain's bitmap
-        }
+        QImage processed;
+        if (!_cachedCIImage.isNull())
+            processed = bitmapImageRepFromCIImage(_cachedCIImage, _perspectiveDrawingOffset,
+                                                  workingPixelSize(composed->size()));
+        else if (_cachedImage)
+            processed = _cachedImage->forcedBitmapImageRep(); // printing: the chain's bitmap
         _cachedImage = plainPhoto;
+        const QImage cut =
+            out.cut(processed.isNull() ? composed->forcedBitmapImageRep() : processed);
+        if (!cut.isNull())
+            composed = platform::Image::fromBitmap(cut, composed->size());
     }
     _cachedFillImage = composed;
     return composed;

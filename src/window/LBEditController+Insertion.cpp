@@ -315,11 +315,15 @@ void LBEditController::insertNewTextBox(const std::shared_ptr<LBTextArea>& textB
     const QRectF visible =
         view ? view->visibleRect().intersected(view->visiblePageRect()) : QRectF();
     const QRectF bounds = textBox->bounds();
-    textBox->setBoundsNoOtherChanges(
-        QRectF(bounds.topLeft() + visible.topLeft()
-                   + QPointF((visible.width() - bounds.width()) * 0.5,
-                             (visible.height() - bounds.height()) * 0.5),
-               bounds.size()));
+    QRectF placed(bounds.topLeft() + visible.topLeft()
+                      + QPointF((visible.width() - bounds.width()) * 0.5,
+                                (visible.height() - bounds.height()) * 0.5),
+                  bounds.size());
+    // A text from the library larger than a small label shrinks to fit it, and none lands
+    // beside the page.
+    if (view)
+        placed = view->rectInsidePage(*textBox, placed);
+    textBox->setBoundsNoOtherChanges(placed);
     if (!view || !document)
         return;
     const QRectF page = view->visiblePageRect();

@@ -138,6 +138,31 @@ platform::BezierPath LBWindowController::rectangleOutline(const QVariantMap& ent
     return platform::BezierPath::withRect(rect);
 }
 
+std::optional<QRectF>
+LBWindowController::firstLabelRectForViewBounds(const QRectF& viewBounds) const
+{
+    const LBDocument* doc = document();
+    if (!doc)
+        return std::nullopt;
+    const QVariantMap& layout = doc->dimensionInfo();
+    const std::optional<QVariantList> entries = labelEntries(layout);
+    if (!entries || entries->isEmpty() || entries->first().typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap entry = entries->first().toMap();
+    const bool rotated = rotatesLabels(layout);
+    switch (const LabelShape shape = labelShapeForEntry(entry)) {
+    case LabelShape::Disc:
+    case LabelShape::LightScribe:
+        return discFaceForEntry(entry, centresFirstDisc(layout), viewBounds, rotated).circle;
+    case LabelShape::SlimCaseInsert:
+    case LabelShape::TrayInsertInside:
+    case LabelShape::TrayInsertOutside:
+        return insertOutline(shape, entry, viewBounds, rotated).bounds();
+    case LabelShape::Rectangle: return entryRect(entry, viewBounds, rotated);
+    }
+    return std::nullopt;
+}
+
 std::optional<platform::BezierPath>
 LBWindowController::discLabelsPathForViewBounds(const QRectF& bounds) const
 {

@@ -388,6 +388,9 @@ public:
     // screen pixel on every side. No layout, or a layout without `labels`: none. An empty
     // `labels` gives an empty path.
     std::optional<platform::BezierPath> discLabelsPathForViewBounds(const QRectF& bounds) const;
+    // The outline's rectangle of the layout's first label entry placed in the bounds (a
+    // disc's circle); none without `labels` or without an entry.
+    std::optional<QRectF> firstLabelRectForViewBounds(const QRectF& viewBounds) const override;
 
     // ==== Applying a layout (LBWindowController+Layouts.cpp) =============================
     // The layout chooser calls the two apply operations; a change of paper orientation

@@ -95,7 +95,7 @@ QList<platform::MenuSpec> defaultTable()
                                        item("Preview", "switchToViewMode:"),
                                        separator(),
                                        item("Actual Size", "zoomToActualSize:"),
-                                       item("Zoom In", "zoomIn:", "Ctrl++"),
+                                       item("Zoom In", "zoomIn:", "Ctrl++; Ctrl+="),
                                        item("Zoom Out", "zoomOut:", "Ctrl+-"),
                                        separator(),
                                        item("Rulers", "toggleRulers:", "Ctrl+R"),

@@ -1,6 +1,6 @@
 // The menus' keys while a text box is being edited on the canvas: the keys the text view
 // does not use itself still reach the window's menus (File > Save, File > Export…), typed
-// into the editor as a user types them.
+// into the editor as a user types them; Escape ends the editing.
 
 #include "ProgramFixture.h"
 
@@ -103,6 +103,25 @@ TEST_F(EditingKeys, TheTextViewsOwnKeysStayItsOwn)
 
     type(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor->textStorage()->string(), QStringLiteral("Ann Smith"));
+}
+
+// Escape ends the editing and leaves the box selected with the keys at the canvas, where
+// an arrow moves the box; the typing is kept.
+TEST_F(EditingKeys, EscapeEndsTheEditingAndLeavesTheBoxSelected)
+{
+    editTextBox();
+    type(Qt::Key_Escape);
+    EXPECT_EQ(canvas()->editorView(), nullptr) << "Escape did not end the editing";
+    EXPECT_EQ(canvas()->editingGraphic(), nullptr);
+    ASSERT_EQ(canvas()->selectedGraphics(true), QList<LBGraphicPtr>{layer().value(0)});
+    EXPECT_EQ(QApplication::focusWidget(), canvas());
+
+    const QPointF before = layer().value(0)->bounds().topLeft();
+    type(Qt::Key_Right);
+    EXPECT_EQ(layer().value(0)->bounds().topLeft(), before + QPointF(1, 0));
+    auto* box = dynamic_cast<LBTextArea*>(layer().value(0).get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->contents()->string(), QStringLiteral("x"));
 }
 
 // File > Revert to Saved puts the saved design back as it stands: the box being edited or

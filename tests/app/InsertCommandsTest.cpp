@@ -1,10 +1,14 @@
 // Putting things into a design the ways a user does: Insert > Image File… (and its keys)
-// with the file panel answered, Insert > Photo opening the drawer at the photos, and a
-// barcode field dragged from the fields drawer onto the label.
+// with the file panel answered, Insert > Photo opening the drawer at the photos, a text from
+// the text library, and a barcode field dragged from the fields drawer onto the label.
 
 #include "ProgramFixture.h"
+#include "WaitFor.h"
 
 #include "controls/LBGradientButton.h"
+#include "graphics/LBTextArea.h"
+#include "inspector/LBTextDrawerController.h"
+#include "inspector/LBTextDrawerTableView.h"
 #include "merge/LBFieldOutlineView.h"
 #include "merge/LBFieldsController.h"
 #include "platform/drawing/PDFReading.h"
@@ -115,6 +119,38 @@ TEST_F(InsertCommands, PhotoShapeAndTextLibraryOpenTheDrawerAtTheirBrowser)
     defaults().setBool(false, QStringLiteral("DisableInsertMenuAlert"));
     ASSERT_TRUE(choose("insertPhotoAction:"));
     EXPECT_EQ(alerts.last(), "Insert");
+}
+
+// A text of the library wider than the label (its greeting on a small label) is
+// double-clicked into the design: it lands on the label, shrunk to fit it, its text shrunk
+// with it so that it still shows whole.
+TEST_F(InsertCommands, ATextFromTheLibraryLandsInsideTheLabel)
+{
+    openDocument();
+    enterDesign();
+    ASSERT_TRUE(choose("toggleTextPanel:"));
+    auto* list = window->window()->findChild<LBTextDrawerTableView*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return list->isVisible() && list->model()->rowCount() > 0; }));
+    const QRectF label = canvas()->visiblePageRect();
+    const std::shared_ptr<LBGraphic> wide =
+        LBTextDrawerController::textObjectForObject(list->controller()->objects().first());
+    ASSERT_NE(wide, nullptr);
+    ASSERT_GT(wide->bounds().width(), label.width()) << "the first text fits the label anyway";
+
+    const QModelIndex first = list->model()->index(0, 0);
+    const QPoint at = list->visualRect(first).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitFor([&] { return canvas()->editingGraphic() != nullptr; }))
+        << "the double-click inserted no text";
+    auto* box = dynamic_cast<LBTextArea*>(canvas()->editingGraphic());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(label.contains(box->bounds()))
+        << "the text lies beside the label: " << box->bounds().x() << ", " << box->bounds().y()
+        << ", " << box->bounds().width() << " × " << box->bounds().height();
+    // Every line whole on one line, as in the library.
+    EXPECT_LE(box->requiredSize(LBTextArea::maxSize().width()).width(), box->bounds().width() + 1);
 }
 
 TEST_F(InsertCommands, ABarcodeFieldDraggedOntoTheLabelPlacesABarcode)

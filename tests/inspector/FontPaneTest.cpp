@@ -417,3 +417,31 @@ TEST_F(TextPaneTest, FontPreviewTakesTheTextAndAppliesTheChosenFont)
     QTest::mouseClick(font->_fontPreviewButton, Qt::LeftButton);
     EXPECT_EQ(palette->toolTag(), HUDWindowController::FontPreviewTools);
 }
+
+// Choosing a family whose faces include narrower ones of the same weight (DejaVu Sans has
+// "Condensed" beside "Book"): a regular text takes the family's regular face, the one the
+// face box then shows.
+TEST_F(TextPaneTest, ChoosingAFamilyTakesItsRegularFace)
+{
+    const QString family = firstFamily();
+    QStringList faces;
+    for (const auto& member :
+         platform::FontManager::sharedFontManager().availableMembersOfFontFamily(family))
+        if (member.weight == QFont::Normal && !member.italic)
+            faces << member.faceName;
+    if (!faces.contains(QStringLiteral("Condensed")))
+        GTEST_SKIP() << "the family has no condensed face of regular weight";
+
+    auto a = box(runs({{QStringLiteral("Regular"), fontOf(secondFamily(), 12)}}));
+    auto* pane = show<HUDFontTools>({a}, HUDWindowController::FontTools);
+    ASSERT_TRUE(pane);
+    const int index = int(pane->fontFamilyArray().indexOf(family));
+    ASSERT_GE(index, 0);
+    pane->_textFontBox->setCurrentIndex(index);
+    Q_EMIT pane->_textFontBox->activated(index);
+
+    const QFont moved = fontAt(*a, 0);
+    EXPECT_EQ(familyOfFont(moved), family);
+    EXPECT_EQ(moved.styleName(), QStringLiteral("Book"));
+    EXPECT_EQ(pane->_textFaceBox->currentText(), QStringLiteral("Book"));
+}

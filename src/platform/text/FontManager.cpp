@@ -17,6 +17,24 @@ std::future<void>& fontsRead()
     return read;
 }
 
+// The width a face's name tells ("condensed", "narrow", …), empty for a face of the
+// family's ordinary width. Faces carry no width the font database reports, only the name.
+QString widthOfFaceName(const QString& faceName)
+{
+    static const QStringList widths = {
+        QStringLiteral("ultracondensed"), QStringLiteral("extracondensed"),
+        QStringLiteral("semicondensed"),  QStringLiteral("condensed"),
+        QStringLiteral("narrow"),         QStringLiteral("compressed"),
+        QStringLiteral("ultraexpanded"),  QStringLiteral("extraexpanded"),
+        QStringLiteral("semiexpanded"),   QStringLiteral("expanded"),
+        QStringLiteral("extended"),       QStringLiteral("wide")};
+    const QString name = faceName.toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    for (const QString& width : widths)
+        if (name.contains(width))
+            return width;
+    return QString();
+}
+
 } // namespace
 
 void FontManager::readFontsInBackground()
@@ -148,14 +166,21 @@ QFont FontManager::convertFontToFamily(const QFont& font, const QString& family)
         if (!face.isEmpty() && member.faceName == face)
             best = &member;
     if (!best) {
-        // The nearest weight of the same slant, else of any slant.
+        // The nearest weight of the same slant, else of any slant; of faces as near, the
+        // one of the text's width, so that a regular text takes a family's regular face and
+        // not a condensed one listed before it.
+        const QString width = widthOfFaceName(face);
         int bestDistance = 0;
+        bool bestWidthMatches = false;
         for (int pass = 0; pass < 2 && !best; ++pass)
             for (const Member& member : members) {
                 if (pass == 0 && member.italic != italic)
                     continue;
                 const int distance = std::abs(member.weight - font.weight());
-                if (!best || distance < bestDistance) {
+                const bool widthMatches = widthOfFaceName(member.faceName) == width;
+                if (!best || distance < bestDistance
+                    || (distance == bestDistance && widthMatches && !bestWidthMatches)) {
+                    bestWidthMatches = widthMatches;
                     best = &member;
                     bestDistance = distance;
                 }

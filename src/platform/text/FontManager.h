@@ -70,8 +70,8 @@ public:
                                         double size) const;
 
     // The font in another family, keeping the face where the family has it (by name, or
-    // else the nearest weight of the same slant) and the size; the font itself for an
-    // unknown family.
+    // else the nearest weight of the same slant, of the same width where the names tell
+    // one) and the size; the font itself for an unknown family.
     QFont convertFontToFamily(const QFont& font, const QString& family) const;
     // Another face of the font's family at the same size; the font itself when the family
     // has no such face.

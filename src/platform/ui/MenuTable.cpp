@@ -39,11 +39,16 @@ bool isShownCommandWithKey(const MenuItemSpec& item)
     return item.visible && !item.title.isEmpty() && !item.fillSubmenu && !item.shortcut.isEmpty();
 }
 
+QList<QKeySequence> shortcutKeys(const QString& shortcut)
+{
+    return QKeySequence::listFromString(shortcut);
+}
+
 const MenuItemSpec* findItemWithShortcut(const QList<MenuSpec>& table, const QKeySequence& keys)
 {
     for (const MenuSpec& menu : table) {
         for (const MenuItemSpec& item : menu.items) {
-            if (isShownCommandWithKey(item) && QKeySequence(item.shortcut) == keys)
+            if (isShownCommandWithKey(item) && shortcutKeys(item.shortcut).contains(keys))
                 return &item;
         }
     }
@@ -56,7 +61,7 @@ void setUpActionForItem(QAction* action, const MenuItemSpec& item)
     if (item.tag)
         setActionTag(action, item.tag);
     if (!item.shortcut.isEmpty())
-        action->setShortcut(QKeySequence(item.shortcut));
+        action->setShortcuts(shortcutKeys(item.shortcut));
 }
 
 void buildMenuBar(QMenuBar* bar, const QList<MenuSpec>& table)

@@ -27,7 +27,9 @@ struct MenuItemSpec
 {
     QString title;    // empty: a separator
     QString selector; // the command sent (for a submenu: the one that validates it)
-    QString shortcut; // a QKeySequence text ("Ctrl+G"); empty for none
+    // A QKeySequence text ("Ctrl+G"); empty for none. Further keys for the same command
+    // follow after "; " ("Ctrl++; Ctrl+="): the menu shows the first, all of them work.
+    QString shortcut;
     qint64 tag = 0;
     bool visible = true;
     // Makes the item a submenu, emptied and filled by this each time it is about to show.
@@ -48,7 +50,9 @@ MenuSpec* findMenu(QList<MenuSpec>& table, const QString& title);
 MenuItemSpec* findItem(QList<MenuSpec>& table, const QString& selector);
 // Whether the item is a shown command (not a separator or a submenu) with a key.
 bool isShownCommandWithKey(const MenuItemSpec& item);
-// The first shown command whose shortcut is the key; nullptr when none.
+// The keys of an item's shortcut text, the one the menu shows first.
+QList<QKeySequence> shortcutKeys(const QString& shortcut);
+// The first shown command one of whose keys is the key; nullptr when none.
 const MenuItemSpec* findItemWithShortcut(const QList<MenuSpec>& table, const QKeySequence& keys);
 // Gives the action the item's selector, tag and key, as the menu bar's item has them.
 void setUpActionForItem(QAction* action, const MenuItemSpec& item);
