@@ -217,7 +217,11 @@ bool Document::writeToFile(const QString& path, const QString& type, SaveOperati
 bool Document::saveToFile(const QString& path, const QString& type, SaveOperationType operation,
                           Error* error)
 {
-    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    // Through a link, the file it leads to is the one replaced; the link stays a link.
+    const QString resolved = followLinks(path, error);
+    if (resolved.isNull())
+        return false;
+    const QFileInfo target(resolved);
     const QString shown = QDir::toNativeSeparators(path);
     if (!QDir().mkpath(target.absolutePath()))
         return Error::fail(error, FileErrorDomain, QFileDevice::WriteError,
@@ -290,7 +294,8 @@ bool Document::saveToFile(const QString& path, const QString& type, SaveOperatio
 
     if (operation != SaveToOperation) {
         _fileType = type;
-        setFileName(target.absoluteFilePath());
+        // The document keeps the name the user knows it by, a link's too.
+        setFileName(QFileInfo(path).absoluteFilePath());
         updateChangeCount(ChangeCleared);
     }
     return true;
@@ -298,7 +303,11 @@ bool Document::saveToFile(const QString& path, const QString& type, SaveOperatio
 
 bool Document::recoverInterruptedSave(const QString& path)
 {
-    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    // A save through a link works beside the file the link leads to.
+    const QString resolved = followLinks(path);
+    if (resolved.isNull())
+        return false;
+    const QFileInfo target(resolved);
     const QFileInfoList complete = siblingsOf(target, completeMark);
     const QFileInfoList writing = siblingsOf(target, writingMark);
     bool recovered = false;

@@ -24,7 +24,8 @@
 // the file system cannot exchange, the old file is moved aside to such a complete sibling
 // first and goes once the new one has its name; recoverInterruptedSave() puts a complete
 // sibling back when a crash came between the two. A failed write leaves the old file as
-// it was and removes what was written. Save and Save As take
+// it was and removes what was written. A save through a link (the file's or a chain of
+// them) replaces the file the link leads to, and the link stays. Save and Save As take
 // the new file as the document's and clear the change count; Save To (a copy) leaves the
 // document's file, type and change state alone. Failures of the commands are shown in an
 // alert on the document's window, naming the file and the reason.
