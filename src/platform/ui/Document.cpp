@@ -416,12 +416,49 @@ void Document::saveDocumentWithDelegate(std::function<void(bool)> didSave)
         saveDocumentAs(std::move(didSave));
         return;
     }
+    // A file moved, renamed or deleted while the document was open is not made again
+    // unasked: the user says where the document goes.
+    if (!QFileInfo::exists(_fileName)) {
+        askWhereToSaveMissingFile(std::move(didSave));
+        return;
+    }
+    saveToOwnFile(std::move(didSave));
+}
+
+void Document::saveToOwnFile(std::function<void(bool)> didSave)
+{
     Error error;
     const bool saved = saveToFile(_fileName, _fileType, SaveOperation, &error);
     if (!saved)
         presentError(Failure::Saving, error);
     if (didSave)
         didSave(saved);
+}
+
+void Document::askWhereToSaveMissingFile(std::function<void(bool)> didSave)
+{
+    Alert alert;
+    alert.style = Alert::Warning;
+    alert.messageText =
+        dialogString("The document \u201c%1\u201d is no longer where it was.").arg(displayName());
+    alert.informativeText =
+        dialogString("\u201c%1\u201d was moved, renamed or deleted while the document was open. "
+                     "Save puts the document back there; Save As\u2026 lets you choose a new "
+                     "place for it.")
+            .arg(QDir::toNativeSeparators(_fileName));
+    alert.buttons = {dialogString("Save As\u2026"), dialogString("Save"), dialogString("Cancel")};
+    alert.cancelButton = 2;
+    QPointer<Document> self(this);
+    alert.beginSheetModalForWindow(
+        appropriateWindowForDocModalOperations(),
+        [self, didSave = std::move(didSave)](const Alert::Response& response) {
+            if (self && response.returnCode == Alert::FirstButtonReturn)
+                self->saveDocumentAs(didSave);
+            else if (self && response.returnCode == Alert::SecondButtonReturn)
+                self->saveToOwnFile(didSave);
+            else if (didSave)
+                didSave(false);
+        });
 }
 
 void Document::saveDocumentAs(std::function<void(bool)> didSave)
@@ -445,6 +482,17 @@ void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
         proposed = info.dir().filePath(base + QLatin1Char('.') + extension);
     }
     runSavePanel(proposed, [this, type, didSave = std::move(didSave)](const QString& path) {
+        // Saving over a document open in another window would pull its file from under it.
+        if (const Document* other =
+                path.isNull()
+                    ? nullptr
+                    : DocumentController::sharedDocumentController().documentForFileName(path);
+            other && other != this) {
+            refuseToReplaceOpenDocument(path);
+            if (didSave)
+                didSave(false);
+            return;
+        }
         Error error;
         const bool saved = !path.isNull() && saveToFile(path, type, SaveAsOperation, &error);
         if (!path.isNull() && !saved)
@@ -452,6 +500,17 @@ void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
         if (didSave)
             didSave(saved);
     });
+}
+
+void Document::refuseToReplaceOpenDocument(const QString& path)
+{
+    Alert alert;
+    alert.style = Alert::Warning;
+    alert.messageText =
+        dialogString("\u201c%1\u201d is open in another window.").arg(QFileInfo(path).fileName());
+    alert.informativeText = dialogString("Saving over it would replace that document while it is "
+                                         "open. Close it first, or choose another name.");
+    alert.beginSheetModalForWindow(appropriateWindowForDocModalOperations(), {});
 }
 
 void Document::revertDocumentToSaved()
