@@ -88,6 +88,26 @@ platform::ImagePtr pictureOf(const FileWrapper& member, const QString& name)
     return image;
 }
 
+// A picture the program holds, as the bytes of a file of it: the bytes it was read from
+// (a downsampled copy's, a mask's) where a document reads them back, else its pixels
+// encoded without loss, or as JPEG of high quality for a JPEG original; empty when it has
+// neither.
+QByteArray encodedPicture(const platform::Image& picture, bool jpegOriginal)
+{
+    if (QByteArray data = picture.data();
+        !data.isEmpty() && !platform::Image::fileExtensionForData(data).isEmpty())
+        return data;
+    if (picture.bitmapImageRep().isNull())
+        return QByteArray();
+    return jpegOriginal ? picture.jpegData(0.9) : picture.pngData();
+}
+
+bool isJpegName(const QString& path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    return extension == QLatin1String("jpg") || extension == QLatin1String("jpeg");
+}
+
 // The size a graphic draws its fill image at: the crop's picture for a cropped photo.
 QSizeF drawingSizeOf(const LBGraphic& graphic)
 {
@@ -116,6 +136,10 @@ struct LBDocument::PackageWrite
     // Each member added, as its source (to tell a JPEG source).
     QHash<QString, FileWrapper> sources;
     QSet<QString> downsampledCopies;
+    // Gone files written from what the document holds, by path: the member each got.
+    QHash<QString, QString> heldMembers;
+    // Paths of pictures the window shows that could not be written.
+    QStringList unwritten;
 
     const FileWrapper* savedMembers() const { return saved ? &*saved : nullptr; }
     const FileWrapper* temporaryMembers() const { return temporary ? &*temporary : nullptr; }
@@ -124,6 +148,16 @@ struct LBDocument::PackageWrite
         return oldTemporary ? &*oldTemporary : nullptr;
     }
 };
+
+LBDocument::HeldPicture LBDocument::heldPictureOf(const LBGraphic& graphic, qint64 type,
+                                                  const QString& path)
+{
+    if (QByteArray data = graphic.imageFileData(type); !data.isEmpty())
+        return {data, QFileInfo(path).suffix()};
+    const platform::ImagePtr picture = graphic.unmaskedImageOfType(type);
+    const QByteArray data = picture ? encodedPicture(*picture, isJpegName(path)) : QByteArray();
+    return {data, platform::Image::fileExtensionForData(data)};
+}
 
 const FileWrapper* LBDocument::findWrapperForFile(const QString& path,
                                                   const FileWrapper* inFileWrappers,
@@ -163,7 +197,8 @@ QString LBDocument::imageFilePathForGraphic(const LBGraphic& graphic) const
 
 // ==== Saving =============================================================================
 
-FileWrapper LBDocument::packageWithMediaFiles(const QString& finalPath)
+std::optional<FileWrapper> LBDocument::packageWithMediaFiles(const QString& finalPath,
+                                                             platform::Error* error)
 {
     PackageWrite write;
     write.finalPath = finalPath;
@@ -189,10 +224,71 @@ FileWrapper LBDocument::packageWithMediaFiles(const QString& finalPath)
                 name, write.savedMembers(), write.temporaryMembers(), write.oldTemporaryMembers()))
             write.package.addFileWrapper(name, *member);
     }
-    return write.package;
+    // A copy for AutoRecover keeps what it can; a save that left out a picture the window
+    // shows would lose it while reporting success.
+    if (write.unwritten.isEmpty() || _writingTemporaryCopy)
+        return write.package;
+    QStringList names;
+    for (const QString& path : std::as_const(write.unwritten)) {
+        const QString name = QStringLiteral("\"%1\"").arg(pictureName(path));
+        if (!names.contains(name))
+            names.append(name);
+    }
+    const QString reason =
+        names.size() == 1
+            ? QStringLiteral("The picture %1 cannot be saved: its file \"%2\" is gone, and the "
+                             "document holds no whole copy of it. Put the file back, or place the "
+                             "picture again, and save again.")
+                  .arg(names.first(), QDir::toNativeSeparators(write.unwritten.first()))
+            : QStringLiteral("The pictures %1 cannot be saved: their files are gone, and the "
+                             "document holds no whole copies of them. Put the files back, or "
+                             "place the pictures again, and save again.")
+                  .arg(names.join(QStringLiteral(", ")));
+    platform::Error::fail(error, LBDocumentErrorDomain, WriteFailedError, reason);
+    return std::nullopt;
 }
 
-QString LBDocument::storeFile(PackageWrite& write, const QString& path, bool record)
+QString LBDocument::pictureName(const QString& path) const
+{
+    const QString name = fileNameOf(path);
+    for (qsizetype i = 0; i < _newImageFilePaths.size(); ++i) {
+        if (fileNameOf(_newImageFilePaths.at(i)) == name)
+            return fileNameOf(_originalImageFilePaths.at(i));
+    }
+    return name;
+}
+
+QString LBDocument::newMemberName(const PackageWrite& write, const QString& extension) const
+{
+    return timeStampedName(extension, [&](const QString& candidate) {
+        return write.package.fileWrapper(candidate) || write.sources.contains(candidate)
+               || std::any_of(_newImageFilePaths.cbegin(), _newImageFilePaths.cend(),
+                              [&](const QString& p) { return fileNameOf(p) == candidate; })
+               || (write.saved && write.saved->fileWrapper(candidate))
+               || (write.temporary && write.temporary->fileWrapper(candidate))
+               || (write.oldTemporary && write.oldTemporary->fileWrapper(candidate))
+               || QFileInfo::exists(QDir(write.finalPath).filePath(candidate));
+    });
+}
+
+QString LBDocument::storeHeldPicture(PackageWrite& write, const QString& path,
+                                     const HeldPicture& held)
+{
+    if (const auto stored = write.heldMembers.constFind(path); stored != write.heldMembers.cend())
+        return *stored;
+    if (held.data.isEmpty())
+        return QString();
+    // Not recorded as a copy of the file: the member is the picture from now on.
+    const QString name = newMemberName(write, held.extension);
+    const FileWrapper member = FileWrapper::regularFileWithContents(held.data);
+    write.package.addFileWrapper(name, member);
+    write.sources.insert(name, member);
+    write.heldMembers.insert(path, name);
+    return name;
+}
+
+QString LBDocument::storeFile(PackageWrite& write, const QString& path, bool record,
+                              const std::function<HeldPicture()>& held)
 {
     const QString name = fileNameOf(path);
     const bool exists = isFile(path);
@@ -210,21 +306,14 @@ QString LBDocument::storeFile(PackageWrite& write, const QString& path, bool rec
         return name;
     }
     if (!exists || !QFileInfo(path).isReadable()) {
-        qWarning().noquote()
-            << QStringLiteral("Couldn't copy image file into document package: %1").arg(path);
-        return QString();
+        // Gone (moved, deleted, replaced with its package): what the program holds of it.
+        const QString kept = held ? storeHeldPicture(write, path, held()) : QString();
+        if (kept.isNull())
+            qWarning().noquote()
+                << QStringLiteral("Couldn't copy image file into document package: %1").arg(path);
+        return kept;
     }
-    // A new member; its name taken by nothing the package, the lists or the disk hold.
-    const QString newName =
-        timeStampedName(QFileInfo(path).suffix(), [&](const QString& candidate) {
-            return write.package.fileWrapper(candidate) || write.sources.contains(candidate)
-                   || std::any_of(_newImageFilePaths.cbegin(), _newImageFilePaths.cend(),
-                                  [&](const QString& p) { return fileNameOf(p) == candidate; })
-                   || (write.saved && write.saved->fileWrapper(candidate))
-                   || (write.temporary && write.temporary->fileWrapper(candidate))
-                   || (write.oldTemporary && write.oldTemporary->fileWrapper(candidate))
-                   || QFileInfo::exists(QDir(write.finalPath).filePath(candidate));
-        });
+    const QString newName = newMemberName(write, QFileInfo(path).suffix());
     const FileWrapper copy = FileWrapper::regularFileWithPath(path);
     write.package.addFileWrapper(newName, copy);
     write.sources.insert(newName, copy);
@@ -244,6 +333,7 @@ void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
                     const QString path = graphic->imageFilePathOfType(type);
                     if (path.isEmpty())
                         continue;
+                    const auto held = [&] { return heldPictureOf(*graphic, type, path); };
                     QString member;
                     const qsizetype known = _originalImageFilePaths.indexOf(path);
                     if (known >= 0) {
@@ -261,18 +351,24 @@ void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
                                 write.package.addFileWrapper(member, copy);
                                 write.sources.insert(member, copy);
                             } else {
-                                qWarning().noquote()
-                                    << QStringLiteral("Couldn't copy image file into "
-                                                      "document package: %1")
-                                           .arg(path);
-                                member.clear();
+                                member = storeHeldPicture(write, path, held());
+                                if (member.isNull())
+                                    qWarning().noquote()
+                                        << QStringLiteral("Couldn't copy image file into "
+                                                          "document package: %1")
+                                               .arg(path);
                             }
                         }
                     } else {
-                        member = storeFile(write, path, true);
+                        member = storeFile(write, path, true, held);
                     }
-                    if (member.isEmpty())
+                    if (member.isEmpty()) {
+                        // A graphic that shows nothing of it keeps naming the file (it may
+                        // come back); one that shows it must not lose it.
+                        if (graphic->imageOfType(type))
+                            write.unwritten.append(path);
                         continue;
+                    }
                     graphic->updateImageFileName(package.filePath(member), type);
                     if (type == LBGraphic::FillImageType && graphic->imageWasDownsampled())
                         addDownsampledCopy(write, *graphic, member);
@@ -325,9 +421,17 @@ void LBDocument::moveBackgroundImageIntoDocumentPackage(PackageWrite& write)
         if (f.backgroundImagePath.isEmpty())
             continue;
         // A file that cannot be read keeps its path: the face still names its picture.
-        const QString member = storeFile(write, f.backgroundImagePath, false);
+        const platform::ImagePtr picture = f.backgroundImage;
+        const QString member =
+            storeFile(write, f.backgroundImagePath, false, [&picture]() -> HeldPicture {
+                // The picture shown is read from the very file the face names.
+                const QByteArray data = picture ? picture->data() : QByteArray();
+                return {data, platform::Image::fileExtensionForData(data)};
+            });
         if (!member.isEmpty())
             f.backgroundImagePath = QDir(write.finalPath).filePath(member);
+        else if (picture)
+            write.unwritten.append(f.backgroundImagePath);
     }
 }
 
@@ -388,6 +492,10 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                     if (!picture) {
                         if (const FileWrapper* member = memberNamed(fill)) {
                             picture = readPicture(*member, fill);
+                            // Kept as read, for a save after the package is gone.
+                            if (picture)
+                                graphic->setImageFileData(picture->data(),
+                                                          LBGraphic::FillImageType);
                             if (isPostScript(extension) || isPhotoshop(extension))
                                 nonStandard = true;
                             if (picture && graphic->downsampleFillImageEnabled()
@@ -417,8 +525,10 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                         continue;
                     const QString mask = fileNameOf(maskPath);
                     if (const FileWrapper* member = memberNamed(mask)) {
-                        if (const platform::ImagePtr picture = readPicture(*member, mask))
+                        if (const platform::ImagePtr picture = readPicture(*member, mask)) {
                             graphic->setImage(picture, type);
+                            graphic->setImageFileData(picture->data(), type);
+                        }
                     }
                     graphic->updateImageFileName(memberPath(mask), type);
                 }
@@ -493,13 +603,16 @@ void LBDocument::convertNonStandardImages()
                 // Into a working file; the package keeps its member until a save no
                 // longer names it, and a picture that cannot be converted keeps its file.
                 QString error;
-                if (!readKeepablePicture(path, &error)) {
+                const platform::ImagePtr kept = readKeepablePicture(path, &error);
+                if (!kept) {
                     qWarning().noquote() << QStringLiteral("The picture \"%1\" cannot be "
                                                            "converted; it is kept as it is: %2")
                                                 .arg(path, error);
                     continue;
                 }
+                kept->setDataRetained(true);
                 graphic->updateImageFileName(path, LBGraphic::FillImageType);
+                graphic->setImageFileData(kept->data(), LBGraphic::FillImageType);
                 converted = true;
             }
         }

@@ -866,7 +866,10 @@ bool LBDocument::writeToFile(const QString& path, const QString& type, SaveOpera
     const QString finalPath = _writingTemporaryCopy   ? _temporaryFilePath
                               : savingPath().isNull() ? QFileInfo(path).absoluteFilePath()
                                                       : savingPath();
-    FileWrapper package = packageWithMediaFiles(finalPath);
+    std::optional<FileWrapper> media = packageWithMediaFiles(finalPath, error);
+    if (!media)
+        return false;
+    FileWrapper& package = *media;
     package.addFileWrapper(contentsName,
                            FileWrapper::regularFileWithContents(dataRepresentationOfType(type)));
     if (previews) {

@@ -715,17 +715,42 @@ private:
                                                      const QString& filePath, qint64 face);
     // Notes the package's files that nothing just read names (_membersNotRead).
     void rememberMembersNotRead(const platform::FileWrapper& package);
+    // What the document holds of a picture whose file is gone: the bytes to write in its
+    // place, and the extension of files of their format.
+    struct HeldPicture
+    {
+        QByteArray data;
+        QString extension;
+    };
+    // What the graphic holds of its picture file of that type: the file's own bytes as
+    // read, else the picture before any mask.
+    static HeldPicture heldPictureOf(const LBGraphic& graphic, qint64 type, const QString& path);
     // A package folder holding the picture files of the graphics and faces, which then
-    // name their members under finalPath, the package's path once it is saved.
-    platform::FileWrapper packageWithMediaFiles(const QString& finalPath);
+    // name their members under finalPath, the package's path once it is saved. Pictures
+    // whose files are gone are written from what the document holds of them; when a
+    // picture the window shows cannot be written at all, nullopt and the reason naming it
+    // (an AutoRecover copy goes on without it).
+    std::optional<platform::FileWrapper> packageWithMediaFiles(const QString& finalPath,
+                                                               platform::Error* error);
     void moveMediaFilesIntoDocumentPackage(PackageWrite& write);
     void moveBackgroundImageIntoDocumentPackage(PackageWrite& write);
     // Adds the downsampled copy "D<member>" of the graphic's fill image.
     void addDownsampledCopy(PackageWrite& write, LBGraphic& graphic, const QString& member);
     // The member for the file at path: a reusable member of that name holding the same
     // file, else a copy of the file under a new name (recorded in the picture-file lists
-    // when `record`); null (logged) when the file cannot be read.
-    QString storeFile(PackageWrite& write, const QString& path, bool record);
+    // when `record`); where the file is gone or cannot be read, what `held` gives (see
+    // storeHeldPicture()). Null (logged) when there is nothing to write.
+    QString storeFile(PackageWrite& write, const QString& path, bool record,
+                      const std::function<HeldPicture()>& held);
+    // A new member holding what the document holds of the gone file at path, once a save
+    // however many graphics name it; null when it holds nothing.
+    QString storeHeldPicture(PackageWrite& write, const QString& path, const HeldPicture& held);
+    // A name for a new member that nothing the package, the picture-file lists or the
+    // disk hold takes.
+    QString newMemberName(const PackageWrite& write, const QString& extension) const;
+    // What the user knows the picture at path by: the name of the file it was placed from,
+    // where the document recorded it, else the file's own name.
+    QString pictureName(const QString& path) const;
     void writeQuickLookAndSpotlight(const QString& path);
     // The copy downsampled to drawingSize at the display resolution, not written to a
     // file; nullptr when the picture needs none.

@@ -283,8 +283,15 @@ void LBGraphic::setImageFilePath(const QString& path, qint64 imageType)
     if (!field)
         return;
     const QString old = *field;
-    registerUndo([old, imageType](LBGraphic& g) { g.setImageFilePath(old, imageType); });
+    const QByteArray oldData = _imageFileData[imageType];
+    registerUndo([old, oldData, imageType](LBGraphic& g) {
+        g.setImageFilePath(old, imageType);
+        g._imageFileData[imageType] = oldData;
+    });
     *field = path;
+    // Another file has not been read yet.
+    if (path != old)
+        _imageFileData[imageType].clear();
 }
 
 void LBGraphic::setMaskImage(const QImage& maskImage)

@@ -64,6 +64,7 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType)
         // Only the path is forgotten; the picture stays.
         registerPathUndo();
         field->clear();
+        _imageFileData[imageType].clear();
         return true;
     }
 
@@ -112,6 +113,8 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType)
     registerPathUndo();
     setImage(image, imageType);
     *field = found;
+    // Kept whole, as read: the file may be gone when the document is saved.
+    _imageFileData[imageType] = image->data();
     if (imageType == FillImageType)
         downsampleFillImage(false);
 
@@ -146,6 +149,28 @@ void LBGraphic::updateImageFileName(const QString& path, qint64 imageType)
     case ExternalMaskType: _externalMaskFilePath = path; break;
     default: break;
     }
+}
+
+QByteArray LBGraphic::imageFileData(qint64 type) const
+{
+    return type >= FillImageType && type <= ExternalMaskType ? _imageFileData[type] : QByteArray();
+}
+
+void LBGraphic::setImageFileData(const QByteArray& data, qint64 type)
+{
+    if (type >= FillImageType && type <= ExternalMaskType)
+        _imageFileData[type] = data;
+}
+
+LBGraphic::ImagePtr LBGraphic::unmaskedImageOfType(qint64 type) const
+{
+    // A mask is a picture of its own; the fill picture under an external mask is kept
+    // from before it, but an object mask is applied to the fill picture itself.
+    if (type != FillImageType)
+        return imageOfType(type);
+    if (_objectMask)
+        return nullptr;
+    return _origImage ? _origImage : _image;
 }
 
 void LBGraphic::createFullImagePaths()

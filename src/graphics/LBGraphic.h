@@ -413,6 +413,16 @@ public:
                           qint64 imageType);
     // Replaces the path of that type without undo (the document moved the file).
     void updateImageFileName(const QString& path, qint64 imageType);
+    // The bytes of the picture file of that type as the graphic last read them (setImageFile,
+    // or the document opening it), kept so that a save can write the file again when it is
+    // gone; empty when none were read. They stay when the document moves the file
+    // (updateImageFileName) and go when another file, or none, is named.
+    QByteArray imageFileData(qint64 type) const;
+    void setImageFileData(const QByteArray& data, qint64 type);
+    // The picture of that type as its file loads, before any mask is applied to it; nullptr
+    // when the graphic does not hold that picture (none, or a fill picture an object mask
+    // has changed for good).
+    ImagePtr unmaskedImageOfType(qint64 type) const;
     // Points the three paths at where the files are now: the document package, else the
     // temporary folder, when the file lies there under its name.
     void createFullImagePaths();
@@ -764,6 +774,8 @@ protected:
     QString _imageFilePath;
     QString _objectMaskFilePath;
     QString _externalMaskFilePath;
+    // By image type: the bytes of the file each path names, as read.
+    std::array<QByteArray, 3> _imageFileData;
     QImage _maskImage;
     // Stored picture data that could not be read, by its key ("FillImage", "ObjectMask",
     // "ImageMask", "MaskImage"): kept to be written back, until a picture of that kind is

@@ -56,22 +56,38 @@ TEST_F(PackageTest, EachSourceFileIsStoredOnceAndKeptFromSaveToSave)
     EXPECT_TRUE(a->imageFilePathOfType(0).startsWith(copy + "/"));
 }
 
-TEST_F(PackageTest, UnreadableFilesAreLoggedAndTheSaveGoesOn)
+TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersKeepTheirNames)
 {
-    const auto image = placeImage(writeFile("photo.png", picture(8, 8, "png")), QRectF(0, 0, 8, 8));
+    // A picture whose file went, a background whose file was deleted, and a graphic that
+    // names a file it never showed.
+    const QByteArray photo = picture(8, 8, "png");
+    const auto image = placeImage(writeFile("photo.png", photo), QRectF(0, 0, 8, 8));
+    ASSERT_TRUE(QFile::remove(path("photo.png")));
+    const QByteArray back = picture(9, 9, "png");
+    document->setBackgroundImagePath(writeFile("back.png", back), true, 1);
+    ASSERT_TRUE(QFile::remove(path("back.png")));
+    const auto named = std::make_shared<LBImage>();
+    document->insertGraphic(named, 0, 1);
     const QString gone = path("gone.png");
-    image->updateImageFileName(gone, LBGraphic::FillImageType);
-    document->setBackgroundImagePath(writeFile("back.png", picture(8, 8, "png")), true, 1);
-    QFile::remove(path("back.png"));
+    named->setImageFilePath(gone, LBGraphic::FillImageType);
     MessageLog log;
     const QString package = path("Card.quarnlb");
     ASSERT_TRUE(saveAs(package));
+
+    // The pictures shown, as they were read.
+    EXPECT_EQ(membersOf(package).size(), 2);
+    const QString member = image->imageFilePathOfType(0);
+    EXPECT_EQ(QFileInfo(member).path(), package);
+    EXPECT_EQ(bytesOf(member), photo);
+    EXPECT_EQ(QFileInfo(document->backgroundImagePath(1)).path(), package);
+    EXPECT_EQ(bytesOf(document->backgroundImagePath(1)), back);
+    // The other still names its file, logged.
     EXPECT_TRUE(log.contains("Couldn't copy image file into document package: " + gone));
-    EXPECT_EQ(membersOf(package), QStringList());
-    // Both still name their files.
-    EXPECT_EQ(image->imageFilePathOfType(0), gone);
-    EXPECT_EQ(document->backgroundImagePath(1), path("back.png"));
-    EXPECT_EQ(contentsOf(package).value("BackgroundImageName1"), path("back.png"));
+    EXPECT_EQ(named->imageFilePathOfType(0), gone);
+    const std::unique_ptr<LBDocument> opened = open(package);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened->backgroundImage(1), nullptr);
+    EXPECT_NE(opened->documentGraphics()[0][1].last()->imageOfType(0), nullptr);
 }
 
 TEST_F(PackageTest, DownsampledCopiesFollowTheirSource)

@@ -339,6 +339,78 @@ TEST_F(DocumentFiles, AnInterruptedSaveIsMendedWhenTheFileIsOpenedAgain)
     controller.setDocumentTypes({});
 }
 
+TEST_F(DocumentFiles, ASaveThroughALinkReplacesTheFileItLeadsTo)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const auto link = [&](const char* target, const char* name) {
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(target), path(name)));
+    };
+    const Case cases[] = {
+        {"a link into another folder",
+         [&] {
+             writeNote("real/Notes.note", "old");
+             link("real/Notes.note", "Notes.note");
+         }},
+        {"a chain of links",
+         [&] {
+             writeNote("real/Notes.note", "old");
+             link("Notes.note", "real/Middle.note");
+             link("real/Middle.note", "Notes.note");
+         }},
+        {"a link to nothing yet",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(path("real")));
+             link("real/Notes.note", "Notes.note");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const QMap<QString, QByteArray> links = treeOf(path(""));
+        NoteDocument document;
+        document.text = "new";
+        Error error;
+        ASSERT_TRUE(
+            document.saveToFile(path("Notes.note"), "Note", Document::SaveAsOperation, &error))
+            << error.description.toStdString();
+        EXPECT_EQ(document.fileName(), path("Notes.note"));
+        EXPECT_EQ(document.savingPaths, QStringList{path("real/Notes.note")});
+        // The links as they were; the file they lead to replaced, nothing left beside it.
+        QMap<QString, QByteArray> expected;
+        for (auto entry = links.cbegin(); entry != links.cend(); ++entry) {
+            if (entry.value().startsWith("-> "))
+                expected.insert(entry.key(), entry.value());
+        }
+        expected.insert("real/", {});
+        expected.insert("real/Notes.note/", {});
+        expected.insert("real/Notes.note/text", "new");
+        EXPECT_EQ(treeOf(path("")), expected);
+        ASSERT_TRUE(QDir(path("real")).removeRecursively());
+        ASSERT_TRUE(QFile::remove(path("Notes.note")));
+    }
+
+    // A save cut short through a link is mended beside the file it leads to.
+    writeNote("real/.Notes.note~ab12CD", "saved");
+    link("real/Notes.note", "Notes.note");
+    EXPECT_TRUE(Document::recoverInterruptedSave(path("Notes.note")));
+    EXPECT_EQ(bytesOf(path("Notes.note/text")), "saved");
+    EXPECT_TRUE(QFileInfo(path("Notes.note")).isSymLink());
+
+    // Links that lead round in a circle: the reason, nothing written.
+    ASSERT_TRUE(QFile::remove(path("Notes.note")));
+    link("Loop.note", "Notes.note");
+    link("Notes.note", "Loop.note");
+    NoteDocument looped;
+    Error error;
+    EXPECT_FALSE(looped.saveToFile(path("Notes.note"), "Note", Document::SaveAsOperation, &error));
+    EXPECT_TRUE(error.description.startsWith("The links of \"")) << error.description.toStdString();
+    EXPECT_TRUE(looped.savingPaths.isEmpty());
+}
+
 TEST_F(DocumentFiles, AFullDiskIsReportedWithTheSystemsReason)
 {
     NoteDocument document;

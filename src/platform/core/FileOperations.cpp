@@ -336,6 +336,29 @@ bool moveItemToFreePath(const QString& from, const QString& to, Error* error)
                          errno);
 }
 
+QString followLinks(const QString& path, Error* error)
+{
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // As many links as the system follows in one path before it gives up.
+    constexpr int mostLinks = 40;
+    for (int followed = 0; followed <= mostLinks; ++followed) {
+        const QByteArray name = QFile::encodeName(current);
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            return current; // no link (or nothing there): the item itself
+        target.truncate(length);
+        // A relative target counts from the link's folder.
+        current = QDir::cleanPath(
+            QDir(QFileInfo(current).absolutePath()).absoluteFilePath(QFile::decodeName(target)));
+    }
+    systemFailure(error, QFileDevice::OpenError,
+                  QStringLiteral("The links of \"%1\" cannot be followed")
+                      .arg(QDir::toNativeSeparators(path)),
+                  ELOOP);
+    return QString();
+}
+
 bool syncItem(const QString& path, Error* error)
 {
     return syncTree(path, error);

@@ -38,6 +38,10 @@ enum class ExchangeResult { Exchanged, Unsupported, Failed };
 ExchangeResult exchangeItems(const QString& a, const QString& b, Error* error = nullptr);
 // Moves the item to `to`, which must be free: whatever is there is never replaced.
 bool moveItemToFreePath(const QString& from, const QString& to, Error* error = nullptr);
+// The item a path names once its links are followed: the path itself (absolute and clean)
+// when it is no link, else the link's target, followed on through further links, whether
+// or not anything is there. Null and the reason for links that lead round in a circle.
+QString followLinks(const QString& path, Error* error = nullptr);
 // Writes out to the disk what the system still holds in memory of the file, or of the
 // folder with everything in it (links are not followed), so that a crash cannot lose it;
 // false with the system's reason.

@@ -506,6 +506,23 @@ void setError(QString* error, const QString& message)
 Image::Image(Key)
 {}
 
+QString Image::fileExtensionForData(const QByteArray& data)
+{
+    if (data.startsWith("8BPS"))
+        return QStringLiteral("psd");
+    switch (sniffFormat(data)) {
+    case Format::Png: return QStringLiteral("png");
+    case Format::Jpeg: return QStringLiteral("jpg");
+    case Format::Tiff: return QStringLiteral("tif");
+    case Format::Gif: return QStringLiteral("gif");
+    case Format::Bmp: return QStringLiteral("bmp");
+    case Format::Pdf: return QStringLiteral("pdf");
+    case Format::PostScript: return QStringLiteral("eps");
+    case Format::Unknown: break;
+    }
+    return QString();
+}
+
 ImagePtr Image::fromData(const QByteArray& data, QString* error)
 {
     if (data.isEmpty()) {

@@ -52,6 +52,10 @@ public:
     static ImagePtr fromData(const QByteArray& data, QString* error = nullptr);
     // The same for the contents of a file.
     static ImagePtr fromFile(const QString& path, QString* error = nullptr);
+    // The usual extension of files in the format of the data ("png", "jpg", "tif", "gif",
+    // "bmp", "pdf", "eps" or "psd"), told from its leading bytes as fromData() tells it;
+    // empty for data of any other format.
+    static QString fileExtensionForData(const QByteArray& data);
     // An image holding the bitmap. Without a size, the size in points comes from the
     // bitmap's dots per metre (a QImage made in code carries the screen's default, so
     // give the size when it matters). A null bitmap gives nullptr.

@@ -218,7 +218,11 @@ bool Document::writeToFile(const QString& path, const QString& type, SaveOperati
 bool Document::saveToFile(const QString& path, const QString& type, SaveOperationType operation,
                           Error* error)
 {
-    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    // Through a link, the file it leads to is the one replaced; the link stays a link.
+    const QString resolved = followLinks(path, error);
+    if (resolved.isNull())
+        return false;
+    const QFileInfo target(resolved);
     const QString shown = QDir::toNativeSeparators(path);
     if (!QDir().mkpath(target.absolutePath()))
         return Error::fail(error, FileErrorDomain, QFileDevice::WriteError,
@@ -291,7 +295,8 @@ bool Document::saveToFile(const QString& path, const QString& type, SaveOperatio
 
     if (operation != SaveToOperation) {
         _fileType = type;
-        setFileName(target.absoluteFilePath());
+        // The document keeps the name the user knows it by, a link's too.
+        setFileName(QFileInfo(path).absoluteFilePath());
         updateChangeCount(ChangeCleared);
     }
     return true;
@@ -299,7 +304,11 @@ bool Document::saveToFile(const QString& path, const QString& type, SaveOperatio
 
 bool Document::recoverInterruptedSave(const QString& path)
 {
-    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    // A save through a link works beside the file the link leads to.
+    const QString resolved = followLinks(path);
+    if (resolved.isNull())
+        return false;
+    const QFileInfo target(resolved);
     const QFileInfoList complete = siblingsOf(target, completeMark);
     const QFileInfoList writing = siblingsOf(target, writingMark);
     bool recovered = false;
@@ -425,12 +434,49 @@ void Document::saveDocumentWithDelegate(std::function<void(bool)> didSave)
         saveDocumentAs(std::move(didSave));
         return;
     }
+    // A file moved, renamed or deleted while the document was open is not made again
+    // unasked: the user says where the document goes.
+    if (!QFileInfo::exists(_fileName)) {
+        askWhereToSaveMissingFile(std::move(didSave));
+        return;
+    }
+    saveToOwnFile(std::move(didSave));
+}
+
+void Document::saveToOwnFile(std::function<void(bool)> didSave)
+{
     Error error;
     const bool saved = saveToFile(_fileName, _fileType, SaveOperation, &error);
     if (!saved)
         presentError(Failure::Saving, error);
     if (didSave)
         didSave(saved);
+}
+
+void Document::askWhereToSaveMissingFile(std::function<void(bool)> didSave)
+{
+    Alert alert;
+    alert.style = Alert::Warning;
+    alert.messageText =
+        dialogString("The document \u201c%1\u201d is no longer where it was.").arg(displayName());
+    alert.informativeText =
+        dialogString("\u201c%1\u201d was moved, renamed or deleted while the document was open. "
+                     "Save puts the document back there; Save As\u2026 lets you choose a new "
+                     "place for it.")
+            .arg(QDir::toNativeSeparators(_fileName));
+    alert.buttons = {dialogString("Save As\u2026"), dialogString("Save"), dialogString("Cancel")};
+    alert.cancelButton = 2;
+    QPointer<Document> self(this);
+    alert.beginSheetModalForWindow(
+        appropriateWindowForDocModalOperations(),
+        [self, didSave = std::move(didSave)](const Alert::Response& response) {
+            if (self && response.returnCode == Alert::FirstButtonReturn)
+                self->saveDocumentAs(didSave);
+            else if (self && response.returnCode == Alert::SecondButtonReturn)
+                self->saveToOwnFile(didSave);
+            else if (didSave)
+                didSave(false);
+        });
 }
 
 void Document::saveDocumentAs(std::function<void(bool)> didSave)
@@ -454,6 +500,17 @@ void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
         proposed = info.dir().filePath(base + QLatin1Char('.') + extension);
     }
     runSavePanel(proposed, [this, type, didSave = std::move(didSave)](const QString& path) {
+        // Saving over a document open in another window would pull its file from under it.
+        if (const Document* other =
+                path.isNull()
+                    ? nullptr
+                    : DocumentController::sharedDocumentController().documentForFileName(path);
+            other && other != this) {
+            refuseToReplaceOpenDocument(path);
+            if (didSave)
+                didSave(false);
+            return;
+        }
         Error error;
         const bool saved = !path.isNull() && saveToFile(path, type, SaveAsOperation, &error);
         if (!path.isNull() && !saved)
@@ -461,6 +518,17 @@ void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
         if (didSave)
             didSave(saved);
     });
+}
+
+void Document::refuseToReplaceOpenDocument(const QString& path)
+{
+    Alert alert;
+    alert.style = Alert::Warning;
+    alert.messageText =
+        dialogString("\u201c%1\u201d is open in another window.").arg(QFileInfo(path).fileName());
+    alert.informativeText = dialogString("Saving over it would replace that document while it is "
+                                         "open. Close it first, or choose another name.");
+    alert.beginSheetModalForWindow(appropriateWindowForDocModalOperations(), {});
 }
 
 void Document::revertDocumentToSaved()

@@ -24,7 +24,8 @@
 // the file system cannot exchange, the old file is moved aside to such a complete sibling
 // first and goes once the new one has its name; recoverInterruptedSave() puts a complete
 // sibling back when a crash came between the two. A failed write leaves the old file as
-// it was and removes what was written. Save and Save As take
+// it was and removes what was written. A save through a link (the file's or a chain of
+// them) replaces the file the link leads to, and the link stays. Save and Save As take
 // the new file as the document's and clear the change count; Save To (a copy) leaves the
 // document's file, type and change state alone. Failures of the commands are shown in an
 // alert on the document's window, naming the file and the reason.
@@ -114,13 +115,16 @@ public:
     void synchronizeWindowTitles();
 
     // --- Commands ---
-    // Saves to the document's file, or runs Save As while it is untitled.
+    // Saves to the document's file, or runs Save As while it is untitled. When the file is
+    // gone (moved, renamed or deleted while the document was open) an alert on the window
+    // says so and asks: Save As…, Save (there again) or Cancel.
     virtual void saveDocument();
     // The same for saves the program starts (closing): didSave learns whether the
     // document was saved.
     virtual void saveDocumentWithDelegate(std::function<void(bool)> didSave);
     // Asks for a file (the save panel) and saves there as the document's type; didSave,
-    // when given, learns whether it was saved.
+    // when given, learns whether it was saved. The file of a document open in another
+    // window is refused with an alert, and nothing is saved.
     virtual void saveDocumentAs(std::function<void(bool)> didSave = {});
     // Save As proposing the path (with the type's extension) and saving as the type.
     void saveDocumentAs(const QString& proposedPath, const QString& type,
@@ -189,6 +193,12 @@ public:
 private:
     // Every window hands over its editors' text (WindowController::commitEditing).
     void commitEditing();
+    // Saves to the document's file as it is named, and shows a failure.
+    void saveToOwnFile(std::function<void(bool)> didSave);
+    // The alert of a file that is gone, and the save its answer asks for.
+    void askWhereToSaveMissingFile(std::function<void(bool)> didSave);
+    // The alert of a Save As onto the file of another open document.
+    void refuseToReplaceOpenDocument(const QString& path);
 
     void countUndoStep(ChangeType change);
 

@@ -67,8 +67,14 @@ void DocumentController::removeDocument(Document* document)
 Document* DocumentController::documentForFileName(const QString& path) const
 {
     const QString wanted = cleanAbsolute(path);
+    // Where links lead, for files that exist.
+    const QString real = QFileInfo(path).canonicalFilePath();
     for (Document* document : _documents) {
-        if (!document->fileName().isEmpty() && cleanAbsolute(document->fileName()) == wanted)
+        const QString name = document->fileName();
+        if (name.isEmpty())
+            continue;
+        if (cleanAbsolute(name) == wanted
+            || (!real.isEmpty() && QFileInfo(name).canonicalFilePath() == real))
             return document;
     }
     return nullptr;

@@ -58,8 +58,9 @@ public:
     // Forgets the document; one the controller owned is deleted once control returns to
     // the event loop.
     void removeDocument(Document* document);
-    // The open document of the file (paths compared cleaned and absolute); nullptr when
-    // none has it.
+    // The open document of the file (paths compared cleaned and absolute, and through
+    // links: a link to an open document's file names that document); nullptr when none
+    // has it.
     Document* documentForFileName(const QString& path) const;
 
     // A new untitled document of the default type, with its windows made and shown;

@@ -1,0 +1,302 @@
+// Saving a design the ways a user does (Ctrl+S, File > Save As…) when its files moved under
+// it: a placed picture's file deleted, the document's package renamed, another open
+// document chosen as the place, the document opened through a link. AutoRecover is off, so
+// no copy of it holds the pictures: only what the window holds can.
+
+#include "ProgramFixture.h"
+
+#include "FileTestSupport.h"
+#include "WaitFor.h"
+#include "platform/ui/DocumentFileDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+class Saving : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        defaults().setInteger(0, QStringLiteral("AutoRecover Save Interval"));
+        // Alerts answered in turn from `answers` (the first button once they run out).
+        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
+            alerts << alert.messageText;
+            informativeTexts << alert.informativeText;
+            platform::Alert::Response response;
+            if (!answers.isEmpty())
+                response.returnCode = answers.takeFirst();
+            return response;
+        });
+    }
+
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        defaults().removeObjectForKey(QStringLiteral("AutoRecover Save Interval"));
+    }
+
+    // Insert > Image File… with the file chosen in its panel: the picture placed and
+    // selected.
+    void placePicture(const QString& file)
+    {
+        const qsizetype before = layer().size();
+        ASSERT_TRUE(choose("importAction:"));
+        QFileDialog* panel = openPanel();
+        ASSERT_NE(panel, nullptr);
+        answerPanel(panel, file);
+        ASSERT_EQ(layer().size(), before + 1) << "no picture placed";
+    }
+
+    // Ctrl+S typed into the window, where the keyboard's focus is.
+    void saveByTheKeys()
+    {
+        window->window()->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window->window(); }));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window->window(), Qt::Key_S, Qt::ControlModifier);
+    }
+
+    // Edit > Select All and a nudge to the right with the arrow key: the document edited.
+    void nudge()
+    {
+        ASSERT_TRUE(choose("selectAll:"));
+        canvas()->setFocus();
+        QTest::keyClick(canvas(), Qt::Key_Right);
+        ASSERT_TRUE(waitFor([&] { return document->isDocumentEdited(); }))
+            << "the nudge changed nothing";
+    }
+
+    // The document at the path (a second window when another is open) made the current one.
+    void openAlso(const QString& path)
+    {
+        auto* opened =
+            platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
+                path);
+        document = dynamic_cast<LBDocument*>(opened);
+        ASSERT_NE(document, nullptr);
+        window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return window->window()->isVisible(); }));
+    }
+
+    // A new empty document saved at the path.
+    static void saveEmptyDocument(const QString& path)
+    {
+        LBDocument fresh;
+        platform::Error error;
+        ASSERT_TRUE(fresh.saveToFile(path, LBDocument::LabelDocumentType,
+                                     platform::Document::SaveToOperation, &error))
+            << error.description.toStdString();
+    }
+
+    // The picture stored for the package's one image, as the package is opened again;
+    // null when it has none.
+    static QImage savedPicture(const QString& package)
+    {
+        const std::unique_ptr<LBDocument> saved =
+            LBDocument::initWithContentsOfFile(package, LBDocument::LabelDocumentType);
+        if (!saved)
+            return QImage();
+        const QList<LBGraphicPtr> graphics = saved->graphicsOnPage(0)->value(1);
+        if (graphics.size() != 1 || !graphics.first()->imageOfType(LBGraphic::FillImageType))
+            return QImage();
+        return QImage(graphics.first()->imageFilePathOfType(LBGraphic::FillImageType));
+    }
+
+    void closeEverything()
+    {
+        platform::DocumentController::sharedDocumentController().closeAllDocuments();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        document = nullptr;
+        window = nullptr;
+    }
+
+    QStringList informativeTexts;
+    QList<int> answers;
+};
+
+const char* const noLongerThere =
+    "The document \u201cLabels.quarnlb\u201d is no longer where it was.";
+
+} // namespace
+
+TEST_F(Saving, APlacedPictureWhoseFileWasDeletedIsSavedWhole)
+{
+    // A small picture, and a photo the window shows downsampled: both are saved as placed.
+    struct Case
+    {
+        const char* name;
+        QSize pixels;
+    };
+    for (const Case& c : {Case{"Logo.png", QSize(40, 30)}, Case{"Photo.png", QSize(3000, 2000)}}) {
+        SCOPED_TRACE(c.name);
+        openDocument();
+        enterDesign();
+        const QString file = pictureFile(c.name, c.pixels, Qt::red);
+        placePicture(file);
+        ASSERT_TRUE(QFile::remove(file));
+        saveByTheKeys();
+
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_FALSE(document->isDocumentEdited());
+        const QImage saved = savedPicture(document->fileName());
+        ASSERT_FALSE(saved.isNull()) << "the picture was left out";
+        EXPECT_EQ(saved.size(), c.pixels);
+        EXPECT_EQ(saved.pixelColor(c.pixels.width() / 2, c.pixels.height() / 2), QColor(Qt::red));
+        closeEverything();
+    }
+}
+
+TEST_F(Saving, ASaveWhosePackageWasRenamedAsksWhereTheDocumentGoes)
+{
+    struct Case
+    {
+        const char* answer;
+        int button;
+    };
+    for (const Case& c : {Case{"Cancel", platform::Alert::ThirdButtonReturn},
+                          Case{"Save", platform::Alert::SecondButtonReturn},
+                          Case{"Save As…", platform::Alert::FirstButtonReturn}}) {
+        SCOPED_TRACE(c.answer);
+        openDocument();
+        enterDesign();
+        placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+        saveByTheKeys();
+        ASSERT_FALSE(document->isDocumentEdited());
+        const QString package = document->fileName();
+        const QString renamed = folder.filePath(QStringLiteral("Renamed.quarnlb"));
+        ASSERT_TRUE(QDir().rename(package, renamed));
+        const QMap<QString, QByteArray> moved = treeOf(renamed);
+        nudge();
+
+        answers = {c.button};
+        saveByTheKeys();
+        ASSERT_EQ(alerts, QStringList{noLongerThere});
+        EXPECT_TRUE(informativeTexts.first().startsWith(
+            QStringLiteral("\u201c%1\u201d was moved").arg(QDir::toNativeSeparators(package))))
+            << informativeTexts.first().toStdString();
+        QString saved;
+        if (c.button == platform::Alert::FirstButtonReturn) {
+            auto* panel = openPanel();
+            ASSERT_NE(panel, nullptr) << "Save As… showed no panel";
+            saved = folder.filePath(QStringLiteral("Elsewhere.quarnlb"));
+            answerPanel(panel, saved);
+        } else if (c.button == platform::Alert::SecondButtonReturn) {
+            saved = package;
+        }
+        if (saved.isNull()) {
+            EXPECT_FALSE(QFileInfo::exists(package)) << "made again unasked";
+            EXPECT_TRUE(document->isDocumentEdited());
+            EXPECT_TRUE(window->window()->isWindowModified());
+        } else {
+            EXPECT_EQ(document->fileName(), saved);
+            EXPECT_FALSE(document->isDocumentEdited());
+            const QImage picture = savedPicture(saved);
+            ASSERT_FALSE(picture.isNull()) << "saved without its picture";
+            EXPECT_EQ(picture.pixelColor(20, 15), QColor(Qt::red));
+        }
+        EXPECT_EQ(treeOf(renamed), moved) << "the renamed package was touched";
+        closeEverything();
+        ASSERT_TRUE(QDir(renamed).removeRecursively());
+        QDir(package).removeRecursively();
+        alerts.clear();
+        informativeTexts.clear();
+    }
+}
+
+TEST_F(Saving, APictureTheWindowDoesNotHoldWholeFailsTheSaveByName)
+{
+    // A photo under an object mask, saved: opened again, the window shows its downsampled
+    // copy, which the mask changes for good, and the photo itself is only in the package.
+    LBDocument design;
+    auto photo = std::make_shared<LBImage>();
+    photo->setBoundsNoOtherChanges(QRectF(0, 0, 60, 40));
+    design.insertGraphic(photo, 0, 1);
+    photo->setImageFilePath(pictureFile("Photo.png", QSize(600, 400)), true, false,
+                            LBGraphic::FillImageType);
+    photo->setImageFilePath(pictureFile("Mask.png", QSize(600, 400), Qt::gray), true, false,
+                            LBGraphic::ObjectMaskType);
+    openDocument(&design);
+    enterDesign();
+    ASSERT_EQ(layer().size(), 1);
+    ASSERT_TRUE(layer().first()->imageWasDownsampled());
+    const QString member = QFileInfo(layer().first()->imageFilePathOfType(0)).fileName();
+    const QString package = document->fileName();
+    const QString renamed = folder.filePath(QStringLiteral("Renamed.quarnlb"));
+    ASSERT_TRUE(QDir().rename(package, renamed));
+    nudge();
+    const QMap<QString, QByteArray> before = treeOf(folder.path());
+
+    answers = {platform::Alert::SecondButtonReturn}; // Save, where it was
+    saveByTheKeys();
+    ASSERT_EQ(alerts, (QStringList{noLongerThere,
+                                   "The document \u201cLabels.quarnlb\u201d could not be saved."}));
+    EXPECT_TRUE(informativeTexts.last().startsWith(
+        QStringLiteral("The picture \"%1\" cannot be saved").arg(member)))
+        << informativeTexts.last().toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(window->window()->isWindowModified());
+    // Nothing made, nothing left over.
+    EXPECT_EQ(treeOf(folder.path()), before);
+}
+
+TEST_F(Saving, SaveAsOntoADocumentOpenInAnotherWindowIsRefused)
+{
+    openDocument();
+    const QString taken = document->fileName();
+    const QMap<QString, QByteArray> before = treeOf(taken);
+    const QString other = folder.filePath(QStringLiteral("Other.quarnlb"));
+    saveEmptyDocument(other);
+    openAlso(other);
+    const QString link = folder.filePath(QStringLiteral("Link.quarnlb"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Labels.quarnlb"), link));
+
+    // Chosen by its name, and through a link that leads to it.
+    for (const QString& chosen : {taken, link}) {
+        SCOPED_TRACE(chosen.toStdString());
+        alerts.clear();
+        ASSERT_TRUE(choose("saveDocumentAs:"));
+        auto* panel = openPanel<platform::DocumentFileDialog>();
+        ASSERT_NE(panel, nullptr);
+        panel->setReplaceQuestion([](const QString&) { return true; }); // Replace
+        answerPanel(panel, chosen);
+        EXPECT_EQ(alerts, QStringList{QStringLiteral("\u201c%1\u201d is open in another window.")
+                                          .arg(QFileInfo(chosen).fileName())});
+        EXPECT_EQ(treeOf(taken), before);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(document->fileName(), other);
+    }
+}
+
+TEST_F(Saving, ASaveThroughALinkReplacesTheDocumentItLeadsTo)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("real")));
+    const QString real = folder.filePath(QStringLiteral("real/Labels.quarnlb"));
+    saveEmptyDocument(real);
+    const QString link = folder.filePath(QStringLiteral("Labels.quarnlb"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/Labels.quarnlb"), link));
+    openAlso(link);
+    enterDesign();
+    const QString file = pictureFile("Logo.png", QSize(40, 30), Qt::red);
+    placePicture(file);
+    saveByTheKeys();
+
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(document->fileName(), link);
+    ASSERT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced";
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_FALSE(savedPicture(real).isNull());
+    // Nothing beside the link or the document but what was there.
+    EXPECT_EQ(QDir(folder.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"Labels.quarnlb", "Logo.png", "real"}));
+    EXPECT_EQ(QDir(folder.filePath("real"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"Labels.quarnlb"});
+}
