@@ -199,6 +199,7 @@ platform::PrintOperation::Result LBDocument::runPrintJob(const platform::PrintIn
     platform::PrintOperation operation(*_printRenderingView, jobInfo);
     operation.setShowsPrintPanel(showPanels);
     operation.setWindow(controller ? controller->window() : nullptr);
+    operation.setJobTitle(documentName());
     setPrintJobRunning(true);
     const Result result = operation.run();
     setPrintJobRunning(false);

@@ -23,6 +23,25 @@ namespace {
 constexpr qint64 kMinimumResolution = 10;
 constexpr qint64 kMaximumResolution = 2400;
 
+// The choices of the last export.
+const QString FormatKey = QStringLiteral("LBExportFormat");
+const QString FullSheetKey = QStringLiteral("LBExportFullSheet");
+const QString ResolutionKey = QStringLiteral("LBExportResolution");
+
+platform::UserDefaults& defaults()
+{
+    return platform::UserDefaults::standardUserDefaults();
+}
+
+// Hidden, the widget keeps its place: the rows below do not move up into it, where the
+// user's next click and typing would go into another field.
+void keepPlaceWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 QString dpiText(qint64 dpi)
 {
     return QStringLiteral("%1 dpi").arg(dpi);
@@ -38,9 +57,18 @@ QStringList typesForFormat(int format)
     }
 }
 
+// The title of the TIFF compression pop-up or of the JPEG quality slider.
+QString compressionLabelText(int format)
+{
+    return platform::LocalizedString(format == LBExportPanel::TIFF ? QStringLiteral("Compression:")
+                                                                   : QStringLiteral("Quality:"),
+                                     QStringLiteral("Export Panel"));
+}
+
 } // namespace
 
-LBExportPanel::LBExportPanel(bool fullSheetOnly, QWidget* parent, const QString& folder)
+LBExportPanel::LBExportPanel(bool fullSheetOnly, QWidget* parent, const QString& folder,
+                             const QString& name)
     : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog);
@@ -62,19 +90,24 @@ LBExportPanel::LBExportPanel(bool fullSheetOnly, QWidget* parent, const QString&
     _sizeMatrix->addButton(wholeSheet, 1);
     sizeLayout->addWidget(oneLabel);
     sizeLayout->addWidget(wholeSheet);
-    (fullSheetOnly ? wholeSheet : oneLabel)->setChecked(true);
+    const bool whole = fullSheetOnly || defaults().boolForKey(FullSheetKey);
+    (whole ? wholeSheet : oneLabel)->setChecked(true);
     _sizeView->setVisible(!fullSheetOnly);
 
     _formatPopup = new QComboBox;
     _formatPopup->addItems({QStringLiteral("PDF"), QStringLiteral("TIFF"), QStringLiteral("JPEG"),
                             QStringLiteral("PNG")});
+    if (const qint64 format = defaults().integerForKey(FormatKey); format > PDF && format <= PNG)
+        _formatPopup->setCurrentIndex(int(format));
     _resolutionBox = new QComboBox;
     _resolutionBox->setEditable(true);
     for (qint64 dpi : {72, 150, 300, 600})
         _resolutionBox->addItem(dpiText(dpi));
-    _shownResolution = std::clamp(platform::UserDefaults::standardUserDefaults().integerForKey(
-                                      QStringLiteral("Print Quality")),
-                                  kMinimumResolution, kMaximumResolution);
+    // The resolution of the last export, else the one printing uses.
+    const qint64 exported = defaults().integerForKey(ResolutionKey);
+    _shownResolution = std::clamp(
+        exported > 0 ? exported : defaults().integerForKey(QStringLiteral("Print Quality")),
+        kMinimumResolution, kMaximumResolution);
     _resolutionBox->setEditText(dpiText(_shownResolution));
     _compressionPopup = new QComboBox;
     _compressionPopup->addItems({QStringLiteral("LZW"), QStringLiteral("PackBits"), tr("None")});
@@ -82,6 +115,12 @@ LBExportPanel::LBExportPanel(bool fullSheetOnly, QWidget* parent, const QString&
     _qualitySlider->setRange(0, 100);
     _qualitySlider->setValue(80);
     _compressionLabel = new QLabel;
+    // Wide enough for either of its texts: the column of the options does not shift
+    // sideways when the format changes the text.
+    int labelWidth = 0;
+    for (const QString& text : {compressionLabelText(TIFF), compressionLabelText(JPEG)})
+        labelWidth = std::max(labelWidth, _compressionLabel->fontMetrics().horizontalAdvance(text));
+    _compressionLabel->setMinimumWidth(labelWidth);
     _resolutionLabel = new QLabel(tr("Resolution:"));
 
     grid->addWidget(_sizeView, 0, 0, 1, 3);
@@ -89,9 +128,14 @@ LBExportPanel::LBExportPanel(bool fullSheetOnly, QWidget* parent, const QString&
     grid->addWidget(_formatPopup, 1, 1);
     grid->addWidget(_resolutionLabel, 2, 0);
     grid->addWidget(_resolutionBox, 2, 1);
+    // The compression pop-up and the quality slider take turns in one place.
     grid->addWidget(_compressionLabel, 3, 0);
     grid->addWidget(_compressionPopup, 3, 1);
-    grid->addWidget(_qualitySlider, 3, 2);
+    grid->addWidget(_qualitySlider, 3, 1);
+    for (QWidget* option :
+         std::initializer_list<QWidget*>{_resolutionLabel, _resolutionBox, _compressionLabel,
+                                         _compressionPopup, _qualitySlider})
+        keepPlaceWhenHidden(option);
     accessory->setFixedHeight(fullSheetOnly ? 82 : 109);
     // The options go below the panel's own controls.
     if (auto* layout = qobject_cast<QGridLayout*>(this->layout()))
@@ -99,8 +143,9 @@ LBExportPanel::LBExportPanel(bool fullSheetOnly, QWidget* parent, const QString&
 
     platform::openInUsersFolder(this, folder);
     platform::keepOutOfDocuments(this);
-    selectFile(
-        platform::LocalizedString(QStringLiteral("My Project"), QStringLiteral("Miscellaneous")));
+    selectFile(!name.isEmpty() ? name
+                               : platform::LocalizedString(QStringLiteral("My Project"),
+                                                           QStringLiteral("Miscellaneous")));
     connect(_formatPopup, &QComboBox::activated, this,
             [this] { exportPanelAccessoryAction(_formatPopup); });
     connect(_resolutionBox, &QComboBox::activated, this,
@@ -108,7 +153,24 @@ LBExportPanel::LBExportPanel(bool fullSheetOnly, QWidget* parent, const QString&
     connect(_resolutionBox->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { exportPanelAccessoryAction(_resolutionBox); });
     connect(_resolutionBox, &QComboBox::editTextChanged, this, [this] { controlTextDidChange(); });
+    connect(this, &QFileDialog::fileSelected, this, [this] { rememberChoices(); });
     exportPanelAccessoryAction(_formatPopup);
+}
+
+void LBExportPanel::rememberChoices() const
+{
+    defaults().setInteger(formatType(), FormatKey);
+    defaults().setInteger(resolution(), ResolutionKey);
+    // A layout exported whole only says nothing about the others.
+    if (!_sizeView->isHidden())
+        defaults().setBool(fullSheet(), FullSheetKey);
+}
+
+void LBExportPanel::hideFileTypeChooser()
+{
+    for (const char* name : {"fileTypeCombo", "fileTypeLabel"})
+        if (QWidget* chooser = findChild<QWidget*>(QLatin1String(name)))
+            chooser->hide();
 }
 
 std::optional<qint64> LBExportPanel::resolutionFromText(const QString& text)
@@ -125,12 +187,11 @@ void LBExportPanel::exportPanelAccessoryAction(QObject* sender)
     setNameFilter(QStringLiteral("%1 (*.%2)")
                       .arg(_formatPopup->currentText(), types.join(QStringLiteral(" *."))));
     setDefaultSuffix(types.first());
+    hideFileTypeChooser();
     _qualitySlider->setVisible(format == JPEG);
     _compressionPopup->setVisible(format == TIFF);
     _compressionLabel->setVisible(format == TIFF || format == JPEG);
-    _compressionLabel->setText(platform::LocalizedString(
-        format == TIFF ? QStringLiteral("Compression:") : QStringLiteral("Quality:"),
-        QStringLiteral("Export Panel")));
+    _compressionLabel->setText(compressionLabelText(format));
     _resolutionBox->setVisible(format != PDF);
     _resolutionLabel->setVisible(format != PDF);
     if (sender == _resolutionBox) {

@@ -2,7 +2,8 @@
 
 // The export panel: a save panel with the export options added below its own controls:
 // one label or the full sheet, the format (PDF, TIFF, JPEG, PNG), the resolution, the TIFF
-// compression or the JPEG quality. A resolution above 300 dpi warns once per panel.
+// compression or the JPEG quality. A resolution above 300 dpi warns once per panel. The
+// format, the size and the resolution of an export are the next panel's.
 
 #include <QFileDialog>
 
@@ -19,10 +20,13 @@ class LBExportPanel : public QFileDialog
     Q_OBJECT
 public:
     // fullSheetOnly: the size choice is hidden and the full sheet chosen. The panel opens
-    // in `folder`, else in the user's documents folder.
-    LBExportPanel(bool fullSheetOnly, QWidget* parent = nullptr, const QString& folder = {});
+    // in `folder`, else in the user's documents folder, proposing the name (the document's;
+    // without one, "My Project").
+    LBExportPanel(bool fullSheetOnly, QWidget* parent = nullptr, const QString& folder = {},
+                  const QString& name = {});
 
-    enum Format { PDF = 0, TIFF = 1, JPEG = 2, PNG = 3 };
+    // Stored as the format last exported.
+    enum Format : qint64 { PDF = 0, TIFF = 1, JPEG = 2, PNG = 3 };
 
     // A change of format: the file types allowed, which options show. From the
     // resolution box, its value is written again as "%d dpi" (clamped to 10 ... 2400,
@@ -54,6 +58,11 @@ public:
     static std::optional<qint64> resolutionFromText(const QString& text);
 
 private:
+    // The choices of the last export, for the next panel.
+    void rememberChoices() const;
+    // The save panel's own chooser of file types: the format pop-up is the one chooser.
+    void hideFileTypeChooser();
+
     QButtonGroup* _sizeMatrix = nullptr;
     QComboBox* _formatPopup = nullptr;
     QComboBox* _resolutionBox = nullptr;

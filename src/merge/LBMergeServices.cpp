@@ -22,6 +22,7 @@
 #include "window/LBWindowController.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -56,18 +57,23 @@ void showAlert(QWidget* window, const QString& message, const QString& informati
     alert.beginSheetModalForWindow(window);
 }
 
-// The renderer's sheet drawn into a PDF of its size, one point a unit.
-QByteArray pdfOfSheet(SheetRenderer& renderer)
+// The renderer's sheet drawn into a PDF of its size, one point a unit, titled, made by the
+// program.
+QByteArray pdfOfSheet(SheetRenderer& renderer, const QString& title)
 {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     const QSizeF size = renderer.bounds().size();
     QPdfWriter writer(&buffer);
+    writer.setTitle(title);
+    writer.setCreator(QCoreApplication::applicationName());
     writer.setResolution(72);
     writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Point), QPageLayout::Portrait,
                                      QMarginsF(), QPageLayout::Point));
     QPainter painter(&writer);
+    // (Pictures read from JPEG files stay JPEG: Image.)
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     {
         platform::GraphicsContext context(&painter, false);
         platform::GraphicsContext::Scope scope(context);
@@ -302,7 +308,8 @@ void LBMergeServices::exportAction()
     const QString folder = doc && !doc->fileName().isEmpty()
                                ? QFileInfo(doc->fileName()).absolutePath()
                                : QString();
-    _exportPanel = new LBExportPanel(exportsFullSheetOnly(), _window.window(), folder);
+    _exportPanel = new LBExportPanel(exportsFullSheetOnly(), _window.window(), folder,
+                                     doc ? doc->documentName() : QString());
     _exportPanel->setWindowModality(_window.window() ? Qt::WindowModal : Qt::ApplicationModal);
     LBExportPanel* panel = _exportPanel;
     connect(panel, &QFileDialog::fileSelected, this, [this, panel](const QString& path) {
@@ -397,7 +404,7 @@ QByteArray LBMergeServices::exportDataForResolution(qint64 resolution, qint64 fo
             _sheetsOfLastPicture = renderer->numberOfPages();
         LBProcessState::setPrintJobRunning(true);
         if (!picture) {
-            result = pdfOfSheet(*renderer);
+            result = pdfOfSheet(*renderer, doc->documentName());
         } else {
             const QImage bitmap = bitmapOfSheet(*renderer, scale, r);
             // The size the whole pixels make at the scale, not the sheet's own: the file's

@@ -3,11 +3,14 @@
 // address labels with a delivery address; in preview the user clicks one group in the
 // contacts list; File > Print… (Ctrl+P) prints into a PDF file through the print panel,
 // once as it is and once after File > Printer Calibration… gave the preferred printer an
-// offset. The PDFs read back hold that group's people only, moved by the offset.
+// offset. The PDFs read back hold that group's people only, moved by the offset. The same
+// goes once more through a print queue of a print server of the test's own, whose jobs come
+// back as PDF files on the paper the job asked for.
 
 #include "ProgramFixture.h"
 
 #include "LayoutChooser.h"
+#include "PrintServer.h"
 
 #include "document/LBDocument.h"
 #include "merge/LBContactColumns.h"
@@ -17,6 +20,7 @@
 #include "platform/core/ContactStore.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/PreferencesWindow.h"
+#include "platform/ui/PrintInfo.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/Printers.h"
 
@@ -30,17 +34,20 @@
 #include <QFile>
 #include <QListView>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -205,6 +212,69 @@ protected:
         return list;
     }
 
+    // A sheet of address labels in preview, the Friends group clicked in the contacts
+    // list and both its people chosen.
+    void chooseTheFriends()
+    {
+        LBContactColumns* list =
+            newAddressedDesignInPreview(QStringLiteral("Labels"), QStringLiteral("5160"));
+        ASSERT_NE(list, nullptr);
+        clickRow(list->groupTable(), QStringLiteral("Friends"));
+        // The group's first person comes selected; the user adds the others.
+        QAbstractItemModel* people = list->personTable()->model();
+        ASSERT_EQ(people->rowCount(), 2);
+        clickRow(list->personTable(), people->index(1, 0).data().toString(), Qt::ShiftModifier);
+        auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
+        ASSERT_NE(services, nullptr);
+        ASSERT_EQ(services->numSelectedPeople(), 2);
+    }
+
+    // File > Printer Calibration…: the printer, shown first, moved that many points right
+    // and down, saved.
+    void calibrate(const QString& printer, int right, int down)
+    {
+        ASSERT_TRUE(choose("openPrinterCalibrationSheet:"));
+        auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
+        ASSERT_NE(services, nullptr);
+        LBPrintCalibrationController* calibration = services->calibrationController();
+        ASSERT_NE(calibration, nullptr);
+        QDialog* sheet = calibration->calibrationWindow();
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        EXPECT_EQ(calibration->printerPopup()->currentText(), printer);
+        for (auto [field, value] : {std::pair{calibration->horizontalField(), right},
+                                    std::pair{calibration->verticalField(), down}}) {
+            field->selectAll();
+            QTest::keyClicks(field, QString::number(value));
+        }
+        QPushButton* save = sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(sheet->isVisible());
+    }
+
+    // One sheet each, every word of the second moved by the offset, within the tolerance.
+    static void expectEveryWordMoved(const Poppler::Document& plain, const Poppler::Document& moved,
+                                     QPointF offset, double tolerance)
+    {
+        ASSERT_EQ(plain.numPages(), 1);
+        ASSERT_EQ(moved.numPages(), 1);
+        const std::map<QString, QPointF> before = wordPlaces(*plain.page(0));
+        const std::map<QString, QPointF> after = wordPlaces(*moved.page(0));
+        ASSERT_FALSE(before.empty());
+        ASSERT_EQ(before.size(), after.size());
+        for (const auto& [word, place] : before) {
+            ASSERT_TRUE(after.count(word)) << word.toStdString();
+            EXPECT_NEAR(after.at(word).x() - place.x(), offset.x(), tolerance)
+                << word.toStdString();
+            EXPECT_NEAR(after.at(word).y() - place.y(), offset.y(), tolerance)
+                << word.toStdString();
+        }
+    }
+
+    // The driver of the PDF printer queue the print system's package brings.
+    const QString cupsPdfDriver = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+
     QDir contacts;
     QString printTo;
     int panelsShown = 0;
@@ -315,18 +385,7 @@ TEST_F(ContactsPrintJourney, TheDesignStaysOnTheCanvasWhileThePrintPanelIsUp)
 TEST_F(ContactsPrintJourney, OneGroupPrintsAloneAndTheCalibrationMovesIt)
 {
     openDocument();
-    // Labels with a delivery address; in preview the Friends group clicked in the list.
-    LBContactColumns* list =
-        newAddressedDesignInPreview(QStringLiteral("Labels"), QStringLiteral("5160"));
-    ASSERT_NE(list, nullptr);
-    clickRow(list->groupTable(), QStringLiteral("Friends"));
-    // The group's first person comes selected; the user adds the others.
-    QAbstractItemModel* people = list->personTable()->model();
-    ASSERT_EQ(people->rowCount(), 2);
-    clickRow(list->personTable(), people->index(1, 0).data().toString(), Qt::ShiftModifier);
-    auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
-    ASSERT_NE(services, nullptr);
-    ASSERT_EQ(services->numSelectedPeople(), 2);
+    ASSERT_NO_FATAL_FAILURE(chooseTheFriends());
 
     // A print without a calibration for the printer the jobs go to.
     choosePreferredPrinter(QStringLiteral("Office Laser"));
@@ -334,48 +393,79 @@ TEST_F(ContactsPrintJourney, OneGroupPrintsAloneAndTheCalibrationMovesIt)
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
 
-    // File > Printer Calibration…: 9 points right and 5 down for that printer, saved.
-    ASSERT_TRUE(choose("openPrinterCalibrationSheet:"));
-    LBPrintCalibrationController* calibration = services->calibrationController();
-    ASSERT_NE(calibration, nullptr);
-    QDialog* sheet = calibration->calibrationWindow();
-    ASSERT_TRUE(sheet && sheet->isVisible());
-    EXPECT_EQ(calibration->printerPopup()->currentText(), QStringLiteral("Office Laser"));
-    for (auto [field, value] : {std::pair{calibration->horizontalField(), "9"},
-                                std::pair{calibration->verticalField(), "5"}}) {
-        field->selectAll();
-        QTest::keyClicks(field, QLatin1String(value));
-    }
-    QPushButton* save = sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
-    ASSERT_NE(save, nullptr);
-    QTest::mouseClick(save, Qt::LeftButton);
-    settle();
-    EXPECT_FALSE(sheet->isVisible());
-
+    ASSERT_NO_FATAL_FAILURE(calibrate(QStringLiteral("Office Laser"), 9, 5));
     const std::unique_ptr<Poppler::Document> moved = print(QStringLiteral("Calibrated.pdf"));
     ASSERT_NE(moved, nullptr);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
 
-    // One sheet each, with the Friends and nobody else.
+    // The Friends and nobody else.
     ASSERT_EQ(plain->numPages(), 1);
-    ASSERT_EQ(moved->numPages(), 1);
-    const std::unique_ptr<Poppler::Page> plainPage = plain->page(0);
-    const std::unique_ptr<Poppler::Page> movedPage = moved->page(0);
-    const QString text = plainPage->text(QRectF());
+    const QString text = plain->page(0)->text(QRectF());
     for (const char* friendName : {"Archer", "Baker", "Oak", "Elm"})
         EXPECT_TRUE(text.contains(QLatin1String(friendName))) << friendName;
     for (const char* client : {"Cole", "Dunn", "Pine", "Birch"})
         EXPECT_FALSE(text.contains(QLatin1String(client))) << client;
+    expectEveryWordMoved(*plain, *moved, QPointF(9, 5), 0.05);
+}
 
-    // Every word 9 points further right and 5 further down.
-    const std::map<QString, QPointF> before = wordPlaces(*plainPage);
-    const std::map<QString, QPointF> after = wordPlaces(*movedPage);
-    ASSERT_EQ(before.size(), after.size());
-    for (const auto& [word, place] : before) {
-        ASSERT_TRUE(after.count(word)) << word.toStdString();
-        EXPECT_NEAR(after.at(word).x() - place.x(), 9.0, 0.05) << word.toStdString();
-        EXPECT_NEAR(after.at(word).y() - place.y(), 5.0, 0.05) << word.toStdString();
+// The same sheet printed through the print panel to a queue of the print system whose own
+// paper is A4: the jobs go out on the sheet's Letter paper, not the printer's, and the
+// calibration moves them.
+TEST_F(ContactsPrintJourney, OneGroupPrintsOnTheSheetsPaperThroughThePrintSystem)
+{
+    PrintServer server;
+    QString whyNot;
+    if (!server.start(&whyNot))
+        GTEST_SKIP() << "no print server of the test's own could start here: "
+                     << whyNot.toStdString();
+    const QString queue = QStringLiteral("Office_PDF");
+    const std::optional<QString> refused = server.addQueue(queue, cupsPdfDriver);
+    ASSERT_FALSE(refused) << refused->toStdString();
+    // The system's printers, and new documents on the paper of its default printer.
+    platform::Printers::setSource(nullptr);
+    platform::PrintInfo::forgetSharedPrintInfo();
+    const auto forgetPrinter = qScopeGuard([] { platform::PrintInfo::forgetSharedPrintInfo(); });
+    // The real panel, answered with Print as it comes up.
+    platform::PrintOperation::setPanelHandler({});
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [this] {
+        if (auto* panel = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            ++panelsShown;
+            panel->accept();
+        }
+    });
+    user.start(20);
+
+    openDocument();
+    ASSERT_NO_FATAL_FAILURE(chooseTheFriends());
+    const auto printedJob = [&](int jobs) -> std::unique_ptr<Poppler::Document> {
+        window->window()->activateWindow();
+        settle();
+        QTest::keyClick(window->window(), Qt::Key_P, Qt::ControlModifier);
+        // A job goes through the server's filters and backend: a loaded machine takes its time.
+        if (!waitFor([&] { return server.jobFiles().size() >= jobs; }, 4 * generousDeadlineMs)) {
+            ADD_FAILURE() << "no job came out of the queue:\n" << server.errorLog().toStdString();
+            return nullptr;
+        }
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        return Poppler::Document::load(server.jobFiles().at(jobs - 1));
+    };
+    const std::unique_ptr<Poppler::Document> plain = printedJob(1);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NO_FATAL_FAILURE(calibrate(queue, 9, 5));
+    const std::unique_ptr<Poppler::Document> moved = printedJob(2);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(panelsShown, 2);
+
+    for (const Poppler::Document* job : {plain.get(), moved.get()}) {
+        ASSERT_GE(job->numPages(), 1);
+        const QSizeF paper = job->page(0)->pageSizeF();
+        EXPECT_NEAR(paper.width(), 612, 0.5);
+        EXPECT_NEAR(paper.height(), 792, 0.5);
     }
+    // (The queue's filters turn the job into PostScript of 300 dots an inch, and its words
+    // into glyphs that name no letters: each word keeps its place to a dot or so.)
+    expectEveryWordMoved(*plain, *moved, QPointF(9, 5), 0.5);
 }
 
 // A person whose address is longer than the block that stands for it in design (a

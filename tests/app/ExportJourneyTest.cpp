@@ -1,7 +1,10 @@
 // Address labels from imported records, exported as a user does it: File > Import
 // Comma-Separated Records… with its panel, then File > Export… in preview with the full
 // sheet chosen in the export panel, and the PDF read back: one page per sheet of records,
-// each record's name on its sheet.
+// each record's name on its sheet. The export panel itself: the document's name proposed,
+// one chooser of the format, options that keep their places, the last export's choices
+// offered again. Pictures placed with File > Import… keep their kind in an exported PDF,
+// which is titled after the document.
 
 #include "ProgramFixture.h"
 
@@ -18,15 +21,46 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSlider>
 #include <QTest>
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace {
+
+// The compression of every picture a PDF holds ("DCTDecode" for JPEG, "FlateDecode" for
+// lossless), sorted.
+QStringList pictureFilters(const QByteArray& pdf)
+{
+    static const QRegularExpression picture(QStringLiteral(R"(/Subtype\s*/Image(.*?)>>)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression filter(QStringLiteral(R"(/Filter\s*/(\w+))"));
+    QStringList filters;
+    for (auto it = picture.globalMatch(QString::fromLatin1(pdf)); it.hasNext();) {
+        const QRegularExpressionMatch named = filter.match(it.next().captured(1));
+        filters << (named.hasMatch() ? named.captured(1) : QStringLiteral("none"));
+    }
+    filters.sort();
+    return filters;
+}
 
 class ExportJourney : public ProgramFixture
 {
 protected:
+    // File > Export… by its keys in the window: the panel it opens.
+    LBExportPanel* openExportPanel()
+    {
+        window->window()->activateWindow();
+        settle();
+        QTest::keyClick(window->window(), Qt::Key_E, Qt::ControlModifier);
+        settle();
+        return openPanel<LBExportPanel>();
+    }
+
     // A label design holding a text box with the first column of the imported records.
     static std::unique_ptr<LBDocument> addressLabels()
     {
@@ -82,7 +116,7 @@ TEST_F(ExportJourney, ImportedRecordsExportAsASheetPerTenRecords)
     EXPECT_EQ(QFileInfo(exportPanel->directory().absolutePath()).canonicalFilePath(),
               QFileInfo(document->fileName()).canonicalPath());
     EXPECT_EQ(exportPanel->selectedFiles().value(0).section(u'/', -1),
-              QStringLiteral("My Project.pdf"));
+              QStringLiteral("Labels.pdf"));
     exportPanel->sizeMatrix()->button(1)->click();
     const QString pdfPath = folder.filePath(QStringLiteral("Labels.pdf"));
     answerPanel(exportPanel, pdfPath);
@@ -121,4 +155,112 @@ TEST_F(ExportJourney, ImportedRecordsExportAsASheetPerTenRecords)
     const QString secondText = pdf->page(1)->text(QRectF());
     EXPECT_TRUE(secondText.contains(QStringLiteral("Person 11")));
     EXPECT_TRUE(secondText.contains(QStringLiteral("Person 12")));
+}
+
+// The panel proposes the document's name and offers one chooser of the format; its options
+// stay in their places whatever the format, so the field the user clicks is the one typed
+// into; the format, size and resolution of an export are the next panel's.
+TEST_F(ExportJourney, ThePanelNamesTheDocumentKeepsItsOptionsInPlaceAndRemembers)
+{
+    openDocument();
+    LBExportPanel* panel = openExportPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->selectedFiles().value(0).section(u'/', -1), QStringLiteral("Labels.pdf"));
+    // The save panel's own "Files of type" chooser is not shown beside the format's.
+    const auto* types = panel->findChild<QWidget*>(QStringLiteral("fileTypeCombo"));
+    EXPECT_TRUE(!types || !types->isVisibleTo(panel)) << "a second chooser of the file type";
+    QComboBox* formats = panel->formatPopup();
+    // A widget's place: its left edge and the middle of its height (a pop-up and a slider
+    // of one row differ in height).
+    const auto place = [panel](const QWidget* widget) {
+        return widget->mapTo(panel, QPoint(0, widget->rect().center().y()));
+    };
+    const QPoint formatPlace = place(formats);
+    std::optional<QPoint> resolutionPlace;
+    std::optional<QPoint> optionPlace;
+    for (int format : {LBExportPanel::TIFF, LBExportPanel::JPEG, LBExportPanel::PNG,
+                       LBExportPanel::PDF, LBExportPanel::TIFF}) {
+        SCOPED_TRACE(formats->itemText(format).toStdString());
+        formats->setCurrentIndex(format);
+        Q_EMIT formats->activated(format);
+        settle();
+        EXPECT_EQ(place(formats), formatPlace);
+        // Each option shown where it was shown before; compression and quality take turns.
+        if (const QWidget* box = panel->resolutionBox(); !box->isHidden()) {
+            EXPECT_EQ(place(box), resolutionPlace.value_or(place(box)));
+            resolutionPlace = place(box);
+        }
+        for (const QWidget* option : std::initializer_list<const QWidget*>{
+                 panel->compressionPopup(), panel->qualitySlider()}) {
+            if (option->isHidden())
+                continue;
+            EXPECT_EQ(place(option), optionPlace.value_or(place(option)));
+            optionPlace = place(option);
+        }
+    }
+    ASSERT_TRUE(resolutionPlace && optionPlace);
+
+    // PNG of the full sheet at 150 dpi, exported; the next panel offers the same.
+    formats->setCurrentIndex(LBExportPanel::PNG);
+    Q_EMIT formats->activated(LBExportPanel::PNG);
+    panel->sizeMatrix()->button(1)->click();
+    QLineEdit* resolution = panel->resolutionBox()->lineEdit();
+    resolution->selectAll();
+    QTest::keyClicks(resolution, QStringLiteral("150 dpi"));
+    Q_EMIT resolution->editingFinished();
+    answerPanel(panel, folder.filePath(QStringLiteral("Sheet.png")));
+    ASSERT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Sheet.png"))));
+    EXPECT_TRUE(alerts.filter(QStringLiteral("could not be exported")).isEmpty())
+        << alerts.join(u'\n').toStdString();
+
+    LBExportPanel* again = openExportPanel();
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, panel);
+    EXPECT_EQ(again->formatPopup()->currentIndex(), LBExportPanel::PNG);
+    EXPECT_TRUE(again->fullSheet());
+    EXPECT_EQ(again->resolutionBox()->currentText(), QStringLiteral("150 dpi"));
+    EXPECT_EQ(again->selectedFiles().value(0).section(u'/', -1), QStringLiteral("Labels.png"));
+    again->reject();
+}
+
+// A PNG and a JPEG placed with File > Import… and the design exported as PDF, one label and
+// the full sheet: the PNG stays lossless, the JPEG stays JPEG, and the file is titled after
+// the document and made by the program.
+TEST_F(ExportJourney, PicturesKeepTheirKindInAnExportedPdfTitledAfterTheDocument)
+{
+    openDocument();
+    enterDesign();
+    QImage stripes(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, (x / 4) % 2 ? qRgb(200, 30, 30) : qRgb(20, 20, 160));
+    for (const char* name : {"Logo.png", "Photo.jpg"}) {
+        const QString path = folder.filePath(QLatin1String(name));
+        ASSERT_TRUE(stripes.save(path));
+        ASSERT_TRUE(choose("importAction:"));
+        QFileDialog* importPanel = openPanel();
+        ASSERT_NE(importPanel, nullptr);
+        answerPanel(importPanel, path);
+    }
+    ASSERT_EQ(layer().size(), 2);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+
+    for (const auto& [size, name] : {std::pair{0, "Label.pdf"}, std::pair{1, "Sheet.pdf"}}) {
+        SCOPED_TRACE(name);
+        LBExportPanel* panel = openExportPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->formatPopup()->currentIndex(), LBExportPanel::PDF);
+        panel->sizeMatrix()->button(size)->click();
+        const QString path = folder.filePath(QLatin1String(name));
+        answerPanel(panel, path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << alerts.join(u'\n').toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(pictureFilters(bytes),
+                  QStringList({QStringLiteral("DCTDecode"), QStringLiteral("FlateDecode")}));
+        const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(bytes);
+        ASSERT_NE(pdf, nullptr);
+        EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Labels"));
+        EXPECT_EQ(pdf->info(QStringLiteral("Creator")), QStringLiteral("Veltrin"));
+    }
 }

@@ -1,11 +1,17 @@
 // The print panel as the user meets it: the real panel, accepted as it comes up, keeps the
-// paper and orientation of the print settings, envelopes included.
+// paper and orientation of the print settings, envelopes included, on a printer of the
+// print system too, unless the user chooses another paper in the printer's properties.
 
 #include "platform/ui/PrintOperation.h"
 
+#include "PrintServer.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,5 +89,77 @@ TEST(PrintOperation, ThePrintPanelKeepsThePaperAndOrientationOfTheSettings)
             << operation.errorString().toStdString();
         EXPECT_TRUE(panelShown);
         EXPECT_EQ(mediaBox(path), c.page);
+    }
+}
+
+// A print queue whose own paper is A4 (the driver of the print system's PDF printer): the
+// panel accepted as it comes up prints on the settings' Letter; after Properties… with A4
+// chosen and OK, on A4.
+TEST(PrintOperation, APrintQueueTakesTheSettingsPaperUnlessTheUserChoosesAnother)
+{
+    PrintServer server;
+    QString whyNot;
+    if (!server.start(&whyNot))
+        GTEST_SKIP() << "no print server of the test's own could start here: "
+                     << whyNot.toStdString();
+    const std::optional<QString> refused = server.addQueue(
+        QStringLiteral("Office_PDF"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
+    ASSERT_FALSE(refused) << refused->toStdString();
+
+    struct Case
+    {
+        const char* what;
+        const char* chosen; // the paper chosen in the properties; none: not opened
+        QSizeF page;
+    } const cases[] = {
+        {"as the panel comes up", nullptr, {612, 792}},
+        {"A4 chosen in the properties", "A4", {595, 842}},
+    };
+    int jobs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::PrintInfo settings;
+        settings.setPaperSize({612, 792});
+        settings.setPaperName(QStringLiteral("Letter"));
+        OnePage view;
+        platform::PrintOperation operation(view, settings);
+        operation.setShowsPrintPanel(true);
+        bool propertiesOpened = false;
+        bool paperChosen = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (auto* panel = qobject_cast<QPrintDialog*>(window)) {
+                auto* properties = panel->findChild<QPushButton*>(QStringLiteral("properties"));
+                if (c.chosen && !propertiesOpened && properties) {
+                    propertiesOpened = true;
+                    // (Later, as a click of its own: the properties window runs until it
+                    // is answered, and this timer does not fire again within itself.)
+                    QTimer::singleShot(0, properties, &QPushButton::click);
+                } else {
+                    panel->accept();
+                }
+            } else if (auto* papers =
+                           window ? window->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))
+                                  : nullptr) {
+                // The properties open on the settings' paper, not the printer's own.
+                EXPECT_EQ(papers->currentText(), QStringLiteral("US Letter"));
+                const int index = papers->findText(QLatin1String(c.chosen));
+                paperChosen = index >= 0;
+                papers->setCurrentIndex(index);
+                window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            }
+        });
+        user.start(20);
+        ASSERT_EQ(operation.run(), platform::PrintOperation::Result::Printed)
+            << operation.errorString().toStdString();
+        EXPECT_EQ(paperChosen, c.chosen != nullptr);
+        ++jobs;
+        // The job goes through the server's filters: a loaded machine takes its time.
+        ASSERT_TRUE(
+            waitFor([&] { return server.jobFiles().size() >= jobs; }, 4 * generousDeadlineMs))
+            << "no job came out of the queue:\n"
+            << server.errorLog().toStdString();
+        EXPECT_EQ(mediaBox(server.jobFiles().at(jobs - 1)), c.page);
     }
 }

@@ -68,6 +68,7 @@ ImagePtr Image::imageScaledToSize(const QSizeF& size, bool proportional, bool do
                QPainter::CompositionMode_SourceOver, 1.0);
     scaled->_bitmap = offscreen.image();
     scaled->_kind = RepresentationKind::Bitmap;
+    scaled->_fromLossyData = _fromLossyData;
     return scaled;
 }
 

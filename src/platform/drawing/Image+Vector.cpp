@@ -376,6 +376,7 @@ ImagePtr Image::copy() const
     image->_vector = _vector;
     image->_pdf = _pdf;
     image->_loadError = _loadError;
+    image->_fromLossyData = _fromLossyData;
     return image;
 }
 

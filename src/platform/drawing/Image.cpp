@@ -580,6 +580,7 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error)
     image->_size = pointSize(bitmap.size(), dpi);
     image->_bitmap = std::move(bitmap);
     image->_sourceData = data;
+    image->_fromLossyData = format == Format::Jpeg;
     return image;
 }
 
@@ -774,6 +775,7 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
     painter->setCompositionMode(operation);
     painter->setOpacity(painter->opacity() * qBound(0.0, fraction, 1.0));
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->setRenderHint(QPainter::LosslessImageRendering, !_fromLossyData);
     painter->drawImage(rect, _bitmap, source);
     context->restoreGraphicsState();
 }

@@ -139,7 +139,8 @@ public:
     // context, upright, with the given composition and opacity. Without a current context
     // or a representation nothing is drawn. Vector pictures stay vector in printed and
     // exported output; on screen a PDF or EPS is drawn from a bitmap rendered once for
-    // the pixel size it is drawn at, kept until that size changes.
+    // the pixel size it is drawn at, kept until that size changes. In a PDF a bitmap read
+    // from a JPEG file is stored as JPEG, any other bitmap without loss.
     void drawInRect(const QRectF& rect, const QRectF& fromRect = QRectF(),
                     QPainter::CompositionMode operation = QPainter::CompositionMode_SourceOver,
                     qreal fraction = 1.0) const;
@@ -196,6 +197,9 @@ private:
     QImage _bitmap;
     QByteArray _sourceData;
     bool _dataRetained = false;
+    // Read from JPEG data (or made from such a picture): drawn into a PDF, the bitmap is
+    // compressed the JPEG way, as it came; every other bitmap goes in without loss.
+    bool _fromLossyData = false;
     std::shared_ptr<QSvgRenderer> _vector;
     std::shared_ptr<PDFPicture> _pdf;
     QString _loadError;

@@ -408,6 +408,11 @@ QString Document::displayName() const
                                : untitled;
 }
 
+QString Document::documentName() const
+{
+    return _fileName.isNull() ? displayName() : QFileInfo(_fileName).completeBaseName();
+}
+
 void Document::synchronizeWindowTitles()
 {
     for (WindowController* controller : std::as_const(_windowControllers))

@@ -3,14 +3,19 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/ui/Printers.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -21,6 +26,64 @@ PrintOperation::PanelHandler& panelHandler()
     static PrintOperation::PanelHandler handler;
     return handler;
 }
+
+// The paper chooser of the panel's printer properties, when that window is one.
+QComboBox* paperChooser(const QObject* window)
+{
+    return window->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+}
+
+// Keeps the job's paper in the print panel. The panel's printer properties, made when the
+// user opens them or when the panel is accepted, start on the printer's own default paper,
+// which the panel then gives the job: a Letter sheet went out on a printer's A4. The
+// properties are shown on the job's paper instead, and the job keeps its page unless the
+// user chose in them.
+class PanelPaper : public QObject
+{
+public:
+    // (The properties are a window of the panel's own, watched as they show.)
+    PanelPaper(QDialog& panel, const QPageSize& paper) : _panel(panel), _paper(paper)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    // Whether the user accepted the printer properties, paper and orientation with them.
+    bool chosenByTheUser() const
+    {
+        for (const QDialog* window : _panel.findChildren<QDialog*>())
+            if (paperChooser(window) && window->result() == QDialog::Accepted)
+                return true;
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->parent() == &_panel
+            && !_shown.contains(QPointer(watched))) {
+            _shown.append(watched);
+            if (QComboBox* chooser = paperChooser(watched)) {
+                // The paper itself, else one of its size under another name.
+                int index = chooser->findData(QVariant::fromValue(_paper));
+                for (int i = 0; index < 0 && i < chooser->count(); ++i) {
+                    const QVariant data = chooser->itemData(i);
+                    if (data.canConvert<QPageSize>()
+                        && data.value<QPageSize>().isEquivalentTo(_paper))
+                        index = i;
+                }
+                if (index >= 0)
+                    chooser->setCurrentIndex(index);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog& _panel;
+    const QPageSize _paper;
+    // The windows set up already (the properties of another printer are another window).
+    QList<QPointer<QObject>> _shown;
+};
 
 } // namespace
 
@@ -45,20 +108,40 @@ bool PrintOperation::setUpPrinter(QPrinter& printer)
     }
     if (_printInfo.resolution() > 0)
         printer.setResolution(_printInfo.resolution());
+    printer.setDocName(_jobTitle);
+    printer.setCreator(QCoreApplication::applicationName());
     printer.setFullPage(true);
-    // A standard paper goes by the name Qt gives it: the print panel finds the paper among
-    // its own by the whole page size, name included, and puts its default paper in place
-    // of one it does not find (an envelope came out on Letter). The settings' name, the
-    // printer's key for the paper, stays on papers of no standard size.
+    return applyPageLayout(printer);
+}
+
+bool PrintOperation::applyPageLayout(QPrinter& printer) const
+{
+    // A standard paper goes by the name Qt gives it, or on a printer by the printer's own
+    // paper of that size and name (its driver may list one size under several names, the
+    // panel shows the one it finds). The settings' name, the printer's key for the paper,
+    // stays on papers of no standard size.
     const QSizeF paper = _printInfo.paperSize();
     QPageSize size(paper, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
     if (size.id() == QPageSize::Custom)
         size = QPageSize(paper, QPageSize::Point, _printInfo.paperName(), QPageSize::FuzzyMatch);
-    const QPageLayout layout(size,
-                             _printInfo.orientation() == PrintInfo::Landscape
-                                 ? QPageLayout::Landscape
-                                 : QPageLayout::Portrait,
-                             QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        std::optional<QPageSize> own;
+        for (const QPageSize& candidate : QPrinterInfo(printer).supportedPageSizes()) {
+            if (!candidate.isEquivalentTo(size))
+                continue;
+            if (!own || candidate.key() == _printInfo.paperName())
+                own = candidate;
+        }
+        if (own)
+            size = *own;
+    }
+    // The whole sheet, margins included: a printer that takes no paper of any size refused
+    // a layout reaching into the margins it cannot print on, and kept its default paper.
+    QPageLayout layout(size,
+                       _printInfo.orientation() == PrintInfo::Landscape ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    layout.setMode(QPageLayout::FullPageMode);
     return printer.setPageLayout(layout);
 }
 
@@ -75,7 +158,11 @@ PrintOperation::Result PrintOperation::run()
         } else {
             QPrintDialog dialog(&printer, _window);
             dialog.setWindowModality(_window ? Qt::WindowModal : Qt::ApplicationModal);
+            const QPageSize paper = printer.pageLayout().pageSize();
+            const PanelPaper kept(dialog, paper);
             accepted = dialog.exec() == QDialog::Accepted;
+            if (accepted && !kept.chosenByTheUser())
+                applyPageLayout(printer);
         }
         if (!accepted)
             return Result::Cancelled;
@@ -113,6 +200,9 @@ PrintOperation::Result PrintOperation::run()
                                           "settings, or export the sheets as a PDF.");
         return Result::Failed;
     }
+    // Pictures go into a PDF without loss unless they came as JPEG (Image), and so do the
+    // bitmaps drawing makes (shadows, effects).
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     // One unit a point, whatever the printer's resolution.
     const double scale = printer.resolution() / 72.0;
     for (qint64 page = first; page <= last; ++page) {

@@ -4,7 +4,8 @@
 // then the view's pages one after the other, each drawn into the printer through the
 // current graphics context and handed to the printer before the next is drawn. Pages
 // are in points: the printer's device is scaled so one unit is one point, and the page
-// is the paper of the print settings, turned by their orientation, with no margins.
+// is the paper of the print settings, turned by their orientation, with no margins,
+// unless the user chose another paper or orientation in the panel's printer properties.
 //
 // A print settings job disposition of Save writes the pages as a PDF file at the
 // settings' saving path instead of sending them to a printer (a QPrinter given an unknown
@@ -51,6 +52,9 @@ public:
     void setShowsPrintPanel(bool shows) { _showsPrintPanel = shows; }
     // The window the print panel is modal over; none makes it application-modal.
     void setWindow(QWidget* window) { _window = window; }
+    // What the job is called: the print queue's job name, a PDF's title (whose creator is
+    // the program).
+    void setJobTitle(const QString& title) { _jobTitle = title; }
 
     // Runs the job: the panel when asked (Cancelled when the user cancels it), then every
     // page of the range the view states, limited to what the panel chose. Failed, with
@@ -67,11 +71,14 @@ public:
 
 private:
     bool setUpPrinter(QPrinter& printer);
+    // The settings' paper and orientation, the whole sheet, on the printer.
+    bool applyPageLayout(QPrinter& printer) const;
 
     PrintableView& _view;
     PrintInfo _printInfo;
     bool _showsPrintPanel = true;
     QWidget* _window = nullptr;
+    QString _jobTitle;
     QString _errorString;
 };
 
