@@ -523,6 +523,19 @@ qint64 decodedBytesPerPixel(QImage::Format format)
     return std::max<qint64>(4, (bits + 7) / 8);
 }
 
+// Sets up a reader given its decoder for data whose format is known.
+void prepareReader(QImageReader& reader)
+{
+    reader.setDecideFormatFromContent(false);
+    // The format is known: only its own reader is asked, and no other image plugin loads.
+    reader.setAutoDetectImageFormat(false);
+    // Shown upright, as the camera held it: the orientation a JPEG's EXIF block or a
+    // TIFF's tag states is applied. The original bytes keep the tag, so they read back
+    // the same, and every encoding of the bitmap is upright with no tag.
+    reader.setAutoTransform(true);
+    allowLargePictures();
+}
+
 // The stated size of the reader's picture (upright) when it is refused for it: more pixels
 // than Image::MostPixels, or more than the decoder may hold in memory at once.
 std::optional<QSize> refusedSize(QImageReader& reader)
@@ -588,14 +601,7 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& en
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, decoder);
-    reader.setDecideFormatFromContent(false);
-    // The format is known: only its own reader is asked, and no other image plugin loads.
-    reader.setAutoDetectImageFormat(false);
-    // Shown upright, as the camera held it: the orientation a JPEG's EXIF block or a
-    // TIFF's tag states is applied. The original bytes keep the tag, so they read back
-    // the same, and every encoding of the bitmap is upright with no tag.
-    reader.setAutoTransform(true);
-    allowLargePictures();
+    prepareReader(reader);
     if (const std::optional<QSize> refused = refusedSize(reader)) {
         setError(error,
                  QStringLiteral("The %1 picture of %2 \u00d7 %3 pixels is too large to read.")
@@ -652,9 +658,7 @@ std::optional<QSize> Image::tooLargeToRead(const QByteArray& data)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, decoder);
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(true);
+    prepareReader(reader);
     return refusedSize(reader);
 }
 
