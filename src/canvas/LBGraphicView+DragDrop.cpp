@@ -20,7 +20,6 @@
 #include "platform/ui/Drag.h"
 
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <cmath>
@@ -256,7 +255,9 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
         _dragImageTarget.reset();
         g->setIsDragTarget(false);
         // A picture that does not read changes nothing, not even the prompt.
-        if (!image && (path.isEmpty() || !platform::Image::fromFile(path)))
+        if (!image
+            && (path.isEmpty()
+                || !platform::Image::fromFile(path, nullptr, platform::Image::SizeOnly)))
             return false;
         setUndoActionName(QStringLiteral("Replace Placeholder Image"));
         if (!replacePlaceholderGraphic(g, image, path, _dropPoint))
@@ -308,14 +309,15 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
             if (makeNewImageFromContentsOfFile(paths.at(i), at, QSizeF(0.0, 0.0)))
                 changed = true;
             else
-                refused << QFileInfo(paths.at(i)).fileName();
+                refused << paths.at(i);
         }
         setFocus();
         // The files the design could take are placed; the user hears of the first it could
         // not, once the drop is over.
         if (!refused.isEmpty())
-            QTimer::singleShot(
-                0, this, [this, name = refused.first()] { alertFileIsNoPicture(name, window()); });
+            QTimer::singleShot(0, this, [this, path = refused.first()] {
+                alertPictureFileRefused(path, window());
+            });
     } else if (textDrop) {
         changed = makeNewTextObjectFromPasteboard(pasteboard, q);
         setFocus();

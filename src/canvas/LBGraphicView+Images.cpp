@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <optional>
+
 namespace {
 
 const QPointF kNoPoint(-1.0, -1.0);
@@ -92,15 +94,32 @@ bool LBGraphicView::makeNewImageFromPasteboard(platform::Pasteboard& pasteboard,
     return true;
 }
 
-void LBGraphicView::alertFileIsNoPicture(const QString& fileName, QWidget* window)
+void LBGraphicView::alertPictureFileRefused(const QString& path, QWidget* window)
 {
     const auto string = [](const QString& key) {
         return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
     };
     platform::Alert alert;
-    alert.messageText =
-        string(QStringLiteral("The file \u201c%1\u201d cannot be imported.")).arg(fileName);
-    alert.informativeText = string(QStringLiteral("The file is not a picture Veltrin can read."));
+    alert.messageText = string(QStringLiteral("The file \u201c%1\u201d cannot be imported."))
+                            .arg(QFileInfo(path).fileName());
+    // A picture too large to read is one; the user learns its size rather than that it is
+    // none.
+    QFile file(path);
+    const std::optional<QSize> tooLarge = file.open(QIODevice::ReadOnly)
+                                              ? platform::Image::tooLargeToRead(file.readAll())
+                                              : std::nullopt;
+    if (tooLarge) {
+        const qint64 megapixels = qRound64(double(tooLarge->width()) * tooLarge->height() / 1e6);
+        alert.informativeText =
+            string(QStringLiteral("The picture is %1 \u00d7 %2 pixels (%3 megapixels), more than "
+                                  "Veltrin can read."))
+                .arg(QStringLiteral("%L1").arg(tooLarge->width()),
+                     QStringLiteral("%L1").arg(tooLarge->height()),
+                     QStringLiteral("%L1").arg(megapixels));
+    } else {
+        alert.informativeText =
+            string(QStringLiteral("The file is not a picture Veltrin can read."));
+    }
     alert.buttons = {string(QStringLiteral("OK"))};
     alert.beginSheetModalForWindow(window);
 }
@@ -138,8 +157,10 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
     }
     if (!imageFileTypes().contains(extension))
         return false;
+    // Read for its size only: the graphic reads it at the pixels it needs.
     QString error;
-    const platform::ImagePtr picture = platform::Image::fromFile(path, &error);
+    const platform::ImagePtr picture =
+        platform::Image::fromFile(path, &error, platform::Image::SizeOnly);
     if (!picture) {
         qWarning("The picture \"%s\" could not be read: %s", qPrintable(filePath),
                  qPrintable(error));
@@ -178,6 +199,10 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
     image->setBounds(QRectF(origin, size));
     image->setDocument(doc);
     image->setImageFilePath(path, true, true, LBGraphic::FillImageType);
+    if (!image->imageOfType(LBGraphic::FillImageType)) {
+        qWarning("The picture \"%s\" could not be loaded into the design.", qPrintable(filePath));
+        return false;
+    }
     image->setZoomFactor(zoom);
     setVisiblePageOriginForGraphic(image.get());
     insertAtFrontOfSelectedLayer(image);

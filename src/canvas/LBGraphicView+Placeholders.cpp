@@ -220,7 +220,8 @@ bool LBGraphicView::replacePlaceholderGraphic(const LBGraphicPtr& g,
         return true;
     // A picture that does not read leaves the placeholder as it was.
     if (!image) {
-        const platform::ImagePtr read = platform::Image::fromFile(imagePath);
+        const platform::ImagePtr read =
+            platform::Image::fromFile(imagePath, nullptr, platform::Image::SizeOnly);
         if (!read || !read->size().isValid() || read->size().isEmpty())
             return true;
     }

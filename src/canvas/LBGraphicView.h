@@ -541,9 +541,10 @@ public:
                                         const QSizeF& imageSize);
     // The file extensions (lower case) of the pictures platform::Image reads.
     static const QStringList& imageFileTypes();
-    // Tells the user, in a sheet on the window, that the file (of that name) is no picture
-    // the program reads: said wherever a picture file is refused.
-    static void alertFileIsNoPicture(const QString& fileName, QWidget* window);
+    // Tells the user, in a sheet on the window, that the file at the path cannot be
+    // imported: a picture too large to read, with its size, else no picture the program
+    // reads. Said wherever a picture file is refused.
+    static void alertPictureFileRefused(const QString& path, QWidget* window);
 
     // ==== Cursors (LBGraphicView+Cursors.cpp) =========================================
     enum class CursorKind {

@@ -5,6 +5,7 @@
 #include "graphics/LBGraphic.h"
 
 #include "graphics/GraphicDocument.h"
+#include "graphics/LBProcessState.h"
 #include "platform/drawing/Image.h"
 
 #include <QDebug>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -101,7 +103,8 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType)
     }
 
     QString error;
-    const ImagePtr image = platform::Image::fromFile(found, &error);
+    const ImagePtr image = platform::Image::fromFile(
+        found, &error, imageType == FillImageType ? fillImagePixelsNeeded() : QSize());
     if (!image) {
         qWarning().noquote()
             << QStringLiteral("Image file \"%1\" cannot be read: %2").arg(found, error);
@@ -115,8 +118,11 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType)
     *field = found;
     // Kept whole, as read: the file may be gone when the document is saved.
     _imageFileData[imageType] = image->data();
-    if (imageType == FillImageType)
+    if (imageType == FillImageType) {
+        if (image->isReducedFromData())
+            _imageWasDownsampled = true;
         downsampleFillImage(false);
+    }
 
     // The new file must reach the document's autosaved copy, once the current event is
     // done; a document closed meanwhile is not asked.
@@ -264,11 +270,30 @@ void LBGraphic::replaceFillImage(const ImagePtr& image)
         _image->setDataRetained(true);
 }
 
+QSizeF LBGraphic::fillImageDrawingSize() const
+{
+    return isImageCrop() ? _origCropImageBounds.size() : bounds().size();
+}
+
+QSize LBGraphic::fillImagePixelsNeeded() const
+{
+    const QSizeF drawingSize = fillImageDrawingSize();
+    const qint64 dpi = LBProcessState::imageDisplayResolution();
+    if (!_downsampleFillImage || !(drawingSize.width() > 1.0 && drawingSize.height() > 1.0)
+        || dpi <= 0)
+        return {};
+    // Within what a picture can have on a side.
+    const auto pixels = [dpi](double points) {
+        return int(std::min(std::ceil(points * double(dpi) / 72.0), 1e9));
+    };
+    return {pixels(drawingSize.width()), pixels(drawingSize.height())};
+}
+
 void LBGraphic::downsampleFillImage(bool force)
 {
     if (!_downsampleFillImage || _imageFilePath.isEmpty())
         return;
-    const QSizeF drawingSize = isImageCrop() ? _origCropImageBounds.size() : bounds().size();
+    const QSizeF drawingSize = fillImageDrawingSize();
     if (!(drawingSize.width() > 1.0 && drawingSize.height() > 1.0))
         return;
 
@@ -280,16 +305,20 @@ void LBGraphic::downsampleFillImage(bool force)
 
     bool changed = false;
     if (force || _downSampledImageBoundsWereChanged) {
-        // Start again from the original file.
-        ImagePtr original = platform::Image::fromFile(_imageFilePath);
+        // Start again from the original file, read at the pixels needed: a photo far larger
+        // than its place on the page is never held whole, not even for printing.
+        const QSize needed = fillImagePixelsNeeded();
+        ImagePtr original = platform::Image::fromFile(_imageFilePath, nullptr, needed);
         if (!original && _document) {
             const QString temporaryFolder = _document->temporaryFilePath();
             if (!temporaryFolder.isEmpty())
                 original = platform::Image::fromFile(
-                    inFolder(temporaryFolder, fileNameOf(_imageFilePath)));
+                    inFolder(temporaryFolder, fileNameOf(_imageFilePath)), nullptr, needed);
         }
         if (original) {
             replaceFillImage(original);
+            if (original->isReducedFromData())
+                _imageWasDownsampled = true;
             changed = true;
         }
         _downSampledImageWasResampled = true;

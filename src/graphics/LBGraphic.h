@@ -433,7 +433,9 @@ public:
 
     // --- Downsampling the fill image ---
     // Brings the fill image to the design's resolution through the document; with force
-    // (or after a resize of a downsampled picture) it starts again from the original file.
+    // (or after a resize of a downsampled picture) it starts again from the original file,
+    // read at no more pixels than the fill image needs. A fill image read from a file at
+    // fewer pixels than it has counts as downsampled.
     void downsampleFillImage(bool force);
     bool imageWasDownsampled() const { return _imageWasDownsampled; }
     void setImageWasDownsampled(bool downsampled) { _imageWasDownsampled = downsampled; }
@@ -488,6 +490,12 @@ private:
     void passGradientColors();
     // Replaces the fill image without undo, also where the cache shows it unprocessed.
     void replaceFillImage(const ImagePtr& image);
+    // The size in points the fill image is drawn at: the whole picture's under a crop.
+    QSizeF fillImageDrawingSize() const;
+    // The pixels the fill image needs: its drawing size at the resolution pictures are
+    // brought to (the printer's while printing). None while the graphic has no size or
+    // keeps its picture whole (downsampling switched off).
+    QSize fillImagePixelsNeeded() const;
 
 public:
     // ==== end of placeholder prompt, picture files and gradient painter =================

@@ -460,12 +460,12 @@ void LBMergeServices::importFiles(const QStringList& paths)
     QStringList refused;
     for (const QString& path : paths) {
         if (!canvas->makeNewImageFromContentsOfFile(path, QPointF(-1.0, -1.0), QSizeF(0.0, 0.0)))
-            refused.append(QFileInfo(path).fileName());
+            refused.append(path);
     }
     if (refused.isEmpty())
         return;
     // The files the design could take are placed; the user hears of the first it could not.
-    LBGraphicView::alertFileIsNoPicture(refused.first(), _window.window());
+    LBGraphicView::alertPictureFileRefused(refused.first(), _window.window());
 }
 
 // ==== Online printing, one copy ==========================================================

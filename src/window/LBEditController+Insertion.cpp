@@ -47,7 +47,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
 
@@ -267,8 +266,9 @@ void LBEditController::insertImageAtPath(const QString& path)
         return;
     if (view->makeNewImageFromContentsOfFile(path, QPointF(-1, -1), QSizeF(-1, -1)))
         return;
-    // A photo the design cannot take (damaged, or no picture at all) is refused aloud.
-    LBGraphicView::alertFileIsNoPicture(QFileInfo(path).fileName(), designWindow());
+    // A photo the design cannot take (damaged, too large, or no picture at all) is refused
+    // aloud.
+    LBGraphicView::alertPictureFileRefused(path, designWindow());
 }
 
 QSizeF LBEditController::newTextBoxSize(const QSizeF& required, qint64 tag, bool autoResize)

@@ -11,6 +11,7 @@
 
 #include "LayoutChooser.h"
 #include "PrintServer.h"
+#include "WaitFor.h"
 
 #include "document/LBDocument.h"
 #include "merge/LBContactColumns.h"
@@ -48,6 +49,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -307,6 +312,45 @@ TEST_F(ContactsPrintJourney, TheContactsReadAfterTheLaunchAreListedOnceRead)
     EXPECT_EQ(texts(list->groupTable()).mid(1),
               QStringList({QStringLiteral("Clients"), QStringLiteral("Friends")}));
     EXPECT_EQ(list->personTable()->model()->rowCount(), 4);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+}
+
+// A group folder and a card whose names are Latin-1 bytes, not UTF-8 (made under another
+// locale, or unpacked from an old archive), are in the contacts list with everyone else,
+// the group under its readable name.
+TEST_F(ContactsPrintJourney, ContactsNamedInLatin1AreListed)
+{
+    const QByteArray folderBytes = QFile::encodeName(contacts.path());
+    // Removed by their bytes: the folder's own removal cannot name them.
+    const auto removeThem = qScopeGuard([&folderBytes] {
+        ::unlink(folderBytes + "/M\xfcller/J\xf6rg.vcf");
+        ::rmdir(folderBytes + "/M\xfcller");
+        ::unlink(folderBytes + "/Andr\xe9.vcf");
+    });
+    ASSERT_EQ(::mkdir(folderBytes + "/M\xfcller", 0700), 0);
+    for (const auto& [path, uid] :
+         {std::pair{folderBytes + "/M\xfcller/J\xf6rg.vcf", QByteArray("jorg")},
+          std::pair{folderBytes + "/Andr\xe9.vcf", QByteArray("andre")}}) {
+        const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nN:" + uid
+                                + ";;;;\r\nADR;TYPE=home:;;5 Ash Row;Springfield;IL;62701;USA\r\n"
+                                  "END:VCARD\r\n";
+        const int handle = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(::write(handle, card.constData(), size_t(card.size())), card.size());
+        ::close(handle);
+    }
+    platform::ContactStore::setSharedStore(nullptr);
+    openDocument();
+    auto* list = window->window()->findChild<LBContactColumns*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return list->personTable()->model()->rowCount() == 6; }))
+        << list->personTable()->model()->rowCount() << " people listed";
+    QStringList groups;
+    for (int row = 1; row < list->groupTable()->model()->rowCount(); ++row)
+        groups << list->groupTable()->model()->index(row, 0).data().toString();
+    EXPECT_EQ(groups, (QStringList{"Clients", "Friends", QStringLiteral("M\u00fcller")}));
+    clickRow(list->groupTable(), QStringLiteral("M\u00fcller"));
+    EXPECT_EQ(list->personTable()->model()->rowCount(), 1);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
 }
 

@@ -5,6 +5,9 @@
 #include "ProgramFixture.h"
 #include "WaitFor.h"
 
+#include "LargePictures.h"
+#include "WaitFor.h"
+
 #include "controls/LBGradientButton.h"
 #include "graphics/LBTextArea.h"
 #include "inspector/LBTextDrawerController.h"
@@ -72,6 +75,63 @@ TEST_F(InsertCommands, ImageFileAsksForPicturesAndPlacesThemOnTheLabel)
     answerPanel(panel, notes);
     EXPECT_EQ(layer().size(), before + 1);
     EXPECT_EQ(alerts, QStringList{"The file “Notes.png” cannot be imported."});
+}
+
+// Insert > Image File… with a camera's photo of 7360 × 4912 pixels (more than Qt reads by
+// default) places it, fitted to the page, and it draws; a file stating 60,000 × 60,000
+// pixels is refused with its size.
+TEST_F(InsertCommands, ACameraPhotoIsPlacedAndOneTooLargeIsRefusedWithItsSize)
+{
+    QStringList said;
+    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
+        said << alert.messageText << alert.informativeText;
+        return platform::Alert::Response{};
+    });
+    openDocument();
+    enterDesign();
+    const qsizetype before = layer().size();
+    const QString photo = folder.filePath(QStringLiteral("Camera.jpg"));
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(plainJpeg(QSize(7360, 4912)));
+    }
+    ASSERT_TRUE(choose("importAction:"));
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    answerPanel(panel, photo);
+    ASSERT_EQ(layer().size(), before + 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+    const auto* image = dynamic_cast<const LBImage*>(layer().first().get());
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->imageOfType(LBGraphic::FillImageType));
+    // Fitted to the page, its proportions kept.
+    const QRectF page = canvas()->visiblePageRect();
+    EXPECT_LE(image->bounds().width(), page.width() + 0.01);
+    EXPECT_LE(image->bounds().height(), page.height() + 0.01);
+    EXPECT_NEAR(image->bounds().width() / image->bounds().height(), 7360.0 / 4912.0, 0.001);
+    // Its grey is on the canvas where it lies.
+    const QPoint middle = canvas()->convertToWidget(image->bounds().center()).toPoint();
+    ASSERT_TRUE(waitFor([&] { return qGray(canvas()->grab().toImage().pixel(middle)) == 128; }))
+        << "the photo does not draw";
+
+    const QString huge = folder.filePath(QStringLiteral("Huge.png"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngStating(QSize(60000, 60000), 8));
+    }
+    ASSERT_TRUE(choose("importAction:"));
+    panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    answerPanel(panel, huge);
+    EXPECT_EQ(layer().size(), before + 1);
+    EXPECT_EQ(
+        said,
+        (QStringList{QStringLiteral("The file \u201cHuge.png\u201d cannot be imported."),
+                     QStringLiteral("The picture is %1 \u00d7 %1 pixels (%2 megapixels), "
+                                    "more than Veltrin can read.")
+                         .arg(QStringLiteral("%L1").arg(60000), QStringLiteral("%L1").arg(3600))}));
 }
 
 TEST_F(InsertCommands, APdfThatKeepsItsReaderBusyIsRefusedAloudAfterItsTime)

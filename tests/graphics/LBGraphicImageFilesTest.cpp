@@ -2,14 +2,17 @@
 // their paths current, copying them with a graphic, and downsampling the fill image.
 
 #include "GraphicTestSupport.h"
+#include "LargePictures.h"
 #include "MessageLog.h"
 
+#include "graphics/LBProcessState.h"
 #include "platform/core/ClassRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -437,6 +440,55 @@ TEST_F(LBGraphicImageFiles, AResizeDuringADragMakesTheNextDownsamplingStartFromT
     EXPECT_EQ(doc.asked.back().first->pixelsWide(), 40);
     EXPECT_EQ(doc.asked.back().second, QSizeF(300, 300));
     EXPECT_TRUE(graphic->downSampledImageWasResampled());
+}
+
+// A photo far larger than its place is read from its file at the pixels that place needs:
+// on screen at the display resolution, while printing at the print resolution, whole only
+// where downsampling is switched off. Its size in points is the whole photo's either way.
+TEST_F(LBGraphicImageFiles, ALargePhotoIsReadAtThePixelsItsPlaceNeeds)
+{
+    {
+        QFile file(path("photos/camera.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(plainJpeg(QSize(4000, 3000)));
+    }
+    const qint64 resolution = LBProcessState::imageDisplayResolution();
+    const auto restore = qScopeGuard([resolution] {
+        LBProcessState::setImageDisplayResolution(resolution);
+        LBProcessState::setUseFullResolutionImages(false);
+    });
+    struct Case
+    {
+        const char* what;
+        qint64 dpi;
+        bool printing;
+        bool downsampling;
+        QSize read;
+    };
+    // Drawn 100 × 75 points: 209 × 157 pixels at 150 dpi, 834 × 625 at 600.
+    const Case cases[] = {
+        {"on screen", 150, false, true, QSize(250, 187)},
+        {"printing", 600, true, true, QSize(1000, 750)},
+        {"downsampling switched off", 150, false, false, QSize(4000, 3000)},
+    };
+    for (const Case& c : cases) {
+        LBProcessState::setImageDisplayResolution(c.dpi);
+        LBProcessState::setUseFullResolutionImages(c.printing);
+        auto g = std::make_shared<UncroppedGraphic>();
+        g->setDocument(&doc);
+        g->setBoundsNoOtherChanges(QRectF(0, 0, 100, 75));
+        g->setDownsampleFillImage(c.downsampling);
+        doc.quietly([&] { g->setImageFile(path("photos/camera.jpg"), LBGraphic::FillImageType); });
+        ASSERT_TRUE(g->imageOfType(LBGraphic::FillImageType)) << c.what;
+        EXPECT_EQ(g->imageOfType(LBGraphic::FillImageType)->bitmap().size(), c.read) << c.what;
+        EXPECT_EQ(g->imageOfType(LBGraphic::FillImageType)->size(), QSizeF(4000, 3000)) << c.what;
+        EXPECT_EQ(g->imageWasDownsampled(), c.read != QSize(4000, 3000)) << c.what;
+        // Read again from the file, as printing and a new image quality do.
+        g->downsampleFillImage(true);
+        if (c.downsampling) {
+            EXPECT_EQ(g->imageOfType(LBGraphic::FillImageType)->bitmap().size(), c.read) << c.what;
+        }
+    }
 }
 
 TEST(LBGraphicImageResolution, DpiOfImage)

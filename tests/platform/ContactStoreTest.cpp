@@ -8,8 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -375,6 +380,51 @@ TEST(ContactStoreTest, LinkedFoldersAreReadOnceEach)
     for (const ContactGroupPtr& group : store->groups())
         names.append(group->name + QLatin1Char(':') + QString::number(group->members.size()));
     EXPECT_EQ(names, (QStringList{"Friends:1", "Work:1"}));
+}
+
+// Folders and files named in another encoding than UTF-8 (Latin-1 bytes, as a Latin-1
+// locale or an old archive writes them) are read like any: their people are in the store
+// and in their group, whose name is shown readably, as is the file's in what is reported.
+TEST(ContactStoreTest, NamesThatAreNoUtf8AreReadAndShownReadably)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    // The bytes of "Müller", "Jörg.vcf" and "André.vcf" in Latin-1, which the temporary
+    // folder cannot remove by their names.
+    const auto removeThem = qScopeGuard([&root] {
+        ::unlink(root + "/M\xfcller/J\xf6rg.vcf");
+        ::rmdir(root + "/M\xfcller");
+        ::unlink(root + "/Andr\xe9.vcf");
+    });
+    ASSERT_EQ(::mkdir(root + "/M\xfcller", 0700), 0);
+    const auto card = [](const QByteArray& path, const QByteArray& lines) {
+        const int handle = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(handle, 0) << path.toStdString();
+        const QByteArray text = "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n";
+        EXPECT_EQ(::write(handle, text.constData(), size_t(text.size())), text.size());
+        ::close(handle);
+    };
+    card(root + "/M\xfcller/J\xf6rg.vcf", "UID:jorg\r\nN:Keller;J\xc3\xb6rg;;;\r\nbroken\r\n");
+    card(root + "/Andr\xe9.vcf", "UID:andre\r\nN:Roux;Andr\xc3\xa9;;;\r\n");
+
+    QList<ContactReadIssue> issues;
+    QString error;
+    const auto store = ContactStore::readFolder(dir.path(), &issues, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    QStringList uids;
+    for (const ContactPersonPtr& person : store->people())
+        uids.append(person->uniqueId());
+    uids.sort();
+    EXPECT_EQ(uids, (QStringList{"andre", "jorg"}));
+    ASSERT_EQ(store->topLevelGroups().size(), 1);
+    const ContactGroupPtr group = store->topLevelGroups().first();
+    EXPECT_EQ(group->name, QStringLiteral("M\u00fcller"));
+    ASSERT_EQ(group->members.size(), 1);
+    EXPECT_EQ(group->members.first()->uniqueId(), QStringLiteral("jorg"));
+    ASSERT_EQ(issues.size(), 1);
+    EXPECT_EQ(issues.first().description(),
+              QStringLiteral("M\u00fcller/J\u00f6rg.vcf, line 5: The line has no colon; it was "
+                             "skipped."));
 }
 
 TEST(ContactStoreTest, CardsAreTheFilesEndingInVcfOrVcardInAnyCase)

@@ -1,8 +1,11 @@
 // Pictures as cameras, scanners and other programs write them: EXIF orientation and
-// resolution, 16-bit premultiplied TIFF, BigTIFF, exact sizes through PNG, and headers
-// that promise far more pixels than their data can hold.
+// resolution, 16-bit premultiplied TIFF, BigTIFF, exact sizes through PNG, headers that
+// promise far more pixels than their data can hold, and photos of tens or hundreds of
+// megapixels.
 
 #include "platform/drawing/Image.h"
+
+#include "LargePictures.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -394,4 +397,93 @@ TEST(ImageCameraFiles, HeadersPromisingMorePixelsThanTheDataHoldsAreTruncated)
     const ImagePtr large = Image::fromData(encodeWithQt(white, "jpeg", 50));
     ASSERT_TRUE(large);
     EXPECT_EQ(large->bitmap().size(), QSize(2000, 2000));
+}
+
+// A camera's photo of 36 megapixels reads whole, as Qt's own limit would not let it; one of
+// 100 is read at half its width and height, keeping its size in points and its bytes; a use
+// that needs fewer pixels gets the smallest halving that still gives them.
+TEST(ImageCameraFiles, LargePhotosReadAtThePixelsTheyAreHeldAt)
+{
+    struct Case
+    {
+        const char* what;
+        QSize pixels;
+        QSize enough;
+        QSize read;
+    };
+    const Case cases[] = {
+        {"a camera's 7360 × 4912", QSize(7360, 4912), QSize(), QSize(7360, 4912)},
+        {"100 megapixels", QSize(12000, 8400), QSize(), QSize(6000, 4200)},
+        {"a camera's, 900 × 600 needed", QSize(7360, 4912), QSize(900, 600), QSize(920, 614)},
+        {"100 megapixels, 2000 × 1400 needed", QSize(12000, 8400), QSize(2000, 1400),
+         QSize(3000, 2100)},
+        {"more needed than it has", QSize(640, 480), QSize(1000, 1000), QSize(640, 480)},
+    };
+    for (const Case& c : cases) {
+        const QByteArray data = plainJpeg(c.pixels);
+        QString error;
+        const ImagePtr image = Image::fromData(data, &error, c.enough);
+        ASSERT_TRUE(image) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(image->bitmap().size(), c.read) << c.what;
+        EXPECT_EQ(image->isReducedFromData(), c.read != c.pixels) << c.what;
+        // No resolution stated: a point a pixel of the whole picture.
+        EXPECT_EQ(image->size(), QSizeF(c.pixels)) << c.what;
+        EXPECT_EQ(qGray(image->bitmap().pixel(c.read.width() / 2, c.read.height() / 2)), 128)
+            << c.what;
+        image->setDataRetained(true);
+        EXPECT_EQ(image->data(), data) << c.what;
+        // Read reduced and written, it reads back at the same size in points.
+        if (image->isReducedFromData()) {
+            const ImagePtr back = Image::fromData(image->jpegData(0.7));
+            ASSERT_TRUE(back) << c.what;
+            EXPECT_NEAR(back->size().width(), c.pixels.width(), 0.5) << c.what;
+        }
+    }
+
+    // A photo the camera held turned is read reduced the right way round: the 24 × 16
+    // pixels stored become 16 × 24 upright, and 4 × 6 of them are enough.
+    const QByteArray turned = jpeg(blocks(), tiffFile(false, false, {},
+                                                      {{274, Short, {6}},
+                                                       {282, Rational, {144, 1}},
+                                                       {283, Rational, {72, 1}},
+                                                       {296, Short, {2}}}));
+    const ImagePtr upright = Image::fromData(turned, nullptr, QSize(4, 6));
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->bitmap().size(), QSize(4, 6));
+    EXPECT_EQ(upright->size(), QSizeF(16, 12));
+    EXPECT_TRUE(upright->isReducedFromData());
+}
+
+// Headers stating more pixels than are read (a few bytes can state gigabytes) are refused
+// before anything is decoded, and the size they state is told; a picture within the
+// bounds is not.
+TEST(ImageCameraFiles, PicturesTooLargeToReadAreRefusedWithTheirSize)
+{
+    QByteArray hugeJpeg = plainJpeg(QSize(16, 16));
+    const qsizetype sof = hugeJpeg.indexOf("\xff\xc0");
+    ASSERT_GT(sof, 0);
+    hugeJpeg.replace(sof + 5, 4, number(60000, 2, false) + number(60000, 2, false));
+    struct Case
+    {
+        const char* what;
+        QByteArray data;
+        QSize refused;
+    };
+    const Case cases[] = {
+        {"PNG of 60,000 × 60,000", pngStating(QSize(60000, 60000), 8), QSize(60000, 60000)},
+        {"JPEG of 60,000 × 60,000", hugeJpeg, QSize(60000, 60000)},
+        // 144 megapixels of 8 bytes each: more than one decoded picture may take.
+        {"16-bit PNG of 12,000 × 12,000", pngStating(QSize(12000, 12000), 16), QSize(12000, 12000)},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(Image::fromData(c.data, &error)) << c.what;
+        EXPECT_TRUE(error.contains(QStringLiteral("%1 \u00d7 %2 pixels is too large")
+                                       .arg(c.refused.width())
+                                       .arg(c.refused.height())))
+            << c.what << ": " << error.toStdString();
+        EXPECT_EQ(Image::tooLargeToRead(c.data), c.refused) << c.what;
+    }
+    EXPECT_EQ(Image::tooLargeToRead(plainJpeg(QSize(7360, 4912))), std::nullopt);
+    EXPECT_EQ(Image::tooLargeToRead("not a picture"), std::nullopt);
 }

@@ -15,6 +15,7 @@
 #include <QPromise>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -22,11 +23,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <limits>
 #include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -708,32 +716,103 @@ QByteArray contents(QFile& file)
     return bytes;
 }
 
+// An entry of a folder: its path in the file system's own bytes, which open it whatever
+// they are, and its name as people read it.
+struct FolderEntry
+{
+    QByteArray path;
+    QString name;
+};
+
+// A name of the file system as people read it: UTF-8, or where the bytes are no UTF-8 (a
+// name made under a Latin-1 locale) Latin-1, which every byte is.
+QString readableName(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString name = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : name;
+}
+
+// The files and the folders (links followed) of a folder, hidden ones left out, each list
+// in order of name. The names are taken as the bytes the file system gives: Qt decodes
+// them as UTF-8, which turns a name that is no UTF-8 into a path to nothing, and the
+// people in that file or folder would be left out without a word.
+void listFolder(const QByteArray& folder, QList<FolderEntry>* files, QList<FolderEntry>* folders)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        const QByteArray path = prefix + name;
+        bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            if (::stat(path.constData(), &info) != 0)
+                continue;
+            isFolder = S_ISDIR(info.st_mode);
+            isFile = S_ISREG(info.st_mode);
+        }
+        if (isFolder && folders)
+            folders->append({path, readableName(name)});
+        else if (isFile && files)
+            files->append({path, readableName(name)});
+    }
+    ::closedir(dir);
+    const auto byName = [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; };
+    if (files)
+        std::sort(files->begin(), files->end(), byName);
+    if (folders)
+        std::sort(folders->begin(), folders->end(), byName);
+}
+
+// The real path of a folder (links resolved); empty when it cannot be found.
+QByteArray realPath(const QByteArray& path)
+{
+    char* real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return {};
+    const QByteArray result(real);
+    std::free(real);
+    return result;
+}
+
 struct FolderReader
 {
     ContactStore& store;
-    QString root;
     QList<ContactReadIssue>& issues;
 
     // The people of the .vcf files directly in the folder, one per UID. The top folder's
     // people belong to no group: they are only added to the store (`keepMembers` false),
-    // not listed as well.
-    QList<ContactPersonPtr> readFiles(const QString& folder, bool keepMembers = true)
+    // not listed as well. `relative` names the folder under the top one, for the issues.
+    QList<ContactPersonPtr> readFiles(const QByteArray& folder, const QString& relative,
+                                      bool keepMembers = true)
     {
         QList<ContactPersonPtr> members;
         QSet<const ContactPerson*> seen;
-        const QFileInfoList files =
-            QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-        for (const QFileInfo& info : files) {
-            if (!isContactFileName(info.fileName()))
+        QList<FolderEntry> files;
+        listFolder(folder, &files, nullptr);
+        for (const FolderEntry& entry : std::as_const(files)) {
+            if (!isContactFileName(entry.name))
                 continue;
-            const QString relative = QDir(root).relativeFilePath(info.filePath());
-            QFile file(info.filePath());
-            if (!file.open(QIODevice::ReadOnly)) {
-                issues.append({relative, 0, file.errorString()});
+            const QString name = relative.isEmpty() ? entry.name : relative + u'/' + entry.name;
+            const int handle = ::open(entry.path.constData(), O_RDONLY | O_CLOEXEC);
+            if (handle < 0) {
+                issues.append({name, 0, QString::fromLocal8Bit(std::strerror(errno))});
+                continue;
+            }
+            QFile file;
+            if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(handle);
+                issues.append({name, 0, file.errorString()});
                 continue;
             }
             const QList<std::shared_ptr<ContactPerson>> people =
-                VCardReader::read(contents(file), relative, &issues);
+                VCardReader::read(contents(file), name, &issues);
             for (const std::shared_ptr<ContactPerson>& person : people) {
                 ContactPersonPtr known = store.personForUniqueId(person->uniqueId());
                 if (!known) {
@@ -749,33 +828,35 @@ struct FolderReader
         return members;
     }
 
-    ContactGroupPtr readGroup(const QString& folder)
+    ContactGroupPtr readGroup(const FolderEntry& folder, const QString& relative)
     {
         auto group = std::make_shared<ContactGroup>();
-        group->name = QFileInfo(folder).fileName();
-        group->members = readFiles(folder);
-        group->subgroups = readSubgroups(folder);
+        group->name = folder.name;
+        group->members = readFiles(folder.path, relative);
+        group->subgroups = readSubgroups(folder.path, relative);
         return group;
     }
 
     // The groups of the folder's subfolders. A linked folder is followed, but each real
     // folder is read once: a link back up the tree or a second way to a folder read
     // already gives no group, so a loop of links ends.
-    QList<ContactGroupPtr> readSubgroups(const QString& folder)
+    QList<ContactGroupPtr> readSubgroups(const QByteArray& folder, const QString& relative)
     {
         QList<ContactGroupPtr> groups;
-        for (const QFileInfo& sub :
-             QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QString real = sub.canonicalFilePath();
+        QList<FolderEntry> folders;
+        listFolder(folder, nullptr, &folders);
+        for (const FolderEntry& sub : std::as_const(folders)) {
+            const QByteArray real = realPath(sub.path);
             if (real.isEmpty() || visited.contains(real))
                 continue;
             visited.insert(real);
-            groups.append(readGroup(sub.filePath()));
+            groups.append(
+                readGroup(sub, relative.isEmpty() ? sub.name : relative + u'/' + sub.name));
         }
         return groups;
     }
 
-    QSet<QString> visited; // the real paths of the folders read
+    QSet<QByteArray> visited; // the real paths of the folders read
 };
 
 } // namespace
@@ -800,10 +881,11 @@ ContactStore::readFolder(const QString& folder, QList<ContactReadIssue>* issues,
     }
     auto store = std::make_unique<ContactStore>();
     store->_folder = QDir(folder).absolutePath();
-    FolderReader reader{*store, store->_folder, store->_issues, {}};
-    reader.visited.insert(QFileInfo(store->_folder).canonicalFilePath());
-    reader.readFiles(store->_folder, false);
-    store->_groups = reader.readSubgroups(store->_folder);
+    FolderReader reader{*store, store->_issues, {}};
+    const QByteArray top = QFile::encodeName(store->_folder);
+    reader.visited.insert(realPath(top));
+    reader.readFiles(top, QString(), false);
+    store->_groups = reader.readSubgroups(top, QString());
     if (issues)
         *issues = store->_issues;
     return store;

@@ -373,6 +373,7 @@ ImagePtr Image::copy() const
     image->_bitmap = _bitmap;
     image->_sourceData = _sourceData;
     image->_dataRetained = _dataRetained;
+    image->_reducedFromData = _reducedFromData;
     image->_vector = _vector;
     image->_pdf = _pdf;
     image->_loadError = _loadError;

@@ -501,6 +501,79 @@ void setError(QString* error, const QString& message)
         *error = message;
 }
 
+// The memory one decoded picture may take, in megabytes. Qt's own default (128) refuses
+// any picture of more than 33.5 megapixels, a camera's ordinary photo among them.
+constexpr int kDecodeLimitMB = 1024;
+
+void allowLargePictures()
+{
+    static const bool allowed = [] {
+        QImageReader::setAllocationLimit(kDecodeLimitMB);
+        return true;
+    }();
+    Q_UNUSED(allowed);
+}
+
+// Bytes a pixel of the format takes decoded; a picture is taken to need 32 bits at least,
+// since what is not read in its own format is converted to that.
+qint64 decodedBytesPerPixel(QImage::Format format)
+{
+    const int bits =
+        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return std::max<qint64>(4, (bits + 7) / 8);
+}
+
+// Sets up a reader given its decoder for data whose format is known.
+void prepareReader(QImageReader& reader)
+{
+    reader.setDecideFormatFromContent(false);
+    // The format is known: only its own reader is asked, and no other image plugin loads.
+    reader.setAutoDetectImageFormat(false);
+    // Shown upright, as the camera held it: the orientation a JPEG's EXIF block or a
+    // TIFF's tag states is applied. The original bytes keep the tag, so they read back
+    // the same, and every encoding of the bitmap is upright with no tag.
+    reader.setAutoTransform(true);
+    allowLargePictures();
+}
+
+// The stated size of the reader's picture (upright) when it is refused for it: more pixels
+// than Image::MostPixels, or more than the decoder may hold in memory at once.
+std::optional<QSize> refusedSize(QImageReader& reader)
+{
+    const QSize stored = reader.size();
+    if (!stored.isValid())
+        return std::nullopt;
+    const qint64 pixels = qint64(stored.width()) * stored.height();
+    const qint64 limit = qint64(kDecodeLimitMB) * 1024 * 1024;
+    if (pixels <= Image::MostPixels && pixels * decodedBytesPerPixel(reader.imageFormat()) <= limit)
+        return std::nullopt;
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
+               ? stored.transposed()
+               : stored;
+}
+
+// The size to read a picture of `stored` pixels at: the largest of its halvings (a half,
+// a quarter...) that fits Image::HeldPixels, then the smallest of them that still gives
+// `enough` across and down. Halvings are what the JPEG decoder shrinks by as it reads.
+QSize decodeSize(const QSize& stored, const QSize& enough)
+{
+    const auto halved = [&stored](int times) {
+        return times == 0 ? stored
+                          : QSize(std::max(1, stored.width() >> times),
+                                  std::max(1, stored.height() >> times));
+    };
+    const auto pixels = [](const QSize& size) { return qint64(size.width()) * size.height(); };
+    int times = 0;
+    while (pixels(halved(times)) > Image::HeldPixels)
+        ++times;
+    if (enough.isValid() && !enough.isEmpty()) {
+        while (halved(times + 1) != halved(times) && halved(times + 1).width() >= enough.width()
+               && halved(times + 1).height() >= enough.height())
+            ++times;
+    }
+    return halved(times);
+}
+
 } // namespace
 
 Image::Image(Key)
@@ -523,7 +596,7 @@ QString Image::fileExtensionForData(const QByteArray& data)
     return QString();
 }
 
-ImagePtr Image::fromData(const QByteArray& data, QString* error)
+ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& enough)
 {
     if (data.isEmpty()) {
         setError(error, QStringLiteral("The image data is empty."));
@@ -541,24 +614,31 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error)
         return nullptr;
     }
 
+    QByteArray bytes = data; // shared, not copied
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, decoder);
+    prepareReader(reader);
+    if (const std::optional<QSize> refused = refusedSize(reader)) {
+        setError(error,
+                 QStringLiteral("The %1 picture of %2 \u00d7 %3 pixels is too large to read.")
+                     .arg(QString::fromLatin1(decoder).toUpper())
+                     .arg(refused->width())
+                     .arg(refused->height()));
+        return nullptr;
+    }
     if (missingBytes(data, format) > 0) {
         setError(error, QStringLiteral("The %1 picture is damaged: its data ends too early.")
                             .arg(QString::fromLatin1(decoder).toUpper()));
         return nullptr;
     }
-
-    QByteArray bytes = data; // shared, not copied
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, decoder);
-    reader.setDecideFormatFromContent(false);
-    // The format is known: only its own reader is asked, and no other image plugin loads.
-    reader.setAutoDetectImageFormat(false);
-    // Shown upright, as the camera held it: the orientation a JPEG's EXIF block or a
-    // TIFF's tag states is applied. The original bytes keep the tag, so they read back
-    // the same, and every encoding of the bitmap is upright with no tag.
-    reader.setAutoTransform(true);
-    QImage bitmap = reader.read();
+    // What is asked for is upright; the reader is asked the file's way round.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize stored = reader.size();
+    const QSize decode =
+        stored.isValid() ? decodeSize(stored, turned ? enough.transposed() : enough) : QSize();
+    const bool reduced = decode != stored;
+    QImage bitmap = readScaledImage(reader, reduced ? decode : QSize());
     if (bitmap.isNull()) {
         setError(error, QStringLiteral("The %1 picture could not be read: %2.")
                             .arg(QString::fromLatin1(decoder).toUpper(), reader.errorString()));
@@ -572,19 +652,35 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error)
     if (!dpi)
         dpi = statedResolution(data, format);
     // The file's x and y resolutions are those of its stored rows and columns.
-    if (dpi && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+    if (dpi && turned)
         dpi = dpi->transposed();
 
     auto image = std::make_shared<Image>(Key{});
     image->_kind = RepresentationKind::Bitmap;
-    image->_size = pointSize(bitmap.size(), dpi);
+    // A picture read reduced keeps the size its own pixels give it.
+    image->_size =
+        pointSize(reduced ? (turned ? stored.transposed() : stored) : bitmap.size(), dpi);
+    image->_reducedFromData = reduced;
     image->_bitmap = std::move(bitmap);
     image->_sourceData = data;
     image->_fromLossyData = format == Format::Jpeg;
     return image;
 }
 
-ImagePtr Image::fromFile(const QString& path, QString* error)
+std::optional<QSize> Image::tooLargeToRead(const QByteArray& data)
+{
+    const char* decoder = decoderName(sniffFormat(data));
+    if (!decoder)
+        return std::nullopt;
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, decoder);
+    prepareReader(reader);
+    return refusedSize(reader);
+}
+
+ImagePtr Image::fromFile(const QString& path, QString* error, const QSize& enough)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -594,7 +690,7 @@ ImagePtr Image::fromFile(const QString& path, QString* error)
     }
     const QByteArray data = file.readAll();
     QString message;
-    ImagePtr image = fromData(data, &message);
+    ImagePtr image = fromData(data, &message, enough);
     if (!image)
         setError(error, QStringLiteral("\u201c%1\u201d: %2").arg(path, message));
     return image;
@@ -782,6 +878,7 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
 
 QImage uprightPicture(const QByteArray& data)
 {
+    allowLargePictures();
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -792,6 +889,7 @@ QImage uprightPicture(const QByteArray& data)
 
 QImage uprightPicture(const QString& path)
 {
+    allowLargePictures();
     QImageReader reader(path);
     reader.setAutoTransform(true);
     return reader.read();
@@ -799,6 +897,7 @@ QImage uprightPicture(const QString& path)
 
 QImage readPngImage(const QString& path)
 {
+    allowLargePictures();
     QImageReader reader(path, "png");
     // With detection off the reader takes the format as given: only the built-in PNG
     // reader is asked.
@@ -808,6 +907,9 @@ QImage readPngImage(const QString& path)
 
 QImage readScaledImage(QImageReader& reader, const QSize& size)
 {
+    allowLargePictures();
+    if (refusedSize(reader))
+        return {};
     const QSize full = reader.size();
     if (size.isEmpty() || size == full)
         return reader.read();

@@ -11,10 +11,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QImageReader;
 class QSvgRenderer;
@@ -49,9 +51,29 @@ public:
     // gs, no gs) still gives an image: it keeps its bytes and kind, draws nothing, has the
     // size its "%%BoundingBox" states (EPS) or none, and says why in loadError() and *error,
     // so a document holding it opens and saves without loss.
-    static ImagePtr fromData(const QByteArray& data, QString* error = nullptr);
+    //
+    // A bitmap is held at no more than HeldPixels: a larger one is read at a half, a
+    // quarter... of its width and height, so that it fits (the JPEG decoder, and that of
+    // 8-bit PNG, shrink as they read, holding little more than the result). A use that
+    // needs fewer pixels says how many in `enough` (upright, at least that many across and
+    // down): the picture is then read at the smallest such fraction that still gives them.
+    // Either way the image keeps its size in points and its original bytes, and
+    // isReducedFromData() says so.
+    // A picture whose header states more than MostPixels, or more than one decoded picture
+    // may take in memory, is refused (a file a few bytes long can state a picture of
+    // gigabytes): tooLargeToRead() tells such data apart.
+    static ImagePtr fromData(const QByteArray& data, QString* error = nullptr,
+                             const QSize& enough = QSize());
     // The same for the contents of a file.
-    static ImagePtr fromFile(const QString& path, QString* error = nullptr);
+    static ImagePtr fromFile(const QString& path, QString* error = nullptr,
+                             const QSize& enough = QSize());
+    static constexpr qint64 HeldPixels = 64'000'000;
+    static constexpr qint64 MostPixels = 250'000'000;
+    // An `enough` for a reader that only needs to know that the picture reads and its size.
+    static constexpr QSize SizeOnly{1, 1};
+    // The pixel size (upright) of the picture in data when it is refused for its size;
+    // none for a picture that is not, and for data that holds no picture.
+    static std::optional<QSize> tooLargeToRead(const QByteArray& data);
     // The usual extension of files in the format of the data ("png", "jpg", "tif", "gif",
     // "bmp", "pdf", "eps" or "psd"), told from its leading bytes as fromData() tells it;
     // empty for data of any other format.
@@ -103,6 +125,8 @@ public:
     // The bitmap's pixel dimensions; 0 without a bitmap.
     int pixelsWide() const { return _bitmap.width(); }
     int pixelsHigh() const { return _bitmap.height(); }
+    // Whether the bitmap holds fewer pixels than the picture in its bytes (see fromData()).
+    bool isReducedFromData() const { return _reducedFromData; }
     // The bitmap as read (any QImage format), or a null QImage when there is none.
     const QImage& bitmap() const { return _bitmap; }
 
@@ -200,6 +224,7 @@ private:
     // Read from JPEG data (or made from such a picture): drawn into a PDF, the bitmap is
     // compressed the JPEG way, as it came; every other bitmap goes in without loss.
     bool _fromLossyData = false;
+    bool _reducedFromData = false;
     std::shared_ptr<QSvgRenderer> _vector;
     std::shared_ptr<PDFPicture> _pdf;
     QString _loadError;
@@ -220,7 +245,8 @@ QImage readPngImage(const QString& path);
 // QImageReader::setScaledSize() takes it (turned upright afterwards when the reader
 // auto-transforms); an empty size reads the picture at its own size. A one-bit picture up to
 // 16 megapixels is scaled in full colour, so it keeps its colours, thin lines and
-// transparency. Null when the picture cannot be read.
+// transparency. Null when the picture cannot be read, and for one that Image refuses for its
+// size (Image::tooLargeToRead()).
 QImage readScaledImage(QImageReader& reader, const QSize& size);
 
 } // namespace platform
