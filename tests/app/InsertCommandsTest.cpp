@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineF>
 #include <QMainWindow>
 #include <QTest>
 #include <QTreeView>
@@ -146,4 +147,49 @@ TEST_F(InsertCommands, ABarcodeFieldDraggedOntoTheLabelPlacesABarcode)
     ASSERT_NE(barcode, nullptr);
     EXPECT_EQ(barcode->barcodeType(), 1);
     EXPECT_FALSE(barcode->bounds().isEmpty());
+}
+
+// A barcode dropped near an edge of the label lies inside it: at its own size it would
+// stand out over the edge, where it is cut off in print.
+TEST_F(InsertCommands, ANewBarcodeFitsInsideTheLabelItIsDroppedOn)
+{
+    openDocument();
+    enterDesign();
+    ASSERT_NE(drawer(), nullptr);
+    drawer()->tabButton(6)->click();
+    settle();
+    auto* fields = dynamic_cast<LBFieldsController*>(drawer()->browser(6));
+    ASSERT_NE(fields, nullptr);
+    fields->segmentedControl()->setSelectedSegment(2);
+    fields->fieldsButtonAction();
+    LBFieldOutlineView* outline = fields->fieldTable();
+    const QModelIndex code128 = steps::rowNamed(outline, QStringLiteral("Code128 Barcode"));
+    ASSERT_TRUE(code128.isValid());
+    outline->scrollTo(code128);
+    settle();
+
+    const QRectF label = canvas()->visiblePageRect();
+    ASSERT_FALSE(label.isEmpty());
+    const QPointF corners[] = {label.topLeft() + QPointF(3, 3), label.bottomRight() - QPointF(3, 3),
+                               label.topRight() + QPointF(-3, 3)};
+    for (const QPointF& at : corners) {
+        SCOPED_TRACE(QStringLiteral("dropped at %1, %2").arg(at.x()).arg(at.y()).toStdString());
+        steps::dropNextDragOn(canvas(), canvas()->convertToWidget(at).toPoint(), Qt::CopyAction);
+        const qsizetype before = layer().size();
+        steps::dragRow(outline, code128);
+        ASSERT_EQ(layer().size(), before + 1);
+        const auto* barcode = dynamic_cast<const LBBarcodeImage*>(layer().first().get());
+        ASSERT_NE(barcode, nullptr);
+        const QRectF placed = barcode->bounds();
+        EXPECT_TRUE(label.adjusted(-0.01, -0.01, 0.01, 0.01).contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+            << " on a label of " << label.width() << "x" << label.height();
+        // Near where it was dropped, and no larger than it was made.
+        EXPECT_LT(QLineF(placed.center(), at).length(), label.width());
+        EXPECT_LE(placed.width(), LBFieldsController::barcodeImageForPropertyName(
+                                      QStringLiteral("kLBCode128Property"))
+                                          ->bounds()
+                                          .width()
+                                      + 0.01);
+    }
 }
