@@ -286,7 +286,9 @@ void LBAppController::registerDefaults()
         {QStringLiteral("iPhoto Cell Size"), stringFromSize(QSizeF(61, 81))},
         {QStringLiteral("iPhoto Category Height"), 51.0},
         {QStringLiteral("Mask Cell Size"), stringFromSize(QSizeF(61, 81))},
-        {QStringLiteral("Scrapbook Cell Size"), stringFromSize(QSizeF(60, 60))},
+        // Favourites large enough to tell apart at a glance (their thumbnails are up to
+        // 120 points), two to a row in the drawer.
+        {QStringLiteral("Scrapbook Cell Size"), stringFromSize(QSizeF(96, 96))},
         {QStringLiteral("Shapes Outline Height"), 0.0},
         {QStringLiteral("Favorites Outline Height"), 65.0},
         {QStringLiteral("Shapes Collection Index"), 0},
