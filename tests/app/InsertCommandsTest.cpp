@@ -29,6 +29,28 @@ protected:
     {
         return dynamic_cast<LBDrawerController*>(window->designController()->drawerController());
     }
+
+    // The design drawer open at its fields tab's miscellaneous list, scrolled to the Code128
+    // barcode's row (the row in `row`); nullptr without it.
+    LBFieldOutlineView* code128Row(QModelIndex* row)
+    {
+        if (!drawer())
+            return nullptr;
+        drawer()->tabButton(6)->click();
+        settle();
+        auto* fields = dynamic_cast<LBFieldsController*>(drawer()->browser(6));
+        if (!fields)
+            return nullptr;
+        fields->segmentedControl()->setSelectedSegment(2);
+        fields->fieldsButtonAction();
+        LBFieldOutlineView* outline = fields->fieldTable();
+        *row = steps::rowNamed(outline, QStringLiteral("Code128 Barcode"));
+        if (!row->isValid())
+            return nullptr;
+        outline->scrollTo(*row);
+        settle();
+        return outline;
+    }
 };
 
 } // namespace
@@ -122,19 +144,9 @@ TEST_F(InsertCommands, ABarcodeFieldDraggedOntoTheLabelPlacesABarcode)
 {
     openDocument();
     enterDesign();
-    ASSERT_NE(drawer(), nullptr);
-    // The fields tab, its miscellaneous list.
-    drawer()->tabButton(6)->click();
-    settle();
-    auto* fields = dynamic_cast<LBFieldsController*>(drawer()->browser(6));
-    ASSERT_NE(fields, nullptr);
-    fields->segmentedControl()->setSelectedSegment(2);
-    fields->fieldsButtonAction();
-    LBFieldOutlineView* outline = fields->fieldTable();
-    const QModelIndex code128 = steps::rowNamed(outline, QStringLiteral("Code128 Barcode"));
-    ASSERT_TRUE(code128.isValid());
-    outline->scrollTo(code128);
-    settle();
+    QModelIndex code128;
+    LBFieldOutlineView* outline = code128Row(&code128);
+    ASSERT_NE(outline, nullptr) << "the fields drawer shows no Code128 barcode";
 
     // The drag ends on the label: the drop events reach the canvas there.
     const QPoint onLabel = canvas()->convertToWidget(QPointF(72, 36)).toPoint();
@@ -155,18 +167,9 @@ TEST_F(InsertCommands, ANewBarcodeFitsInsideTheLabelItIsDroppedOn)
 {
     openDocument();
     enterDesign();
-    ASSERT_NE(drawer(), nullptr);
-    drawer()->tabButton(6)->click();
-    settle();
-    auto* fields = dynamic_cast<LBFieldsController*>(drawer()->browser(6));
-    ASSERT_NE(fields, nullptr);
-    fields->segmentedControl()->setSelectedSegment(2);
-    fields->fieldsButtonAction();
-    LBFieldOutlineView* outline = fields->fieldTable();
-    const QModelIndex code128 = steps::rowNamed(outline, QStringLiteral("Code128 Barcode"));
-    ASSERT_TRUE(code128.isValid());
-    outline->scrollTo(code128);
-    settle();
+    QModelIndex code128;
+    LBFieldOutlineView* outline = code128Row(&code128);
+    ASSERT_NE(outline, nullptr) << "the fields drawer shows no Code128 barcode";
 
     const QRectF label = canvas()->visiblePageRect();
     ASSERT_FALSE(label.isEmpty());
