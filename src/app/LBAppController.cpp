@@ -30,6 +30,7 @@
 #include "platform/ui/ColorPanel.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/DocumentFileDialog.h"
 #include "platform/ui/PreferencesWindow.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/Printers.h"
@@ -278,7 +279,9 @@ void LBAppController::registerDefaults()
         {QStringLiteral("iPhoto Cell Size"), stringFromSize(QSizeF(61, 81))},
         {QStringLiteral("iPhoto Category Height"), 51.0},
         {QStringLiteral("Mask Cell Size"), stringFromSize(QSizeF(61, 81))},
-        {QStringLiteral("Scrapbook Cell Size"), stringFromSize(QSizeF(60, 60))},
+        // Favourites large enough to tell apart at a glance (their thumbnails are up to
+        // 120 points), two to a row in the drawer.
+        {QStringLiteral("Scrapbook Cell Size"), stringFromSize(QSizeF(96, 96))},
         {QStringLiteral("Shapes Outline Height"), 0.0},
         {QStringLiteral("Favorites Outline Height"), 65.0},
         {QStringLiteral("Shapes Collection Index"), 0},
@@ -502,12 +505,10 @@ void LBAppController::applicationDidFinishLaunching2()
     // 7. A new document unless the launch opened one (the welcome window follows it), else
     //    the welcome window.
     _allowDocumentCreation = true;
-    if (!_foundTemporaryFiles && !_documentWasOpened) {
+    if (!_foundTemporaryFiles && !_documentWasOpened)
         QTimer::singleShot(launchDelay, this, &LBAppController::createNewDocument);
-    } else {
-        platform::PrintInfo::startDeferredDefaultPrinterQuery();
-        scheduleWelcomeWindow();
-    }
+    else
+        afterTheFirstWindow();
     // 8.
     defaults().setInteger(defaults().integerForKey(QStringLiteral("LBLaunchCount")) + 1,
                           QStringLiteral("LBLaunchCount"));
@@ -558,14 +559,19 @@ void LBAppController::createNewDocument()
     const auto& documents = platform::DocumentController::sharedDocumentController().documents();
     QWidget* window =
         documents.isEmpty() ? nullptr : documents.last()->appropriateWindowForDocModalOperations();
-    const auto afterTheWindow = [this] {
-        platform::PrintInfo::startDeferredDefaultPrinterQuery();
-        scheduleWelcomeWindow();
-    };
+    const auto afterTheWindow = [this] { afterTheFirstWindow(); };
     if (window && window->isVisible())
         new platform::AfterFirstPaint(window, this, afterTheWindow);
     else
         afterTheWindow();
+}
+
+void LBAppController::afterTheFirstWindow()
+{
+    platform::PrintInfo::startDeferredDefaultPrinterQuery();
+    // Before the user can open a file panel: none may open where one would freeze.
+    platform::forgetUnlistableFilePanelFolder();
+    scheduleWelcomeWindow();
 }
 
 void LBAppController::newDocument()

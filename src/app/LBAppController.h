@@ -201,6 +201,9 @@ public:
     // A new untitled document unless AutoRecover copies were kept or a document was
     // opened; then the welcome window unless "SkipWelcomeWindow".
     void createNewDocument();
+    // Once the first window is on the screen: the printer asked for, a file panel folder
+    // that would freeze forgotten, the welcome window scheduled.
+    void afterTheFirstWindow();
     // Every document window controller tells the delegate it was made (and a document
     // added to the document controller counts too).
     void setDocumentWasOpened(bool opened) override;

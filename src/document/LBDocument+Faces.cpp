@@ -249,10 +249,12 @@ void LBDocument::setLabelRepeatCount(qint64 count)
     markEdited();
 }
 
-void LBDocument::setImportTextArray(const QStringList& array, qint64 numImportColumns)
+void LBDocument::setImportTextArray(const QStringList& array, qint64 numImportColumns,
+                                    const QStringList& columnTitles)
 {
     _importTextArray = array;
     _numImportColumns = numImportColumns;
+    _importColumnTitles = array.isEmpty() ? QStringList() : columnTitles;
 }
 
 QStringList LBDocument::importTextArrayAndColumnCount(qint64* columnCount) const

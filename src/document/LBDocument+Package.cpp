@@ -73,6 +73,7 @@ const QString printGrid = QStringLiteral("PrintGrid");
 const QString projectDescription = QStringLiteral("ProjectDescription");
 const QString importTextArray = QStringLiteral("ImportTextArray");
 const QString numImportColumns = QStringLiteral("NumImportColumns");
+const QString importColumnTitles = QStringLiteral("ImportColumnTitles");
 const QString postnetBarcode = QStringLiteral("PostnetBarcode");
 const QString fimType = QStringLiteral("FIMType");
 const QString drawAuxiliaryInfo = QStringLiteral("DrawAuxiliaryInfo");
@@ -565,8 +566,11 @@ void LBDocument::loadDocumentSettings(const QVariantMap& d)
         setProjectDescription(d.value(key::projectDescription).toMap());
     const qint64 columns = integerValue(d.value(key::numImportColumns));
     if (columns != 0) {
-        if (const auto rows = listOf(d.value(key::importTextArray)))
-            setImportTextArray(stringsOf(*rows), columns);
+        if (const auto rows = listOf(d.value(key::importTextArray))) {
+            const auto titles = listOf(d.value(key::importColumnTitles));
+            setImportTextArray(stringsOf(*rows), columns,
+                               titles ? stringsOf(*titles) : QStringList());
+        }
     }
     if (d.contains(key::postnetBarcode))
         _postnetBarcodeLocation = integerValue(d.value(key::postnetBarcode));
@@ -701,6 +705,10 @@ void LBDocument::addAuxiliaryDocumentInfoToDict(QVariantMap& d)
                  Archive::archivedDataWithArray(
                      variantsOf(_importTextArray, [](const QString& s) { return QVariant(s); })));
         d.insert(key::numImportColumns, _numImportColumns);
+        if (!_importColumnTitles.isEmpty())
+            d.insert(key::importColumnTitles,
+                     Archive::archivedDataWithArray(variantsOf(
+                         _importColumnTitles, [](const QString& s) { return QVariant(s); })));
     }
     d.insert(key::postnetBarcode, _postnetBarcodeLocation);
     d.insert(key::fimType, _FIMType);

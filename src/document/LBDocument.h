@@ -387,9 +387,13 @@ public:
     // How many consecutive labels show the same record; marks the document edited.
     qint64 labelRepeatCount() const { return _labelRepeatCount; }
     void setLabelRepeatCount(qint64 count);
-    // Imported records, row after row, `columns` texts a row. Not undoable, not a change.
-    void setImportTextArray(const QStringList& array, qint64 numImportColumns);
+    // Imported records, row after row, `columns` texts a row, with the titles of the
+    // columns when the file had a line of them (empty when not). Not undoable, not a change.
+    void setImportTextArray(const QStringList& array, qint64 numImportColumns,
+                            const QStringList& columnTitles = {});
     QStringList importTextArrayAndColumnCount(qint64* columnCount) const;
+    // The titles of the imported columns, in column order; empty without them.
+    QStringList importColumnTitles() const { return _importColumnTitles; }
     // Text r x columns + c; null without one.
     QString stringForImportColumn(qint64 column, qint64 recordIndex) const;
 
@@ -802,6 +806,7 @@ private:
     qint64 _labelRepeatCount = 1;
     QStringList _importTextArray;
     qint64 _numImportColumns = 0;
+    QStringList _importColumnTitles;
 
     platform::ObserverToken _imageQualityObserver;
 

@@ -221,8 +221,12 @@ void HUDTextPopUpButton::removeAllItems()
 
 QAction* HUDTextPopUpButton::addItem(const QString& title, int tag)
 {
+    // A pull-down's first item is its title: the button shows it, its menu does not (nor
+    // the canvas's contextual menu, which is this menu).
+    const bool isTitle = _pullsDown && _menu->actions().isEmpty();
     QAction* item = _menu->addAction(title);
     item->setData(tag);
+    item->setVisible(!isTitle);
     // The keys are shown, the Inspector menu acts on them.
     item->setShortcutContext(Qt::WidgetShortcut);
     return item;

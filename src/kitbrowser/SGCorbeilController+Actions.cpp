@@ -164,6 +164,10 @@ static Chosen chosenGraphics(const SGCorbeilController& controller,
 void SGCorbeilController::imageBrowserCellWasDoubleClickedAtIndex(
     platform::ImageBrowserView* browser, int index)
 {
+    if (browser == d->kitBrowser) {
+        openKitAtIndex(index);
+        return;
+    }
     if (browser != d->graphicBrowser || index < 0)
         return;
     if (SGCorbeilGraphicBuilderDelegate* builder = graphicBuilder()) {
@@ -365,8 +369,9 @@ void SGCorbeilController::coverFlowChooseAction()
 {
     const int index = d->coverFlowView->selectedIndex();
     coverFlowCancelAction();
+    // Choose opens the kit, as a double-click on it does.
     if (index >= 0 && index < d->kitsArray.size())
-        d->kitBrowser->setSelectionIndexes({index});
+        openKitAtIndex(index);
 }
 
 void SGCorbeilController::coverFlowCancelAction()

@@ -878,20 +878,20 @@ void SGCorbeilController::kitSizeMenuAction(QAction* sender)
 void SGCorbeilController::imageBrowserSelectionDidChange(platform::ImageBrowserView* browser)
 {
     closePreviewWindow();
-    if (browser == d->graphicBrowser) {
+    if (browser == d->graphicBrowser)
         platform::NotificationCenter::defaultCenter().post(SGGraphicSelectionChangedNotification,
                                                            this);
-        return;
-    }
-    if (browser != d->kitBrowser || !isKitMode(d->mode))
-        return;
-    const QList<int> selected = browser->selectionIndexes();
-    if (selected.isEmpty() || selected.first() >= d->kitsArray.size())
+}
+
+void SGCorbeilController::openKitAtIndex(int index)
+{
+    if (!isKitMode(d->mode) || index < 0 || index >= d->kitsArray.size())
         return;
     // With Control held, a click only selects (a right click shows the preview).
     if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
         return;
-    const SGKitRecord item = d->kitsArray[selected.first()];
+    closePreviewWindow();
+    const SGKitRecord item = d->kitsArray[index];
     if (d->mode == 4) {
         d->selectedAuthor = item.author;
     } else if (item.isAllKitsItem() && d->kitsArray.size() >= 2) {
@@ -900,8 +900,8 @@ void SGCorbeilController::imageBrowserSelectionDidChange(platform::ImageBrowserV
         d->selectedKit = item;
     }
     {
-        const QSignalBlocker quiet(browser->selectionModel());
-        browser->clearSelection();
+        const QSignalBlocker quiet(d->kitBrowser->selectionModel());
+        d->kitBrowser->clearSelection();
     }
     switchToMode(d->mode + 1, d->mode, true);
 }

@@ -180,6 +180,8 @@ void SGCorbeilController::configurePathControl()
     const QStringList labels = pathLabels();
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSizeF(11);
+    // Drawn in the font the widths are measured in.
+    control->setFont(font);
     const QFontMetricsF metrics(font);
     QList<qreal> widths;
     for (const QString& label : labels)
@@ -624,12 +626,14 @@ void SGCorbeilController::tableViewSetObjectValue(const QString& table, const QV
 
 void SGCorbeilController::tableViewSelectionDidChange(const QString& table, int selectedRow)
 {
-    if (table == QLatin1String("infoKitTable")) {
+    if (table == QLatin1String("infoKitTable"))
         loadKitInfoAtIndex(selectedRow);
-        return;
-    }
+}
+
+void SGCorbeilController::tableViewRowActivated(const QString& table, int selectedRow)
+{
     if (selectedRow < 0 || table == QLatin1String("deleteTable")
-        || table == QLatin1String("infoReleaseTable"))
+        || table == QLatin1String("infoReleaseTable") || table == QLatin1String("infoKitTable"))
         return;
     QTableView* view = d->tableNamed(table);
     const auto clearSelection = [view] {

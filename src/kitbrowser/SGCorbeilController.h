@@ -221,10 +221,13 @@ public:
     void coverFlowChooseAction();
     void coverFlowCancelAction();
 
-    // The image browsers' events (the kit browser or the graphic browser).
+    // The image browsers' events (the kit browser or the graphic browser). A click selects;
+    // a double-click on a kit opens it, one level down, as one on a graphic places it.
     void imageBrowserSelectionDidChange(platform::ImageBrowserView* browser);
     void imageBrowserCellWasDoubleClickedAtIndex(platform::ImageBrowserView* browser, int index);
     void imageBrowserCellWasRightClickedAtIndex(platform::ImageBrowserView* browser, int index);
+    // In a kits list: the kit (or author) at the index opened, one level down.
+    void openKitAtIndex(int index);
 
     // ===== Menus, previews and kit information =====
 
@@ -262,7 +265,11 @@ public:
     QVariant tableViewObjectValue(const QString& table, const QString& column, int row) const;
     void tableViewSetObjectValue(const QString& table, const QVariant& value, const QString& column,
                                  int row);
+    // A click selects a row (the kit information sheet shows the selected kit); a
+    // double-click, or Return, on a row of the home, intermediate or colours list opens it,
+    // one level down.
     void tableViewSelectionDidChange(const QString& table, int selectedRow);
+    void tableViewRowActivated(const QString& table, int row);
 
     // A widget of the interface by its outlet name ("kitBrowser", "graphicsCountField",
     // ...), made with the view; nullptr for an unknown name.

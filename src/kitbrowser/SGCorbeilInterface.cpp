@@ -544,6 +544,9 @@ QTableView* SGCorbeilController::Private::namedTable(QWidget* parent, const QStr
             const QModelIndexList rows = view->selectionModel()->selectedRows();
             q->tableViewSelectionDidChange(name, rows.isEmpty() ? -1 : rows.first().row());
         });
+    QObject::connect(
+        view, &QAbstractItemView::activated, q,
+        [this, name](const QModelIndex& index) { q->tableViewRowActivated(name, index.row()); });
     return view;
 }
 

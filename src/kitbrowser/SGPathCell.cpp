@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 QPixmap piece(const QString& name)
@@ -113,7 +115,14 @@ void SGPathCell::drawSegment(QPainter& painter, int segment, const QRectF& frame
         painter.setPen(hilited ? QColor(Qt::white) : QColor(40, 40, 40));
         const qreal textX = x + 10 + (segment > 0 ? 3 : 0);
         const QFontMetricsF metrics(font);
-        painter.drawText(QPointF(textX, y + 2 + metrics.ascent()), label);
+        // A segment made narrower than its label (the bar shrinks to the panel) shows the
+        // label cut short with an ellipsis, inside its own arrow: not running on under the
+        // next segment's label.
+        const qreal room = frame.right() - rightSize.width() - textX;
+        const QString shown = metrics.horizontalAdvance(label) <= room
+                                  ? label
+                                  : metrics.elidedText(label, Qt::ElideRight, std::max(room, 0.0));
+        painter.drawText(QPointF(textX, y + 2 + metrics.ascent()), shown);
     }
     painter.restore();
 }

@@ -205,7 +205,7 @@ public:
     {
         if (role != Qt::DisplayRole)
             return {};
-        return node(index).value(kFieldName).toString();
+        return _controller.shownName(node(index));
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -357,6 +357,10 @@ void LBFieldsController::awakeFromNib()
     setTableFontSize();
     _fieldTable->setController(this);
     drawerResized();
+    // New records may bring new titles for the import fields' rows.
+    _recordsObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        LBImportedRecordsChangedNotification, nullptr,
+        [this](const platform::Notification&) { _fieldTable->viewport()->update(); });
     // Another pane rebuilt the address-book list: its rows are new.
     _listsObserver = platform::NotificationCenter::defaultCenter().addObserver(
         kFieldListsChanged, nullptr, [this](const platform::Notification& notification) {
@@ -551,6 +555,22 @@ LBFieldsController::textObjForPreformattedFieldStr(const QString& fieldName) con
     LBEditController* edit = editController();
     LBWindowController* window = edit ? edit->windowController() : nullptr;
     return window ? window->textObjForPreformattedFieldStr(fieldName) : nullptr;
+}
+
+QString LBFieldsController::shownName(const QVariantMap& node) const
+{
+    const QString name = node.value(kFieldName).toString();
+    const QString property = node.value(kPropertyName).toString();
+    if (!property.startsWith(QLatin1String("kLBImport")))
+        return name;
+    LBEditController* edit = editController();
+    LBWindowController* window = edit ? edit->windowController() : nullptr;
+    const LBDocument* doc = window ? window->document() : nullptr;
+    if (!doc)
+        return name;
+    const QString title =
+        doc->importColumnTitles().value(LBMergeServices::importColumnForField(node)).trimmed();
+    return title.isEmpty() ? name : title;
 }
 
 platform::ContactStore* LBFieldsController::contactStore() const

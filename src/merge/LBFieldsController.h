@@ -122,6 +122,9 @@ public:
     // Whether the address-book list holds a root to show (its first entry, a dictionary);
     // without one, mode 1 builds the list.
     static bool hasAddressBookRoot();
+    // The name a row shows: the definition's "fieldName", or for an import field the title
+    // of its column when the window's records came with a line of titles.
+    QString shownName(const QVariantMap& node) const;
     // The definition a row shows (empty for an invalid index).
     QVariantMap nodeForIndex(const QModelIndex& index) const;
     // The selected row's definition (empty without a selection).
@@ -185,4 +188,5 @@ private:
     qint64 _mode = 0;
     bool _expandingList = false;
     platform::ObserverToken _listsObserver;
+    platform::ObserverToken _recordsObserver;
 };

@@ -40,6 +40,11 @@ namespace platform {
 class AttributedString;
 }
 
+// Posted (object: the document) when a document's imported records were replaced or
+// cleared: the fields drawer names the import fields by the new columns' titles.
+inline const QString LBImportedRecordsChangedNotification =
+    QStringLiteral("LBImportedRecordsChangedNotification");
+
 class LBMergeServices : public QObject, public MergeServices
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/StandardEditingResponder.h"
 #include "platform/ui/Toolbar.h"
 #include "shapes/LBImage.h"
 #include "window/CanvasResponder.h"
@@ -80,6 +81,12 @@ platform::Responder* LBWindowController::responderForWidget(QWidget* widget) con
 {
     if (CanvasResponder* canvas = CanvasResponder::forWidget(widget))
         return canvas;
+    // In preview the Edit menu is the focused field's or list's (the contacts): design keeps
+    // it for the canvas, whatever has the focus.
+    if (_mode == PreviewMode)
+        if (platform::StandardEditingResponder* editing =
+                platform::StandardEditingResponder::forWidget(widget))
+            return editing;
     return DocumentWindowController::responderForWidget(widget);
 }
 

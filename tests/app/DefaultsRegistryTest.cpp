@@ -66,7 +66,7 @@ const QList<Registered>& registry()
         {"iPhoto Cell Size", QStringLiteral("{61, 81}")},
         {"iPhoto Category Height", 51.0},
         {"Mask Cell Size", QStringLiteral("{61, 81}")},
-        {"Scrapbook Cell Size", QStringLiteral("{60, 60}")},
+        {"Scrapbook Cell Size", QStringLiteral("{96, 96}")},
         {"Shapes Outline Height", 0.0},
         {"Favorites Outline Height", 65.0},
         {"Shapes Collection Index", 0},

@@ -426,19 +426,20 @@ TEST_F(Favorites, DroppedGraphicsAreAddedGroupedAndAnnounced)
 TEST_F(Favorites, ZoomSliderSetsTheCellSizeAndColumnsFollowTheWidth)
 {
     TestLibraryController& favourites = open();
-    EXPECT_EQ(favourites.matrix()->cellSize(), QSizeF(60, 60));
-    EXPECT_EQ(favourites.zoomSlider()->value(), 60);
+    // Thumbnails large enough to tell apart, two to a row in the drawer.
+    EXPECT_EQ(favourites.matrix()->cellSize(), QSizeF(96, 96));
+    EXPECT_EQ(favourites.zoomSlider()->value(), 96);
     const qint64 columns = favourites.matrix()->numberOfColumns();
-    EXPECT_GE(columns, 3);
-    favourites.zoomSlider()->setValue(100);
-    EXPECT_EQ(favourites.matrix()->cellSize(), QSizeF(100, 100));
-    EXPECT_LT(favourites.matrix()->numberOfColumns(), columns);
+    EXPECT_GE(columns, 2);
+    favourites.zoomSlider()->setValue(60);
+    EXPECT_EQ(favourites.matrix()->cellSize(), QSizeF(60, 60));
+    EXPECT_GT(favourites.matrix()->numberOfColumns(), columns);
     EXPECT_EQ(defaults().stringForKey(QStringLiteral("Scrapbook Cell Size")),
-              platform::stringFromSize(QSizeF(100, 100)));
+              platform::stringFromSize(QSizeF(60, 60)));
     // Columns and spacing fill the width without passing it.
     const double available = favourites.scrollView()->width() - 2;
     const qint64 n = favourites.matrix()->numberOfColumns();
-    EXPECT_LE(double(n) * 100 + double(n - 1) * favourites.matrix()->intercellSpacing().width(),
+    EXPECT_LE(double(n) * 60 + double(n - 1) * favourites.matrix()->intercellSpacing().width(),
               available);
     // One more row than full rows of items.
     EXPECT_EQ(favourites.matrix()->numberOfRows(), 1);

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineF>
 #include <QMainWindow>
 #include <QTest>
 #include <QTreeView>
@@ -34,6 +35,28 @@ protected:
     LBDrawerController* drawer() const
     {
         return dynamic_cast<LBDrawerController*>(window->designController()->drawerController());
+    }
+
+    // The design drawer open at its fields tab's miscellaneous list, scrolled to the Code128
+    // barcode's row (the row in `row`); nullptr without it.
+    LBFieldOutlineView* code128Row(QModelIndex* row)
+    {
+        if (!drawer())
+            return nullptr;
+        drawer()->tabButton(6)->click();
+        settle();
+        auto* fields = dynamic_cast<LBFieldsController*>(drawer()->browser(6));
+        if (!fields)
+            return nullptr;
+        fields->segmentedControl()->setSelectedSegment(2);
+        fields->fieldsButtonAction();
+        LBFieldOutlineView* outline = fields->fieldTable();
+        *row = steps::rowNamed(outline, QStringLiteral("Code128 Barcode"));
+        if (!row->isValid())
+            return nullptr;
+        outline->scrollTo(*row);
+        settle();
+        return outline;
     }
 };
 
@@ -217,19 +240,9 @@ TEST_F(InsertCommands, ABarcodeFieldDraggedOntoTheLabelPlacesABarcode)
 {
     openDocument();
     enterDesign();
-    ASSERT_NE(drawer(), nullptr);
-    // The fields tab, its miscellaneous list.
-    drawer()->tabButton(6)->click();
-    settle();
-    auto* fields = dynamic_cast<LBFieldsController*>(drawer()->browser(6));
-    ASSERT_NE(fields, nullptr);
-    fields->segmentedControl()->setSelectedSegment(2);
-    fields->fieldsButtonAction();
-    LBFieldOutlineView* outline = fields->fieldTable();
-    const QModelIndex code128 = steps::rowNamed(outline, QStringLiteral("Code128 Barcode"));
-    ASSERT_TRUE(code128.isValid());
-    outline->scrollTo(code128);
-    settle();
+    QModelIndex code128;
+    LBFieldOutlineView* outline = code128Row(&code128);
+    ASSERT_NE(outline, nullptr) << "the fields drawer shows no Code128 barcode";
 
     // The drag ends on the label: the drop events reach the canvas there.
     const QPoint onLabel = canvas()->convertToWidget(QPointF(72, 36)).toPoint();
@@ -242,4 +255,40 @@ TEST_F(InsertCommands, ABarcodeFieldDraggedOntoTheLabelPlacesABarcode)
     ASSERT_NE(barcode, nullptr);
     EXPECT_EQ(barcode->barcodeType(), 1);
     EXPECT_FALSE(barcode->bounds().isEmpty());
+}
+
+// A barcode dropped near an edge of the label lies inside it: at its own size it would
+// stand out over the edge, where it is cut off in print.
+TEST_F(InsertCommands, ANewBarcodeFitsInsideTheLabelItIsDroppedOn)
+{
+    openDocument();
+    enterDesign();
+    QModelIndex code128;
+    LBFieldOutlineView* outline = code128Row(&code128);
+    ASSERT_NE(outline, nullptr) << "the fields drawer shows no Code128 barcode";
+
+    const QRectF label = canvas()->visiblePageRect();
+    ASSERT_FALSE(label.isEmpty());
+    const QPointF corners[] = {label.topLeft() + QPointF(3, 3), label.bottomRight() - QPointF(3, 3),
+                               label.topRight() + QPointF(-3, 3)};
+    for (const QPointF& at : corners) {
+        SCOPED_TRACE(QStringLiteral("dropped at %1, %2").arg(at.x()).arg(at.y()).toStdString());
+        steps::dropNextDragOn(canvas(), canvas()->convertToWidget(at).toPoint(), Qt::CopyAction);
+        const qsizetype before = layer().size();
+        steps::dragRow(outline, code128);
+        ASSERT_EQ(layer().size(), before + 1);
+        const auto* barcode = dynamic_cast<const LBBarcodeImage*>(layer().first().get());
+        ASSERT_NE(barcode, nullptr);
+        const QRectF placed = barcode->bounds();
+        EXPECT_TRUE(label.adjusted(-0.01, -0.01, 0.01, 0.01).contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+            << " on a label of " << label.width() << "x" << label.height();
+        // Near where it was dropped, and no larger than it was made.
+        EXPECT_LT(QLineF(placed.center(), at).length(), label.width());
+        EXPECT_LE(placed.width(), LBFieldsController::barcodeImageForPropertyName(
+                                      QStringLiteral("kLBCode128Property"))
+                                          ->bounds()
+                                          .width()
+                                      + 0.01);
+    }
 }

@@ -7,6 +7,7 @@
 #include "inspector/HUDTextPanes.h"
 #include "inspector/HUDWindow.h"
 #include "inspector/HUDWindowController.h"
+#include "merge/LBFieldsController.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
@@ -17,9 +18,12 @@
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/WindowController.h"
+#include "shapes/LBBarcodeImage.h"
 #include "shapes/ShapeClasses.h"
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
+
+#include "WaitFor.h"
 
 #include <algorithm>
 
@@ -416,6 +420,66 @@ TEST_F(InspectorMenu, EveryKeyOfTheMenuBarIsBoundOnceAndTheDigitsOpenPanes)
     QAction* design = window->menuItemWithSelector(QStringLiteral("switchToDesignMode:"));
     ASSERT_NE(design, nullptr);
     EXPECT_TRUE(design->shortcut().isEmpty());
+
+    window->document()->close(); // which deletes it
+    settle();
+}
+
+// A barcode selected: its pane comes from the Inspector menu and from its key, and the
+// canvas's contextual menu, the palette's pane list, opens on its first pane (the list's
+// title is the palette's button, no row of it).
+TEST_F(InspectorMenu, ABarcodesPaneComesFromTheMenuItsKeyAndTheContextualMenu)
+{
+    registerShapeClasses();
+    launch();
+    LBWindowController* window = openDesignWindow();
+    auto* mainWindow = qobject_cast<QMainWindow*>(window->window());
+    ASSERT_NE(mainWindow, nullptr);
+    auto* edit = dynamic_cast<LBEditController*>(window->editController());
+    ASSERT_NE(edit, nullptr);
+    edit->insertGraphic(
+        LBFieldsController::barcodeImageForPropertyName(QStringLiteral("kLBCode128Property")),
+        true);
+    HUDWindowController* smart = controller->smartInspector();
+    ASSERT_NE(smart, nullptr);
+    QAction* item = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        window->validateMenus();
+        item = window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"),
+                                            HUDWindowController::BarcodeTools);
+        return item != nullptr;
+    })) << "the Inspector menu offers no Barcode";
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
+    smart->toolsPopupAction(HUDWindowController::ArrangeTools);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_TRUE(waitFor([&] {
+        return smart->selectedToolsTag() == HUDWindowController::BarcodeTools;
+    })) << "Inspector > Barcode showed pane "
+        << smart->selectedToolsTag();
+
+    smart->toolsPopupAction(HUDWindowController::ArrangeTools);
+    activate(mainWindow);
+    QTest::keySequence(mainWindow->windowHandle(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
+    EXPECT_TRUE(waitFor([&] {
+        return smart->selectedToolsTag() == HUDWindowController::BarcodeTools;
+    })) << "Ctrl+Shift+1 showed pane "
+        << smart->selectedToolsTag();
+
+    LBGraphicView* canvas = edit->selectedGraphicView();
+    ASSERT_NE(canvas, nullptr);
+    const QList<LBGraphicPtr> selected = canvas->selectedGraphics(false);
+    ASSERT_EQ(selected.size(), 1);
+    QMenu* menu = canvas->menuForEvent(selected.first()->bounds().center());
+    ASSERT_NE(menu, nullptr);
+    QStringList rows;
+    for (QAction* row : menu->actions()) {
+        if (row->isVisible() && !row->isSeparator())
+            rows << row->text();
+    }
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_FALSE(rows.first().trimmed().isEmpty()) << rows.join(u'|').toStdString();
+    EXPECT_TRUE(rows.contains(smart->toolTitles().value(0)));
 
     window->document()->close(); // which deletes it
     settle();

@@ -67,7 +67,9 @@ QStringList settingsOf(LBDocument& d)
     lines << QStringLiteral("project ") + project.join(',');
     qint64 columns = 0;
     const QStringList rows = d.importTextArrayAndColumnCount(&columns);
-    lines << QStringLiteral("import %1 columns: %2").arg(columns).arg(rows.join('|'));
+    lines << QStringLiteral("import %1 columns: %2 titles: %3")
+                 .arg(columns)
+                 .arg(rows.join('|'), d.importColumnTitles().join('|'));
     lines << QStringLiteral("postnet %1 fim %2 aux %3 repeat %4")
                  .arg(d.postnetBarcodeLocation())
                  .arg(d.FIMType())
@@ -179,7 +181,7 @@ TEST_F(PackageTest, EveryKeyReadsBackAsWritten)
     document->setProjectDescription(
         {{QStringLiteral("ProjectType"), QStringLiteral("12")},
          {QStringLiteral("ManufacturerName"), QStringLiteral("Quarn")}});
-    document->setImportTextArray({"Ann", "Bo", "Cy", "Di"}, 2);
+    document->setImportTextArray({"Ann", "Bo", "Cy", "Di"}, 2, {"Name", "City"});
     document->setPostnetBarcodeLocation(2);
     document->setFIMType(3);
     document->setDrawAuxiliaryInfo(1, false);

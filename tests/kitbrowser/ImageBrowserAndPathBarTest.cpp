@@ -35,9 +35,11 @@ public:
         _controller = std::make_unique<SGCorbeilController>(QStringLiteral("iCorbeil View"));
         _controller->importCorbeil(writeKit(kit), 0, 1, false);
         _controller->view();
-        _controller->tableViewSelectionDidChange(QStringLiteral("homeTable"), 0);
-        qobject_cast<platform::ImageBrowserView*>(_controller->outlet(QStringLiteral("kitBrowser")))
-            ->setSelectionIndexes({0});
+        _controller->tableViewRowActivated(QStringLiteral("homeTable"), 0);
+        _controller->imageBrowserCellWasDoubleClickedAtIndex(
+            qobject_cast<platform::ImageBrowserView*>(
+                _controller->outlet(QStringLiteral("kitBrowser"))),
+            0);
         ASSERT_EQ(_controller->mode(), 3);
         _browser = new DragRecordingBrowser;
         _browser->setController(_controller.get());
@@ -205,6 +207,34 @@ TEST(PathBar, DrawsTheHomeSegmentAsTheHouse)
             dark += qGray(picture.pixel(QPoint(x, y) * picture.devicePixelRatio())) < 120;
     }
     EXPECT_GT(dark, 20);
+}
+
+// A label longer than the segment the bar left it (the bar shrinks to the panel) is cut
+// short in its own segment: the next segment looks as it would beside an empty label.
+TEST(PathBar, ALabelLongerThanItsSegmentStaysInIt)
+{
+    const auto drawn = [](const QString& middle) {
+        SGPathControl control;
+        control.resize(200, 22);
+        platform::SegmentedCell* cell = control.cell();
+        cell->setSegmentCount(3);
+        const QStringList labels{QStringLiteral("W"), middle, QStringLiteral("Winter")};
+        const QList<qreal> widths{40, 40, 100};
+        for (int i = 0; i < 3; ++i) {
+            cell->setLabel(labels[i], i);
+            cell->setWidth(widths[i], i);
+        }
+        return control.grab().toImage();
+    };
+    const QImage squeezed = drawn(QStringLiteral("Last Import"));
+    const QImage empty = drawn(QString());
+    const QRectF next = SGPathCell::segmentFrames({40, 40, 100}, QRectF(0, 0, 200, 22)).at(2);
+    const qreal ratio = squeezed.devicePixelRatio();
+    const QRect region = QRectF(next.topLeft() * ratio, next.size() * ratio).toRect();
+    EXPECT_EQ(squeezed.copy(region), empty.copy(region));
+    // The label shows in its own segment all the same.
+    const QRect own = QRectF(QPointF(40 * ratio, 0), QSizeF(40 * ratio, 22 * ratio)).toRect();
+    EXPECT_NE(squeezed.copy(own), empty.copy(own));
 }
 
 TEST(KitBrowserBundle, PicturesAndTablesAreTheLibrarysOwn)

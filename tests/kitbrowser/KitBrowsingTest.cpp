@@ -8,6 +8,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ImageBrowserView.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,19 +77,28 @@ protected:
     }
 
 public:
-    void home(int row) { outlet<QTableView>("homeTable")->selectRow(row); }
+    // A list's row opened as a user opens it: a click selects it, the double-click opens it.
+    static void open(QAbstractItemView* list, int row, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, keys, at);
+    }
+    void home(int row) { open(outlet<QTableView>("homeTable"), row); }
     void pickName(const QString& name)
     {
         const int row = int(_controller->namesArray().indexOf(name));
         ASSERT_GE(row, 0) << name.toStdString();
-        outlet<QTableView>(_controller->mode() == 15 ? "colorsTable" : "intermediateTable")
-            ->selectRow(row);
+        open(outlet<QTableView>(_controller->mode() == 15 ? "colorsTable" : "intermediateTable"),
+             row);
     }
     void pickKit(const QString& name)
     {
         const int index = int(kitNames(_controller->kitsArray()).indexOf(name));
         ASSERT_GE(index, 0) << name.toStdString();
-        outlet<platform::ImageBrowserView>("kitBrowser")->setSelectionIndexes({index});
+        open(outlet<platform::ImageBrowserView>("kitBrowser"), index);
     }
     void back(int segment)
     {
@@ -354,17 +364,35 @@ TEST_F(KitBrowsing, MatchingThePrimaryColourOnly)
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Rose Paper")});
 }
 
-TEST_F(KitBrowsing, ControlClickingAKitDoesNotMoveOn)
+// A click selects, in the lists and among the kits; a double-click opens one level, and a
+// Control-click (which shows a kit's preview) opens nothing.
+TEST_F(KitBrowsing, AClickSelectsAndADoubleClickOpensOneLevel)
 {
-    home(0);
+    auto* homeTable = outlet<QTableView>("homeTable");
+    const QPoint kitsRow = homeTable->visualRect(homeTable->model()->index(0, 0)).center();
+    QTest::mouseClick(homeTable->viewport(), Qt::LeftButton, {}, kitsRow);
+    EXPECT_EQ(_controller->mode(), 0);
+    EXPECT_EQ(homeTable->selectionModel()->selectedRows().value(0).row(), 0);
+    QTest::mouseDClick(homeTable->viewport(), Qt::LeftButton, {}, kitsRow);
+    EXPECT_EQ(_controller->mode(), 1);
+
     auto* browser = outlet<platform::ImageBrowserView>("kitBrowser");
     browser->resize(400, 400);
-    const QRect item = browser->itemFrameAtIndex(1);
-    QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::ControlModifier, item.center());
+    const QPoint holiday = browser->itemFrameAtIndex(2).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, holiday);
     EXPECT_EQ(_controller->mode(), 1);
-    QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      browser->itemFrameAtIndex(2).center());
-    EXPECT_EQ(_controller->mode(), 2); // Holiday's types
+    EXPECT_EQ(browser->selectionIndexes(), QList<int>{2});
+    open(browser, 1, Qt::ControlModifier);
+    EXPECT_EQ(_controller->mode(), 1);
+    open(browser, 2);
+    EXPECT_EQ(_controller->mode(), 2); // Holiday's types, not a level further
+    // Return opens the selected row too.
+    auto* types = outlet<QTableView>("intermediateTable");
+    types->setFocus();
+    types->selectRow(0);
+    types->setCurrentIndex(types->model()->index(0, 0));
+    QTest::keyClick(types, Qt::Key_Return);
+    EXPECT_EQ(_controller->mode(), 3);
 }
 
 TEST_F(KitBrowsing, ShowingAnImageType)

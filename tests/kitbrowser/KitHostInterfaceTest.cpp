@@ -58,12 +58,13 @@ public:
     void showGraphicsOf(const Kit& kit)
     {
         _controller->importCorbeil(writeKit(kit), 0, 1, false);
-        _controller->tableViewSelectionDidChange(QStringLiteral("homeTable"), 0);
+        _controller->tableViewRowActivated(QStringLiteral("homeTable"), 0);
         const int index = int(kitNames(_controller->kitsArray()).indexOf(kit.name));
         ASSERT_GE(index, 0);
-        outlet<platform::ImageBrowserView>("kitBrowser")->setSelectionIndexes({index});
+        _controller->imageBrowserCellWasDoubleClickedAtIndex(
+            outlet<platform::ImageBrowserView>("kitBrowser"), index);
         if (_controller->mode() == 2)
-            _controller->tableViewSelectionDidChange(QStringLiteral("intermediateTable"), 0);
+            _controller->tableViewRowActivated(QStringLiteral("intermediateTable"), 0);
         ASSERT_EQ(_controller->mode(), 3);
     }
 
@@ -391,7 +392,7 @@ TEST_F(KitHostInterface, CoverFlowChoosesAKit)
     _controller->importCorbeils({writeKit(kitfixtures::tinyKit(QStringLiteral("One"), 1)),
                                  writeKit(kitfixtures::tinyKit(QStringLiteral("Two"), 1))});
     _controller->showPreviewButton();
-    _controller->tableViewSelectionDidChange(QStringLiteral("homeTable"), 0);
+    _controller->tableViewRowActivated(QStringLiteral("homeTable"), 0);
     _controller->coverFlowButtonAction();
     auto* window = outlet<platform::UtilityWindow>("coverFlowWindow");
     ASSERT_TRUE(window->isVisible());
@@ -438,7 +439,7 @@ TEST_F(KitHostInterface, PreviewsOnRightClick)
     EXPECT_EQ(outlet<QLabel>("kitPreviewTitleField")->text(), QStringLiteral("Shapes (Ann)"));
     EXPECT_EQ(outlet<QLabel>("kitPreviewDescriptionField")->text(), QStringLiteral("none"));
     _controller->closePreviewWindow();
-    _controller->tableViewSelectionDidChange(QStringLiteral("homeTable"), 1);
+    _controller->tableViewRowActivated(QStringLiteral("homeTable"), 1);
     ASSERT_EQ(_controller->mode(), 4);
     _controller->imageBrowserCellWasRightClickedAtIndex(
         outlet<platform::ImageBrowserView>("kitBrowser"), 0);
@@ -457,7 +458,7 @@ TEST_F(KitHostInterface, AKitPreviewLowerThan400IsSizedAs400)
     previewOfHeight(QStringLiteral("Low"), 300);
     previewOfHeight(QStringLiteral("Four"), 400);
     previewOfHeight(QStringLiteral("High"), 500);
-    _controller->tableViewSelectionDidChange(QStringLiteral("homeTable"), 0);
+    _controller->tableViewRowActivated(QStringLiteral("homeTable"), 0);
     QList<QSize> sizes;
     for (const QString& name :
          {QStringLiteral("Low"), QStringLiteral("Four"), QStringLiteral("High")}) {
@@ -537,11 +538,12 @@ TEST_F(KitHostInterface, TheSampleKitIsCheckedOnceImportedOnceAndPlacedByDoubleC
     RecordingBuilder builder;
     _controller->setGraphicBuilder(&builder);
     ASSERT_EQ(_controller->mode(), 1);
-    outlet<platform::ImageBrowserView>("kitBrowser")->setSelectionIndexes({0});
+    _controller->imageBrowserCellWasDoubleClickedAtIndex(
+        outlet<platform::ImageBrowserView>("kitBrowser"), 0);
     ASSERT_EQ(_controller->mode(), 2);
     EXPECT_EQ(_controller->namesArray(), (QStringList{"ALL TYPES", "Frame", "Paper",
                                                       "Embellishment", "   Sticker", "   Tag"}));
-    _controller->tableViewSelectionDidChange(QStringLiteral("intermediateTable"), 4);
+    _controller->tableViewRowActivated(QStringLiteral("intermediateTable"), 4);
     ASSERT_EQ(_controller->mode(), 3);
     EXPECT_EQ(objectNames(_controller->graphicsArray()),
               (QStringList{"Mitten", "Pine Tree", "Snowflake", "Snowman"}));
@@ -565,7 +567,7 @@ TEST_F(KitHostInterface, TheViewGoesWithTheController)
     controller->importCorbeil(writeKit(kitfixtures::tinyKit(QStringLiteral("One"), 2)), 0, 1,
                               false);
     controller->setView(&host);
-    controller->tableViewSelectionDidChange(QStringLiteral("homeTable"), 0);
+    controller->tableViewRowActivated(QStringLiteral("homeTable"), 0);
     QPointer<QWidget> view = controller->view();
     ASSERT_EQ(view->parentWidget(), &host);
     controller->cleanup();

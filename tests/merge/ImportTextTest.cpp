@@ -14,19 +14,26 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 
+#include <optional>
+
 class ImportTextTest : public MergeFieldsTest
 {
 protected:
     ImportTextTest()
     {
         platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            asked.append(alert.messageText + QLatin1Char('|') + alert.informativeText);
             checkBoxes.append(alert.showsSuppressionButton ? alert.suppressionButtonTitle
                                                            : QString());
+            offeredTicked.append(alert.showsSuppressionButton && alert.suppressionButtonChecked);
             platform::Alert::Response response;
             response.returnCode =
                 answers.isEmpty() ? platform::Alert::FirstButtonReturn : answers.takeFirst();
-            response.suppressed = alert.showsSuppressionButton && tickCheckBox;
+            // The user leaves the box as offered unless the test ticks or clears it.
+            response.suppressed = alert.showsSuppressionButton
+                                  && tickCheckBox.value_or(alert.suppressionButtonChecked);
+            // The text as the user reads it when answering, the box as it is then.
+            asked.append(alert.messageText + QLatin1Char('|')
+                         + alert.informativeTextWhenChecked(response.suppressed));
             return response;
         });
     }
@@ -44,8 +51,9 @@ protected:
 
     QTemporaryDir dir;
     QStringList asked;
-    QStringList checkBoxes; // the title of each alert's check box, empty without one
-    bool tickCheckBox = false;
+    QStringList checkBoxes;           // the title of each alert's check box, empty without one
+    QList<bool> offeredTicked;        // whether each alert offered its check box ticked
+    std::optional<bool> tickCheckBox; // how the user leaves the box; unset: as offered
     QList<int> answers;
 };
 
@@ -138,6 +146,9 @@ TEST_F(ImportTextTest, UnlockedTextWithLabelEditsAsksBeforeLocking)
     EXPECT_EQ(stored(&columns).size(), 2);
 }
 
+// The question offers the box ticked when the first line reads as titles of the columns
+// below it, counts the records without that line while the box is ticked, and imports the
+// titles (which name the fields) apart from the records.
 TEST_F(ImportTextTest, TheFileMenuImportsEitherKindWithOrWithoutATitleLine)
 {
     struct Case
@@ -145,40 +156,80 @@ TEST_F(ImportTextTest, TheFileMenuImportsEitherKindWithOrWithoutATitleLine)
         const char* name;
         qint64 tag; // 0 tab-separated, 1 comma-separated
         QByteArray data;
-        bool firstLineHoldsTitles;
-        const char* title;
+        bool offeredTicked;
+        std::optional<bool> userTicks; // unset: left as offered
+        const char* asked;             // the count the question gives as answered
         QStringList stored;
+        QStringList titles;
     };
     const Case cases[] = {
         {"comma with titles",
          1,
          "Name,City\nAnn,Dover\nBo,Hull\n",
          true,
-         "Import Comma Delimited File",
-         {"Ann", "Dover", "Bo", "Hull"}},
+         {},
+         "2 record(s) and 2 field(s)",
+         {"Ann", "Dover", "Bo", "Hull"},
+         {"Name", "City"}},
         {"comma without",
          1,
          "Ann,Dover\nBo,Hull\n",
          false,
-         "Import Comma Delimited File",
-         {"Ann", "Dover", "Bo", "Hull"}},
+         {},
+         "2 record(s) and 2 field(s)",
+         {"Ann", "Dover", "Bo", "Hull"},
+         {}},
         {"tab with titles",
          0,
          "Name\tCity\r\nAnn\tDover\r\n",
          true,
-         "Import Tab Delimited File",
-         {"Ann", "Dover"}},
+         {},
+         "1 record(s) and 2 field(s)",
+         {"Ann", "Dover"},
+         {"Name", "City"}},
+        {"words over numbers",
+         1,
+         "Code,Amount\nA1,10\nB2,20.5\n",
+         true,
+         {},
+         "2 record(s) and 2 field(s)",
+         {"A1", "10", "B2", "20.5"},
+         {"Code", "Amount"}},
+        {"a first record whose city comes again",
+         1,
+         "Smith,Springfield\nJones,Springfield\nLee,Dover\n",
+         false,
+         {},
+         "3 record(s) and 2 field(s)",
+         {"Smith", "Springfield", "Jones", "Springfield", "Lee", "Dover"},
+         {}},
+        {"titles the user says are a record",
+         1,
+         "Name,City\nAnn,Dover\n",
+         true,
+         false,
+         "2 record(s) and 2 field(s)",
+         {"Name", "City", "Ann", "Dover"},
+         {}},
     };
     WindowMenus::table() = WindowMenus::defaultTable();
     LBWindowController* window = showWindowOnDocument(*document);
     WindowMenus::table().clear();
+    int file = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         document->setImportTextArray({}, 0);
         asked.clear();
         checkBoxes.clear();
-        tickCheckBox = c.firstLineHoldsTitles;
-        const QString path = file(c.data);
+        offeredTicked.clear();
+        tickCheckBox = c.userTicks;
+        // A file of its own each: what was said of one file is kept for it.
+        const QString path = dir.filePath(QStringLiteral("records%1.txt").arg(++file));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.data);
+        }
 
         // File > Import…: the panel opens on the window and the user picks the file.
         QAction* item = window->menuItemWithSelector(QStringLiteral("importText:"), c.tag);
@@ -193,20 +244,46 @@ TEST_F(ImportTextTest, TheFileMenuImportsEitherKindWithOrWithoutATitleLine)
         QApplication::processEvents();
 
         ASSERT_EQ(asked.size(), 1);
-        EXPECT_TRUE(asked.first().startsWith(QLatin1String(c.title) + QLatin1Char('|')));
+        EXPECT_TRUE(asked.first().startsWith(
+            QLatin1String(c.tag ? "Import Comma Delimited File|" : "Import Tab Delimited File|")));
+        EXPECT_TRUE(asked.first().contains(QLatin1String(c.asked))) << asked.first().toStdString();
         EXPECT_EQ(checkBoxes.first(),
                   platform::LocalizedString(QStringLiteral("The first line holds column titles"),
                                             QStringLiteral("DialogStrings")));
+        EXPECT_EQ(offeredTicked.first(), c.offeredTicked);
         qint64 columns = 0;
         EXPECT_EQ(stored(&columns), c.stored);
-        if (!c.stored.isEmpty()) {
-            EXPECT_EQ(columns, 2);
-        }
+        EXPECT_EQ(columns, 2);
+        EXPECT_EQ(document->importColumnTitles(), c.titles);
+        // The records, not the title line, are what the merge counts.
+        EXPECT_EQ(services->numSelectedPeople(), c.stored.size() / 2);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // The records, not the title line, are what the merge counts.
+}
+
+// What the user said of a file's first line is offered again for that file, whatever its
+// first line looks like; another file is judged by its own.
+TEST_F(ImportTextTest, TheTitleLineChoiceIsRememberedPerFile)
+{
+    const QString titled = file("Name,City\nAnn,Dover\n");
+    const QString other = dir.filePath(QStringLiteral("other.csv"));
+    QFile::copy(titled, other);
+    tickCheckBox = false; // the user says the first line is a record
+    ASSERT_TRUE(services->importTextFile(titled, true));
+    tickCheckBox.reset();
+    offeredTicked.clear();
+    ASSERT_TRUE(services->importTextFile(titled, true));
+    ASSERT_TRUE(services->importTextFile(other, true));
+    EXPECT_EQ(offeredTicked, (QList<bool>{false, true}));
+    // Cancelling the question keeps what was said.
+    answers = {platform::Alert::SecondButtonReturn};
     tickCheckBox = true;
-    ASSERT_TRUE(services->importTextFile(file("Name,City\nAnn,Dover\nBo,Hull\n"), true));
-    EXPECT_EQ(services->numSelectedPeople(), 2);
+    EXPECT_FALSE(services->importTextFile(titled, true));
+    tickCheckBox.reset();
+    offeredTicked.clear();
+    ASSERT_TRUE(services->importTextFile(titled, true));
+    EXPECT_EQ(offeredTicked, QList<bool>{false});
+    qint64 columns = 0;
+    EXPECT_EQ(stored(&columns), (QStringList{"Name", "City", "Ann", "Dover"}));
 }

@@ -19,7 +19,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -239,15 +242,18 @@ TEST_F(WindowState, AWindowMadeLargeCanBeMadeSmallAgainAndTheSheetsTakeTheWidth)
     resizeWindow(QSize(1000, 700));
     expectSame(previewState(), small);
 
-    // A window opened after it takes the large frame, the columns' widths and the least
-    // size, and can be made smaller.
+    // A window opened after it takes the large frame as far as its screen has room for it
+    // (the test's screen is narrower), the columns' widths and the least size, and can be
+    // made smaller.
     resizeWindow(QSize(1600, 800));
     LBDocument other;
     TestWindowController* second = openWindowBeside(other);
-    EXPECT_EQ(second->window()->width(), 1600);
+    const QRect screen = second->window()->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(second->window()->frameGeometry()));
+    EXPECT_GE(second->window()->width(), std::min(1600, screen.width() - 20));
     EXPECT_EQ(second->groupColumn()->width(), small.groupWidth);
     EXPECT_EQ(second->peopleColumn()->width(), small.peopleWidth);
-    EXPECT_EQ(second->window()->minimumSize(), least);
+    EXPECT_EQ(second->window()->minimumSize(), least.boundedTo(second->window()->size()));
     second->window()->resize(1000, 700);
     settle();
     EXPECT_EQ(second->window()->size(), QSize(1000, 700));

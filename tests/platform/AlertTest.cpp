@@ -4,9 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 
@@ -63,4 +66,36 @@ TEST(AlertSheets, AWindowShowsOneSheetAtATimeInTheOrderBegun)
     QApplication::processEvents();
     EXPECT_EQ(visibleSheets(window), QStringList{"Later"});
     answer(window);
+}
+
+// An alert whose text depends on its check box says what the box's state makes of it, as
+// the alert shows and as the user ticks or clears the box; the answer carries the state.
+TEST(AlertSheets, TheTextFollowsTheCheckBox)
+{
+    platform::Alert::setResponder(nullptr);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    platform::Alert alert;
+    alert.messageText = QStringLiteral("Import");
+    alert.showsSuppressionButton = true;
+    alert.suppressionButtonChecked = true;
+    alert.informativeTextForCheckBox = [](bool titles) {
+        return titles ? QStringLiteral("30 records") : QStringLiteral("31 records");
+    };
+    std::optional<bool> answeredChecked;
+    alert.beginSheetModalForWindow(&window, [&](const platform::Alert::Response& response) {
+        answeredChecked = response.suppressed;
+    });
+    QApplication::processEvents();
+    QMessageBox* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->checkBox(), nullptr);
+    EXPECT_TRUE(box->checkBox()->isChecked());
+    EXPECT_EQ(box->informativeText(), QStringLiteral("30 records"));
+    box->checkBox()->click();
+    EXPECT_EQ(box->informativeText(), QStringLiteral("31 records"));
+    answer(window);
+    ASSERT_TRUE(answeredChecked.has_value());
+    EXPECT_FALSE(*answeredChecked);
 }

@@ -35,7 +35,8 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
                  : alert.style == Alert::Informational ? QMessageBox::Information
                                                        : QMessageBox::Warning);
     box->setText(shown(alert.messageText));
-    box->setInformativeText(shown(alert.informativeText));
+    box->setInformativeText(
+        shown(alert.informativeTextWhenChecked(alert.suppressionButtonChecked)));
     const QStringList titles =
         alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
     for (int i = 0; i < titles.size() && i < 3; ++i) {
@@ -46,10 +47,18 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
         if (i == alert.cancelButton)
             box->setEscapeButton(button);
     }
-    if (alert.showsSuppressionButton)
-        box->setCheckBox(new QCheckBox(alert.suppressionButtonTitle.isEmpty()
-                                           ? QStringLiteral("Do not show this message again")
-                                           : alert.suppressionButtonTitle));
+    if (alert.showsSuppressionButton) {
+        auto* check = new QCheckBox(alert.suppressionButtonTitle.isEmpty()
+                                        ? QStringLiteral("Do not show this message again")
+                                        : alert.suppressionButtonTitle);
+        check->setChecked(alert.suppressionButtonChecked);
+        box->setCheckBox(check);
+        if (alert.informativeTextForCheckBox)
+            QObject::connect(check, &QCheckBox::toggled, box,
+                             [box, textFor = alert.informativeTextForCheckBox](bool checked) {
+                                 box->setInformativeText(shown(textFor(checked)));
+                             });
+    }
     return box;
 }
 
@@ -64,6 +73,11 @@ Alert::Response responseOf(const QMessageBox& box, int cancelButton)
 }
 
 } // namespace
+
+QString Alert::informativeTextWhenChecked(bool checked) const
+{
+    return informativeTextForCheckBox ? informativeTextForCheckBox(checked) : informativeText;
+}
 
 void Alert::setResponder(Responder newResponder)
 {

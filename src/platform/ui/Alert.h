@@ -47,6 +47,13 @@ struct Alert
     int cancelButton = -1;
     bool showsSuppressionButton = false;
     QString suppressionButtonTitle; // the platform's "Do not show this message again" when empty
+    bool suppressionButtonChecked = false; // the check box's state as the alert shows
+    // When set, the informative text says what the check box's state makes of it: this
+    // text for the state, as the alert shows and whenever the user ticks or clears the box.
+    std::function<QString(bool checked)> informativeTextForCheckBox;
+
+    // The informative text shown while the check box is in that state.
+    QString informativeTextWhenChecked(bool checked) const;
 
     // A sheet on the window when there is one, else a modal alert.
     void beginSheetModalForWindow(QWidget* window, Handler handler = nullptr) const;

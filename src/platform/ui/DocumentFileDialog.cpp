@@ -9,33 +9,86 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QSettings>
+#include <QStorageInfo>
+#include <QUrl>
 
 namespace platform {
 
 namespace {
 
+// Icons and kinds by the name alone. Qt's own provider asks the MIME database, which reads
+// a file's first bytes when its name says nothing: on a virtual file system a read may
+// never return (/proc/kmsg as root), and the panel's file list froze with it. The list
+// asks from a thread of its own, so nothing here may touch the widgets.
+class NameOnlyIconProvider : public QObject, public QFileIconProvider
+{
+public:
+    explicit NameOnlyIconProvider(QObject* parent) : QObject(parent)
+    {
+        setOptions(DontUseCustomDirectoryIcons);
+    }
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QFileIconProvider::icon(Drive);
+        if (info.isDir())
+            return QFileIconProvider::icon(Folder);
+        const QMimeType type = mimeTypeOf(info);
+        if (!type.isDefault()) {
+            const QIcon themed = QIcon::fromTheme(type.iconName());
+            if (!themed.isNull())
+                return themed;
+            const QIcon generic = QIcon::fromTheme(type.genericIconName());
+            if (!generic.isNull())
+                return generic;
+        }
+        return QFileIconProvider::icon(File);
+    }
+    using QFileIconProvider::icon;
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot() || info.isDir())
+            return QFileIconProvider::type(info); // by the kind of entry, not its contents
+        const QMimeType type = mimeTypeOf(info);
+        if (!type.isDefault())
+            return type.comment().isEmpty() ? type.name() : type.comment();
+        return info.suffix().isEmpty() ? QStringLiteral("File")
+                                       : info.suffix() + QStringLiteral(" File");
+    }
+
+private:
+    static QMimeType mimeTypeOf(const QFileInfo& info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+};
+
 // Document folders show as documents. A child of the dialog made after its views' model,
 // so it goes after the model that asks it.
-class DocumentIconProvider : public QObject, public QFileIconProvider
+class DocumentIconProvider : public NameOnlyIconProvider
 {
 public:
     DocumentIconProvider(const QStringList& extensions, QObject* parent)
-        : QObject(parent), _extensions(extensions)
+        : NameOnlyIconProvider(parent), _extensions(extensions)
     {}
 
     QIcon icon(const QFileInfo& info) const override
     {
         if (info.isDir() && _extensions.contains(info.suffix()))
             return QFileIconProvider::icon(QAbstractFileIconProvider::File);
-        return QFileIconProvider::icon(info);
+        return NameOnlyIconProvider::icon(info);
     }
-    using QFileIconProvider::icon;
+    using NameOnlyIconProvider::icon;
     // The list's Type column: a document, not the folder it is stored as.
     QString type(const QFileInfo& info) const override
     {
         if (info.isDir() && _extensions.contains(info.suffix()))
             return LocalizedString(QStringLiteral("Document"), QStringLiteral("DialogStrings"));
-        return QFileIconProvider::type(info);
+        return NameOnlyIconProvider::type(info);
     }
 
 private:
@@ -90,12 +143,49 @@ QString imagesNameFilter(const QStringList& extensions)
            + QStringLiteral(" (%1)").arg(patterns.join(u' '));
 }
 
+bool isListableFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+        return false;
+    // The kernel's and the devices' folders, whatever they are mounted as, and the other
+    // file systems the system makes up as they are read.
+    const QString real = info.canonicalFilePath();
+    for (const char* virtualRoot : {"/proc", "/sys", "/dev"}) {
+        const QString root = QLatin1String(virtualRoot);
+        if (real == root || real.startsWith(root + QLatin1Char('/')))
+            return false;
+    }
+    static const QList<QByteArray> virtualKinds = {
+        "proc",   "sysfs",       "devtmpfs",  "devpts",    "debugfs",  "tracefs",   "securityfs",
+        "cgroup", "cgroup2",     "pstore",    "bpf",       "configfs", "efivarfs",  "fusectl",
+        "mqueue", "binfmt_misc", "selinuxfs", "hugetlbfs", "autofs",   "rpc_pipefs"};
+    return !virtualKinds.contains(QStorageInfo(real).fileSystemType());
+}
+
+void forgetUnlistableFilePanelFolder()
+{
+    // Where Qt's own panel last was, which every new panel opens at before it is told
+    // otherwise: a frozen panel there would freeze every start.
+    QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+    const QString key = QStringLiteral("FileDialog/lastVisited");
+    const QUrl last(qt.value(key).toString());
+    if (!last.isEmpty() && (!last.isLocalFile() || !isListableFolder(last.toLocalFile())))
+        qt.setValue(key, QUrl::fromLocalFile(documentsFolder()).toString());
+}
+
 void openInUsersFolder(QFileDialog* panel, const QString& folder)
 {
+    panel->setOption(QFileDialog::DontUseNativeDialog, true);
+    panel->setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
+    if (!dynamic_cast<NameOnlyIconProvider*>(panel->iconProvider()))
+        panel->setIconProvider(new NameOnlyIconProvider(panel));
     const QString& last = lastChosenFolder();
-    panel->setDirectory(!folder.isEmpty()                            ? folder
-                        : !last.isEmpty() && QFileInfo(last).isDir() ? last
-                                                                     : documentsFolder());
+    panel->setDirectory(isListableFolder(folder) ? folder
+                        : isListableFolder(last) ? last
+                                                 : documentsFolder());
     QObject::connect(panel, &QDialog::accepted, panel, [panel] {
         const QString chosen = panel->selectedFiles().value(0);
         if (chosen.isEmpty())
@@ -104,6 +194,12 @@ void openInUsersFolder(QFileDialog* panel, const QString& folder)
         lastChosenFolder() = panel->fileMode() == QFileDialog::Directory && info.isDir()
                                  ? info.absoluteFilePath()
                                  : info.absolutePath();
+    });
+    // Qt keeps the folder a panel ends in for the next panel, and for the next start: a
+    // folder the program would not open a panel at is not kept.
+    QObject::connect(panel, &QDialog::finished, panel, [panel] {
+        if (!isListableFolder(panel->directory().absolutePath()))
+            panel->setDirectory(documentsFolder());
     });
 }
 
@@ -114,6 +210,7 @@ void keepOutOfDocuments(QFileDialog* panel, const QStringList& extensions)
             ? DocumentController::sharedDocumentController().documentTypes().extensions
             : extensions;
     panel->setOption(QFileDialog::DontUseNativeDialog, true);
+    panel->setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
     panel->setIconProvider(new DocumentIconProvider(documents, panel));
     // Whichever way the panel goes into a folder (a double-click, a typed name and Open,
     // the path typed), its file list's root changes: out of a document at once, once the
@@ -136,6 +233,7 @@ DocumentFileDialog::DocumentFileDialog(QWidget* parent, Mode mode, const QString
     : QFileDialog(parent), _mode(mode), _extensions(extensions)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
+    setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
     setIconProvider(new DocumentIconProvider(extensions, this));
     QStringList patterns;
     for (const QString& extension : extensions)

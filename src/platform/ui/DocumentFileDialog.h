@@ -25,8 +25,20 @@ namespace platform {
 // Opens the panel in the folder given (a document's own folder, say), else in the folder
 // of what the user last chose in a file panel of this run, else in the documents folder
 // (documentsFolder()): never in the program's working folder, which the user did not
-// choose. What the user chooses in the panel gives the next panels their folder.
+// choose, nor in a folder isListableFolder() refuses. What the user chooses in the panel
+// gives the next panels their folder. Every panel the program opens goes through here:
+// it is made Qt's own, whose file list is given icons and kinds by the files' names alone
+// (reading a file to tell its kind may never return on a virtual file system), and the
+// folder it ends in is remembered by Qt only when it is listable.
 void openInUsersFolder(QFileDialog* panel, const QString& folder = QString());
+
+// Whether a panel may open at the folder: a folder the user may list, on a real file
+// system (not /proc, /sys, /dev or another the system makes up as it is read).
+bool isListableFolder(const QString& path);
+
+// Replaces Qt's memory of the folder its panels were last at, which every new panel opens
+// at first, when that folder is not listable: called once a start has shown its window.
+void forgetUnlistableFilePanelFolder();
 
 // In a panel for other files (pictures, records, exports), the documents' folders show as
 // documents and are not browsed into: what they hold belongs to the document. The

@@ -5,6 +5,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/DocumentFileDialog.h"
 #include "platform/ui/Drag.h"
 #include "platform/ui/ImageBrowserView.h"
 #include "platform/ui/Pasteboard.h"
@@ -322,8 +323,12 @@ void KXClipArtController::openPhotoLibraryChooser()
     if (folderChooser()) {
         chosen = folderChooser()(parent, _folder);
     } else {
-        chosen = QFileDialog::getExistingDirectory(parent, misc("Choose a Photo Folder"), _folder,
-                                                   QFileDialog::ShowDirsOnly);
+        QFileDialog panel(parent, misc("Choose a Photo Folder"));
+        panel.setFileMode(QFileDialog::Directory);
+        panel.setOption(QFileDialog::ShowDirsOnly, true);
+        openInUsersFolder(&panel, _folder);
+        if (panel.exec() == QDialog::Accepted)
+            chosen = panel.selectedFiles().value(0);
     }
     if (!chosen.isEmpty())
         setFolder(chosen);

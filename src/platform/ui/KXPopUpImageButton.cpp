@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -40,7 +41,16 @@ QRectF KXPopUpImageButton::titleRect() const
 
 QString KXPopUpImageButton::fittedTitle(const QString& title, qreal width) const
 {
-    return QFontMetricsF(font()).elidedText(title, Qt::ElideRight, width);
+    const QFontMetricsF metrics(font());
+    if (metrics.horizontalAdvance(title) <= width)
+        return title;
+    // A title that ends with its value in brackets ("Fast Drawing (150 dpi)") says that
+    // value when the whole does not fit: a cut-off name says nothing.
+    static const QRegularExpression bracketed(QStringLiteral("\\(([^()]+)\\)\\s*$"));
+    const QString value = bracketed.match(title).captured(1).trimmed();
+    if (!value.isEmpty() && metrics.horizontalAdvance(value) <= width)
+        return value;
+    return metrics.elidedText(title, Qt::ElideRight, width);
 }
 
 void KXPopUpImageButton::paintEvent(QPaintEvent*)

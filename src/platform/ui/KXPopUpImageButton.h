@@ -35,7 +35,8 @@ public:
 
     // Where the title is drawn, in the button.
     virtual QRectF titleRect() const;
-    // The title as drawn in a rectangle `width` wide.
+    // The title as drawn in a rectangle `width` wide: whole when it fits, else the value a
+    // title ends with in brackets when that fits, else cut short with an ellipsis.
     virtual QString fittedTitle(const QString& title, qreal width) const;
 
 protected:

@@ -32,6 +32,13 @@ PreferencesWindow::PreferencesWindow(int width, QWidget* parent)
     layout->addWidget(_toolbar);
     layout->addWidget(_stack);
     setFixedWidth(width);
+    // Closed as any such window is, from the keyboard too; a pane's field keeps the keys
+    // it uses itself.
+    auto* closing = new QAction(this);
+    closing->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    closing->setShortcutContext(Qt::WindowShortcut);
+    connect(closing, &QAction::triggered, this, &QWidget::close);
+    addAction(closing);
 }
 
 PreferencesWindow::~PreferencesWindow() = default;

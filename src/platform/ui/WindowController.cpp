@@ -15,10 +15,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -520,6 +522,55 @@ QPoint cascadedTopLeft(const QWidget* window, const QRect& frame, const QString&
     return at;
 }
 
+// The room a window's decorations take round its content: its own once it has been shown,
+// else another shown window's, else a title bar's height above it.
+QMargins decorationsOf(const QWidget* window)
+{
+    const auto margins = [](const QWidget* shown) {
+        const QRect outer = shown->frameGeometry();
+        const QRect inner = shown->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    };
+    if (window->isVisible() && !margins(window).isNull())
+        return margins(window);
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && other->isWindow() && !margins(other).isNull())
+            return margins(other);
+    }
+    return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+}
+
+// The saved frame made to lie on the screen the window opens on (the one holding most of
+// it, else the main screen), decorations and all: moved in and, where it is larger than
+// the screen, made smaller, never below the window's minimum size. A frame saved on a
+// larger screen would otherwise open with its lower and right parts out of reach.
+QRect fittedToScreen(const QWidget* window, const QRect& frame)
+{
+    const QScreen* screen = nullptr;
+    qint64 largest = 0;
+    for (const QScreen* each : QGuiApplication::screens()) {
+        const QRect common = each->availableGeometry().intersected(frame);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > largest) {
+            largest = area;
+            screen = each;
+        }
+    }
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return frame;
+    const QRect area = screen->availableGeometry().marginsRemoved(decorationsOf(window));
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(window->minimumSize());
+    const auto within = [](int at, int length, int start, int room) {
+        return std::max(start, std::min(at, start + room - length));
+    };
+    return QRect(QPoint(within(frame.x(), size.width(), area.x(), area.width()),
+                        within(frame.y(), size.height(), area.y(), area.height())),
+                 size);
+}
+
 } // namespace
 
 void WindowController::setWindowFrameAutosaveName(const QString& name)
@@ -539,7 +590,8 @@ void WindowController::setWindowFrameAutosaveName(const QString& name)
         return;
     if (held)
         frame.moveTopLeft(cascadedTopLeft(_window, frame, name));
-    _window->setGeometry(frame);
+    _window->setGeometry(fittedToScreen(_window, frame));
+    _fitFrameOnShow = !_window->isVisible();
 }
 
 QString WindowController::frameDefaultsKey(const QString& name)
@@ -615,6 +667,17 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event)
         saveFrame();
         windowWillClose();
         _closeApproved = false;
+        break;
+    case QEvent::Show:
+        if (std::exchange(_fitFrameOnShow, false)) {
+            QTimer::singleShot(0, this, [this] {
+                if (_window && _window->isVisible()) {
+                    const QRect fitted = fittedToScreen(_window, _window->geometry());
+                    if (fitted != _window->geometry())
+                        _window->setGeometry(fitted);
+                }
+            });
+        }
         break;
     case QEvent::WindowActivate: becomeActive(); break;
     case QEvent::WindowDeactivate: resignActive(); break;

@@ -28,7 +28,9 @@
 // and saves its frame in the user defaults whenever it moves or changes size, and as it
 // closes. One window at a time keeps its frame under a name, the first one open: another
 // one opened under the name meanwhile takes the saved size a step down and to the right of
-// the windows already there, and keeps its frame to itself.
+// the windows already there, and keeps its frame to itself. A saved frame is fitted to the
+// screen the window opens on, decorations and all (it may have been saved on a larger
+// screen): moved onto it and, where larger, made smaller.
 
 #include "platform/ui/MenuTable.h"
 #include "platform/ui/Responder.h"
@@ -191,6 +193,9 @@ private:
     bool _closeApproved = false;
     bool _focusObserved = false;
     bool _asking = false;
+    // A saved frame was given before the window showed: fitted again once it shows, when
+    // the room its decorations take is known.
+    bool _fitFrameOnShow = false;
 };
 
 } // namespace platform

@@ -1,0 +1,118 @@
+// The program's file panels: they tell files' kinds by their names, never by reading them
+// (a read on a virtual file system may never return), and never open at a folder that is
+// a virtual file system, however Qt remembered it.
+
+#include "ProgramFixture.h"
+#include "WaitFor.h"
+
+#include "platform/ui/DocumentFileDialog.h"
+
+#include <QFileSystemModel>
+#include <QMimeDatabase>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+class FilePanels : public ProgramFixture
+{
+protected:
+    void TearDown() override
+    {
+        qtSettings().remove(QStringLiteral("FileDialog"));
+        ProgramFixture::TearDown();
+    }
+
+    // Where Qt keeps what its panels remember.
+    static QSettings& qtSettings()
+    {
+        static QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.sync();
+        return settings;
+    }
+    static QString rememberedFolder()
+    {
+        return QUrl(qtSettings().value(QStringLiteral("FileDialog/lastVisited")).toString())
+            .toLocalFile();
+    }
+
+    // File > Import Text Records…: its panel, open on the window.
+    QFileDialog* importPanel()
+    {
+        if (!choose("importText:"))
+            return nullptr;
+        return openPanel();
+    }
+
+    // Whether the panel's file list read what /proc holds, once it has listed the test's
+    // folder (the list reads folders in the order asked, so /proc would be read by then).
+    bool listedProc(QFileDialog* panel)
+    {
+        auto* files = panel->findChild<QFileSystemModel*>();
+        if (!files)
+            return false;
+        const QString marker = textFile("marker.txt", "x");
+        panel->setDirectory(folder.path());
+        EXPECT_TRUE(waitFor([&] { return !files->index(marker, 2).data().toString().isEmpty(); }))
+            << "the panel does not list the folder";
+        return files->rowCount(files->index(QStringLiteral("/proc"))) > 0;
+    }
+};
+
+} // namespace
+
+TEST_F(FilePanels, KindsComeFromTheNamesNotFromWhatTheFilesHold)
+{
+    openDocument();
+    // Pictures' bytes under a text file's name and under no extension at all.
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    textFile("notes.txt", png);
+    textFile("scan", png);
+    QFileDialog* panel = importPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->setDirectory(folder.path());
+    auto* files = panel->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    const auto kind = [&](const char* name) {
+        const QModelIndex index = files->index(folder.filePath(QLatin1String(name)), 2);
+        return index.data().toString();
+    };
+    ASSERT_TRUE(waitFor([&] { return !kind("notes.txt").isEmpty() && !kind("scan").isEmpty(); }))
+        << "the panel does not list the folder";
+    EXPECT_EQ(kind("notes.txt"), QMimeDatabase().mimeTypeForName("text/plain").comment());
+    EXPECT_EQ(kind("scan"), QStringLiteral("File"));
+    panel->reject();
+}
+
+TEST_F(FilePanels, AVirtualFolderRememberedIsNotWhereAPanelOpens)
+{
+    // An earlier run's panel was last at /proc.
+    qtSettings().setValue(QStringLiteral("FileDialog/lastVisited"),
+                          QUrl::fromLocalFile(QStringLiteral("/proc")).toString());
+    qtSettings().sync();
+    openDocument();
+    app->applicationDidFinishLaunching();
+    settle();
+    EXPECT_NE(rememberedFolder(), QStringLiteral("/proc"));
+    QFileDialog* panel = importPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->directory().absolutePath(), QStringLiteral("/proc"));
+    EXPECT_FALSE(listedProc(panel));
+
+    // The user goes to /proc in the panel and cancels: neither the next panel of this run
+    // nor the next run opens there.
+    panel->setDirectory(QStringLiteral("/proc"));
+    panel->reject();
+    ASSERT_TRUE(waitFor([&] { return !openPanel(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(rememberedFolder(), QStringLiteral("/proc"));
+    panel = importPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->directory().absolutePath(), QStringLiteral("/proc"));
+    EXPECT_FALSE(listedProc(panel));
+    panel->reject();
+
+    for (const char* folder : {"/proc", "/proc/self", "/sys", "/dev"})
+        EXPECT_FALSE(platform::isListableFolder(QLatin1String(folder))) << folder;
+    EXPECT_TRUE(platform::isListableFolder(this->folder.path()));
+}
