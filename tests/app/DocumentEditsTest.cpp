@@ -351,11 +351,64 @@ void chooseItem(HUDPopUpButton* popup, int index)
 
 const auto nothing = [](EditsFixture&) {};
 
+// What a row selects.
+using Pick = QList<LBGraphicPtr> (*)(EditsFixture&);
+QList<LBGraphicPtr> rectangle(EditsFixture& t)
+{
+    return {t.the<LBRectangle>()};
+}
+QList<LBGraphicPtr> twoShapes(EditsFixture& t)
+{
+    return {t.the<LBRectangle>(), t.the<LBPolygon>()};
+}
+QList<LBGraphicPtr> picture(EditsFixture& t)
+{
+    return {t.the<LBImage>()};
+}
+QList<LBGraphicPtr> barcode(EditsFixture& t)
+{
+    return {t.the<LBBarcodeImage>()};
+}
+
+// Chooses the command of the menu bar.
+std::function<void(EditsFixture&)> choosing(const char* selector)
+{
+    return [selector](EditsFixture& t) { ASSERT_TRUE(t.choose(selector)); };
+}
+// Selects the graphics, then chooses the command when one is given.
+std::function<void(EditsFixture&)> selecting(Pick pick, const char* selector = nullptr)
+{
+    return [pick, selector](EditsFixture& t) {
+        t.select(pick(t));
+        if (selector) {
+            ASSERT_TRUE(t.choose(selector));
+        }
+    };
+}
+
+// Page > Define Background Placeholder…, the sheet confirmed as it opens.
+void defineBackgroundPlaceholder(EditsFixture& t)
+{
+    ASSERT_TRUE(t.choose("defineBackgroundPlaceholderAction:"));
+    QDialog* sheet = EditsFixture::shownSheet("BackgroundPlaceholderSettings");
+    ASSERT_NE(sheet, nullptr) << "no background placeholder sheet";
+    EditsFixture::confirm(sheet);
+}
+// File > Import Text Records…: two tab-separated records, the question answered with its
+// first button.
+void importRecords(EditsFixture& t)
+{
+    const QString records = t.textFile("records.txt", "Ann\t98101\nBob\t10001\n");
+    ASSERT_TRUE(t.choose("importText:"));
+    QFileDialog* panel = t.openPanel();
+    ASSERT_NE(panel, nullptr) << "no open panel";
+    EditsFixture::answerPanel(panel, records);
+    t.answered({"Import Tab Delimited File"});
+}
+
 const Row menuBarRows[] = {
-    {"EditDelete", true, [](EditsFixture& t) { t.select({t.the<LBRectangle>()}); },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("delete:")); }},
-    {"EditDuplicate", true, [](EditsFixture& t) { t.select({t.the<LBRectangle>()}); },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("duplicate:")); }},
+    {"EditDelete", true, selecting(rectangle), choosing("delete:")},
+    {"EditDuplicate", true, selecting(rectangle), choosing("duplicate:")},
     {"InsertTextBox", true, nothing,
      [](EditsFixture& t) { ASSERT_TRUE(t.choose("createTextBoxAction:", 1)); }},
     {"InsertImageFile", true, nothing,
@@ -366,58 +419,28 @@ const Row menuBarRows[] = {
          ASSERT_NE(panel, nullptr) << "no open panel";
          EditsFixture::answerPanel(panel, picture);
      }},
-    {"ArrangeSendToBack", true, [](EditsFixture& t) { t.select({t.the<LBBarcodeImage>()}); },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("sendToBack:")); }},
-    {"ArrangeLock", true, [](EditsFixture& t) { t.select({t.the<LBRectangle>()}); },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("lock:")); }},
-    {"EditCut", true, [](EditsFixture& t) { t.select({t.the<LBRectangle>()}); },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("cut:")); }},
-    {"EditPaste", true,
-     [](EditsFixture& t) {
-         t.select({t.the<LBRectangle>()});
-         ASSERT_TRUE(t.choose("copy:"));
-     },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("paste:")); }},
-    {"InsertAddTextToShape", true, [](EditsFixture& t) { t.select({t.the<LBRectangle>()}); },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("shapeWithTextAction:")); }},
-    {"ArrangeGroup", true,
-     [](EditsFixture& t) {
-         t.select({t.the<LBRectangle>(), t.the<LBPolygon>()});
-     },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("group:")); }},
-    {"ArrangeUngroup", true,
-     [](EditsFixture& t) {
-         t.select({t.the<LBRectangle>(), t.the<LBPolygon>()});
-         ASSERT_TRUE(t.choose("group:"));
-     },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("ungroup:")); }},
-    {"ArrangeUnlock", true,
-     [](EditsFixture& t) {
-         t.select({t.the<LBRectangle>()});
-         ASSERT_TRUE(t.choose("lock:"));
-     },
-     [](EditsFixture& t) {
-         t.select({t.the<LBRectangle>()});
-         ASSERT_TRUE(t.choose("unlock:"));
-     }},
-    {"ArrangeAlignLeftEdges", true,
-     [](EditsFixture& t) {
-         t.select({t.the<LBRectangle>(), t.the<LBPolygon>()});
-     },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("alignLeftEdges:")); }},
+    {"ArrangeSendToBack", true, selecting(barcode), choosing("sendToBack:")},
+    {"ArrangeLock", true, selecting(rectangle), choosing("lock:")},
+    {"EditCut", true, selecting(rectangle), choosing("cut:")},
+    {"EditPaste", true, selecting(rectangle, "copy:"), choosing("paste:")},
+    {"InsertAddTextToShape", true, selecting(rectangle), choosing("shapeWithTextAction:")},
+    {"ArrangeGroup", true, selecting(twoShapes), choosing("group:")},
+    {"ArrangeUngroup", true, selecting(twoShapes, "group:"), choosing("ungroup:")},
+    {"ArrangeUnlock", true, selecting(rectangle, "lock:"), selecting(rectangle, "unlock:")},
+    {"ArrangeAlignLeftEdges", true, selecting(twoShapes), choosing("alignLeftEdges:")},
     {"ArrangeMakeSameWidth", true,
      [](EditsFixture& t) {
          t.the<LBPolygon>()->setBounds(QRectF(44, 40, 50, 30));
          t.select({t.the<LBRectangle>(), t.the<LBPolygon>()});
      },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("makeSameWidth:")); }},
+     choosing("makeSameWidth:")},
     {"ArrangeNaturalSize", true,
      [](EditsFixture& t) {
          t.the<LBImage>()->setBounds(QRectF(6, 90, 60, 20));
          t.select({t.the<LBImage>()});
      },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("makeNaturalSize:")); }},
-    {"ArrangeMove", true, [](EditsFixture& t) { t.select({t.the<LBRectangle>()}); },
+     choosing("makeNaturalSize:")},
+    {"ArrangeMove", true, selecting(rectangle),
      [](EditsFixture& t) {
          ASSERT_TRUE(t.choose("moveGraphicsAction:"));
          QDialog* sheet = EditsFixture::shownSheet("MoveGraphics");
@@ -431,27 +454,18 @@ const Row menuBarRows[] = {
          ASSERT_TRUE(t.choose("defineAsPlaceholder:"));
          t.answered({"What kind of text placeholder do you want?"});
      }},
-    {"ArrangePlaceholderSettings", true, [](EditsFixture& t) { t.select({t.the<LBRectangle>()}); },
+    {"ArrangePlaceholderSettings", true, selecting(rectangle),
      [](EditsFixture& t) {
          ASSERT_TRUE(t.choose("defineAsPlaceholder:"));
          QDialog* sheet = EditsFixture::shownSheet("PlaceholderSettings");
          ASSERT_NE(sheet, nullptr) << "no placeholder settings sheet";
          EditsFixture::confirm(sheet);
      }},
-    {"PageUseSelectedImageAsBackground", true,
-     [](EditsFixture& t) { t.select({t.the<LBImage>()}); },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("useSelectedImageAsBackgroundAction:")); }},
-    {"PageClearBackgroundImage", true,
-     [](EditsFixture& t) {
-         t.select({t.the<LBImage>()});
-         ASSERT_TRUE(t.choose("useSelectedImageAsBackgroundAction:"));
-     },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("clearBackgroundImageAction:")); }},
-    {"PageBackgroundImageScaling", true,
-     [](EditsFixture& t) {
-         t.select({t.the<LBImage>()});
-         ASSERT_TRUE(t.choose("useSelectedImageAsBackgroundAction:"));
-     },
+    {"PageUseSelectedImageAsBackground", true, selecting(picture),
+     choosing("useSelectedImageAsBackgroundAction:")},
+    {"PageClearBackgroundImage", true, selecting(picture, "useSelectedImageAsBackgroundAction:"),
+     choosing("clearBackgroundImageAction:")},
+    {"PageBackgroundImageScaling", true, selecting(picture, "useSelectedImageAsBackgroundAction:"),
      [](EditsFixture& t) {
          ASSERT_TRUE(t.choose("backgroundImageSheetAction:"));
          QDialog* sheet = EditsFixture::shownSheet("BackgroundImage");
@@ -463,40 +477,11 @@ const Row menuBarRows[] = {
          Q_EMIT scaling->activated(tile);
          EditsFixture::confirm(sheet);
      }},
-    {"PageDefineBackgroundPlaceholder", true, nothing,
-     [](EditsFixture& t) {
-         ASSERT_TRUE(t.choose("defineBackgroundPlaceholderAction:"));
-         QDialog* sheet = EditsFixture::shownSheet("BackgroundPlaceholderSettings");
-         ASSERT_NE(sheet, nullptr) << "no background placeholder sheet";
-         EditsFixture::confirm(sheet);
-     }},
-    {"PageClearBackgroundPlaceholder", true,
-     [](EditsFixture& t) {
-         ASSERT_TRUE(t.choose("defineBackgroundPlaceholderAction:"));
-         QDialog* sheet = EditsFixture::shownSheet("BackgroundPlaceholderSettings");
-         ASSERT_NE(sheet, nullptr) << "no background placeholder sheet";
-         EditsFixture::confirm(sheet);
-     },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("clearBackgroundPlaceholderAction:")); }},
-    {"FileImportTextRecords", false, nothing,
-     [](EditsFixture& t) {
-         const QString records = t.textFile("records.txt", "Ann\t98101\nBob\t10001\n");
-         ASSERT_TRUE(t.choose("importText:"));
-         QFileDialog* panel = t.openPanel();
-         ASSERT_NE(panel, nullptr) << "no open panel";
-         EditsFixture::answerPanel(panel, records);
-         t.answered({"Import Tab Delimited File"});
-     }},
-    {"FileClearImportedText", false,
-     [](EditsFixture& t) {
-         const QString records = t.textFile("records.txt", "Ann\t98101\nBob\t10001\n");
-         ASSERT_TRUE(t.choose("importText:"));
-         QFileDialog* panel = t.openPanel();
-         ASSERT_NE(panel, nullptr) << "no open panel";
-         EditsFixture::answerPanel(panel, records);
-         t.answered({"Import Tab Delimited File"});
-     },
-     [](EditsFixture& t) { ASSERT_TRUE(t.choose("clearImportText:")); }},
+    {"PageDefineBackgroundPlaceholder", true, nothing, defineBackgroundPlaceholder},
+    {"PageClearBackgroundPlaceholder", true, defineBackgroundPlaceholder,
+     choosing("clearBackgroundPlaceholderAction:")},
+    {"FileImportTextRecords", false, nothing, importRecords},
+    {"FileClearImportedText", false, importRecords, choosing("clearImportText:")},
     {"ViewGridSettings", false, nothing,
      [](EditsFixture& t) {
          ASSERT_TRUE(t.choose("gridSettingsAction:"));
