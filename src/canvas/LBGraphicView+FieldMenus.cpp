@@ -4,6 +4,7 @@
 #include "canvas/LBFieldRanges.h"
 #include "canvas/LBGraphicView.h"
 
+#include "document/LBDocument.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/Range.h"
 #include "platform/core/Strings.h"
@@ -379,6 +380,10 @@ void LBGraphicView::textPopupMenuAction(QMenu* sender, qint64 position)
             storage.removeAttribute(LBQFieldAttributeName, range);
             storage.addAttribute(LBQFieldAttributeName, field, range);
             target->resetFieldRolloverArray();
+            // The format is saved with the text, though no undo step records it.
+            LBDocument* doc = document();
+            if (doc && field != old)
+                doc->updateChangeCount(platform::Document::ChangeDone);
         }
     } else if (sender && sender == _textTypeMenuButton && target && target->contents()
                && _windowController) {

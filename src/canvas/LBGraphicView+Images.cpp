@@ -208,5 +208,8 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
     insertAtFrontOfSelectedLayer(image);
     clearSelection();
     selectGraphic(image);
+    // Named after the selecting, which would otherwise leave the step a selection change:
+    // one that does not mark the document edited.
+    setUndoActionName(QStringLiteral("Insert Object"));
     return true;
 }

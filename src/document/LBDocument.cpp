@@ -128,7 +128,11 @@ void LBDocument::updateChangeCount(ChangeType change)
         _reallyChanged = false;
         _unsavedAfterReading = false;
     } else if (change == ChangeDone) {
-        if (!_reallyChanged && undoManager()->undoActionName() != selectionChangeName())
+        // A step that only changed the selection is no change; a change marked outside
+        // the steps (undo off, or a setting that is not undoable) always is, whatever step
+        // came last.
+        if (!_reallyChanged
+            && (!isCountingUndoStep() || undoManager()->undoActionName() != selectionChangeName()))
             _reallyChanged = true;
         ++_changeCount;
     }
@@ -236,6 +240,9 @@ void LBDocument::setDimensionInfo(const QVariantMap& info)
     const QVariantMap previous = _dimensionInfo;
     registerUndo([this, previous] { setDimensionInfo(previous); });
     _dimensionInfo = info;
+    // Also where undo is off (the preview's start label and fill order): the layout is
+    // saved with the document.
+    markEdited();
     undoManager()->setActionName(platform::LocalizedString(QStringLiteral("Change Dimensions"),
                                                            QStringLiteral("UndoStrings")));
     for (DocumentWindowController* controller : documentWindowControllers())

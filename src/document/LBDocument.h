@@ -210,8 +210,9 @@ public:
 
     // ==== Change marking and life cycle =================================================
     // Cleared: empties the undo history and the really-changed flag. Done: the first
-    // change whose step is not "Selection Change" sets the really-changed flag; every
-    // done change counts.
+    // change sets the really-changed flag, unless it is a step named "Selection Change"
+    // (a change marked outside the steps counts whatever step came last); every done
+    // change counts.
     void updateChangeCount(ChangeType change) override;
     // Runs `change` as a passing look at the page (a layer shown alone while a button is
     // held): it records no undo step and does not mark the document edited.
@@ -401,8 +402,9 @@ public:
     // The live dictionary (see DimensionInfo); callers keep no reference across a print.
     QVariantMap& dimensionInfo() { return _dimensionInfo; }
     const QVariantMap& dimensionInfo() const { return _dimensionInfo; }
-    // Replaces the contents in place as one undoable step named "Change Dimensions" and
-    // has the window controllers rebuild their display.
+    // Replaces the contents in place as one undoable step named "Change Dimensions" (a
+    // change marking the document edited also while undo is off) and has the window
+    // controllers rebuild their display.
     void setDimensionInfo(const QVariantMap& info);
     qint64 dimensionType() const;
     // The page size.

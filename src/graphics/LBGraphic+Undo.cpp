@@ -195,13 +195,16 @@ QColor LBGraphic::strokeColor() const
 
 void LBGraphic::setStrokeColor(const QColor& color)
 {
+    // The outline is switched first, so that undoing puts the colour back before the
+    // outline's state: the old colour's own switch would otherwise leave an outline that
+    // was off drawn.
+    setDrawsStroke(color.isValid());
     if (color != _strokeColor) {
         const QColor old = _strokeColor;
         registerUndo([old](LBGraphic& g) { g.setStrokeColor(old); });
         _strokeColor = color;
         didChange();
     }
-    setDrawsStroke(color.isValid());
 }
 
 void LBGraphic::setDrawsStroke(bool drawsStroke)

@@ -288,6 +288,12 @@ qint64 LBTextArea::textAlignment() const
 
 void LBTextArea::setGraphicAlpha(double alpha)
 {
+    // The text's colours take the opacity too; undoing puts the text back as it was (runs
+    // without a colour of their own stay without one), after the opacity's own undo.
+    if (hasText()) {
+        const AttributedString old = _contents->attributedString();
+        registerUndo([old](LBGraphic& g) { static_cast<LBTextArea&>(g).setContents(old); });
+    }
     LBGraphic::setGraphicAlpha(alpha);
     applyAlphaToText(alpha);
     if (_textGradientFill)

@@ -315,6 +315,11 @@ void HUDBarcodeTools::barcodeToolsAction(QObject* sender)
         return;
     }
     std::function<void(LBBarcodeImage&)> change;
+    // The step takes the title of the control that made it.
+    const char* step = sender == _barcodeManualRadioButton ? "Fixed Text"
+                       : sender == _barcodeImportRadioButton || sender == _barcodeImportPopup
+                           ? "Import Field"
+                           : "Contact Field";
     if (sender == _barcodeManualRadioButton) {
         setRadioState(_barcodeImportRadioButton, 0);
         setRadioState(_barcodeABRadioButton, 0);
@@ -350,6 +355,7 @@ void HUDBarcodeTools::barcodeToolsAction(QObject* sender)
             change(*barcode);
     }
     _controller.setIgnoreUpdates(false);
+    _controller.nameUndoStep(QLatin1String(step));
 }
 
 void HUDBarcodeTools::commitText()
@@ -378,6 +384,7 @@ void HUDBarcodeTools::commitText()
             barcode->setBounds(QRectF(barcode->bounds().topLeft(), size));
     }
     _controller.setIgnoreUpdates(false);
+    _controller.nameUndoStep(QStringLiteral("Fixed Text"));
     if (typing)
         return; // while typing, the field keeps what is typed and says nothing
     if (!refusal.isNull()) {

@@ -648,7 +648,12 @@ void LBCreateController::optionsAction(QAction* item)
         const QAction* date = optionWithTag(menu, TodaysDateTag);
         const qint64 bits = (pageNumbers && pageNumbers->isChecked() ? PageNumbersBit : 0)
                             + (date && date->isChecked() ? TodaysDateBit : 0);
+        const qint64 before = doc->drawAuxiliaryInfo();
         doc->setDrawAuxiliaryInfo(bits, true);
+        // The bits are saved with the document: a change is an edit (none is undoable in
+        // the preview).
+        if (doc->drawAuxiliaryInfo() != before)
+            doc->updateChangeCount(platform::Document::ChangeDone);
     }
     updateViewWithNewRenderingView(false);
 }

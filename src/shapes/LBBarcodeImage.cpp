@@ -207,6 +207,24 @@ void LBBarcodeImage::setBarcodeType(qint32 barcodeType)
                &reason);
 }
 
+void LBBarcodeImage::setBarcodeDataSource(qint32 source)
+{
+    if (changeValue(_barcodeDataSource, source, &LBBarcodeImage::setBarcodeDataSource))
+        didChange();
+}
+
+void LBBarcodeImage::setImportFieldIndex(qint64 index)
+{
+    if (changeValue(_importFieldIndex, index, &LBBarcodeImage::setImportFieldIndex))
+        didChange();
+}
+
+void LBBarcodeImage::setAddressBookFieldIndex(qint64 index)
+{
+    if (changeValue(_addressBookFieldIndex, index, &LBBarcodeImage::setAddressBookFieldIndex))
+        didChange();
+}
+
 QString LBBarcodeImage::setBarcodeDataString(const QString& dataString)
 {
     if (dataString.isNull()) {

@@ -90,13 +90,15 @@ public:
     const platform::Barcode* barcode() const { return _barcode.get(); }
 
     // --- Data source ---
-    // Plain stores: no undo, no announcement.
+    // What a sheet fills the barcode from is saved with it: a change is undoable (and so
+    // marks the document edited) and announced, so the inspector shows what an undo put
+    // back.
     qint32 barcodeDataSource() const { return _barcodeDataSource; }
-    void setBarcodeDataSource(qint32 source) { _barcodeDataSource = source; }
+    void setBarcodeDataSource(qint32 source);
     qint64 importFieldIndex() const { return _importFieldIndex; }
-    void setImportFieldIndex(qint64 index) { _importFieldIndex = index; }
+    void setImportFieldIndex(qint64 index);
     qint64 addressBookFieldIndex() const { return _addressBookFieldIndex; }
-    void setAddressBookFieldIndex(qint64 index) { _addressBookFieldIndex = index; }
+    void setAddressBookFieldIndex(qint64 index);
     // The field names of the two sources (table "FieldStrings"): "Import.1" to "Import.20"
     // for import fields 0 to 19, "Code", "Code.1", "Code.2", "Code.home", "Code.work" for
     // contact fields 0 to 4; a null text for an index outside them.

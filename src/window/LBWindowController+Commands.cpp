@@ -345,8 +345,10 @@ void LBWindowController::proceedWithTextLock()
     _textIsLocked = !_textIsLocked;
     if (_textIsLocked && _createController)
         _createController->closeTextEditor();
-    // 3. Every text graphic follows; locking discards the per-label edits.
+    // 3. Every text graphic follows; locking discards the per-label edits, which the
+    // document saves: dropping any is an edit.
     if (LBDocument* doc = document()) {
+        bool discarded = false;
         for (LBDocument::Page& page : doc->documentGraphics()) {
             for (LBDocument::Layer& layer : page) {
                 for (const LBGraphicPtr& graphic : layer) {
@@ -356,11 +358,15 @@ void LBWindowController::proceedWithTextLock()
                     if (!text)
                         continue;
                     text->setTextIsLocked(_textIsLocked);
-                    if (_textIsLocked && text->editedTextArray().has_value())
+                    if (_textIsLocked && text->editedTextArray().has_value()) {
                         text->setEditedTextArray(std::nullopt);
+                        discarded = true;
+                    }
                 }
             }
         }
+        if (discarded)
+            doc->updateChangeCount(platform::Document::ChangeDone);
     }
     // 4.-5.
     if (_createController) {

@@ -367,7 +367,10 @@ TEST_F(DocumentTest, SelectionStepsCountButLeaveTheDocumentClean)
     EXPECT_FALSE(document->undoManager()->canUndo());
     EXPECT_FALSE(document->undoManager()->canRedo());
 
-    // A change that no step records (the grid spacing) marks the document too.
+    // A change that no step records (the grid spacing) marks the document too, also when
+    // the last step was a selection.
+    step([&] { document->selectLayerAtIndex(1); }, "Selection Change");
+    EXPECT_FALSE(document->isDocumentEdited());
     document->setGridSpacing(12, false);
     EXPECT_TRUE(document->isDocumentEdited());
     document->resetThenSetChangeCount();

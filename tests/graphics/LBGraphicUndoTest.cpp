@@ -466,6 +466,20 @@ TEST_F(LBGraphicUndo, StrokeColourDecidesTheStrokeEvenWhenUnchanged)
     EXPECT_FALSE(doc.canUndo());
 }
 
+// A colour chosen for a graphic without outline draws its outline; undoing takes back both.
+TEST_F(LBGraphicUndo, AStrokeColourUndoneLeavesNoOutlineWhereThereWasNone)
+{
+    doc.quietly([&] { graphic->setDrawsStroke(false); });
+    doc.step([&] { graphic->setStrokeColor(QColor(Qt::red)); });
+    EXPECT_TRUE(graphic->drawsStroke());
+    doc.undo();
+    EXPECT_FALSE(graphic->drawsStroke());
+    EXPECT_EQ(graphic->strokeColor(), QColor(Qt::black));
+    doc.redo();
+    EXPECT_TRUE(graphic->drawsStroke());
+    EXPECT_EQ(graphic->strokeColor(), QColor(Qt::red));
+}
+
 TEST_F(LBGraphicUndo, DrawsStrokeRedrawsBeforeClearingAndAfterSetting)
 {
     NotificationCounter changes(LBGraphicDidChange, graphic.get());

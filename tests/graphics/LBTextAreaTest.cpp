@@ -386,6 +386,14 @@ TEST(LBTextArea, ColoursFollowTheGraphicAlpha)
                   .attribute(platform::ForegroundColorAttributeName, 0)
                   .value<QColor>(),
               QColor(255, 0, 0));
+    // The run without colour is without one again, as it was saved.
+    EXPECT_FALSE(box.contents()
+                     ->attributedString()
+                     .attribute(platform::ForegroundColorAttributeName, 5)
+                     .isValid());
+    f.document.redo();
+    EXPECT_EQ(box.contents()->attributedString(), faded);
+    f.document.undo();
 
     // A translucent colour that is not the graphic's alpha stays translucent.
     text.addAttribute(platform::ForegroundColorAttributeName, QColor(0, 0, 255, 128), Range(0, 3));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using platform::Barcode;
 
@@ -217,6 +218,43 @@ TEST(LBBarcodeImage, ATextChangeIsUndoneWithItsPicture)
     document.step([&] { barcode->setBarcodeDataString(QStringLiteral("\u4e2d\u6587")); });
     document.undo();
     EXPECT_EQ(barcode->barcodeDataString(), "ABC123");
+}
+
+// Where the text comes from is saved with the barcode: each choice is a step of its own,
+// announced (the inspector shows what an undo put back), and choosing what is there
+// already records nothing.
+TEST(LBBarcodeImage, TheDataSourceAndFieldsAreUndoable)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(LBBarcodeImage&, qint64)> set;
+        std::function<qint64(const LBBarcodeImage&)> get;
+    } setters[] = {
+        {"data source", [](LBBarcodeImage& b, qint64 v) { b.setBarcodeDataSource(qint32(v)); },
+         [](const LBBarcodeImage& b) { return qint64(b.barcodeDataSource()); }},
+        {"import field", [](LBBarcodeImage& b, qint64 v) { b.setImportFieldIndex(v); },
+         [](const LBBarcodeImage& b) { return b.importFieldIndex(); }},
+        {"contact field", [](LBBarcodeImage& b, qint64 v) { b.setAddressBookFieldIndex(v); },
+         [](const LBBarcodeImage& b) { return b.addressBookFieldIndex(); }},
+    };
+    for (const auto& setter : setters) {
+        SCOPED_TRACE(setter.name);
+        RecordingDocument document;
+        const auto barcode = LBBarcodeImage::withBarcodeType(LBCode128Barcode);
+        barcode->setDocument(&document);
+        NotificationCounter changes(LBGraphicDidChange, barcode.get());
+        document.step([&] { setter.set(*barcode, 2); });
+        EXPECT_EQ(setter.get(*barcode), 2);
+        EXPECT_EQ(changes.count, 1);
+        document.undo();
+        EXPECT_EQ(setter.get(*barcode), 0);
+        document.redo();
+        EXPECT_EQ(setter.get(*barcode), 2);
+        document.step([&] { setter.set(*barcode, 2); });
+        document.undo(); // the step before: the unchanged value made none
+        EXPECT_EQ(setter.get(*barcode), 0);
+    }
 }
 
 TEST(LBBarcodeImage, FieldNamesOfTheDataSources)

@@ -193,6 +193,11 @@ public:
     // forgets the document.
     virtual void close();
 
+protected:
+    // Whether updateChangeCount() is reporting a step of the undo manager (closed, undone
+    // or redone) rather than a change marked by the document's own code.
+    bool isCountingUndoStep() const { return _countingUndoStep; }
+
 private:
     // Every window hands over its editors' text (WindowController::commitEditing).
     void commitEditing();
