@@ -318,8 +318,8 @@ void LBPageView::resizeEvent(QResizeEvent* event)
     // starts one, and one that has settled ends it.
     if (!_liveResizing) {
         _liveResizing = true;
-        platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize,
-                                                           &LiveResizeStarted);
+        platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize, this,
+                                                           {{LBPageViewInLiveResizeKey, true}});
     }
     _liveResizeTimer->start();
 }
@@ -327,7 +327,7 @@ void LBPageView::resizeEvent(QResizeEvent* event)
 void LBPageView::endLiveResize()
 {
     _liveResizing = false;
-    platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize,
-                                                       &LiveResizeEnded);
+    platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize, this,
+                                                       {{LBPageViewInLiveResizeKey, false}});
     update();
 }

@@ -12,9 +12,10 @@
 // Notifications:
 // - LBPageViewMouseDown (object: the view; userInfo "MouseLocation": the point string of
 //   the click) at every mouse press; the click goes no further.
-// - LBPageViewToggleLiveResize (object: &LiveResizeStarted or &LiveResizeEnded, a bool)
+// - LBPageViewToggleLiveResize (object: the view; userInfo "InLiveResize": true or false)
 //   when the view's size starts changing and when it has stayed the same for
-//   LiveResizeSettleMilliseconds; the view redraws after the end.
+//   LiveResizeSettleMilliseconds; the view redraws after the end. Only what lies on this
+//   view follows it: another window's view goes on drawing in full.
 
 #include "platform/drawing/Shadow.h"
 
@@ -34,14 +35,12 @@ class GraphicsContext;
 
 inline const QString LBPageViewMouseDown = QStringLiteral("LBPageViewMouseDown");
 inline const QString LBPageViewToggleLiveResize = QStringLiteral("LBPageViewToggleLiveResize");
+inline const QString LBPageViewInLiveResizeKey = QStringLiteral("InLiveResize");
 
 class LBPageView : public QWidget
 {
     Q_OBJECT
 public:
-    // The objects of LBPageViewToggleLiveResize.
-    static constexpr bool LiveResizeStarted = true;
-    static constexpr bool LiveResizeEnded = false;
     // How long the size must stay the same for a live resize to end.
     static constexpr int LiveResizeSettleMilliseconds = 300;
     // The gap between pages that the view's own drawing uses.

@@ -190,6 +190,19 @@ void LBCreateController::observe()
     _observers.push_back(
         center.addObserver(LBPageViewMouseDown, _pageView,
                            [this](const platform::Notification& n) { mouseDownInPageView(n); }));
+    // The live resizes of this window's page view only: another window's sheets go on
+    // drawing their labels while this one changes size.
+    _observers.push_back(center.addObserver(
+        LBPageViewToggleLiveResize, _pageView, [this](const platform::Notification& n) {
+            const bool inLiveResize = n.userInfo.value(LBPageViewInLiveResizeKey).toBool();
+            for (LBRenderingView* view : renderingViews()) {
+                view->toggleLiveResize(inLiveResize);
+                // An opaque sheet is not drawn again with the page view under it: the
+                // cells it left out while the size changed are drawn now.
+                if (!inLiveResize)
+                    view->update();
+            }
+        }));
     _observers.push_back(center.addObserver(RefreshRenderingViewNotification, nullptr,
                                             [this](const platform::Notification&) {
                                                 if (_mainView && _mainView->parentWidget())

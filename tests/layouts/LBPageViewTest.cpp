@@ -224,9 +224,10 @@ TEST(LBPageView, ClicksAndResizesAreAnnounced)
         center.addObserver(LBPageViewMouseDown, &view, [&](const platform::Notification& n) {
             locations.append(n.userInfo.value("MouseLocation").toString());
         });
-    const platform::ObserverToken sizes = center.addObserver(
-        LBPageViewToggleLiveResize, nullptr,
-        [&](const platform::Notification& n) { resizes.append(*n.objectAs<const bool>()); });
+    const platform::ObserverToken sizes =
+        center.addObserver(LBPageViewToggleLiveResize, &view, [&](const platform::Notification& n) {
+            resizes.append(n.userInfo.value(LBPageViewInLiveResizeKey).toBool());
+        });
     // Waits until the resizes announced so far have settled.
     const auto settle = [&] {
         QElapsedTimer waited;
