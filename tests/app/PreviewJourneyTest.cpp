@@ -92,7 +92,6 @@ protected:
         for (QAction* item : toolbar->items()) {
             if (platform::actionSelector(item) == QLatin1String(selector) && item->isEnabled()) {
                 item->trigger();
-                settle();
                 return;
             }
         }
@@ -166,11 +165,12 @@ TEST_F(PreviewJourney, TheLastSheetOfAMergeTallerThanAWidgetIsReachedAtTheHighes
     for (const auto& way : ways) {
         preview()->scrollView()->scrollToPoint(QPoint(0, 0));
         way.toTheEnd();
-        settle();
         // The foot of the last sheet shows.
-        const QRectF visible(preview()->scrollView()->documentVisibleRect());
         const QRectF last = preview()->sheetRect(1099);
-        EXPECT_GE(visible.bottom(), last.bottom()) << way.name;
+        EXPECT_TRUE(waitFor([&] {
+            return preview()->scrollView()->documentVisibleRect().bottom() >= last.bottom();
+        })) << way.name;
+        const QRectF visible(preview()->scrollView()->documentVisibleRect());
         // A click on its label's text opens that label's text: the last record's.
         const QRectF box(last.topLeft() + TextBox.topLeft() * z, TextBox.size() * z);
         const QRectF target = box.intersected(visible);
