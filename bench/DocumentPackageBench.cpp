@@ -24,8 +24,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -93,16 +91,6 @@ double residentMiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0.0;
-}
-
-// Hands the memory freed so far back to the system and sets the peak resident set back to
-// the resident set now (Linux), so the peak read after the runs is theirs.
-void resetPeakResident()
-{
-    malloc_trim(0);
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
 }
 
 void reportSizes(benchmark::State& state, const Fixture& fixture, double residentBefore)

@@ -1,9 +1,16 @@
 // Speed of preview mode over a large merge: a 30-up Letter sheet of 2.625 x 1 inch labels
-// (3 x 10) with a text box of three import fields, merged with 3,000, 30,000 and 300,000
-// imported records (100 to 10,000 sheets), shown by the preview controller in a
-// window-sized view. Measured: a rebuild of the sheets from new renderers, and from the
-// ones there are; repainting the merged sheet in view at 100 %; and a change of zoom. A
-// rebuild should grow no faster than the records, the repaint and the zoom not at all.
+// (3 x 10) with a text box of three import fields.
+// - Merged with 3,000, 30,000 and 300,000 imported records (100 to 10,000 sheets), shown by
+//   the preview controller in a window-sized view: a rebuild of the sheets with a new
+//   renderer and with the one there is, repainting what shows at 100 %, and a change of
+//   zoom. None grows with the records: the sheets are laid out, not made, and only those
+//   in view are drawn.
+// - A comma-separated file of 100,000, 300,000 and 1,000,000 records (a quoted field with
+//   a comma in each) imported into a document window in preview, up to the first sheets
+//   painted: the file read, the records built, the sheets counted and laid out. The
+//   counter peak_MiB is the most memory the process held during the import, all of it.
+//   BM_ImportToPreview_Baseline/N imports a tenth of N's records, so that the pair's ratio
+//   is the growth from a tenth of the records to all of them.
 // Goals: bench/targets.txt.
 
 #include "document/DimensionInfo.h"
@@ -18,22 +25,41 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/UndoManager.h"
 #include "platform/text/AttributedString.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/PrintInfo.h"
 #include "window/LBWindowController.h"
+#include "window/PreviewModeController.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include "support/BenchMain.h"
 #include "support/ImportedLabelSheet.h"
+#include "support/PeakMemory.h"
 
 #include <memory>
 
 namespace {
+
+// The design: the 30-up sheet with the import fields' box, its text fitted.
+void setUpDesign(LBDocument& document)
+{
+    platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
+    registerMergeClasses();
+    setThirtyUpSheet(document.dimensionInfo());
+    loadShippedFieldLists();
+    document.undoManager()->disableUndoRegistration();
+    const auto box = importFieldsTextBox();
+    box->setTextResizeMask(LBTextArea::ReduceFont);
+    document.insertGraphic(box, 0, 1);
+    document.undoManager()->enableUndoRegistration();
+}
 
 // The document, its window controller (no window) and the preview in a shown view.
 struct Preview
@@ -46,21 +72,12 @@ struct Preview
 
     explicit Preview(qint64 records) : records(records)
     {
-        platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
-        registerMergeClasses();
         MergeServices::setFactory(
             [](LBWindowController& window) { return std::make_unique<LBMergeServices>(window); });
         controller = new LBWindowController;
         document.addWindowController(controller);
-        setThirtyUpSheet(document.dimensionInfo());
+        setUpDesign(document);
         document.setImportTextArray(importedRecords(records), 3);
-        loadShippedFieldLists();
-
-        document.undoManager()->disableUndoRegistration();
-        const auto box = importFieldsTextBox();
-        box->setTextResizeMask(LBTextArea::ReduceFont);
-        document.insertGraphic(box, 0, 1);
-        document.undoManager()->enableUndoRegistration();
 
         preview = std::make_unique<LBCreateController>();
         preview->setWindowController(controller);
@@ -83,7 +100,7 @@ Preview& shared(qint64 records)
 {
     static std::unique_ptr<Preview> preview;
     static const bool dropsAtExit = [] {
-        qAddPostRoutine([] { preview.reset(); });
+        bench::atEnd([] { preview.reset(); });
         return true;
     }();
     Q_UNUSED(dropsAtExit);
@@ -100,10 +117,10 @@ void BM_Rebuild(benchmark::State& state)
     const bool discard = state.range(1) != 0;
     for (auto _ : state)
         p.preview->updateViewWithNewRenderingView(discard);
-    if (p.preview->renderingViews().size() != p.records / 30)
-        state.SkipWithError("not one renderer a sheet");
+    if (p.preview->pageView()->numPages() != p.records / 30)
+        state.SkipWithError("not a sheet for every 30 records");
     QApplication::processEvents();
-    state.counters["sheets"] = double(p.preview->renderingViews().size());
+    state.counters["sheets"] = double(p.preview->pageView()->numPages());
 }
 
 void BM_RepaintVisibleSheet(benchmark::State& state)
@@ -112,11 +129,11 @@ void BM_RepaintVisibleSheet(benchmark::State& state)
     p.controller->setZoomFactor(1.0);
     p.preview->setZoomFactor(1.0);
     p.preview->refreshRenderingView();
-    LBRenderingView* sheet = p.preview->renderingViews().first();
-    QImage image(sheet->size(), QImage::Format_ARGB32_Premultiplied);
+    LBPageView* view = p.preview->pageView();
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        // What the screen's paint of the sheet does.
-        sheet->render(&image);
+        // What the screen's paint of what shows does: the desk, the pages, the labels.
+        view->render(&image);
         benchmark::DoNotOptimize(image.bits());
     }
 }
@@ -135,10 +152,118 @@ void BM_ZoomChange(benchmark::State& state)
     p.preview->setZoomFactor(1.0);
 }
 
+// A document window in preview mode, shown, whose import question is answered "Import".
+struct WindowPreview
+{
+    LBDocument document;
+    LBWindowController* controller = nullptr;
+    QTemporaryDir folder;
+
+    WindowPreview()
+    {
+        MergeServices::setFactory(
+            [](LBWindowController& window) { return std::make_unique<LBMergeServices>(window); });
+        PreviewModeController::setFactory([] { return std::make_unique<LBCreateController>(); });
+        platform::Alert::setResponder(
+            [](const platform::Alert&, QWidget*) { return platform::Alert::Response(); });
+        setUpDesign(document);
+        document.setOpenedExistingFile(true);
+        controller = new LBWindowController;
+        document.addWindowController(controller);
+        controller->window()->resize(900, 760);
+        controller->window()->show();
+        QApplication::processEvents();
+    }
+    ~WindowPreview()
+    {
+        controller->window()->hide();
+        platform::Alert::setResponder(nullptr);
+        PreviewModeController::setFactory({});
+        MergeServices::setFactory({});
+    }
+    LBCreateController* preview() const
+    {
+        return dynamic_cast<LBCreateController*>(controller->createController());
+    }
+
+    // The comma-separated file of that many records, written once.
+    QString recordsFile(qint64 records) const
+    {
+        const QString path = folder.filePath(QStringLiteral("records-%1.csv").arg(records));
+        if (QFile::exists(path))
+            return path;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QByteArray lines;
+        for (qint64 r = 0; r < records; ++r) {
+            lines += QByteArray::number(100000 + r) + ",Jordan Example " + QByteArray::number(r)
+                     + ",\"" + QByteArray::number(r % 997 + 1) + " Market Street, Springfield\"\n";
+            if (lines.size() > (1 << 20)) {
+                file.write(lines);
+                lines.clear();
+            }
+        }
+        file.write(lines);
+        return path;
+    }
+};
+
+WindowPreview& sharedWindow()
+{
+    static std::unique_ptr<WindowPreview> window;
+    if (!window) {
+        window = std::make_unique<WindowPreview>();
+        bench::atEnd([] { window.reset(); });
+    }
+    return *window;
+}
+
+void importToPreview(benchmark::State& state, qint64 records)
+{
+    WindowPreview& w = sharedWindow();
+    const QString path = w.recordsFile(records);
+    auto* services = dynamic_cast<LBMergeServices*>(w.controller->mergeServices());
+    LBCreateController* preview = w.preview();
+    if (!services || !preview) {
+        state.SkipWithError("no preview in the window");
+        return;
+    }
+    double peak = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // From a window without records.
+        w.document.setImportTextArray({}, 0);
+        preview->updateViewWithNewRenderingView(true);
+        QApplication::processEvents();
+        resetPeakResident();
+        state.ResumeTiming();
+        if (!services->importTextFile(path, true))
+            state.SkipWithError("the file was not imported");
+        // The sheets in view painted: the preview can be used.
+        preview->pageView()->repaint();
+        state.PauseTiming();
+        peak = std::max(peak, peakResidentMiB());
+        state.ResumeTiming();
+    }
+    state.counters["records"] = double(w.controller->numSelectedPeople());
+    state.counters["sheets"] = double(preview->pageView()->numPages());
+    state.counters["peak_MiB"] = peak;
+}
+
+void BM_ImportToPreview(benchmark::State& state)
+{
+    importToPreview(state, state.range(0));
+}
+
+void BM_ImportToPreview_Baseline(benchmark::State& state)
+{
+    importToPreview(state, state.range(0) / 10);
+}
+
 } // namespace
 
-// Each size in turn (the preview of one is built once for its four cases): a rebuild from
-// new renderers (records/1) and from those there are (records/0), the repaint, the change
+// Each size in turn (the preview of one is built once for its four cases): a rebuild with a
+// new renderer (records/1) and with the one there is (records/0), the repaint, the change
 // of zoom.
 BENCHMARK(BM_Rebuild)->Args({3000, 1})->Args({3000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintVisibleSheet)->Arg(3000)->Unit(benchmark::kMillisecond);
@@ -149,3 +274,11 @@ BENCHMARK(BM_ZoomChange)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rebuild)->Args({300000, 1})->Args({300000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintVisibleSheet)->Arg(300000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomChange)->Arg(300000)->Unit(benchmark::kMillisecond);
+// The imports, smallest first; two each.
+BENCHMARK(BM_ImportToPreview)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportToPreview_Baseline)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 #pragma once
 
 // The peak resident set of the benchmark process so far, MiB (0 where the system does not
-// say): run one case a process to read it for that case.
+// say): run one case a process to read it for that case, or set it back before the case.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <malloc.h>
 
 inline double peakResidentMiB()
 {
@@ -16,4 +18,14 @@ inline double peakResidentMiB()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0.0;
+}
+
+// Hands the memory freed so far back to the system and sets the peak resident set back to
+// the resident set now (Linux), so the peak read after the runs is theirs.
+inline void resetPeakResident()
+{
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }

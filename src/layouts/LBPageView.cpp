@@ -56,6 +56,42 @@ LBPageView::LBPageView(QWidget* parent) : QWidget(parent)
 
 LBPageView::~LBPageView() = default;
 
+QSizeF LBPageView::deskSize() const
+{
+    return _deskSize ? *_deskSize : QSizeF(size());
+}
+
+void LBPageView::setDeskSize(const QSizeF& size)
+{
+    if (size.isEmpty())
+        _deskSize.reset();
+    else
+        _deskSize = size;
+    update();
+}
+
+void LBPageView::setDeskOrigin(const QPointF& origin)
+{
+    const QPointF delta = _deskOrigin - origin;
+    if (delta.isNull())
+        return;
+    _deskOrigin = origin;
+    // A move of whole pixels within the view scrolls what shows (and the editors lying on
+    // it) and draws only what comes into view.
+    const bool whole = delta.x() == std::round(delta.x()) && delta.y() == std::round(delta.y());
+    if (whole && std::abs(delta.x()) < width() && std::abs(delta.y()) < height())
+        scroll(int(delta.x()), int(delta.y()));
+    else
+        update();
+}
+
+void LBPageView::updateDeskRect(const QRectF& rect)
+{
+    const QRectF shown = rect.translated(-_deskOrigin).intersected(QRectF(this->rect()));
+    if (!shown.isEmpty())
+        update(shown.toAlignedRect());
+}
+
 void LBPageView::setPageSize(const QSizeF& size, qint64 numPages, qint64 numColumns)
 {
     _pageSize = QSizeF(std::trunc(size.width()), std::trunc(size.height()));
@@ -78,7 +114,8 @@ void LBPageView::setBottomMessageStr(const QString& message)
 
 QRectF LBPageView::pageRectForPageNum(qint64 pageNum, double pageGap) const
 {
-    const double W = width(), H = height();
+    const QSizeF desk = deskSize();
+    const double W = desk.width(), H = desk.height();
     const double w = _pageSize.width(), h = _pageSize.height();
     const qint64 k = _numColumns;
     const qint64 rows = k == 0 ? 1 : (_numPages - 1) / k + 1;
@@ -91,6 +128,36 @@ QRectF LBPageView::pageRectForPageNum(qint64 pageNum, double pageGap) const
     const double x = std::max(double(mx), 7.0) + double(column) * w + double(column) * pageGap;
     const double y = std::max(double(my), 7.0) + double(row) * h + double(row) * pageGap;
     return QRectF(x, y, w, h);
+}
+
+std::pair<qint64, qint64> LBPageView::pagesInRect(const QRectF& rect, double pageGap,
+                                                  double margin) const
+{
+    if (_numPages <= 0 || _numColumns <= 0 || rect.isEmpty())
+        return {0, -1};
+    const QRectF first = pageRectForPageNum(0, pageGap);
+    const qint64 rows = (_numPages - 1) / _numColumns + 1;
+    // Of a line of `count` places `size` long every `pitch` from `origin`, those that
+    // overlap [from, to] once grown by the margin.
+    const auto crossing = [margin](double origin, double size, double pitch, qint64 count,
+                                   double from, double to) -> std::pair<qint64, qint64> {
+        if (!(pitch > 0.0))
+            return {0, count - 1};
+        const double low = std::floor((from - origin - size - margin) / pitch) + 1.0;
+        const double high = std::ceil((to - origin + margin) / pitch) - 1.0;
+        if (!std::isfinite(low) || !std::isfinite(high) || high < 0.0 || low > double(count - 1))
+            return {0, -1};
+        return {qint64(std::max(low, 0.0)), qint64(std::min(high, double(count - 1)))};
+    };
+    const auto [firstRow, lastRow] = crossing(first.top(), first.height(), first.height() + pageGap,
+                                              rows, rect.top(), rect.bottom());
+    const auto [firstColumn, lastColumn] =
+        crossing(first.left(), first.width(), first.width() + pageGap, _numColumns, rect.left(),
+                 rect.right());
+    if (firstRow > lastRow || firstColumn > lastColumn)
+        return {0, -1};
+    return {firstRow * _numColumns + firstColumn,
+            std::min(_numPages - 1, lastRow * _numColumns + lastColumn)};
 }
 
 void LBPageView::startShadow(const QRectF& bounds)
@@ -111,14 +178,20 @@ void LBPageView::drawPageBackgroundForUpdateRect(const QRectF& rect)
     if (!context || !context->painter())
         return;
     QPainter& painter = *context->painter();
-    const double W = width(), H = height();
+    const QSizeF desk = deskSize();
+    const double W = desk.width(), H = desk.height();
 
-    // Tiles from the top-left corner, each a pixel over the last, down to the bottom.
+    // Tiles from the top-left corner, each a pixel over the last, down to the bottom (those
+    // of the update rectangle: a desk may be far taller than what shows).
     const QImage& tile = pageBackground();
     if (tile.width() > 1 && tile.height() > 1) {
         const double stepX = tile.width() - 1, stepY = tile.height() - 1;
-        for (double y = 0; y <= H; y += stepY) {
-            for (double x = 0; x <= W; x += stepX) {
+        const double firstY =
+            std::max(0.0, std::floor((rect.top() - tile.height()) / stepY) * stepY);
+        const double firstX =
+            std::max(0.0, std::floor((rect.left() - tile.width()) / stepX) * stepX);
+        for (double y = firstY; y <= H && y <= rect.bottom(); y += stepY) {
+            for (double x = firstX; x <= W && x <= rect.right(); x += stepX) {
                 const QRectF place(x, y, tile.width(), tile.height());
                 if (place.intersects(rect))
                     painter.drawImage(place, tile);
@@ -126,14 +199,17 @@ void LBPageView::drawPageBackgroundForUpdateRect(const QRectF& rect)
         }
     }
 
-    // The edges darken towards the border.
+    // The edges darken towards the border (filled where they meet the update rectangle).
     const double band = 0.2 * std::min(W, H);
     const QColor dark = QColor::fromRgbF(0, 0, 0, 0.15f);
     const auto shade = [&](const QRectF& area, const QPointF& from, const QPointF& to) {
+        const QRectF shown = area.intersected(rect);
+        if (shown.isEmpty())
+            return;
         QLinearGradient gradient(from, to);
         gradient.setColorAt(0, dark);
         gradient.setColorAt(1, Qt::transparent);
-        painter.fillRect(area, gradient);
+        painter.fillRect(shown, gradient);
     };
     shade(QRectF(0, 0, band, H), QPointF(0, 0), QPointF(band, 0));
     shade(QRectF(W - band, 0, band, H), QPointF(W, 0), QPointF(W - band, 0));
@@ -145,10 +221,18 @@ void LBPageView::drawPageBackgroundForUpdateRect(const QRectF& rect)
         const QRectF needed = QFontMetricsF(font).boundingRect(
             QRectF(0, 0, W, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, _bottomMessageStr);
         const double height = std::trunc(needed.height());
-        painter.setFont(font);
-        painter.setPen(DeskTextColor);
-        painter.drawText(QRectF(0, H - 12.0 - height, std::trunc(W), height),
-                         Qt::AlignHCenter | Qt::TextWordWrap, _bottomMessageStr);
+        const QRectF place(0, H - 12.0 - height, std::trunc(W), height);
+        if (place.intersects(rect)) {
+            // Laid out from its own corner: text is placed in whole-number units that a
+            // tall desk's coordinates would overflow.
+            painter.save();
+            painter.translate(place.topLeft());
+            painter.setFont(font);
+            painter.setPen(DeskTextColor);
+            painter.drawText(QRectF(QPointF(), place.size()), Qt::AlignHCenter | Qt::TextWordWrap,
+                             _bottomMessageStr);
+            painter.restore();
+        }
     }
 
     if (LBProcessState::isPrinting() && !_createController) {
@@ -156,8 +240,9 @@ void LBPageView::drawPageBackgroundForUpdateRect(const QRectF& rect)
                                                        QStringLiteral("Miscellaneous"));
         const QFont font = systemFontOfSize(16);
         const QFontMetricsF metrics(font);
-        const QRectF visible = visibleRegion().isEmpty() ? QRectF(this->rect())
-                                                         : QRectF(visibleRegion().boundingRect());
+        const QRectF visible = (visibleRegion().isEmpty() ? QRectF(this->rect())
+                                                          : QRectF(visibleRegion().boundingRect()))
+                                   .translated(_deskOrigin);
         // The text stands on the visible centre line, starting half its width left of
         // the centre.
         const QPointF origin(visible.center().x() - metrics.horizontalAdvance(text) / 2,
@@ -281,9 +366,11 @@ void LBPageView::drawRect(const QRectF& rect)
     drawPageBackgroundForUpdateRect(rect);
     if (!_createController)
         return;
-    // Pages whose shadow cannot reach the update rectangle are left out.
+    // Pages whose shadow cannot reach the update rectangle are left out (a preview may lay
+    // out a million).
     const double reach = _shadow.blurRadius + _shadow.offset.height();
-    for (qint64 n = 0; n < _numPages; ++n) {
+    const auto [first, last] = pagesInRect(rect, PageGap, reach);
+    for (qint64 n = first; n <= last; ++n) {
         const QRectF page = pageRectForPageNum(n, PageGap);
         if (page.adjusted(-reach, -reach, reach, reach).intersects(rect))
             drawPageAtPoint(page.topLeft(), rect, n);
@@ -296,15 +383,18 @@ void LBPageView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Drawn in desk coordinates.
+    painter.translate(-_deskOrigin);
     platform::GraphicsContext context(&painter, true);
     platform::GraphicsContext::Scope scope(context);
-    drawRect(QRectF(event->rect()));
+    drawRect(QRectF(event->rect()).translated(_deskOrigin));
 }
 
 void LBPageView::mousePressEvent(QMouseEvent* event)
 {
-    // Measured up from the bottom edge.
-    const QPointF location(event->position().x(), height() - event->position().y());
+    // On the desk, measured up from its bottom edge.
+    const QPointF onDesk = deskPointForViewPoint(event->position());
+    const QPointF location(onDesk.x(), deskSize().height() - onDesk.y());
     platform::NotificationCenter::defaultCenter().post(
         LBPageViewMouseDown, this,
         {{QStringLiteral("MouseLocation"), platform::stringFromPoint(location)}});
@@ -318,8 +408,8 @@ void LBPageView::resizeEvent(QResizeEvent* event)
     // starts one, and one that has settled ends it.
     if (!_liveResizing) {
         _liveResizing = true;
-        platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize,
-                                                           &LiveResizeStarted);
+        platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize, this,
+                                                           {{LBPageViewInLiveResizeKey, true}});
     }
     _liveResizeTimer->start();
 }
@@ -327,7 +417,7 @@ void LBPageView::resizeEvent(QResizeEvent* event)
 void LBPageView::endLiveResize()
 {
     _liveResizing = false;
-    platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize,
-                                                       &LiveResizeEnded);
+    platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize, this,
+                                                       {{LBPageViewInLiveResizeKey, false}});
     update();
 }

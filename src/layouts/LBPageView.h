@@ -6,15 +6,19 @@
 // bottom of the desk. It draws no page content: in preview mode the preview controller
 // draws the labels into the page rectangles; in design mode the canvases lie over it.
 //
-// Coordinates are the widget's: pixels, y growing downwards. (Clicks are reported with y
-// growing upwards, measured from the bottom edge, as their observers expect.)
+// Coordinates are the desk's: pixels, y growing downwards. The desk is the widget itself
+// unless it is given a size of its own (setDeskSize()): then the widget shows the part of
+// it from a desk origin on, as a scroll view whose document no widget could hold (a
+// preview of many sheets) has it show. (Clicks are reported with y growing upwards,
+// measured from the desk's bottom edge, as their observers expect.)
 //
 // Notifications:
 // - LBPageViewMouseDown (object: the view; userInfo "MouseLocation": the point string of
 //   the click) at every mouse press; the click goes no further.
-// - LBPageViewToggleLiveResize (object: &LiveResizeStarted or &LiveResizeEnded, a bool)
+// - LBPageViewToggleLiveResize (object: the view; userInfo "InLiveResize": true or false)
 //   when the view's size starts changing and when it has stayed the same for
-//   LiveResizeSettleMilliseconds; the view redraws after the end.
+//   LiveResizeSettleMilliseconds; the view redraws after the end. Only what lies on this
+//   view follows it: another window's view goes on drawing in full.
 
 #include "platform/drawing/Shadow.h"
 
@@ -26,6 +30,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class PagePreviewController;
 class QTimer;
 namespace platform {
@@ -34,14 +41,12 @@ class GraphicsContext;
 
 inline const QString LBPageViewMouseDown = QStringLiteral("LBPageViewMouseDown");
 inline const QString LBPageViewToggleLiveResize = QStringLiteral("LBPageViewToggleLiveResize");
+inline const QString LBPageViewInLiveResizeKey = QStringLiteral("InLiveResize");
 
 class LBPageView : public QWidget
 {
     Q_OBJECT
 public:
-    // The objects of LBPageViewToggleLiveResize.
-    static constexpr bool LiveResizeStarted = true;
-    static constexpr bool LiveResizeEnded = false;
     // How long the size must stay the same for a live resize to end.
     static constexpr int LiveResizeSettleMilliseconds = 300;
     // The gap between pages that the view's own drawing uses.
@@ -54,6 +59,20 @@ public:
     // The preview controller that draws the labels; not owned; nullptr in design mode.
     void setCreateController(PagePreviewController* controller) { _createController = controller; }
     PagePreviewController* createController() const { return _createController; }
+
+    // The desk the pages lie on: the widget's own size unless given one; an empty size
+    // gives it back to the widget.
+    QSizeF deskSize() const;
+    void setDeskSize(const QSizeF& size);
+    // The desk point at the widget's top-left corner ((0, 0) unless moved); whole pixels
+    // scroll what shows and draw only what comes into view.
+    QPointF deskOrigin() const { return _deskOrigin; }
+    void setDeskOrigin(const QPointF& origin);
+    // Between the desk's and the widget's coordinates.
+    QPointF viewPointForDeskPoint(const QPointF& point) const { return point - _deskOrigin; }
+    QPointF deskPointForViewPoint(const QPointF& point) const { return point + _deskOrigin; }
+    // Redraws the part of the desk (where it shows).
+    void updateDeskRect(const QRectF& rect);
 
     // Every page's size (each side cut to whole points), the page count and the number of
     // columns (0 lays out and draws nothing); redraws.
@@ -68,10 +87,15 @@ public:
     QString bottomMessageStr() const { return _bottomMessageStr; }
     void setBottomMessageStr(const QString& message);
 
-    // Page n's rectangle (n from 0): pages run left to right, then downwards, the grid
-    // centred when it fits and at least 7 points from the left and top edges when not.
+    // Page n's rectangle on the desk (n from 0): pages run left to right, then downwards,
+    // the grid centred when it fits and at least 7 points from the left and top edges when
+    // not.
     QRectF pageRectForPageNum(qint64 pageNum, double pageGap) const;
-    // The area of the last redraw that reached the preview controller.
+    // The pages (from 0) whose rectangles, grown by `margin` each way, meet the desk's
+    // rectangle: first > last when none does.
+    std::pair<qint64, qint64> pagesInRect(const QRectF& rect, double pageGap,
+                                          double margin = 0.0) const;
+    // The area of the last redraw that reached the preview controller (desk coordinates).
     QRectF updateRect() const { return _updateRect; }
 
     // Drawing steps, into the current graphics context.
@@ -85,8 +109,8 @@ public:
     // Fills the page whose top-left corner is at the point with the page colour, under
     // its shadow.
     void drawPageAtPoint(const QPointF& point, const QRectF& forDrawRect, qint64 pageNum);
-    // The whole drawing of the update rectangle: nothing without columns; the desk; with
-    // a preview controller, the pages and then its labels.
+    // The whole drawing of the update rectangle (desk coordinates): nothing without
+    // columns; the desk; with a preview controller, the pages and then its labels.
     void drawRect(const QRectF& rect);
 
 protected:
@@ -103,6 +127,8 @@ private:
     bool drawKeptPage(platform::GraphicsContext& context, const QRectF& page);
 
     PagePreviewController* _createController = nullptr;
+    std::optional<QSizeF> _deskSize; // none: the widget's size
+    QPointF _deskOrigin;
     QSizeF _pageSize;
     qint64 _numPages = 0;
     qint64 _numColumns = 0;

@@ -11,7 +11,6 @@
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/KXControlBar.h"
-#include "platform/ui/ScrollView.h"
 #include "window/LBWindowController.h"
 
 #include <QAction>
@@ -416,7 +415,7 @@ void LBCreateController::rebuildOptionItems(const ControlFlags& flags)
             ->setCheckable(false);
         menu->addSeparator();
     }
-    for (LBRenderingView* renderer : renderingViews())
+    if (LBRenderingView* renderer = renderingView())
         renderer->setDrawLabelOutlines(_drawLabelOutlinesInRenderingView);
 
     if (flags.sheet) {
@@ -684,8 +683,8 @@ void LBCreateController::showLiveAddressIcons(bool show)
             }
         }
     }
-    if (_scrollView && _pageView)
-        _pageView->update(_scrollView->documentVisibleRect());
+    if (_pageView)
+        _pageView->update();
 }
 
 void LBCreateController::setLiveAddressCheckboxEnabled(bool enabled)
@@ -708,7 +707,9 @@ void LBCreateController::displayAddressMenuAtPoint(const QPointF& point)
     auto* button = new QPushButton(_pageView);
     button->setObjectName(QStringLiteral("AddressMenuButton"));
     button->setFlat(true);
-    button->setGeometry(QRectF(point, QSizeF(20, 20)).toRect());
+    // (The click's point shows: the menu opens where the user clicked.)
+    const QPoint onView = viewPointForDeskPoint(point);
+    button->setGeometry(QRect(onView, QSize(20, 20)));
     auto* menu = new QMenu(button);
     const QString table = QStringLiteral("FieldNameStrings");
     qint64 index = 0;
@@ -723,7 +724,7 @@ void LBCreateController::displayAddressMenuAtPoint(const QPointF& point)
     cell->setMenu(menu);
     _addressMenuButton = button;
     button->show();
-    cell->popUp(_pageView->mapToGlobal(point.toPoint()));
+    cell->popUp(_pageView->mapToGlobal(onView));
 }
 
 void LBCreateController::addressMenuAction(qint64 index)

@@ -8,14 +8,15 @@
 #include "merge/LBTextEditorView.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/KXControlBar.h"
 #include "platform/ui/KXPopUpImageButton.h"
+#include "platform/ui/LargeScrollView.h"
 #include "platform/ui/PrintInfo.h"
-#include "platform/ui/ScrollView.h"
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
 
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QTimer>
@@ -107,17 +109,20 @@ void LBCreateController::buildViews()
     _mainView = new QWidget;
     _mainView->setObjectName(QStringLiteral("CreateL"));
     _mainView->installEventFilter(this);
-    _scrollView = new platform::ScrollView(_mainView);
+    _scrollView = new platform::LargeScrollView(_mainView);
     _scrollView->setGeometry(_mainView->rect());
     QPalette palette = _scrollView->palette();
     palette.setColor(QPalette::Window, UnderPageColor);
     _scrollView->setPalette(palette);
     _scrollView->setBackgroundRole(QPalette::Window);
     _scrollView->setAutoFillBackground(true);
+    _scrollView->viewport()->setBackgroundRole(QPalette::Window);
     _pageView = new LBPageView;
     _pageView->setPageSize(QSizeF(0, 0), 1, 1);
     _scrollView->setDocumentView(_pageView);
     _pageView->setCreateController(this);
+    connect(_scrollView, &platform::LargeScrollView::boundsDidChange, this,
+            [this] { visibleOriginChanged(); });
 
     _buttonBar = new platform::KXControlBar;
     _buttonBar->setObjectName(QStringLiteral("ButtonBar"));
@@ -190,6 +195,15 @@ void LBCreateController::observe()
     _observers.push_back(
         center.addObserver(LBPageViewMouseDown, _pageView,
                            [this](const platform::Notification& n) { mouseDownInPageView(n); }));
+    // The live resizes of this window's page view only: another window's sheets go on
+    // drawing their labels while this one changes size.
+    _observers.push_back(center.addObserver(
+        LBPageViewToggleLiveResize, _pageView, [this](const platform::Notification& n) {
+            _inLiveResize = n.userInfo.value(LBPageViewInLiveResizeKey).toBool();
+            if (_renderer)
+                _renderer->toggleLiveResize(_inLiveResize);
+            // (The page view redraws at the end, the cells left out meanwhile with it.)
+        }));
     _observers.push_back(center.addObserver(RefreshRenderingViewNotification, nullptr,
                                             [this](const platform::Notification&) {
                                                 if (_mainView && _mainView->parentWidget())
@@ -279,7 +293,7 @@ void LBCreateController::saveState(double zoomSliderValue)
     _savedZoomSliderVal = zoomSliderValue;
     QWidget* window = _windowController ? _windowController->window() : nullptr;
     _savedFirstResponder = window ? window->focusWidget() : nullptr;
-    _savedVisibleRect = QRectF(_scrollView->documentVisibleRect());
+    _savedVisibleRect = _scrollView->documentVisibleRect();
 }
 
 void LBCreateController::restoreState()
@@ -290,7 +304,7 @@ void LBCreateController::restoreState()
         _savedFirstResponder->setFocus();
     _savedFirstResponder = nullptr;
     if (_savedVisibleRect.width() > -1.0) {
-        _scrollView->scrollToPoint(_savedVisibleRect.topLeft().toPoint());
+        _scrollView->scrollToPoint(_savedVisibleRect.topLeft());
         refreshRenderingView();
     }
 }
@@ -350,16 +364,9 @@ QSizeF LBCreateController::paperSize() const
     return platform::PrintInfo::sharedPrintInfo().paperSize();
 }
 
-QList<LBRenderingView*> LBCreateController::renderingViews() const
+LBRenderingView* LBCreateController::renderingView() const
 {
-    QList<LBRenderingView*> views;
-    if (!_pageView)
-        return views;
-    for (QObject* child : _pageView->children()) {
-        if (auto* view = qobject_cast<LBRenderingView*>(child))
-            views.append(view);
-    }
-    return views;
+    return _renderer.get();
 }
 
 QRectF LBCreateController::sheetRect(qint64 sheet) const
@@ -393,54 +400,34 @@ void LBCreateController::updateViewWithNewRenderingView(bool discardExisting)
     closeTextEditor();
     updateLabelSettings();
     const qint64 n = numberOfPages();
-    // 2.
-    QList<LBRenderingView*> views = renderingViews();
-    if (discardExisting) {
-        while (!views.isEmpty())
-            delete views.takeLast();
-    }
-    // 3.
+    // 2-3. One renderer draws every sheet, each in turn as it comes into view. A new one
+    // takes the design's graphics as they are now, and the paper's size as its bounds (the
+    // zoom only scales the sheets it draws).
     LBDocument* doc = document();
-    const LBDocument::Pages graphics = doc ? doc->documentGraphics() : LBDocument::Pages();
-    while (views.size() > n)
-        delete views.takeLast();
-    while (views.size() < n) {
-        // A renderer's bounds are the unzoomed sheet; the zoom only scales its frame.
-        auto* view = new LBRenderingView(
-            QRectF(sheetRect(views.size()).topLeft(), truncated(paperSize())), graphics, _pageView);
-        // Shown when its sheet comes into view (renderGraphicsInRect()): showing thousands
-        // of sibling widgets at once costs each a walk over all the others.
-        view->setDrawingEnabled(false);
-        views.append(view);
+    const QSizeF paper = truncated(paperSize());
+    if (discardExisting || !_renderer || _renderer->bounds().size() != paper) {
+        _renderer = std::make_unique<LBRenderingView>(
+            QRectF(QPointF(), paper), doc ? doc->documentGraphics() : LBDocument::Pages());
+        _renderer->toggleLiveResize(_inLiveResize);
     }
     // 4.
-    const QSizeF paper = truncated(paperSize());
     _pageView->setPageSize(paper, n, 1);
-    const double mainWidth = _mainView ? _mainView->width() : 0.0;
-    _pageView->resize(int(std::max(mainWidth - 2.0, paper.width() + PageViewMargin)),
-                      int(double(n) * paper.height() + PageViewMargin + double(n - 1) * SheetGap));
-    _pageView->update();
-    // 5. The text-fit cache is emptied and fills as the records are drawn. Every sheet
-    // lies at its place from the start, so that none drawn before lies over another.
-    for (qsizetype i = 0; i < views.size(); ++i) {
-        LBRenderingView* view = views.at(i);
-        view->move(sheetRect(i).topLeft().toPoint());
-        view->setDrawLabelOutlines(_drawLabelOutlinesInRenderingView);
-        view->setContactServer(_windowController);
-        view->updateLabelSettings();
-        if (doc) {
-            view->setPostnetBarcodeLocation(doc->postnetBarcodeLocation());
-            view->setFIMType(doc->FIMType());
-            view->setDrawAuxiliaryInfo(doc->drawAuxiliaryInfo());
-        }
-        view->removeMultiplierArrays();
+    // 5. The text-fit cache is emptied and fills as the records are drawn.
+    _renderer->setDrawLabelOutlines(_drawLabelOutlinesInRenderingView);
+    _renderer->setContactServer(_windowController);
+    _renderer->updateLabelSettings();
+    if (doc) {
+        _renderer->setPostnetBarcodeLocation(doc->postnetBarcodeLocation());
+        _renderer->setFIMType(doc->FIMType());
+        _renderer->setDrawAuxiliaryInfo(doc->drawAuxiliaryInfo());
     }
+    _renderer->removeMultiplierArrays();
     // 6.
     scrollerFrameChanged();
     const double z = zoomFactor();
     if (z != 1.0)
         setZoomFactor(z);
-    _scrollView->scrollToPoint(QPoint(0, 0));
+    _scrollView->scrollToPoint(QPointF(0, 0));
     refreshRenderingView();
 }
 
@@ -458,16 +445,36 @@ void LBCreateController::scrollerFrameChanged()
 {
     if (!_pageView)
         return;
-    _pageView->resize(pageViewSizeForZoom(zoomFactor()).toSize());
+    // The page view shows the desk's part the scroll view scrolls to: both take its size.
+    const QSizeF desk = pageViewSizeForZoom(zoomFactor());
+    _pageView->setDeskSize(desk);
+    _scrollView->setDocumentSize(desk);
     _pageView->update();
     placeEditor();
+}
+
+void LBCreateController::visibleOriginChanged()
+{
+    if (!_pageView)
+        return;
+    _pageView->setDeskOrigin(_scrollView->visibleOrigin());
+    placeEditor();
+}
+
+QPoint LBCreateController::viewPointForDeskPoint(const QPointF& point) const
+{
+    constexpr double FarOff = double(1 << 26);
+    const QPointF onView = _pageView->viewPointForDeskPoint(point);
+    return QPoint(int(std::clamp(std::round(onView.x()), -FarOff, FarOff)),
+                  int(std::clamp(std::round(onView.y()), -FarOff, FarOff)));
 }
 
 void LBCreateController::placeEditor()
 {
     if (!_textEditor)
         return;
-    _textEditor->setFrameOrigin(_textEditorOffset * zoomFactor() + firstSheetRect().topLeft());
+    _textEditor->setFrameOrigin(
+        viewPointForDeskPoint(_textEditorOffset * zoomFactor() + firstSheetRect().topLeft()));
 }
 
 // ==== Drawing ============================================================================
@@ -475,94 +482,91 @@ void LBCreateController::placeEditor()
 void LBCreateController::refreshRenderingView()
 {
     if (_pageView)
-        renderGraphicsInRect(QRectF(_scrollView->documentVisibleRect()), true);
+        renderGraphicsInRect(_scrollView->documentVisibleRect());
+}
+
+bool LBCreateController::reachesPastLaidOutSheets(const QRectF& rect) const
+{
+    const qint64 laidOut = _pageView->numPages();
+    const qint64 pages = numberOfPages();
+    if (pages <= laidOut)
+        return false;
+    const double pitch = sheetPitch();
+    const double last = pitch > 0.0 ? (rect.bottom() - firstSheetRect().top()) / pitch : 0.0;
+    return std::trunc(std::min(double(pages - 1), last)) >= double(laidOut);
 }
 
 void LBCreateController::drawGraphicsInRect(const QRectF& updateRect)
 {
-    // Called while the page view paints, before the sheets in the rectangle paint: they
-    // are enabled for it now. Moving sheets and rebuilding waits until the paint is over,
-    // so that no widget changes its geometry in the middle of it.
-    if (!_pageView)
+    if (!_pageView || !_renderer)
         return;
-    const SheetRange range = sheetsInRect(updateRect);
-    const QList<LBRenderingView*> views = renderingViews();
-    bool placed = range.last < views.size();
-    for (qint64 i = std::max<qint64>(range.first, 0);
-         i <= std::min<qint64>(range.last, views.size() - 1); ++i) {
-        LBRenderingView* view = views.at(i);
-        view->setDrawingEnabled(true);
-        view->setPageNum(i);
-        placed = placed && !view->isHidden() && view->pos() == sheetRect(i).topLeft().toPoint();
+    // Laying the sheets out again waits until the paint is over: no widget changes its
+    // geometry in the middle of it.
+    if (reachesPastLaidOutSheets(updateRect) && !_rebuildQueued) {
+        _rebuildQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _rebuildQueued = false;
+                updateViewWithNewRenderingView(true);
+            },
+            Qt::QueuedConnection);
     }
-    if (placed)
+    const auto [first, last] = _pageView->pagesInRect(updateRect, SheetGap);
+    _sheetsDrawnLast = {first, last};
+    if (first > last)
         return;
-    _pendingDrawRect = _pendingDrawRect.united(updateRect);
-    if (_drawQueued)
+    prefillTextMultipliers(first, last);
+    for (qint64 sheet = first; sheet <= last; ++sheet)
+        drawSheet(sheet, updateRect);
+}
+
+void LBCreateController::drawSheet(qint64 sheet, const QRectF& updateRect)
+{
+    platform::GraphicsContext* outer = platform::GraphicsContext::current();
+    if (!outer || !outer->painter())
         return;
-    _drawQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            _drawQueued = false;
-            const QRectF rect = _pendingDrawRect;
-            _pendingDrawRect = QRectF();
-            renderGraphicsInRect(rect, false);
-        },
-        Qt::QueuedConnection);
+    const QSizeF bounds = _renderer->bounds().size();
+    const QRectF frame(sheetRect(sheet).topLeft(), truncated(bounds * zoomFactor()));
+    const QRectF dirty = frame.intersected(updateRect);
+    if (dirty.isEmpty() || bounds.isEmpty())
+        return;
+    QPainter& painter = *outer->painter();
+    painter.save();
+    painter.translate(frame.topLeft());
+    painter.setClipRect(QRectF(QPointF(), frame.size()), Qt::IntersectClip);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                           | QPainter::TextAntialiasing);
+    {
+        // The sheet's own context, as a view of its own would have it: shadows measured in
+        // the screen's pixels, the sheet's points scaled into its frame at the zoom.
+        platform::GraphicsContext context(&painter, true);
+        platform::GraphicsContext::Scope scope(context);
+        const QTransform scale =
+            QTransform::fromScale(frame.width() / bounds.width(), frame.height() / bounds.height());
+        painter.setTransform(scale, true);
+        _renderer->setPageNum(sheet);
+        _renderer->drawRect(scale.inverted().mapRect(dirty.translated(-frame.topLeft())));
+    }
+    painter.restore();
 }
 
 void LBCreateController::renderGraphicsInRect(const QRectF& rect)
 {
-    renderGraphicsInRect(rect, true);
-}
-
-void LBCreateController::renderGraphicsInRect(const QRectF& rect, bool redisplayAll)
-{
     if (!_pageView)
         return;
-    const auto [firstSheet, lastSheet] = sheetsInRect(rect);
-    QList<LBRenderingView*> views = renderingViews();
-    if (lastSheet >= views.size()) {
+    if (reachesPastLaidOutSheets(rect))
         updateViewWithNewRenderingView(true);
-        views = renderingViews();
-    }
-    if (firstSheet < 0 && lastSheet < 0)
+    const auto [first, last] = _pageView->pagesInRect(rect, SheetGap);
+    if (first > last)
         return;
-    prefillTextMultipliers(std::max<qint64>(firstSheet, 0), std::max<qint64>(lastSheet, 0));
-    for (qint64 i = std::max<qint64>(firstSheet, 0); i <= std::max<qint64>(lastSheet, 0); ++i) {
-        if (i >= views.size())
-            break;
-        LBRenderingView* view = views.at(i);
-        const QRect frame = QRectF(sheetRect(i).topLeft(), view->size()).toRect();
-        const bool changed = !view->drawingEnabled() || view->pageNum() != i
-                             || view->geometry().topLeft() != frame.topLeft() || view->isHidden();
-        view->setDrawingEnabled(true);
-        view->move(frame.topLeft());
-        view->setPageNum(i);
-        view->show();
-        if (changed || redisplayAll) {
-            ++_sheetRedisplayCount;
-            view->update();
-        }
-    }
-}
-
-LBCreateController::SheetRange LBCreateController::sheetsInRect(const QRectF& rect) const
-{
-    const double pitch = sheetPitch();
-    const QRectF first = firstSheetRect();
-    const qint64 pages = numberOfPages();
-    if (pitch <= 0.0)
-        return {0, 0};
-    return {qint64(std::trunc((rect.top() - first.top()) / pitch)),
-            qint64(std::trunc(std::min(double(pages - 1), (rect.bottom() - first.top()) / pitch)))};
+    prefillTextMultipliers(first, last);
+    _pageView->updateDeskRect(rect);
 }
 
 void LBCreateController::prefillTextMultipliers(qint64 firstSheet, qint64 lastSheet)
 {
-    const QList<LBRenderingView*> views = renderingViews();
-    if (views.isEmpty() || _dimensionType != 1 || !_windowController)
+    if (!_renderer || _dimensionType != 1 || !_windowController)
         return;
     const qint64 cells = std::max<qint64>(1, _labelRows * _labelColumns);
     const qint64 repeat = std::max<qint64>(1, _windowController->labelRepeatCount());
@@ -573,7 +577,7 @@ void LBCreateController::prefillTextMultipliers(qint64 firstSheet, qint64 lastSh
     const qint64 firstRecord = firstLabel / repeat;
     const qint64 lastRecord = std::min(records - 1, lastLabel / repeat);
     if (lastRecord >= firstRecord)
-        views.first()->cacheTextMultipliersForContactIndex(firstRecord, lastRecord);
+        _renderer->cacheTextMultipliersForContactIndex(firstRecord, lastRecord);
 }
 
 // ==== Zoom ===============================================================================
@@ -588,22 +592,15 @@ void LBCreateController::zoomPopupAction(qint64 index)
 void LBCreateController::setZoomFactor(double z)
 {
     // 1.
-    const QSizeF before = QSizeF(_pageView->size());
-    const QRectF visible = QRectF(_scrollView->documentVisibleRect());
+    const QSizeF before = _scrollView->documentSize();
+    const QRectF visible = _scrollView->documentVisibleRect();
     const QPointF centre = visible.center();
     // 2.
     updateLabelSettings();
     _pageView->setPageSize(truncated(paperSize() * z), numberOfPages(), 1);
     scrollerFrameChanged();
-    // 3. Renderers draw their unzoomed bounds scaled into the zoomed frame (one not shown
-    // yet costs little to move: nothing is drawn or exposed).
-    const QList<LBRenderingView*> views = renderingViews();
-    for (qsizetype i = 0; i < views.size(); ++i) {
-        LBRenderingView* view = views.at(i);
-        const QSizeF size = truncated(view->bounds().size() * z);
-        view->setGeometry(QRectF(sheetRect(i).topLeft(), size).toRect());
-        view->update();
-    }
+    // 3. The renderer draws its unzoomed bounds scaled into each sheet's frame at the zoom
+    // (drawSheet()); the editor shows its bounds the same way.
     if (_textEditor) {
         _textEditor->setFrameSize(truncated(_textEditor->boundsSize() * z));
         placeEditor();
@@ -621,12 +618,12 @@ void LBCreateController::setZoomFactor(double z)
     if (_windowController)
         _windowController->setZoomPercent(qint64(std::trunc(z * 100.0)));
     // 6.
-    const QSizeF after = QSizeF(_pageView->size());
+    const QSizeF after = _scrollView->documentSize();
     if (before.width() > 0 && before.height() > 0) {
         const QPointF target(centre.x() / before.width() * after.width() - visible.width() / 2.0,
                              centre.y() / before.height() * after.height()
                                  - visible.height() / 2.0);
-        _scrollView->scrollToPoint(target.toPoint());
+        _scrollView->scrollToPoint(target);
     }
 }
 
@@ -636,7 +633,7 @@ void LBCreateController::mouseDownInPageView(const platform::Notification& notif
 {
     const QPointF upward = platform::pointFromString(
         notification.userInfo.value(QStringLiteral("MouseLocation")).toString());
-    clickAtPoint(QPointF(upward.x(), _pageView->height() - upward.y()));
+    clickAtPoint(QPointF(upward.x(), _pageView->deskSize().height() - upward.y()));
 }
 
 void LBCreateController::clickAtPoint(const QPointF& click)
@@ -738,7 +735,7 @@ void LBCreateController::beginEditing(const std::shared_ptr<LBTextArea>& box,
             QMetaObject::invokeMethod(
                 this, [this, copy] { loadTextEditor(copy); }, Qt::QueuedConnection);
         });
-    _pageView->update(rectInPageView.toAlignedRect());
+    _pageView->updateDeskRect(rectInPageView);
     QTimer::singleShot(ClickRedrawDelayMilliseconds, this, [this] { refreshRenderingView(); });
 }
 

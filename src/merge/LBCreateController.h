@@ -1,9 +1,11 @@
 #pragma once
 
 // The controller of a document window's preview mode: every sheet of the document merged
-// with the window's records (selected contacts or imported text records), one sheet
-// renderer per sheet stacked top to bottom on a page view inside a scroll view, with the
-// label-sheet control bar at the foot of the preview. It handles clicks on the sheets (a
+// with the window's records (selected contacts or imported text records), stacked top to
+// bottom on a page view inside a scroll view, with the label-sheet control bar at the foot
+// of the preview. One sheet renderer draws the sheets that show, each in turn, as the page
+// view paints: a merge of a million records lays out a desk of sheets no widget could hold
+// and draws the few in view. It handles clicks on the sheets (a
 // per-label text editor while text is unlocked, the live-address menu on address boxes
 // while it is locked), zoom, and keeps the scroll position and zoom while the window is
 // in design mode. Its operations are spread over files of their own:
@@ -16,9 +18,12 @@
 // factory installed at start-up), owns it and reports to it; the controller asks the
 // window controller for the document, the records and the zoom.
 //
-// Geometry: the page view's coordinates are its widget pixels, y downwards; sheets and
-// graphics are in points (1 point = 1 pixel at 100 %). Clicks arrive from the page view
-// with y upwards ("MouseLocation") and are turned over once on arrival.
+// Geometry: the page view's coordinates are its desk's (LBPageView), pixels with y
+// downwards, the desk as large as every sheet takes, of which the page view shows the part
+// the scroll view scrolls to; sheets and graphics are in points (1 point = 1 pixel at
+// 100 %). Clicks arrive from the page view with y upwards ("MouseLocation") and are turned
+// over once on arrival. The per-label editor and the address menu's button lie on the
+// page view where their desk points show.
 //
 // Main thread only. The start fields apply 0.5 s after the last keystroke; the sheet under
 // a click redraws 0.05 s after it.
@@ -64,7 +69,7 @@ class QWidget;
 
 namespace platform {
 class KXControlBar;
-class ScrollView;
+class LargeScrollView;
 } // namespace platform
 
 class LBCreateController : public QObject,
@@ -100,14 +105,14 @@ public:
     void saveState(double zoomSliderValue) override;
     // The zoom slider and focus kept, and the scroll position when one was kept.
     void restoreState() override;
-    // Rebuilds the sheets (six steps); with discardExisting, from new renderers.
+    // Rebuilds the sheets (six steps); with discardExisting, with a new renderer.
     void updateViewWithNewRenderingView(bool discardExisting) override;
     // "1 page" or "%d pages".
     void updatePageCountText(QLabel* field) override;
     LBPageView* pageView() const override { return _pageView; }
     void setZoomFactor(double zoomFactor) override;
-    // Sizes the page view for the sheets at the zoom (also on every resize of the main
-    // view) and moves an open editor with sheet 0.
+    // Sizes the desk for the sheets at the zoom (also on every resize of the main view)
+    // and moves an open editor with sheet 0.
     void scrollerFrameChanged() override;
     // Redraws the sheets in the visible part of the page view.
     void refreshRenderingView() override;
@@ -115,14 +120,16 @@ public:
     void closeTextEditor() override;
 
     // ==== Drawing (the page view's hook) ================================================
-    // Called from the page view's paint: places the visible sheets; a rebuild it needs
-    // runs after the paint event.
+    // Called from the page view's paint: draws the sheets that meet the rectangle (desk
+    // coordinates) into the current context, each scaled to the zoom and cut to its sheet.
+    // A paint that reaches past the sheets laid out (records came without a rebuild)
+    // rebuilds once it is over.
     void drawGraphicsInRect(const QRectF& updateRect) override;
-    // Enables, places and redraws the renderers of the sheets that meet the rectangle
-    // (page-view coordinates); rebuilds when the rectangle reaches past the renderers.
+    // Redraws the sheets that meet the rectangle (desk coordinates), their records' text
+    // fitting measured first; rebuilds first when the rectangle reaches past the sheets.
     void renderGraphicsInRect(const QRectF& rect);
-    // How many times a sheet was asked to redraw since the controller was made.
-    qint64 sheetRedisplayCount() const { return _sheetRedisplayCount; }
+    // The sheets (from 0) the last paint drew; first > last for none.
+    std::pair<qint64, qint64> sheetsDrawnLast() const { return _sheetsDrawnLast; }
 
     // ==== Layout and sheets =============================================================
     // Reads the dimension type, rows, columns and start label, and fills the start fields.
@@ -131,11 +138,11 @@ public:
     qint64 numberOfPages() const;
     // The document's paper size; without a document, the shared print settings' paper.
     QSizeF paperSize() const;
-    // The page view's renderers, in child order.
-    QList<LBRenderingView*> renderingViews() const;
-    // Sheet k's rectangle in the page view.
+    // The renderer that draws the sheets (nullptr before the first rebuild).
+    LBRenderingView* renderingView() const;
+    // Sheet k's rectangle on the page view's desk.
     QRectF sheetRect(qint64 sheet) const;
-    // The page view's size for the sheets at the zoom (see scrollerFrameChanged()).
+    // The desk's size for the sheets at the zoom (see scrollerFrameChanged()).
     QSizeF pageViewSizeForZoom(double zoomFactor) const;
 
     // ==== Zoom ==========================================================================
@@ -144,9 +151,9 @@ public:
     void zoomPopupAction(qint64 index);
 
     // ==== Clicks and the per-label editor ===============================================
-    // A click on the page view ("MouseLocation", y upwards).
+    // A click on the page view ("MouseLocation", y upwards from the desk's foot).
     void mouseDownInPageView(const platform::Notification& notification);
-    // The same for a point in page-view coordinates (y downwards).
+    // The same for a point of the desk (y downwards).
     void clickAtPoint(const QPointF& point);
     // "EditedTextSaved" from the text box being edited: opens the editor on its text.
     void loadTextEditor(const platform::Notification& notification);
@@ -179,7 +186,7 @@ public:
 
     // ==== Views and state ===============================================================
     QWidget* mainView() const { return _mainView; }
-    platform::ScrollView* scrollView() const { return _scrollView; }
+    platform::LargeScrollView* scrollView() const { return _scrollView; }
     platform::KXControlBar* buttonBar() const { return _buttonBar; }
     qint64 dimensionType() const { return _dimensionType; }
     qint64 labelRows() const { return _labelRows; }
@@ -234,7 +241,7 @@ public:
     void liveAddressAction(QCheckBox* checkbox);
     void showLiveAddressIcons(bool show) override;
     void setLiveAddressCheckboxEnabled(bool enabled) override;
-    // Opens the address menu at the point of the page view (y downwards).
+    // Opens the address menu at the point of the desk (y downwards).
     void displayAddressMenuAtPoint(const QPointF& point);
     // The address menu's item (0 "Primary Address" ... 4 "Work Address").
     void addressMenuAction(qint64 index);
@@ -273,19 +280,15 @@ private:
     // Keeps the main view at its distances from the container's edges, the bars at its
     // foot.
     void layOutInContainer(QWidget* container);
-    // With redisplayAll false (after a paint), only sheets that were moved, renumbered or
-    // enabled redraw.
-    void renderGraphicsInRect(const QRectF& rect, bool redisplayAll);
-    // The first and last sheet (from 0) that meet the rectangle of the page view; the
-    // first is negative above sheet 0, the last at most the last sheet.
-    struct SheetRange
-    {
-        qint64 first = 0;
-        qint64 last = 0;
-    };
-    SheetRange sheetsInRect(const QRectF& rect) const;
+    // Whether the rectangle of the desk reaches a sheet past those laid out.
+    bool reachesPastLaidOutSheets(const QRectF& rect) const;
+    // Draws sheet k's part of the update rectangle (desk coordinates).
+    void drawSheet(qint64 sheet, const QRectF& updateRect);
     // Measures the text fitting of the records of those sheets ahead of drawing them.
     void prefillTextMultipliers(qint64 firstSheet, qint64 lastSheet);
+    // The scroll view moved what shows: the page view, the editor and the address menu's
+    // button follow.
+    void visibleOriginChanged();
     void beginEditing(const std::shared_ptr<LBTextArea>& box, const QRectF& rectInPageView,
                       qint64 labelIndex);
     // Sheet 0's rectangle in the page view, and the sheet pitch at the zoom.
@@ -293,10 +296,13 @@ private:
     double sheetPitch() const;
     QVariantMap layout() const;
     void placeEditor();
+    // Where a desk point lies on the page view, kept within what a widget's position can
+    // hold (a point far off the view stays far off it).
+    QPoint viewPointForDeskPoint(const QPointF& point) const;
 
     // --- Views ("CreateL", built in code) ---
     QWidget* _mainView = nullptr;
-    platform::ScrollView* _scrollView = nullptr;
+    platform::LargeScrollView* _scrollView = nullptr;
     LBPageView* _pageView = nullptr;
     platform::KXControlBar* _buttonBar = nullptr;
     QWidget* _statusBar = nullptr;
@@ -324,9 +330,11 @@ private:
     QTimer* _textFieldTimer = nullptr;
     QPointer<QLineEdit> _textFieldTimerField;
     QMargins _containerMargins;
-    QRectF _pendingDrawRect;
-    bool _drawQueued = false;
-    qint64 _sheetRedisplayCount = 0;
+    // The one renderer of every sheet, not shown itself.
+    std::unique_ptr<LBRenderingView> _renderer;
+    bool _inLiveResize = false;
+    bool _rebuildQueued = false;
+    std::pair<qint64, qint64> _sheetsDrawnLast{0, -1};
     QMetaObject::Connection _zoomPopupConnection;
     platform::ObserverToken _editedTextObserver;
     std::vector<platform::ObserverToken> _observers;

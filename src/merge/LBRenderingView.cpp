@@ -6,7 +6,6 @@
 #include "document/DimensionInfo.h"
 #include "document/LayerWalk.h"
 #include "graphics/LBTextArea.h"
-#include "layouts/LBPageView.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
@@ -134,17 +133,6 @@ LBRenderingView::LBRenderingView(const QRectF& frame, const Pages& graphics, QWi
     setGeometry(frame.toAlignedRect());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFIMType(1);
-    _liveResizeObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        LBPageViewToggleLiveResize, nullptr, [this](const platform::Notification& n) {
-            // Only a renderer shown in a page view follows its live resizes.
-            if (parentWidget() && n.object) {
-                toggleLiveResize(*n.objectAs<const bool>());
-                // An opaque view is not drawn again with the page view under it: the
-                // cells it left out while the size changed are drawn now.
-                if (!_inLiveResize)
-                    update();
-            }
-        });
 }
 
 LBRenderingView::~LBRenderingView()

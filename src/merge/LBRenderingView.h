@@ -93,8 +93,8 @@ public:
     void setDrawingEnabled(bool enabled) { _drawingEnabled = enabled; }
     bool drawingEnabled() const { return _drawingEnabled; }
     bool isRotated() const { return _rotateView; }
-    // While the page view's size changes (LBPageViewToggleLiveResize), a sheet of several
-    // cells draws no cell contents.
+    // While the size of the page view it is shown on changes (its preview tells it), a
+    // sheet of several cells draws no cell contents.
     void toggleLiveResize(bool inLiveResize) { _inLiveResize = inLiveResize; }
     bool inLiveResize() const { return _inLiveResize; }
     QPointF printerCalibrationAdjustment() const { return _printerCalibrationAdjustment; }
@@ -273,7 +273,6 @@ private:
     // records they are made for now.
     bool _preparesPrintImages = false;
     std::pair<qint64, qint64> _preparedRecords{-1, -1};
-    platform::ObserverToken _liveResizeObserver;
     // The light path's plans by design graphic, made for the sheet being drawn (drawRect())
     // and dropped after it, or kept for the print job (dropped when it starts and ends):
     // the design cannot change while a sheet, or a job's sheets, are drawn.

@@ -71,10 +71,11 @@ protected:
     }
 
     // A saved label document (the document given, or a new one) opened as a user opens
-    // one: its window in preview.
-    void openDocument(LBDocument* toSave = nullptr)
+    // one: its window in preview. Documents opened one after another each take a file name
+    // of their own.
+    void openDocument(LBDocument* toSave = nullptr, const char* fileName = "Labels.quarnlb")
     {
-        const QString path = folder.filePath(QStringLiteral("Labels.quarnlb"));
+        const QString path = folder.filePath(QLatin1String(fileName));
         {
             LBDocument fresh;
             LBDocument& saved = toSave ? *toSave : fresh;

@@ -8,6 +8,7 @@
 #include "graphics/LBProcessState.h"
 #include "layouts/PagePreviewController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/TextForms.h"
 #include "platform/drawing/GraphicsContext.h"
 
 #include <QElapsedTimer>
@@ -120,6 +121,49 @@ TEST(LBPageView, DrawsTheDeskThePagesAndThenThePreview)
     EXPECT_LT(qGray(image.pixel(below)), qGray(image.pixel(beside)));
 }
 
+TEST(LBPageView, ADeskTallerThanAWidgetShowsThePartFromItsOrigin)
+{
+    // A million pages of 200 points: a desk of some 207 million pixels, of which the view
+    // shows 400 x 500 from the top of page 600,000 less 50.
+    LBPageView view;
+    view.resize(400, 500);
+    view.setPageSize(QSizeF(200, 200), 1'000'000, 1);
+    const QSizeF desk(400, 1'000'000 * 207.0 + 7.0);
+    view.setDeskSize(desk);
+    FakePreviewController preview;
+    view.setCreateController(&preview);
+    view.setPageColor(QColor(255, 0, 0));
+    const QRectF page = view.pageRectForPageNum(600'000, LBPageView::PageGap);
+    EXPECT_EQ(page, QRectF(100, 7 + 600'000 * 207.0, 200, 200));
+    view.setDeskOrigin(QPointF(0, page.top() - 50));
+
+    // The pages of the area, found without walking the others.
+    const auto [first, last] = view.pagesInRect(QRectF(0, page.top() - 50, 400, 500), 7.0);
+    EXPECT_EQ(first, 599'999);
+    EXPECT_EQ(last, 600'002);
+    EXPECT_GT(view.pagesInRect(QRectF(0, 0, 400, 3), 7.0).first,
+              view.pagesInRect(QRectF(0, 0, 400, 3), 7.0).second); // the margin above page 0
+
+    // Drawn from the origin: the page 50 pixels down, the one before it ending 7 above, the
+    // preview asked for the desk's area.
+    const QImage image = grab(view);
+    EXPECT_EQ(image.pixelColor(200, 60), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(200, 40), QColor(255, 0, 0));
+    EXPECT_NE(image.pixelColor(200, 46), QColor(255, 0, 0));
+    ASSERT_FALSE(preview.drawn.isEmpty());
+    EXPECT_EQ(preview.drawn.last(), QRectF(0, page.top() - 50, 400, 500));
+
+    // A click tells its desk point, measured up from the desk's foot.
+    QString clicked;
+    const platform::ObserverToken clicks =
+        platform::NotificationCenter::defaultCenter().addObserver(
+            LBPageViewMouseDown, &view, [&](const platform::Notification& n) {
+                clicked = n.userInfo.value("MouseLocation").toString();
+            });
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(30, 100));
+    EXPECT_EQ(platform::pointFromString(clicked), QPointF(30, desk.height() - (page.top() + 50)));
+}
+
 // The page and its shadow drawn from the view's kept picture, first made and then reused,
 // against the same drawn anew through the context's shadow, at several device scales,
 // page sizes (small ones below the size the picture is stretched from) and positions
@@ -224,9 +268,10 @@ TEST(LBPageView, ClicksAndResizesAreAnnounced)
         center.addObserver(LBPageViewMouseDown, &view, [&](const platform::Notification& n) {
             locations.append(n.userInfo.value("MouseLocation").toString());
         });
-    const platform::ObserverToken sizes = center.addObserver(
-        LBPageViewToggleLiveResize, nullptr,
-        [&](const platform::Notification& n) { resizes.append(*n.objectAs<const bool>()); });
+    const platform::ObserverToken sizes =
+        center.addObserver(LBPageViewToggleLiveResize, &view, [&](const platform::Notification& n) {
+            resizes.append(n.userInfo.value(LBPageViewInLiveResizeKey).toBool());
+        });
     // Waits until the resizes announced so far have settled.
     const auto settle = [&] {
         QElapsedTimer waited;

@@ -380,17 +380,11 @@ TEST_F(SheetTest, DuringALiveResizeASheetOfSeveralCellsDrawsNoContents)
 {
     services->records = 6;
     square(QRectF(10, 10, 20, 20));
-    QWidget pageView;
     auto view = renderer();
-    view->setParent(&pageView);
-    platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize,
-                                                       &LBPageView::LiveResizeStarted);
-    EXPECT_TRUE(view->inLiveResize());
+    view->toggleLiveResize(true);
     EXPECT_FALSE(isRed(draw(*view, true), cellOrigin(0, 0) + QPointF(20, 20)));
-    platform::NotificationCenter::defaultCenter().post(LBPageViewToggleLiveResize,
-                                                       &LBPageView::LiveResizeEnded);
+    view->toggleLiveResize(false);
     EXPECT_TRUE(isRed(draw(*view, true), cellOrigin(0, 0) + QPointF(20, 20)));
-    view->setParent(nullptr);
 }
 
 TEST_F(SheetTest, APageImageIsDrawnByTheRendererFromTheFirstLabel)

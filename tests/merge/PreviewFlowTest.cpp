@@ -99,14 +99,16 @@ TEST_F(PreviewFlowTest, AnEditedLabelIsExportedWithItsTextAndTheOthersMerged)
     controller->scanGraphicsForContactFields();
     ASSERT_EQ(controller->numSelectedPeople(), 3);
     preview->updateViewWithNewRenderingView(true);
-    ASSERT_EQ(preview->renderingViews().size(), 1);
+    ASSERT_EQ(preview->pageView()->numPages(), 1);
 
-    // The preview shows the three labels: ink in cells 1-3, none in cell 4.
-    LBRenderingView* sheet = preview->renderingViews().first();
-    ASSERT_TRUE(waitFor([&] { return sheet->drawingEnabled(); }));
-    const QImage shown = sheet->grab().toImage();
+    // The preview shows the three labels: ink in cells 1-3, none in cell 4 (once the sizing
+    // of the window has settled: until it has, the sheets leave their cells out).
+    ASSERT_TRUE(waitFor([&] { return !preview->renderingView()->inLiveResize(); }, 30000));
+    const QImage shown = preview->pageView()->grab().toImage();
+    const QPointF sheet =
+        preview->pageView()->viewPointForDeskPoint(preview->sheetRect(0).topLeft());
     const auto inked = [&](qint64 n) {
-        const QRect r = cell(n).toRect();
+        const QRect r = cell(n).translated(sheet).toRect();
         for (int y = r.top(); y < r.bottom(); y += 2)
             for (int x = r.left(); x < r.right(); x += 2)
                 if (qGray(shown.pixel(x, y)) < 100)

@@ -72,13 +72,14 @@ inline std::shared_ptr<LBTextArea> insertTextBox(LBDocument& document, const QRe
     return box;
 }
 
-// A press at the point of the page view (y downwards), as the page view reports it: with
-// y upwards.
+// A press at the point of the page view's desk (y downwards), as the page view reports it:
+// with y upwards from the desk's foot.
 inline void pressInPageView(LBCreateController& preview, const QPointF& at)
 {
     LBPageView* view = preview.pageView();
     platform::NotificationCenter::defaultCenter().post(
         LBPageViewMouseDown, view,
-        QVariantMap{{QStringLiteral("MouseLocation"),
-                     platform::stringFromPoint(QPointF(at.x(), view->height() - at.y()))}});
+        QVariantMap{
+            {QStringLiteral("MouseLocation"),
+             platform::stringFromPoint(QPointF(at.x(), view->deskSize().height() - at.y()))}});
 }

@@ -1,7 +1,8 @@
-// Preview mode: the sheet count, the renderers laid out and zoomed, clicks mapped to the
-// label under them by fill direction (the editor when text is unlocked, the address menu
-// on address boxes when locked), the per-label editor's round trip, the kept view state,
-// drawing only the sheets in view, and the text-fit cache filled for what shows.
+// Preview mode: the sheet count, the sheets laid out on the desk and zoomed, clicks mapped
+// to the label under them by fill direction (the editor when text is unlocked, the address
+// menu on address boxes when locked), the per-label editor's round trip, the kept view
+// state, drawing only the sheets in view (of a million records too), and the text-fit cache
+// filled for what shows.
 
 #include "MergeTestSupport.h"
 #include "PreviewSupport.h"
@@ -12,31 +13,14 @@
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/LargeScrollView.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/ui/ScrollView.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-
-namespace {
-
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints[watched];
-        return false;
-    }
-    QHash<QObject*, int> paints;
-};
-
-} // namespace
 
 class PreviewTest : public SheetTest
 {
@@ -51,6 +35,17 @@ protected:
     }
     // Rebuilds after the layout or the records changed.
     void rebuild() { preview->updateViewWithNewRenderingView(true); }
+    // The page view as it shows now, once the sizing of the window has settled (until it
+    // has, the sheets leave their cells out), and whether the desk's point shows red in it.
+    QImage shown() const
+    {
+        EXPECT_TRUE(waitFor([&] { return !preview->renderingView()->inLiveResize(); }, 30000));
+        return preview->pageView()->grab().toImage();
+    }
+    bool redAt(const QImage& image, const QPointF& deskPoint) const
+    {
+        return isRed(image, preview->pageView()->viewPointForDeskPoint(deskPoint));
+    }
     // A point of the page view over cell (row, column) of sheet k, at `inCell` in the
     // label, at the zoom.
     QPointF pointInCell(qint64 k, qint64 row, qint64 column, const QPointF& inCell,
@@ -69,15 +64,18 @@ protected:
     LBCreateController* preview = nullptr;
 };
 
-TEST_F(PreviewTest, WindowsOpenInPreviewWithOneRendererPerSheet)
+TEST_F(PreviewTest, WindowsOpenInPreviewWithTheirSheetsOnTheDesk)
 {
     open();
     ASSERT_TRUE(preview);
     EXPECT_EQ(controller->mode(), LBWindowController::PreviewMode);
     EXPECT_EQ(controller->createController()->pageView(), preview->pageView());
-    EXPECT_EQ(preview->renderingViews().size(), preview->numberOfPages());
-    // The sheets lie on the page view inside the scroll view, over the under-page colour.
+    ASSERT_TRUE(preview->renderingView());
+    EXPECT_EQ(preview->pageView()->numPages(), preview->numberOfPages());
+    // The sheets lie on the page view inside the scroll view, over the under-page colour;
+    // the page view covers what shows of the desk.
     EXPECT_EQ(preview->scrollView()->documentView(), preview->pageView());
+    EXPECT_EQ(preview->scrollView()->documentSize(), preview->pageView()->deskSize());
     EXPECT_EQ(preview->scrollView()->palette().color(QPalette::Window).name(),
               QStringLiteral("#bac0c7"));
 }
@@ -109,7 +107,7 @@ TEST_F(PreviewTest, SheetCountFollowsRecordsRepeatAndStartLabel)
         services->records = c.records;
         rebuild();
         EXPECT_EQ(preview->numberOfPages(), c.pages) << c.name;
-        EXPECT_EQ(preview->renderingViews().size(), c.pages) << c.name;
+        EXPECT_EQ(preview->pageView()->numPages(), c.pages) << c.name;
         preview->updatePageCountText(&count);
         EXPECT_EQ(count.text(), QString::fromLatin1(c.text)) << c.name;
     }
@@ -127,18 +125,16 @@ TEST_F(PreviewTest, SheetsStackOneAColumnSevenPointsApart)
     open();
     services->records = 13; // three sheets of six
     rebuild();
-    const QList<LBRenderingView*> views = preview->renderingViews();
-    ASSERT_EQ(views.size(), 3);
+    ASSERT_EQ(preview->pageView()->numPages(), 3);
     const QSizeF paper = document->documentSize();
-    for (qsizetype i = 0; i < views.size(); ++i) {
-        EXPECT_EQ(views[i]->bounds().size(), paper) << i;
-        EXPECT_EQ(QSizeF(views[i]->size()), paper) << i;
-        EXPECT_EQ(QPointF(views[i]->pos()), preview->sheetRect(i).topLeft()) << i;
-    }
+    EXPECT_EQ(preview->renderingView()->bounds().size(), paper);
+    for (qint64 i = 0; i < 3; ++i)
+        EXPECT_EQ(preview->sheetRect(i).size(), paper) << i;
     EXPECT_DOUBLE_EQ(preview->sheetRect(1).top() - preview->sheetRect(0).bottom(), 7.0);
-    // The page view holds them with 14 points to spare, and fills at least the main view.
-    EXPECT_GE(preview->pageView()->height(), int(3 * paper.height() + 2 * 7 + 14));
-    EXPECT_GE(preview->pageView()->width(), preview->mainView()->width() - 2);
+    // The desk holds them with 14 points to spare, and fills at least the main view.
+    const QSizeF desk = preview->pageView()->deskSize();
+    EXPECT_GE(desk.height(), 3 * paper.height() + 2 * 7 + 14);
+    EXPECT_GE(desk.width(), preview->mainView()->width() - 2);
 }
 
 TEST_F(PreviewTest, ZoomScalesFramesKeepsBoundsAndTheCentre)
@@ -147,36 +143,41 @@ TEST_F(PreviewTest, ZoomScalesFramesKeepsBoundsAndTheCentre)
     setSheet(5, 2, 100, 50);
     services->records = 60; // six sheets, taller than the view
     rebuild();
+    square(QRectF(20, 20, 20, 20));
+    rebuild();
     const QSizeF paper = document->documentSize();
-    // Zoom 1 keeps the frames at paper size.
+    // Zoom 1 keeps the sheets at paper size.
     preview->setZoomFactor(1.0);
-    for (LBRenderingView* view : preview->renderingViews())
-        EXPECT_EQ(QSizeF(view->size()), paper);
+    EXPECT_EQ(preview->sheetRect(5).size(), paper);
 
     // Scrolled into the middle, then zoomed to 200 %.
-    platform::ScrollView* scroll = preview->scrollView();
+    platform::LargeScrollView* scroll = preview->scrollView();
     scroll->scrollToPoint(QPoint(0, 600));
     QApplication::processEvents();
     const QRectF before(scroll->documentVisibleRect());
-    const QSizeF pageBefore(preview->pageView()->size());
-    const QPointF relative(before.center().x() / pageBefore.width(),
-                           before.center().y() / pageBefore.height());
+    const QSizeF deskBefore = preview->pageView()->deskSize();
+    const QPointF relative(before.center().x() / deskBefore.width(),
+                           before.center().y() / deskBefore.height());
     controller->zoom = 2.0;
     preview->setZoomFactor(2.0);
     QApplication::processEvents();
-    const QList<LBRenderingView*> views = preview->renderingViews();
-    for (qsizetype i = 0; i < views.size(); ++i) {
-        EXPECT_EQ(QSizeF(views[i]->size()),
+    for (qint64 i = 0; i < 6; ++i)
+        EXPECT_EQ(preview->sheetRect(i).size(),
                   QSizeF(std::trunc(paper.width() * 2), std::trunc(paper.height() * 2)))
             << i;
-        EXPECT_EQ(views[i]->bounds().size(), paper) << i;
-        EXPECT_EQ(QPointF(views[i]->pos()), preview->sheetRect(i).topLeft()) << i;
-    }
+    EXPECT_EQ(preview->renderingView()->bounds().size(), paper);
     EXPECT_DOUBLE_EQ(preview->sheetRect(1).top() - preview->sheetRect(0).top(),
                      std::trunc(paper.height() * 2) + 7.0);
     const QRectF after(scroll->documentVisibleRect());
-    const QSizeF pageAfter(preview->pageView()->size());
-    EXPECT_NEAR(after.center().y() / pageAfter.height(), relative.y(), 2.0 / pageAfter.height());
+    const QSizeF deskAfter = preview->pageView()->deskSize();
+    EXPECT_NEAR(after.center().y() / deskAfter.height(), relative.y(), 2.0 / deskAfter.height());
+    // The sheets draw their labels at the zoom: the square of the first label twice as far
+    // into it and twice as large.
+    scroll->scrollToPoint(QPointF(0, preview->sheetRect(2).top()));
+    const QImage image = shown();
+    EXPECT_TRUE(redAt(image, pointInCell(2, 0, 0, QPointF(38, 38), 2.0)));
+    EXPECT_FALSE(redAt(image, pointInCell(2, 0, 0, QPointF(18, 18), 2.0)));
+    EXPECT_FALSE(redAt(image, pointInCell(2, 0, 0, QPointF(42, 42), 2.0)));
     // The graphics know the zoom.
     square(QRectF(0, 0, 5, 5));
     preview->setZoomFactor(2.0);
@@ -434,7 +435,7 @@ TEST_F(PreviewTest, StateKeepsZoomAndScrollAndRestoresNothingUnsaved)
     open(QSize(700, 500));
     services->records = 40;
     rebuild();
-    platform::ScrollView* scroll = preview->scrollView();
+    platform::LargeScrollView* scroll = preview->scrollView();
     // Never saved: only the zoom (100 %) comes back, the scroll position stays.
     EXPECT_LT(preview->savedVisibleRect().width(), 0);
     scroll->scrollToPoint(QPoint(0, 300));
@@ -449,39 +450,44 @@ TEST_F(PreviewTest, StateKeepsZoomAndScrollAndRestoresNothingUnsaved)
     EXPECT_EQ(scroll->documentVisibleRect().top(), 300);
 }
 
-TEST_F(PreviewTest, OnlyTheSheetsInViewAreEnabledAndRedrawn)
+TEST_F(PreviewTest, OnlyTheSheetsInViewAreDrawnOfAMillionRecordsToo)
 {
     open(QSize(700, 400));
-    services->records = 60; // ten sheets of 125 points
-    rebuild();
-    QApplication::processEvents();
-    PaintCounter counter;
-    const QList<LBRenderingView*> views = preview->renderingViews();
-    ASSERT_EQ(views.size(), 10);
-    for (LBRenderingView* view : views)
-        view->installEventFilter(&counter);
-    preview->scrollView()->scrollToPoint(QPoint(0, int(preview->sheetRect(4).top())));
-    QApplication::processEvents();
-    counter.paints.clear();
-    const qint64 before = preview->sheetRedisplayCount();
-    preview->refreshRenderingView();
-    QApplication::processEvents();
-    const QRect visible = preview->scrollView()->documentVisibleRect();
-    qint64 inView = 0;
-    for (qsizetype i = 0; i < views.size(); ++i) {
-        const bool shown = visible.intersects(views[i]->geometry());
-        inView += shown;
-        EXPECT_EQ(counter.paints.value(views[i]) > 0, shown) << "sheet " << i;
-        EXPECT_TRUE(!shown || views[i]->drawingEnabled()) << "sheet " << i;
+    square(QRectF(20, 20, 20, 20));
+    struct Case
+    {
+        const char* name;
+        qint64 records; // six a sheet
+        qint64 sheet;   // scrolled to its top
+    };
+    const Case cases[] = {
+        {"ten sheets", 60, 4},
+        {"a million records", 1'000'000, 166'000},
+    };
+    for (const Case& c : cases) {
+        services->records = c.records;
+        rebuild();
+        const qint64 sheets = (c.records + 5) / 6;
+        ASSERT_EQ(preview->pageView()->numPages(), sheets) << c.name;
+        preview->scrollView()->scrollToPoint(QPointF(0, preview->sheetRect(c.sheet).top()));
+        preview->pageView()->repaint();
+        const QRectF visible = preview->scrollView()->documentVisibleRect();
+        // The paint drew the sheets in view and no other.
+        const auto [first, last] = preview->sheetsDrawnLast();
+        EXPECT_EQ(first, c.sheet) << c.name;
+        for (qint64 k = std::max<qint64>(0, first - 1); k <= std::min(sheets - 1, last + 1); ++k)
+            EXPECT_EQ(visible.intersects(preview->sheetRect(k)), k >= first && k <= last)
+                << c.name << " sheet " << k;
+        EXPECT_LT(last - first, 4) << c.name;
+        // What shows is the sheet's: its first label's square.
+        EXPECT_TRUE(redAt(shown(), pointInCell(c.sheet, 0, 0, QPointF(30, 30)))) << c.name;
     }
-    EXPECT_GE(inView, 2);
-    EXPECT_LT(inView, 5);
-    EXPECT_EQ(preview->sheetRedisplayCount() - before, inView);
-    EXPECT_FALSE(views[9]->drawingEnabled());
-    // A sheet never in view is not even shown: thousands of shown sheets cost every show
-    // and move a walk over all of them.
-    EXPECT_TRUE(views[9]->isHidden());
-    EXPECT_FALSE(views[4]->isHidden());
+    // The last of a million records' sheets shows too, at the foot of the desk.
+    preview->scrollView()->scrollToPoint(QPointF(0, preview->pageView()->deskSize().height()));
+    preview->pageView()->repaint();
+    EXPECT_EQ(preview->sheetsDrawnLast().second, 166'666);
+    EXPECT_GE(preview->scrollView()->documentVisibleRect().bottom(),
+              preview->sheetRect(166'666).bottom());
 }
 
 TEST_F(PreviewTest, ImportedRecordsTakeTheWarningBarAwayAndGiveItsRoomBack)
@@ -536,7 +542,7 @@ TEST_F(PreviewTest, TheOwnCardChangingRebuildsAndTypingWaitsHalfASecond)
     services->records = 12;
     platform::NotificationCenter::defaultCenter().post(
         QStringLiteral("LBMePersonChangedNotification"));
-    EXPECT_EQ(preview->renderingViews().size(), 2);
+    EXPECT_EQ(preview->pageView()->numPages(), 2);
 
     // Each keystroke in a start field puts its action off until 0.5 s after the last one.
     QLineEdit field;
@@ -549,32 +555,21 @@ TEST_F(PreviewTest, TheOwnCardChangingRebuildsAndTypingWaitsHalfASecond)
     EXPECT_TRUE(waitFor([&] { return !preview->textFieldTimerPending(); }, 1000));
 }
 
-TEST_F(PreviewTest, SheetsDrawTheirCellsAgainWhenAResizeSettles)
+TEST_F(PreviewTest, SheetsLeaveTheirCellsOutWhileTheViewChangesSizeAndDrawThemAfter)
 {
     open();
     services->records = 6;
+    square(QRectF(20, 20, 20, 20));
     rebuild();
-    waitFor([] { return false; }, LBPageView::LiveResizeSettleMilliseconds + 100);
-    LBRenderingView* sheet = preview->renderingViews().first();
-    // Opaque, a sheet is not drawn again with the page view: it draws itself once the
-    // size has settled, having left its cells out meanwhile.
-    struct SettledPaints : QObject
-    {
-        LBRenderingView* sheet = nullptr;
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint && !sheet->inLiveResize())
-                ++count;
-            return false;
-        }
-    } settled;
-    settled.sheet = sheet;
+    LBRenderingView* sheet = preview->renderingView();
+    const QPointF inSquare = pointInCell(0, 0, 0, QPointF(30, 30));
+    EXPECT_TRUE(redAt(shown(), inSquare));
+
     preview->pageView()->resize(preview->pageView()->size() + QSize(40, 0));
-    ASSERT_TRUE(sheet->inLiveResize());
-    sheet->installEventFilter(&settled);
-    EXPECT_TRUE(waitFor([&] { return settled.count > 0; }));
-    EXPECT_FALSE(sheet->inLiveResize());
+    EXPECT_TRUE(sheet->inLiveResize());
+    EXPECT_FALSE(redAt(preview->pageView()->grab().toImage(), inSquare));
+    // Once the size has settled, the cells are drawn again.
+    EXPECT_TRUE(waitFor([&] { return !sheet->inLiveResize() && redAt(shown(), inSquare); }, 30000));
 }
 
 TEST_F(PreviewTest, ARebuildAskedForWhilePaintingWaitsForThePaintToEnd)
@@ -582,12 +577,12 @@ TEST_F(PreviewTest, ARebuildAskedForWhilePaintingWaitsForThePaintToEnd)
     open();
     services->records = 6;
     rebuild();
-    ASSERT_EQ(preview->renderingViews().size(), 1);
-    // More records than renderers: the rectangle reaches past the last one.
+    ASSERT_EQ(preview->pageView()->numPages(), 1);
+    // More records than sheets laid out: the rectangle reaches past the last one.
     services->records = 30;
     preview->drawGraphicsInRect(QRectF(0, 0, 400, 2000));
-    EXPECT_EQ(preview->renderingViews().size(), 1);
-    ASSERT_TRUE(waitFor([&] { return preview->renderingViews().size() == 5; }));
+    EXPECT_EQ(preview->pageView()->numPages(), 1);
+    ASSERT_TRUE(waitFor([&] { return preview->pageView()->numPages() == 5; }));
 }
 
 TEST_F(PreviewTest, TextFitIsMeasuredForTheSheetsShownOnly)

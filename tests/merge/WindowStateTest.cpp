@@ -10,7 +10,7 @@
 #include "layouts/LBPageView.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/KXPopUpImageButton.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/LargeScrollView.h"
 #include "shapes/ShapeClasses.h"
 #include "window/DesignModeController.h"
 #include "window/LBEditController.h"
@@ -135,7 +135,7 @@ protected:
             preview && view->isVisible() && preview->pageView() && preview->pageView()->isVisible();
         state.sheetsArea = QRect(view->mapTo(window(), QPoint(0, 0)), view->size());
         if (preview)
-            state.visibleSheet = preview->scrollView()->documentVisibleRect();
+            state.visibleSheet = preview->scrollView()->documentVisibleRect().toRect();
         if (preview) {
             const QWidget* scroll = preview->scrollView();
             state.sheetsFrame = QRect(scroll->mapTo(view, QPoint(0, 0)), scroll->size());

@@ -1,0 +1,215 @@
+// The preview as a user meets it in the program's windows: a merge whose sheets stand
+// taller than a widget may be, scrolled to its last sheet at the highest zoom by the keys
+// and by the scroll bar; two document windows side by side, one of them resized while the
+// other goes on showing its labels.
+
+#include "ProgramFixture.h"
+
+#include "document/DimensionInfo.h"
+#include "graphics/LBTextArea.h"
+#include "layouts/LBPageView.h"
+#include "merge/LBCreateController.h"
+#include "merge/LBMergeServices.h"
+#include "merge/LBTextEditorView.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/TextStorage.h"
+#include "platform/ui/KXPopUpImageButton.h"
+#include "platform/ui/LargeScrollView.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Toolbar.h"
+
+#include "WaitFor.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QImage>
+#include <QScrollBar>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class PreviewJourney : public ProgramFixture
+{
+protected:
+    // A label design whose labels hold a word in large letters.
+    static std::unique_ptr<LBDocument> labelsSaying(const QString& word)
+    {
+        auto design = std::make_unique<LBDocument>();
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(30);
+        auto box = std::make_shared<LBTextArea>();
+        box->setContents(platform::AttributedString(word, {{platform::FontAttributeName, font}}));
+        box->setBounds(QRectF(8, 8, 160, 50));
+        design->undoManager()->disableUndoRegistration();
+        design->insertGraphic(box, 0, 1);
+        design->undoManager()->enableUndoRegistration();
+        return design;
+    }
+
+    // Sheets of one label as large as the paper (Letter), whose text box shows the first
+    // column of the record across the label.
+    static std::unique_ptr<LBDocument> oneLabelSheets()
+    {
+        auto design = std::make_unique<LBDocument>();
+        QVariantMap& info = design->dimensionInfo();
+        info[DimensionInfo::documentType] = 1;
+        info[DimensionInfo::pageWidth] = 612;
+        info[DimensionInfo::pageHeight] = 792;
+        info[DimensionInfo::numRows] = 1;
+        info[DimensionInfo::numColumns] = 1;
+        info[DimensionInfo::labelWidth] = 612;
+        info[DimensionInfo::labelHeight] = 792;
+        info[DimensionInfo::topMargin] = 0;
+        info[DimensionInfo::leftMargin] = 0;
+        info[DimensionInfo::hLabelSpace] = 0;
+        info[DimensionInfo::vLabelSpace] = 0;
+        info[DimensionInfo::startLabel] = 1;
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(24);
+        platform::AttributedString text(QStringLiteral("Import 1"),
+                                        {{platform::FontAttributeName, font}});
+        text.addAttribute(LBQFieldAttributeName,
+                          LBMergeServices::fieldAttributeForFieldString(QStringLiteral("Import 1")),
+                          platform::Range(0, text.length()));
+        auto box = std::make_shared<LBTextArea>();
+        box->setContents(text);
+        box->setBounds(TextBox);
+        design->undoManager()->disableUndoRegistration();
+        design->insertGraphic(box, 0, 1);
+        design->undoManager()->enableUndoRegistration();
+        return design;
+    }
+    static constexpr QRectF TextBox{10, 10, 592, 772};
+
+    // Clicks the toolbar's item of that action, as a user does.
+    void clickToolbarItem(const char* selector)
+    {
+        platform::Toolbar* toolbar = window->toolbar();
+        ASSERT_NE(toolbar, nullptr);
+        toolbar->validateVisibleItems();
+        for (QAction* item : toolbar->items()) {
+            if (platform::actionSelector(item) == QLatin1String(selector) && item->isEnabled()) {
+                item->trigger();
+                return;
+            }
+        }
+        FAIL() << "no enabled toolbar item " << selector;
+    }
+
+    LBCreateController* preview() const
+    {
+        return dynamic_cast<LBCreateController*>(window->createController());
+    }
+
+    // Whether the first label of the window's first sheet shows ink on the screen.
+    static bool firstLabelInked(LBWindowController* of)
+    {
+        auto* shown = dynamic_cast<LBCreateController*>(of->createController());
+        if (!shown)
+            return false;
+        const QVariantMap& layout = of->document()->dimensionInfo();
+        const auto real = [&layout](const QString& key) {
+            return DimensionInfo::real(layout, key);
+        };
+        const double z = shown->zoomFactor();
+        const QRectF label(
+            shown->sheetRect(0).topLeft()
+                + QPointF(real(DimensionInfo::leftMargin), real(DimensionInfo::topMargin)) * z,
+            QSizeF(real(DimensionInfo::labelWidth), real(DimensionInfo::labelHeight)) * z);
+        const QImage image = shown->pageView()->grab().toImage();
+        const QRect area = label.toAlignedRect().intersected(image.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 100)
+                    return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(PreviewJourney, TheLastSheetOfAMergeTallerThanAWidgetIsReachedAtTheHighestZoom)
+{
+    const std::unique_ptr<LBDocument> design = oneLabelSheets();
+    openDocument(design.get());
+    // 1,100 records through File > Import Comma-Separated Records…: a sheet each.
+    QByteArray names;
+    for (int i = 1; i <= 1100; ++i)
+        names += "Person " + QByteArray::number(i) + "\n";
+    ASSERT_TRUE(choose("importText:", 1));
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    answerPanel(panel, textFile("People.csv", names));
+    ASSERT_EQ(preview()->numberOfPages(), 1100);
+    // The zoom pop-up's last item, 2100 %: the sheets stand some 18 million pixels tall,
+    // past the 16,777,215 a widget may be.
+    window->zoomPopupButton()->chooseItemAtIndex(13);
+    const double z = preview()->zoomFactor();
+    ASSERT_GT(z, 20.0);
+    ASSERT_GT(preview()->pageViewSizeForZoom(z).height(), 16'777'215.0);
+    clickToolbarItem("lockTextAction:");
+    ASSERT_FALSE(window->textIsLocked());
+
+    QAbstractScrollArea* scroll = preview()->scrollView();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const struct
+    {
+        const char* name;
+        std::function<void()> toTheEnd;
+    } ways[] = {
+        {"the End key", [&] { QTest::keyClick(scroll, Qt::Key_End); }},
+        {"the scroll bar's end", [&] { bar->triggerAction(QAbstractSlider::SliderToMaximum); }},
+    };
+    for (const auto& way : ways) {
+        preview()->scrollView()->scrollToPoint(QPoint(0, 0));
+        way.toTheEnd();
+        // The foot of the last sheet shows.
+        const QRectF last = preview()->sheetRect(1099);
+        EXPECT_TRUE(waitFor([&] {
+            return preview()->scrollView()->documentVisibleRect().bottom() >= last.bottom();
+        })) << way.name;
+        const QRectF visible(preview()->scrollView()->documentVisibleRect());
+        // A click on its label's text opens that label's text: the last record's.
+        const QRectF box(last.topLeft() + TextBox.topLeft() * z, TextBox.size() * z);
+        const QRectF target = box.intersected(visible);
+        ASSERT_FALSE(target.isEmpty()) << way.name << ": the last label does not show";
+        const QPoint inViewport = (target.center() - visible.topLeft()).toPoint();
+        QTest::mouseClick(preview()->pageView(), Qt::LeftButton, {},
+                          preview()->pageView()->mapFrom(scroll->viewport(), inViewport));
+        ASSERT_TRUE(waitFor([&] { return preview()->textEditor() != nullptr; }))
+            << way.name << ": no editor opened";
+        EXPECT_EQ(preview()->textEditor()->textStorage()->attributedString().string().trimmed(),
+                  QStringLiteral("Person 1100"))
+            << way.name;
+        preview()->closeTextEditor();
+    }
+}
+
+TEST_F(PreviewJourney, ResizingOneWindowLeavesTheOtherWindowsLabelsShowing)
+{
+    const std::unique_ptr<LBDocument> firstDesign = labelsSaying(QStringLiteral("First"));
+    openDocument(firstDesign.get(), "First.quarnlb");
+    LBWindowController* first = window;
+    const std::unique_ptr<LBDocument> secondDesign = labelsSaying(QStringLiteral("Second"));
+    openDocument(secondDesign.get(), "Second.quarnlb");
+    LBWindowController* second = window;
+    ASSERT_NE(first, second);
+    for (LBWindowController* each : {first, second}) {
+        ASSERT_EQ(each->mode(), LBWindowController::PreviewMode);
+        ASSERT_TRUE(waitFor([&] { return firstLabelInked(each); })) << "no labels in preview";
+    }
+
+    // The user drags the first window wider: while its size changes, its sheets leave
+    // their labels out; the second window's sheets are none of its business.
+    LBPageView* resized = dynamic_cast<LBCreateController*>(first->createController())->pageView();
+    const QSize before = resized->size();
+    first->window()->resize(first->window()->size() + QSize(80, 0));
+    ASSERT_TRUE(waitFor([&] { return resized->size() != before; }))
+        << "the page view kept its size";
+    EXPECT_FALSE(firstLabelInked(first));
+    EXPECT_TRUE(firstLabelInked(second));
+    // Once the size has settled, the first window shows its labels again.
+    EXPECT_TRUE(waitFor([&] { return firstLabelInked(first); }));
+}
