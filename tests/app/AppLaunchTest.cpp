@@ -825,12 +825,12 @@ TEST_F(AppLaunch, TheLayoutChooserTakesTheProgramsMenuKeys)
     ASSERT_EQ(openDocuments().size(), 1);
     QWidget* window = openDocuments().first()->appropriateWindowForDocModalOperations();
     // The chooser comes a moment after the window.
-    ASSERT_TRUE(QTest::qWaitFor([window] { return !LayoutChooser(window).empty(); }))
+    ASSERT_TRUE(waitFor([window] { return !LayoutChooser(window).empty(); }))
         << "the new document shows no chooser";
     const LayoutChooser chooser(window);
     QDialog* sheet = chooser.sheet();
     sheet->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }));
+    ASSERT_TRUE(waitFor([sheet] { return QApplication::activeWindow() == sheet; }));
 
     // File > Close is the document's: nothing closes.
     QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_W,
@@ -849,10 +849,10 @@ TEST_F(AppLaunch, TheLayoutChooserTakesTheProgramsMenuKeys)
     maker->setFocus();
     const int chosen = maker->currentIndex();
     QTest::keyClick(maker, Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return openDocuments().size() == 2; }));
+    ASSERT_TRUE(waitFor([this] { return openDocuments().size() == 2; }));
     EXPECT_EQ(maker->currentIndex(), chosen);
     QWidget* second = openDocuments().at(1)->appropriateWindowForDocModalOperations();
-    EXPECT_TRUE(QTest::qWaitFor([second] { return !LayoutChooser(second).empty(); }));
+    EXPECT_TRUE(waitFor([second] { return !LayoutChooser(second).empty(); }));
 }
 
 #include "AppLaunchTest.moc"

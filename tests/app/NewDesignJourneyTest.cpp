@@ -38,8 +38,7 @@ TEST_F(NewDesignJourney, APageTallerThanTheWindowOpensOnItsTop)
          {std::pair{"Disc Labels", true}, std::pair{"Letterhead", false}}) {
         SCOPED_TRACE(project);
         newDocumentFromTheKeys();
-        ASSERT_TRUE(waitFor([&] { return !LayoutChooser(window->window()).empty(); }))
-            << "no chooser on the new window";
+        ASSERT_FALSE(HasFatalFailure());
         const LayoutChooser chooser(window->window());
         if (hasSheetList)
             chooser.chooseFirstDesign(QLatin1String(project), QString());
@@ -68,8 +67,7 @@ TEST_F(NewDesignJourney, APictureOnADiscSheetGoesIntoTheFirstDisc)
 {
     openDocument();
     newDocumentFromTheKeys();
-    ASSERT_TRUE(waitFor([&] { return !LayoutChooser(window->window()).empty(); }))
-        << "no chooser on the new window";
+    ASSERT_FALSE(HasFatalFailure());
     const LayoutChooser chooser(window->window());
     chooser.chooseFirstDesign(QStringLiteral("Disc Labels"), QStringLiteral("5824 "));
     ASSERT_FALSE(HasFatalFailure());

@@ -3,6 +3,7 @@
 // opens, and the delegate's answer (also when it lets the sheet go at once).
 
 #include "../canvas/CanvasTestSupport.h"
+#include "WaitFor.h"
 
 #include "app/LBPlaceholderSettingsSheet.h"
 
@@ -161,7 +162,7 @@ TEST(PlaceholderSettingsSheet, OpensWithNothingFocusedAndAnswersItsDelegate)
         EXPECT_TRUE(sheet.window()->isVisible());
         EXPECT_EQ(sheet.window()->windowModality(), Qt::WindowModal);
         sheet.promptText()->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.window()->focusWidget() == nullptr; }));
+        EXPECT_TRUE(waitFor([&] { return sheet.window()->focusWidget() == nullptr; }));
         sheet.cancelButton()->click();
         EXPECT_EQ(delegate.answers, QList<bool>({false}));
         EXPECT_FALSE(sheet.window()->isVisible());

@@ -19,7 +19,9 @@
 #include "window/LBWindowController.h"
 
 #include "LaunchFixture.h"
+#include "LayoutChooser.h"
 #include "ProgramSteps.h"
+#include "WaitFor.h"
 #include "WindowSettings.h"
 
 #include <QAction>
@@ -111,17 +113,21 @@ protected:
         window->window()->activateWindow();
         settle();
         QTest::keyClick(window->window(), Qt::Key_N, Qt::ControlModifier);
-        settle(400); // the chooser comes a moment after the window
-        const QList<platform::Document*> after =
-            platform::DocumentController::sharedDocumentController().documents();
-        ASSERT_EQ(after.size(), before.size() + 1) << "File > New made no document";
-        for (platform::Document* each : after) {
+        const auto documents = [] {
+            return platform::DocumentController::sharedDocumentController().documents();
+        };
+        ASSERT_TRUE(waitFor([&] { return documents().size() == before.size() + 1; }))
+            << "File > New made no document";
+        for (platform::Document* each : documents()) {
             if (!before.contains(each))
                 document = dynamic_cast<LBDocument*>(each);
         }
         ASSERT_NE(document, nullptr);
         window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
         ASSERT_NE(window, nullptr);
+        // The chooser comes a moment after the window.
+        ASSERT_TRUE(waitFor([&] { return !LayoutChooser(window->window()).empty(); }))
+            << "no chooser on the new window";
     }
 
     LBGraphicView* canvas() const { return window->commandCanvas(); }

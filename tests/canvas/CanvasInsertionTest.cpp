@@ -2,6 +2,7 @@
 // too large for the page, kit pictures, papers) and flat grouping.
 
 #include "CanvasTestSupport.h"
+#include "WaitFor.h"
 
 #include "platform/ui/Alert.h"
 
@@ -77,7 +78,7 @@ TEST_F(CanvasInsertion, WithoutAPointInTheMiddleOfTheVisiblePage)
 
     // The layers view is told 0.2 s later.
     NotificationCount layers(LBUpdateLayersView);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return layers.count > 0; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return layers.count > 0; }));
 }
 
 TEST_F(CanvasInsertion, SeveralGraphicsKeepTheirPlacesAroundThePoint)
@@ -224,7 +225,7 @@ TEST_F(CanvasInsertion, KitPicturesAndPapers)
     EXPECT_EQ(document->backgroundImageScaling(0), 3);
     EXPECT_FALSE(document->hasBackgroundPlaceholder(0));
     EXPECT_EQ(undoName(), undoStrings("Set Background Image"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return host->backgroundSheets == 1; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return host->backgroundSheets == 1; }));
 }
 
 TEST_F(CanvasInsertion, APictureDroppedLandsCentredOnTheDrop)
@@ -270,7 +271,7 @@ TEST_F(CanvasInsertion, DroppedFilesThatAreNoPicturesAreRefusedAloud)
     // The picture is placed; the other is named once the drop is over.
     EXPECT_EQ(document->pageGraphics().at(1).size(), 1);
     EXPECT_TRUE(said.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 1000));
+    EXPECT_TRUE(waitFor([&] { return !said.isEmpty(); }));
     EXPECT_EQ(said,
               QStringList{QStringLiteral("The file \u201cbad.png\u201d cannot be imported.")});
 }

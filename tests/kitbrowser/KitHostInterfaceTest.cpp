@@ -4,6 +4,7 @@
 
 #include "FilePanelAnswer.h"
 #include "KitBrowserTestSupport.h"
+#include "WaitFor.h"
 
 #include "kitbrowser/SGAttachedWindow.h"
 #include "kitbrowser/SGImageBrowserView.h"
@@ -355,7 +356,7 @@ TEST_F(KitHostInterface, TheImportPanelTakesKitPackagesLikeFiles)
     QMetaObject::invokeMethod(panel, "accept");
     // The import runs on the next turn of the event loop.
     EXPECT_TRUE(_controller->allKits().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return _controller->allKits().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return _controller->allKits().size() == 2; }));
     EXPECT_EQ(kitNames(_controller->allKits()), (QStringList{"Alpha", "Beta"}));
     ASSERT_EQ(_alerts.size(), 1);
     EXPECT_TRUE(

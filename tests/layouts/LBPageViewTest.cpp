@@ -11,6 +11,8 @@
 #include "platform/core/TextForms.h"
 #include "platform/drawing/GraphicsContext.h"
 
+#include "WaitFor.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QList>
@@ -273,25 +275,27 @@ TEST(LBPageView, ClicksAndResizesAreAnnounced)
             resizes.append(n.userInfo.value(LBPageViewInLiveResizeKey).toBool());
         });
     // Waits until the resizes announced so far have settled.
-    const auto settle = [&] {
-        QElapsedTimer waited;
-        waited.start();
-        while ((resizes.isEmpty() || resizes.last()) && waited.elapsed() < 3000)
-            QTest::qWait(20);
-        return waited.elapsed();
+    const auto settled = [&] {
+        return waitFor([&] { return !resizes.isEmpty() && !resizes.last(); });
     };
     QCoreApplication::processEvents();
-    settle(); // showing sized it
+    ASSERT_TRUE(settled()); // showing sized it
 
     // y measured up from the bottom edge.
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(30, 40));
     EXPECT_EQ(locations, QList<QString>({"{30, 160}"}));
 
+    // Two resizes in a row are one live resize, which ends no sooner than the settling time
+    // after the last.
     resizes.clear();
     view.resize(320, 220);
+    QElapsedTimer sinceLast;
     view.resize(340, 240);
+    sinceLast.start();
     QCoreApplication::processEvents();
-    EXPECT_EQ(resizes, QList<bool>({true}));
-    EXPECT_GE(settle(), LBPageView::LiveResizeSettleMilliseconds - 20);
+    ASSERT_FALSE(resizes.isEmpty());
+    EXPECT_TRUE(resizes.first());
+    ASSERT_TRUE(settled());
+    EXPECT_GE(sinceLast.elapsed(), LBPageView::LiveResizeSettleMilliseconds - 20);
     EXPECT_EQ(resizes, QList<bool>({true, false}));
 }
