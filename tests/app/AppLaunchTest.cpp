@@ -247,9 +247,12 @@ TEST_F(AppLaunch, EveryLaunchOpensTheContactColumnsAsWideAsTheLastOne)
         flushDeletes();
         return widths;
     };
+    // The first launch leaves the window's frame, which later launches fit to the screen
+    // (the test screen is smaller than a new window): the columns are compared from then on.
+    columnWidths();
     const QSize first = columnWidths();
     EXPECT_GT(first.height(), 10);
-    for (int launches = 2; launches <= 3; ++launches)
+    for (int launches = 3; launches <= 4; ++launches)
         EXPECT_EQ(columnWidths(), first) << "launch " << launches;
 }
 

@@ -5,6 +5,7 @@
 #include "FavoritesFixture.h"
 
 #include "document/LBDocument.h"
+#include "platform/core/TextForms.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/Drag.h"
 #include "platform/ui/Pasteboard.h"
@@ -52,8 +53,11 @@ protected:
     }
 
     // Five pictures "a" to "e", copied in.
+    // Five pictures in cells small enough for three columns across the drawer.
     TestLibraryController& openWithFive()
     {
+        defaults().setObject(platform::stringFromSize(QSizeF(60, 60)),
+                             QStringLiteral("Scrapbook Cell Size"));
         TestLibraryController& favourites = open();
         QStringList files;
         for (const char* name : {"a", "b", "c", "d", "e"})

@@ -592,7 +592,11 @@ TEST_F(TextDrawerInDesign, ADoubleClickInsertsACopyOfTheRowAndFollowsTheZoom)
     ASSERT_TRUE(stored);
     EXPECT_EQ(inserted->contents()->attributedString().string(),
               stored->contents()->attributedString().string());
-    EXPECT_EQ(inserted->bounds().size(), stored->bounds().size());
+    // At its own size, or smaller with its proportions where it would not fit the page.
+    const QSizeF own = stored->bounds().size();
+    const QSizeF placed = inserted->bounds().size();
+    EXPECT_LE(placed.width(), own.width());
+    EXPECT_NEAR(placed.width() / placed.height(), own.width() / own.height(), 1e-6);
     EXPECT_TRUE(edit->selectedGraphicView()->selectedGraphics(true).contains(inserted));
     // The library keeps its own.
     EXPECT_NE(inserted.get(), stored.get());
