@@ -6,6 +6,7 @@
 // offered again. Pictures placed with File > Import… keep their kind in an exported PDF,
 // which is titled after the document.
 
+#include "FieldDesign.h"
 #include "ProgramFixture.h"
 
 #include "document/DimensionInfo.h"
@@ -64,20 +65,7 @@ protected:
     // A label design holding a text box with the first column of the imported records.
     static std::unique_ptr<LBDocument> addressLabels()
     {
-        auto design = std::make_unique<LBDocument>();
-        QVariantMap attributes{
-            {platform::FontAttributeName, QFont(QStringLiteral("DejaVu Sans"), 12)}};
-        platform::AttributedString text(QStringLiteral("Import 1"), attributes);
-        text.addAttribute(LBQFieldAttributeName,
-                          LBMergeServices::fieldAttributeForFieldString(QStringLiteral("Import 1")),
-                          platform::Range(0, text.length()));
-        auto box = std::make_shared<LBTextArea>();
-        box->setContents(text);
-        box->setBounds(QRectF(12, 12, 200, 40));
-        design->undoManager()->beginUndoGrouping();
-        design->insertGraphic(box, 0, 1);
-        design->undoManager()->endUndoGrouping();
-        return design;
+        return designWithFieldBox(QStringLiteral("Import 1"), QStringLiteral("Import 1"));
     }
 };
 

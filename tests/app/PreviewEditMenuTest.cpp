@@ -1,6 +1,7 @@
 // The Edit menu in preview, where the design's commands are off: its items act on what has
 // the focus, the contacts list or a text field, and are enabled exactly where they act.
 
+#include "FieldDesign.h"
 #include "ProgramFixture.h"
 #include "WaitFor.h"
 
@@ -48,20 +49,7 @@ protected:
     // A label design with the contacts' first names: it opens in preview beside the list.
     static std::unique_ptr<LBDocument> namesDesign()
     {
-        auto design = std::make_unique<LBDocument>();
-        platform::AttributedString text(
-            QStringLiteral("First Name"),
-            {{platform::FontAttributeName, QFont(QStringLiteral("DejaVu Sans"), 12)}});
-        text.addAttribute(LBQFieldAttributeName,
-                          LBMergeServices::fieldAttributeForFieldString(QStringLiteral("First")),
-                          platform::Range(0, text.length()));
-        auto box = std::make_shared<LBTextArea>();
-        box->setContents(text);
-        box->setBounds(QRectF(12, 12, 200, 40));
-        design->undoManager()->beginUndoGrouping();
-        design->insertGraphic(box, 0, 1);
-        design->undoManager()->endUndoGrouping();
-        return design;
+        return designWithFieldBox(QStringLiteral("First"), QStringLiteral("First Name"));
     }
 
     // Which of the Edit menu's items the menu shows enabled, as it opens.
