@@ -2,10 +2,9 @@
 // with the file panel answered, Insert > Photo opening the drawer at the photos, a text from
 // the text library, and a barcode field dragged from the fields drawer onto the label.
 
-#include "ProgramFixture.h"
-#include "WaitFor.h"
-
 #include "LargePictures.h"
+#include "MessageLog.h"
+#include "ProgramFixture.h"
 #include "WaitFor.h"
 
 #include "controls/LBGradientButton.h"
@@ -171,14 +170,19 @@ TEST_F(InsertCommands, APdfThatKeepsItsReaderBusyIsRefusedAloudAfterItsTime)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(busy);
     file.close();
+    // A short limit for this test only, given back however the test ends.
     platform::setPDFReadingTimeLimit(100);
+    const std::unique_ptr<void, void (*)(void*)> limitBack(
+        this, [](void*) { platform::setPDFReadingTimeLimit(5000); });
+    MessageLog log;
     ASSERT_TRUE(choose("importAction:"));
     QFileDialog* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     answerPanel(panel, path);
-    platform::setPDFReadingTimeLimit(5000);
     EXPECT_EQ(layer().size(), before);
     EXPECT_EQ(alerts, QStringList{"The file “Damaged.pdf” cannot be imported."});
+    // Refused for the time its reading took, not for a damage the reader saw at once.
+    EXPECT_TRUE(log.contains(QStringLiteral("took longer"))) << qPrintable(log.messages.join('\n'));
 }
 
 TEST_F(InsertCommands, PhotoShapeAndTextLibraryOpenTheDrawerAtTheirBrowser)

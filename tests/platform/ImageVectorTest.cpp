@@ -269,7 +269,7 @@ TEST(ImageVectorTest, APdfThatKeepsItsReaderBusyIsRefusedAsDamaged)
     platform::setPDFReadingTimeLimit(100);
     QString error;
     const ImagePtr image = Image::fromData(busy, &error);
-    platform::setPDFReadingTimeLimit(5000);
+    platform::setPDFReadingTimeLimit(5000); // before any ASSERT: the limit is the process's
     ASSERT_TRUE(image);
     EXPECT_TRUE(error.contains(QLatin1String("took longer"))) << qPrintable(error);
     EXPECT_EQ(image->representationKind(), Image::RepresentationKind::PDF);
