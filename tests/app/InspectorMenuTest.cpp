@@ -359,18 +359,37 @@ LBWindowController* openDesignWindow()
     return window;
 }
 
+// The design window of a document of its own with its main window and edit controller
+// (either null when the window has none).
+struct DesignWindow
+{
+    LBWindowController* window = nullptr;
+    QMainWindow* mainWindow = nullptr;
+    LBEditController* edit = nullptr;
+};
+
+DesignWindow openDesignWindowWithEditor()
+{
+    DesignWindow design;
+    design.window = openDesignWindow();
+    design.mainWindow = qobject_cast<QMainWindow*>(design.window->window());
+    design.edit = dynamic_cast<LBEditController*>(design.window->editController());
+    return design;
+}
+
 } // namespace
 
 TEST_F(InspectorMenu, EveryKeyOfTheMenuBarIsBoundOnceAndTheDigitsOpenPanes)
 {
     registerShapeClasses();
     launch();
-    LBWindowController* window = openDesignWindow();
-    auto* mainWindow = qobject_cast<QMainWindow*>(window->window());
+    const DesignWindow opened = openDesignWindowWithEditor();
+    LBWindowController* window = opened.window;
+    QMainWindow* mainWindow = opened.mainWindow;
+    LBEditController* edit = opened.edit;
     ASSERT_NE(mainWindow, nullptr);
-    // A rectangle selected: the Inspector menu offers its panes with their keys.
-    auto* edit = dynamic_cast<LBEditController*>(window->editController());
     ASSERT_NE(edit, nullptr);
+    // A rectangle selected: the Inspector menu offers its panes with their keys.
     edit->insertGraphic(edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0), true);
     // The palette fills its menu once the selection settles, the window's menu on the turn
     // after.
@@ -432,10 +451,11 @@ TEST_F(InspectorMenu, ABarcodesPaneComesFromTheMenuItsKeyAndTheContextualMenu)
 {
     registerShapeClasses();
     launch();
-    LBWindowController* window = openDesignWindow();
-    auto* mainWindow = qobject_cast<QMainWindow*>(window->window());
+    const DesignWindow opened = openDesignWindowWithEditor();
+    LBWindowController* window = opened.window;
+    QMainWindow* mainWindow = opened.mainWindow;
+    LBEditController* edit = opened.edit;
     ASSERT_NE(mainWindow, nullptr);
-    auto* edit = dynamic_cast<LBEditController*>(window->editController());
     ASSERT_NE(edit, nullptr);
     edit->insertGraphic(
         LBFieldsController::barcodeImageForPropertyName(QStringLiteral("kLBCode128Property")),
