@@ -32,3 +32,14 @@ template <typename Condition>
         QThread::msleep(2);
     }
 }
+
+// Lets what is already queued run (posted events, zero-time timers, deleteLater) without
+// waiting for anything; for steps the program defers by a turn of the loop. What the program
+// does after a delay or in another thread is awaited with waitFor on its result instead.
+inline void runPostedEvents()
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
