@@ -93,24 +93,14 @@ public:
     // Clicks the first row of the sheet list whose text begins with the text.
     void clickSheet(const QString& beginning) const
     {
-        ASSERT_TRUE(_steps);
-        auto* table = _steps->currentWidget()->findChild<QTableView*>();
-        ASSERT_TRUE(table);
-        QAbstractItemModel* rows = table->model();
-        QStringList texts;
-        for (int row = 0; row < rows->rowCount(); ++row) {
-            const QModelIndex index = rows->index(row, 0);
-            texts << index.data().toString();
-            if (!texts.last().startsWith(beginning))
-                continue;
-            table->scrollTo(index);
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                              table->visualRect(index).center());
-            ASSERT_EQ(table->currentIndex().row(), row) << texts.last().toStdString();
-            return;
-        }
-        FAIL() << "no sheet " << beginning.toStdString() << " among "
-               << texts.join(QStringLiteral(" | ")).toStdString();
+        clickSheetWhere([&](const QString& text) { return text.startsWith(beginning); }, beginning);
+    }
+
+    // Clicks the first row of the sheet list whose text holds the text anywhere (a size:
+    // "2.625x1 in,").
+    void clickSheetContaining(const QString& part) const
+    {
+        clickSheetWhere([&](const QString& text) { return text.contains(part); }, part);
     }
 
     // The whole way through for a project: its button, its sheet (the first whose text
@@ -154,7 +144,62 @@ public:
                           browser->visualRect(first).center());
     }
 
+    // The titles of the template browser's designs, in order.
+    QStringList templateTitles() const
+    {
+        QStringList titles;
+        QListView* browser = templateBrowser();
+        if (!browser)
+            return titles;
+        for (int row = 0; row < browser->model()->rowCount(); ++row)
+            titles << browser->model()->index(row, 0).data().toString();
+        return titles;
+    }
+
+    // Clicks the design of that title in the template browser.
+    void clickTemplate(const QString& title) const
+    {
+        QListView* browser = templateBrowser();
+        ASSERT_TRUE(browser);
+        const int row = templateTitles().indexOf(title);
+        ASSERT_GE(row, 0) << "no design " << title.toStdString() << " among "
+                          << templateTitles().join(QStringLiteral(" | ")).toStdString();
+        const QModelIndex index = browser->model()->index(row, 0);
+        browser->scrollTo(index);
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, {},
+                          browser->visualRect(index).center());
+        ASSERT_EQ(browser->currentIndex().row(), row) << title.toStdString();
+    }
+
 private:
+    QListView* templateBrowser() const
+    {
+        return _steps ? _steps->currentWidget()->findChild<QListView*>() : nullptr;
+    }
+
+    template <typename Matches>
+    void clickSheetWhere(const Matches& matches, const QString& wanted) const
+    {
+        ASSERT_TRUE(_steps);
+        auto* table = _steps->currentWidget()->findChild<QTableView*>();
+        ASSERT_TRUE(table);
+        QAbstractItemModel* rows = table->model();
+        QStringList texts;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row, 0);
+            texts << index.data().toString();
+            if (!matches(texts.last()))
+                continue;
+            table->scrollTo(index);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualRect(index).center());
+            ASSERT_EQ(table->currentIndex().row(), row) << texts.last().toStdString();
+            return;
+        }
+        FAIL() << "no sheet " << wanted.toStdString() << " among "
+               << texts.join(QStringLiteral(" | ")).toStdString();
+    }
+
     QDialog* _sheet = nullptr;
     QStackedWidget* _steps = nullptr;
 };
