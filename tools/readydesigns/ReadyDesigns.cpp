@@ -201,30 +201,12 @@ private:
 
 // ---- Stocks ----
 
-QString strippedZeros(QString value)
+// The first sheet of a project on US Letter paper whose labels (or, for discs, whose disc)
+// have the size of the size folder's name ("4x2 in"; a disc's is its outer diameter across
+// its hole's), as the chooser turns a sheet into a layout.
+std::optional<QVariantMap> findStock(qint64 project, const QString& sizeFolder)
 {
-    return Controller::stripTrailingZerosFromString(value);
-}
-
-QString withoutLetters(QString value)
-{
-    while (!value.isEmpty() && (value.front().isLetter() || value.front().isSpace()))
-        value.remove(0, 1);
-    while (!value.isEmpty() && (value.back().isLetter() || value.back().isSpace()))
-        value.chop(1);
-    return value;
-}
-
-// A sheet of a project, the first whose labels (or, for discs, whose disc) have the size in
-// points, on US Letter paper; with the name of the size folder the chooser looks for.
-struct Stock
-{
-    QVariantMap layout;
-    QString sizeName;
-};
-
-std::optional<Stock> findStock(qint64 project, const QSizeF& size)
-{
+    const QSizeF size = Controller::pixelSizeForString(sizeFolder);
     Controller chooser(true, 0);
     chooser.selectProjectType(project);
     const auto near = [](double a, double b) { return std::abs(a - b) < 0.6; };
@@ -236,42 +218,24 @@ std::optional<Stock> findStock(qint64 project, const QSizeF& size)
         if (!paper.startsWith(QLatin1String("Letter")) && paper != QLatin1String("US Letter"))
             continue;
         const QVariantMap points = Controller::convertDimensionsToPoints(*card, false);
-        QString width, height;
+        bool fits = false;
         if (project == Controller::DiscLabelsProject) {
-            const QVariantList labels = card->value(QStringLiteral("labels")).toList();
-            const QVariantList pointLabels = points.value(QStringLiteral("labels")).toList();
-            for (int i = 0; i < labels.size() && i < pointLabels.size(); ++i) {
-                const QVariantMap label = labels.at(i).toMap();
-                if (label.value(QStringLiteral("labelTypeDescription")).toString()
-                        == QLatin1String("CDDisc")
-                    && near(
-                        pointLabels.at(i).toMap().value(QStringLiteral("outerDiameter")).toDouble(),
-                        size.width())) {
-                    width = label.value(QStringLiteral("outerDiameter")).toString();
-                    height = label.value(QStringLiteral("innerDiameter")).toString();
-                    break;
-                }
+            for (const QVariant& entry : points.value(QStringLiteral("labels")).toList()) {
+                const QVariantMap label = entry.toMap();
+                fits = fits
+                       || (label.value(QStringLiteral("labelTypeDescription")).toString()
+                               == QLatin1String("CDDisc")
+                           && near(label.value(QStringLiteral("outerDiameter")).toDouble(),
+                                   size.width())
+                           && near(label.value(QStringLiteral("innerDiameter")).toDouble(),
+                                   size.height()));
             }
-            if (width.isEmpty())
-                continue;
         } else {
-            if (!near(points.value(QStringLiteral("labelWidth")).toDouble(), size.width())
-                || !near(points.value(QStringLiteral("labelHeight")).toDouble(), size.height()))
-                continue;
-            width = strippedZeros(card->value(QStringLiteral("labelWidth")).toString());
-            height = strippedZeros(card->value(QStringLiteral("labelHeight")).toString());
+            fits = near(points.value(QStringLiteral("labelWidth")).toDouble(), size.width())
+                   && near(points.value(QStringLiteral("labelHeight")).toDouble(), size.height());
         }
-        // The chooser's size folder name for this sheet, in portrait.
-        width = withoutLetters(width);
-        height = withoutLetters(height);
-        if (height.startsWith(QLatin1Char('.')))
-            height.prepend(QLatin1Char('0'));
-        if (height.endsWith(QLatin1String(".3333")))
-            height.chop(1);
-        Stock stock;
-        stock.layout = chooser.expandDiscLabelsInDictionary(points);
-        stock.sizeName = QStringLiteral("%1x%2 in").arg(width, height);
-        return stock;
+        if (fits)
+            return chooser.expandDiscLabelsInDictionary(points);
     }
     return std::nullopt;
 }
@@ -282,15 +246,15 @@ struct Design
 {
     QString name;
     qint64 project;
-    QSizeF stockSize; // points
-    QString folder;   // the design folder; a matched set's folder for MatchedSet designs
+    QString sizeFolder; // the size the chooser looks for ("4x2 in")
+    QString folder;     // the design folder; a matched set's folder for MatchedSet designs
     bool matchedSet = false;
     std::function<void(Designer&)> compose;
 };
 
 bool writeDesign(const Design& design, const QString& root)
 {
-    const std::optional<Stock> stock = findStock(design.project, design.stockSize);
+    const std::optional<QVariantMap> stock = findStock(design.project, design.sizeFolder);
     if (!stock) {
         err() << "No sheet for " << design.name << Qt::endl;
         return false;
@@ -303,7 +267,7 @@ bool writeDesign(const Design& design, const QString& root)
         err() << "No window for " << design.name << Qt::endl;
         return false;
     }
-    QVariantMap layout = stock->layout;
+    QVariantMap layout = *stock;
     if (design.project == Controller::DiscLabelsProject) {
         // A disc design is drawn on the disc alone: the chooser places it on the disc of
         // whichever sheet is chosen. Its paper is the disc, its one label at the corner.
@@ -318,7 +282,7 @@ bool writeDesign(const Design& design, const QString& root)
             labels << label;
             break;
         }
-        const double side = design.stockSize.width();
+        const double side = Controller::pixelSizeForString(design.sizeFolder).width();
         layout.insert(QStringLiteral("labels"), labels);
         layout.insert(QStringLiteral("pageWidth"), side);
         layout.insert(QStringLiteral("pageHeight"), side);
@@ -337,7 +301,7 @@ bool writeDesign(const Design& design, const QString& root)
                                ? QStringLiteral("%1/Matched Sets/%2").arg(root, design.folder)
                                : QStringLiteral("%1/Veltrin/%2/%3/%4")
                                      .arg(root, Controller::projectNameForType(design.project),
-                                          stock->sizeName, design.folder);
+                                          design.sizeFolder, design.folder);
     QDir().mkpath(folder);
     const QString extension = LBDocument::docExtensionForLayout(document->dimensionInfo());
     const QString path = QStringLiteral("%1/%2.%3").arg(folder, design.name, extension);
@@ -358,13 +322,14 @@ bool writeDesign(const Design& design, const QString& root)
 
 // ---- The designs ----
 
-const QSizeF addressSize(2.625 * inch, 1 * inch);
-const QSizeF shippingSize(4 * inch, 2 * inch);
-const QSizeF parcelSize(4 * inch, 240);
-const QSizeF badgeSize(3.375 * inch, 168);
-const QSizeF envelopeSize(9.5 * inch, 4.125 * inch);
-const QSizeF letterSize(8.5 * inch, 11 * inch);
-const QSizeF discSize(4.625 * inch, 4.625 * inch);
+// The sizes, named as the chooser names the folders of a sheet's size.
+const QString addressSize = QStringLiteral("2.625x1 in");
+const QString shippingSize = QStringLiteral("4x2 in");
+const QString parcelSize = QStringLiteral("4x3.333333333 in");
+const QString badgeSize = QStringLiteral("3.375x2.333333333 in");
+const QString envelopeSize = QStringLiteral("9.5x4.125 in");
+const QString letterSize = QStringLiteral("8.5x11 in");
+const QString discSize = QStringLiteral("4.625x1.625 in");
 
 // The contact's name over the contact's address.
 QList<Run> addressBlock(const QFont& name, const QFont& address, const QColor& color = ink)
