@@ -113,8 +113,8 @@ TEST_F(CroppedPhotoEffects, TheProcessedPhotoStaysInsideTheShape)
     ASSERT_TRUE(choose("selectAll:"));
     ASSERT_TRUE(choose("cropWithShape:"));
     QTest::keyClick(canvas(), Qt::Key_Return); // finishes the crop
-    settle();
-    ASSERT_EQ(layer().size(), 1);
+    ASSERT_TRUE(waitFor([this] { return layer().size() == 1 && layer().first()->isImageCrop(); }))
+        << "Return did not finish the crop";
     const LBGraphicPtr cropped = layer().first();
     ASSERT_TRUE(cropped->isImageCrop());
     expectPhotoInsideOnly(*cropped);

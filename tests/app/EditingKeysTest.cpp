@@ -2,6 +2,7 @@
 // does not use itself still reach the window's menus (File > Save, File > Export…), typed
 // into the editor as a user types them; Escape ends the editing.
 
+#include "KeyboardSteps.h"
 #include "ProgramFixture.h"
 
 #include "graphics/LBTextArea.h"
@@ -32,11 +33,13 @@ protected:
         design.undoManager()->endUndoGrouping();
         openDocument(&design);
         enterDesign();
-        window->window()->activateWindow();
-        settle();
+        ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
         canvas()->startEditingGraphic(layer().value(0), nullptr, true);
-        settle();
-        ASSERT_NE(canvas()->editorView(), nullptr);
+        // The step that starts the editing closes on the next turn, before the user types.
+        runPostedEvents();
+        ASSERT_TRUE(waitFor([this] {
+            return canvas()->editorView() && QApplication::focusWidget() == canvas()->editorView();
+        })) << "the box is not being edited with the keyboard in its editor";
         type(Qt::Key_X);
         ASSERT_EQ(QApplication::focusWidget(), canvas()->editorView());
         ASSERT_TRUE(document->isDocumentEdited());
@@ -48,7 +51,16 @@ protected:
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, key, modifiers);
-        settle();
+        runPostedEvents();
+    }
+
+    // The window in front with the keyboard at the canvas, as after a click on it.
+    void focusCanvas()
+    {
+        ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
+        canvas()->setFocus();
+        ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() == canvas(); }))
+            << "the canvas took no focus";
     }
 };
 
@@ -59,11 +71,11 @@ TEST_F(EditingKeys, SaveByItsKeysWhileEditingText)
     // canvas (Ctrl first, as a hand often lets go), which must not take the S as typing
     // that starts editing the box again.
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-    settle();
-    EXPECT_EQ(canvas()->editingGraphic(), nullptr);
+    EXPECT_TRUE(waitFor([this] { return canvas()->editingGraphic() == nullptr; }))
+        << "the save did not end the editing";
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_S);
-    settle();
+    runPostedEvents();
     EXPECT_EQ(canvas()->editingGraphic(), nullptr);
 
     EXPECT_FALSE(document->isDocumentEdited()) << "Ctrl+S did not save";
@@ -88,7 +100,7 @@ TEST_F(EditingKeys, ExportByItsKeysWhileEditingText)
     auto* panel = openPanel<LBExportPanel>();
     ASSERT_NE(panel, nullptr) << "Ctrl+E opened no export panel";
     panel->reject();
-    settle();
+    runPostedEvents();
 }
 
 // The text view's own keys stay its own: Select All selects the box's text, not the
@@ -132,17 +144,15 @@ TEST_F(EditingKeys, RevertToSavedLeavesTheSavedDesignAndNothingSelected)
     editTextBox();
     const QPointF shown = layer().value(0)->bounds().topLeft();
     ASSERT_TRUE(choose("revertDocumentToSaved:"));
-    settle();
-    EXPECT_EQ(canvas()->editorView(), nullptr) << "still editing the box the revert replaced";
+    EXPECT_TRUE(waitFor([this] { return canvas()->editorView() == nullptr; }))
+        << "still editing the box the revert replaced";
     ASSERT_EQ(layer().size(), 1);
     auto* box = dynamic_cast<LBTextArea*>(layer().first().get());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->contents()->string(), QStringLiteral("Ann Smith"));
 
     // The box selected and moved by its keys, then the revert again.
-    window->window()->activateWindow();
-    canvas()->setFocus();
-    settle();
+    focusCanvas();
     type(Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(canvas()->selectedGraphics(true).size(), 1);
     type(Qt::Key_Right);
@@ -154,7 +164,7 @@ TEST_F(EditingKeys, RevertToSavedLeavesTheSavedDesignAndNothingSelected)
         return platform::Alert::Response{platform::Alert::SecondButtonReturn, false};
     });
     ASSERT_TRUE(choose("revertDocumentToSaved:"));
-    settle();
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the revert asked nothing";
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().startsWith(
         QStringLiteral("Do you want to revert to the most recently saved version of the document")))
@@ -167,8 +177,8 @@ TEST_F(EditingKeys, RevertToSavedLeavesTheSavedDesignAndNothingSelected)
         return platform::Alert::Response{};
     });
     ASSERT_TRUE(choose("revertDocumentToSaved:"));
-    settle();
-    EXPECT_TRUE(canvas()->selectedGraphics(true).isEmpty());
+    EXPECT_TRUE(waitFor([this] { return canvas()->selectedGraphics(true).isEmpty(); }))
+        << "the revert left graphics selected";
     EXPECT_FALSE(choose("delete:")) << "Edit > Delete offered with nothing shown selected";
     ASSERT_EQ(layer().size(), 1);
     EXPECT_EQ(layer().first()->bounds().topLeft(), shown);
@@ -181,9 +191,7 @@ TEST_F(EditingKeys, UndoTakesBackADesignStepInDesignOnly)
 {
     editTextBox();
     canvas()->endEditing();
-    window->window()->activateWindow();
-    canvas()->setFocus();
-    settle();
+    focusCanvas();
     type(Qt::Key_A, Qt::ControlModifier);
     const QPointF before = layer().value(0)->bounds().topLeft();
     type(Qt::Key_Right);
@@ -193,7 +201,7 @@ TEST_F(EditingKeys, UndoTakesBackADesignStepInDesignOnly)
     ASSERT_TRUE(choose("switchToViewMode:"));
     EXPECT_FALSE(choose("undo:")) << "Edit > Undo offered in preview";
     QTest::keyClick(window->window(), Qt::Key_Z, Qt::ControlModifier);
-    settle();
+    runPostedEvents();
     ASSERT_TRUE(choose("switchToDesignMode:"));
     EXPECT_EQ(layer().value(0)->bounds().topLeft(), moved) << "the preview's Ctrl+Z moved it";
 

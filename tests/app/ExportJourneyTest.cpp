@@ -7,6 +7,7 @@
 // which is titled after the document.
 
 #include "FieldDesign.h"
+#include "KeyboardSteps.h"
 #include "ProgramFixture.h"
 
 #include "document/DimensionInfo.h"
@@ -55,11 +56,7 @@ protected:
     // File > Export… by its keys in the window: the panel it opens.
     LBExportPanel* openExportPanel()
     {
-        window->window()->activateWindow();
-        settle();
-        QTest::keyClick(window->window(), Qt::Key_E, Qt::ControlModifier);
-        settle();
-        return openPanel<LBExportPanel>();
+        return panelFromKeys<LBExportPanel>(window->window(), Qt::Key_E, Qt::ControlModifier);
     }
 
     // A label design holding a text box with the first column of the imported records.
@@ -93,11 +90,7 @@ TEST_F(ExportJourney, ImportedRecordsExportAsASheetPerTenRecords)
     ASSERT_EQ(document->importTextArrayAndColumnCount(&columns).size(), 12);
 
     // File > Export… by its keys, back in the window: a PDF of the full sheets.
-    window->window()->activateWindow();
-    settle();
-    QTest::keyClick(window->window(), Qt::Key_E, Qt::ControlModifier);
-    settle();
-    auto* exportPanel = openPanel<LBExportPanel>();
+    LBExportPanel* exportPanel = openExportPanel();
     ASSERT_NE(exportPanel, nullptr);
     EXPECT_EQ(exportPanel->formatPopup()->currentIndex(), LBExportPanel::PDF);
     // Beside the document, with the proposed name.
@@ -171,7 +164,7 @@ TEST_F(ExportJourney, ThePanelNamesTheDocumentKeepsItsOptionsInPlaceAndRemembers
         SCOPED_TRACE(formats->itemText(format).toStdString());
         formats->setCurrentIndex(format);
         Q_EMIT formats->activated(format);
-        settle();
+        runPostedEvents();
         EXPECT_EQ(place(formats), formatPlace);
         // Each option shown where it was shown before; compression and quality take turns.
         if (const QWidget* box = panel->resolutionBox(); !box->isHidden()) {

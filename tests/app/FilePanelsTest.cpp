@@ -92,8 +92,8 @@ TEST_F(FilePanels, AVirtualFolderRememberedIsNotWhereAPanelOpens)
     qtSettings().sync();
     openDocument();
     app->applicationDidFinishLaunching();
-    settle();
-    EXPECT_NE(rememberedFolder(), QStringLiteral("/proc"));
+    EXPECT_TRUE(waitFor([] { return rememberedFolder() != QStringLiteral("/proc"); }))
+        << "the launch left the panels remembering /proc";
     QFileDialog* panel = importPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(panel->directory().absolutePath(), QStringLiteral("/proc"));

@@ -2,6 +2,7 @@
 // with the file panel answered, Insert > Photo opening the drawer at the photos, a text from
 // the text library, and a barcode field dragged from the fields drawer onto the label.
 
+#include "KeyboardSteps.h"
 #include "LargePictures.h"
 #include "MessageLog.h"
 #include "ProgramFixture.h"
@@ -43,7 +44,7 @@ protected:
         if (!drawer())
             return nullptr;
         drawer()->tabButton(6)->click();
-        settle();
+        runPostedEvents();
         auto* fields = dynamic_cast<LBFieldsController*>(drawer()->browser(6));
         if (!fields)
             return nullptr;
@@ -54,7 +55,7 @@ protected:
         if (!row->isValid())
             return nullptr;
         outline->scrollTo(*row);
-        settle();
+        runPostedEvents();
         return outline;
     }
 };
@@ -67,10 +68,9 @@ TEST_F(InsertCommands, ImageFileAsksForPicturesAndPlacesThemOnTheLabel)
     enterDesign();
     const qsizetype before = layer().size();
     // Ctrl+Shift+I opens the panel on the window.
-    QTest::keyClick(window->window(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-    settle();
-    QFileDialog* panel = openPanel();
-    ASSERT_NE(panel, nullptr);
+    QFileDialog* panel = panelFromKeys<QFileDialog>(window->window(), Qt::Key_I,
+                                                    Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(panel, nullptr) << "Ctrl+Shift+I opened no panel";
     EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFiles);
     // Never in the program's working folder, which the user did not choose.
     EXPECT_NE(panel->directory(), QDir::current());

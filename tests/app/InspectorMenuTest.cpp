@@ -23,6 +23,7 @@
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
 
+#include "KeyboardSteps.h"
 #include "WaitFor.h"
 
 #include <algorithm>
@@ -30,8 +31,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFont>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -51,23 +50,9 @@ platform::UserDefaults& defaults()
     return platform::UserDefaults::standardUserDefaults();
 }
 
-void settle()
+platform::DocumentController& documentController()
 {
-    const QDeadlineTimer deadline(30);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Brings a window to the front as the user's click does and waits until it is the active
-// one: a palette made or shown just before may still take the activation on the turns after.
-void activate(QWidget* window)
-{
-    const QDeadlineTimer deadline(3000);
-    do {
-        window->activateWindow();
-        settle();
-    } while (QApplication::activeWindow() != window && !deadline.hasExpired());
+    return platform::DocumentController::sharedDocumentController();
 }
 
 QString misc(const char* key)
@@ -92,8 +77,8 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        platform::DocumentController::sharedDocumentController().closeAllDocuments();
-        settle();
+        documentController().closeAllDocuments();
+        runPostedEvents();
         for (const char* key : {"Standalone Inspector Array", "Standalone Inspector Location",
                                 "Show Contextual Inspector", "LBLaunchCount", "Second Launch",
                                 "New Preferences", "SkipWelcomeWindow"})
@@ -106,13 +91,14 @@ protected:
     {
         controller = std::make_unique<LBAppController>();
         controller->applicationDidFinishLaunching();
-        settle();
+        ASSERT_TRUE(waitFor([] { return !documentController().documents().isEmpty(); }))
+            << "the launch opened no untitled document";
     }
     void relaunch()
     {
         controller.reset();
-        platform::DocumentController::sharedDocumentController().closeAllDocuments();
-        settle();
+        documentController().closeAllDocuments();
+        runPostedEvents();
         launch();
     }
 
@@ -144,7 +130,7 @@ TEST_F(InspectorMenu, TheSmartPaletteIsMadeAtItsFirstUse)
     LBWindowController* window = designWindow();
     ASSERT_NE(window, nullptr);
     window->switchToDesignMode(nullptr);
-    settle();
+    EXPECT_TRUE(waitFor([&] { return palettes() == 1; })) << "design mode made no palette";
     EXPECT_EQ(palettes(), 1);
     ASSERT_NE(controller->smartInspector(), nullptr);
     EXPECT_EQ(LBProcessState::inspectorPalette(), controller->smartInspector());
@@ -187,8 +173,8 @@ TEST_F(InspectorMenu, StandalonePalettesComeBackInOrderAtTheirPlaces)
     // Closing both: they leave the list and the next quit writes an empty array.
     palettes.at(0)->collapseButtonAction(true);
     palettes.at(1)->collapseButtonAction(true);
-    settle();
-    EXPECT_TRUE(controller->standaloneInspectors().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return controller->standaloneInspectors().isEmpty(); }))
+        << "the closed palettes stayed in the list";
     EXPECT_EQ(platform::pointFromString(
                   defaults().stringForKey(QStringLiteral("Standalone Inspector Location"))),
               QPointF(200, 220));
@@ -264,7 +250,8 @@ TEST_F(InspectorMenu, ToolsItemsGoToStandalonesOrOpenOrCollapseTheSmartPalette)
     controller->inspectorToolsAction(&shadow);
     EXPECT_EQ(standalone->toolTag(), HUDWindowController::ShadowTools);
     standalone->collapseButtonAction(true);
-    settle();
+    ASSERT_TRUE(waitFor([&] { return controller->standaloneInspectors().isEmpty(); }))
+        << "the closed palette stayed in the list";
 
     // Otherwise the smart palette opens on the pane, and the same item again collapses it.
     smart->setInspectorMode(HUDWindowController::SmartHidden);
@@ -288,9 +275,10 @@ TEST_F(InspectorMenu, EveryWindowShowsThePalettesPaneItems)
     QAction* pane = controller->inspectorMenu()->addAction(QStringLiteral("Shadow"));
     pane->setData(int(HUDWindowController::ShadowTools));
     pane->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
-    settle();
+    ASSERT_TRUE(waitFor([&] {
+        return window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:")) != nullptr;
+    })) << "the window's Inspector menu does not offer the pane";
     QAction* item = window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"));
-    ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), "Shadow");
     EXPECT_EQ(platform::actionTag(item), HUDWindowController::ShadowTools);
     EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+S")));
@@ -301,8 +289,9 @@ TEST_F(InspectorMenu, EveryWindowShowsThePalettesPaneItems)
     // Gone from the palette: gone from the window.
     controller->inspectorMenu()->removeAction(pane);
     delete pane;
-    settle();
-    EXPECT_EQ(window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:")), nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        return window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:")) == nullptr;
+    })) << "the window's Inspector menu kept the pane the palette gave up";
 }
 
 namespace {
@@ -324,14 +313,12 @@ LBWindowController* openDesignWindow()
 {
     // The smart palette folds to its button half a second after it is made: first that.
     auto* smart = dynamic_cast<HUDWindowController*>(LBProcessState::inspectorPalette());
-    const QDeadlineTimer folded(3000);
-    while (smart && smart->selectedToolsTag() != HUDWindowController::CollapsedTools
-           && !folded.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(waitFor([smart] {
+        return !smart || smart->selectedToolsTag() == HUDWindowController::CollapsedTools;
+    })) << "the smart palette did not fold to its button";
     // The launch's untitled window opens its layout chooser a moment after it appears: a
     // sheet that takes the activation when it shows. Let it show before the design window
     // comes, not between two keys typed there.
-    const QDeadlineTimer chooser(3000);
     const auto chooserPending = [] {
         for (platform::Document* document :
              platform::DocumentController::sharedDocumentController().documents()) {
@@ -344,18 +331,18 @@ LBWindowController* openDesignWindow()
         }
         return false;
     };
-    while (chooserPending() && !chooser.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(waitFor([&] { return !chooserPending(); }))
+        << "the untitled window's layout chooser did not come";
     auto* document = new LBDocument;
     document->setOpenedExistingFile(true);
     platform::DocumentController::sharedDocumentController().addDocument(document);
     auto* window = new LBWindowController;
     document->addWindowController(window);
     window->window()->show();
-    window->window()->activateWindow();
-    settle();
+    EXPECT_TRUE(activateWindow(window->window())) << "the design window is not in front";
     window->switchToDesignMode(nullptr);
-    settle();
+    runPostedEvents();
+    EXPECT_EQ(window->mode(), LBWindowController::DesignMode);
     return window;
 }
 
@@ -393,11 +380,9 @@ TEST_F(InspectorMenu, EveryKeyOfTheMenuBarIsBoundOnceAndTheDigitsOpenPanes)
     edit->insertGraphic(edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0), true);
     // The palette fills its menu once the selection settles, the window's menu on the turn
     // after.
-    const QDeadlineTimer deadline(2000);
-    while (!window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"))
-           && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_NE(window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:")), nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:")) != nullptr;
+    })) << "the Inspector menu offers no pane of the rectangle";
     controller->smartInspector()->toolsPopupAction(HUDWindowController::ArrangeTools);
 
     // Qt fires neither of two items bound to one key: every key has one item.
@@ -425,15 +410,14 @@ TEST_F(InspectorMenu, EveryKeyOfTheMenuBarIsBoundOnceAndTheDigitsOpenPanes)
         {QKeySequence(Qt::CTRL | Qt::Key_1), HUDWindowController::SizeTools}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toString().toStdString());
-        activate(mainWindow); // the palette came to the front
+        // The palette came to the front.
+        ASSERT_TRUE(activateWindow(mainWindow)) << "the design window is not in front";
         ASSERT_EQ(QGuiApplication::focusWindow(), mainWindow->windowHandle());
         QTest::keySequence(mainWindow->windowHandle(), c.key);
-        const QDeadlineTimer paneDeadline(2000);
-        do
-            settle();
-        while (controller->smartInspector()->selectedToolsTag() != c.pane
-               && !paneDeadline.hasExpired());
-        EXPECT_EQ(controller->smartInspector()->selectedToolsTag(), c.pane);
+        EXPECT_TRUE(waitFor([&] {
+            return controller->smartInspector()->selectedToolsTag() == c.pane;
+        })) << "the key showed pane "
+            << controller->smartInspector()->selectedToolsTag();
     }
     // The mode switch stays in the View menu, without those keys.
     QAction* design = window->menuItemWithSelector(QStringLiteral("switchToDesignMode:"));
@@ -441,7 +425,7 @@ TEST_F(InspectorMenu, EveryKeyOfTheMenuBarIsBoundOnceAndTheDigitsOpenPanes)
     EXPECT_TRUE(design->shortcut().isEmpty());
 
     window->document()->close(); // which deletes it
-    settle();
+    runPostedEvents();
 }
 
 // A barcode selected: its pane comes from the Inspector menu and from its key, and the
@@ -479,7 +463,7 @@ TEST_F(InspectorMenu, ABarcodesPaneComesFromTheMenuItsKeyAndTheContextualMenu)
         << smart->selectedToolsTag();
 
     smart->toolsPopupAction(HUDWindowController::ArrangeTools);
-    activate(mainWindow);
+    ASSERT_TRUE(activateWindow(mainWindow)) << "the design window is not in front";
     QTest::keySequence(mainWindow->windowHandle(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
     EXPECT_TRUE(waitFor([&] {
         return smart->selectedToolsTag() == HUDWindowController::BarcodeTools;
@@ -502,7 +486,7 @@ TEST_F(InspectorMenu, ABarcodesPaneComesFromTheMenuItsKeyAndTheContextualMenu)
     EXPECT_TRUE(rows.contains(smart->toolTitles().value(0)));
 
     window->document()->close(); // which deletes it
-    settle();
+    runPostedEvents();
 }
 
 TEST_F(InspectorMenu, ThePalettesShowWhatAnotherPaletteChanged)
@@ -519,16 +503,19 @@ TEST_F(InspectorMenu, ThePalettesShowWhatAnotherPaletteChanged)
     auto* document = dynamic_cast<LBDocument*>(window->document());
     document->insertGraphic(text, 0, document->selectedLayerIndex());
     canvas->selectGraphic(text);
-    settle();
+    runPostedEvents();
 
     // The smart palette and a standalone one both on the Font pane of the text box.
     HUDWindowController* smart = controller->smartInspector();
-    activate(window->window()); // the user works in the design window
-    ASSERT_EQ(QApplication::activeWindow(), window->window());
+    // The user works in the design window.
+    ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
     HUDWindowController* standalone = controller->newStandaloneInspector();
     smart->toolsPopupAction(HUDWindowController::FontTools);
     standalone->toolsPopupAction(HUDWindowController::FontTools);
-    settle();
+    ASSERT_TRUE(waitFor([&] {
+        return qobject_cast<HUDFontTools*>(smart->currentTools())
+               && qobject_cast<HUDFontTools*>(standalone->currentTools());
+    })) << "the palettes do not show the Font pane";
     auto* smartFont = qobject_cast<HUDFontTools*>(smart->currentTools());
     auto* standaloneFont = qobject_cast<HUDFontTools*>(standalone->currentTools());
     ASSERT_NE(smartFont, nullptr);
@@ -543,7 +530,10 @@ TEST_F(InspectorMenu, ThePalettesShowWhatAnotherPaletteChanged)
     QTest::keyClick(size, Qt::Key_Return);
     QTest::mouseClick(standaloneFont->_textColorButton, Qt::LeftButton);
     platform::ColorPanel::sharedColorPanel()->setCurrentColor(Qt::red);
-    settle();
+    EXPECT_TRUE(waitFor([&] {
+        return smartFont->_textSizeBox->currentText() == "30"
+               && smartFont->_textColorButton->color() == QColor(Qt::red);
+    })) << "the smart palette does not show the size and colour";
     EXPECT_EQ(text->contents()
                   ->attributedString()
                   .attribute(platform::FontAttributeName, 0)
@@ -556,12 +546,12 @@ TEST_F(InspectorMenu, ThePalettesShowWhatAnotherPaletteChanged)
     // And the other way round.
     QTest::mouseClick(smartFont->_textColorButton, Qt::LeftButton);
     platform::ColorPanel::sharedColorPanel()->setCurrentColor(Qt::blue);
-    settle();
-    EXPECT_EQ(standaloneFont->_textColorButton->color(), QColor(Qt::blue));
+    EXPECT_TRUE(waitFor([&] { return standaloneFont->_textColorButton->color() == Qt::blue; }))
+        << "the standalone palette does not show the colour";
 
     smartFont->_textColorButton->deactivate();
     platform::ColorPanel::sharedColorPanel()->hide();
     standalone->collapseButtonAction(true);
     document->close(); // which deletes it
-    settle();
+    runPostedEvents();
 }

@@ -45,8 +45,8 @@ TEST_F(NewDesignJourney, APageTallerThanTheWindowOpensOnItsTop)
         else
             chooser.chooseFirstDesign(QLatin1String(project));
         ASSERT_FALSE(HasFatalFailure());
-        settle();
-        ASSERT_FALSE(chooser.sheet()->isVisible()) << "the chooser stayed open";
+        ASSERT_TRUE(waitFor([&] { return !chooser.sheet()->isVisible(); }))
+            << "the chooser stayed open";
         alerts.clear();
 
         const auto* edit = dynamic_cast<const LBEditController*>(window->editController());

@@ -2,7 +2,9 @@
 // bar's items, the toolbar's items and their pop-ups, the canvas's contextual menu, the
 // design drawer's tabs and option menus) is answered by a responder of that state's chain,
 // the application's controller last, and the items the program offers in that state are
-// enabled. The items expected enabled are listed in one table below.
+// enabled. With no document window open the program's own window carries the menu bar:
+// there every item shown enabled is answered. The items expected enabled are listed in one
+// table below.
 
 #include "app/LBAppController.h"
 
@@ -25,6 +27,7 @@
 #include "shapes/LBImage.h"
 #include "shapes/LBLine.h"
 #include "shapes/LBRectangle.h"
+#include "window/DrawerBrowser.h"
 #include "window/LBDrawerController.h"
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
@@ -33,7 +36,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
@@ -195,7 +197,7 @@ protected:
         document->undoManager()->endUndoGrouping();
         canvas()->selectGraphic(graphic);
         canvas()->setFocus();
-        settle();
+        runPostedEvents();
     }
 
     static std::shared_ptr<LBImage> picture()
@@ -213,12 +215,17 @@ protected:
     {
         if (state == Preview) {
             window->switchToViewMode(nullptr);
-            settle();
+            runPostedEvents();
+            ASSERT_TRUE(waitFor([this] {
+                return window->mode() == LBWindowController::PreviewMode;
+            })) << "the window did not switch to preview";
             return;
         }
         window->switchToDesignMode(nullptr);
-        settle();
-        ASSERT_NE(canvas(), nullptr);
+        runPostedEvents();
+        ASSERT_TRUE(waitFor([this] {
+            return window->mode() == LBWindowController::DesignMode && canvas();
+        })) << "the window did not switch to design";
         canvas()->endEditing();
         // The fields pane makes its options menu when it first shows.
         if (auto* drawer =
@@ -231,7 +238,7 @@ protected:
         case DesignEmpty:
             canvas()->clearSelection();
             canvas()->setFocus();
-            settle();
+            runPostedEvents();
             break;
         case TextBoxSelected:
         case TextEditing: {
@@ -241,8 +248,9 @@ protected:
             selectOnly(box);
             if (state == TextEditing) {
                 canvas()->startEditingGraphic(box, nullptr, true);
-                settle();
-                ASSERT_NE(canvas()->editorView(), nullptr);
+                runPostedEvents();
+                ASSERT_TRUE(waitFor([this] { return canvas()->editorView() != nullptr; }))
+                    << "the text box is not being edited";
             }
             break;
         }
@@ -263,8 +271,9 @@ protected:
             selectOnly(picture());
             if (state == CropMode) {
                 canvas()->cropUncrop(nullptr);
-                settle();
-                ASSERT_NE(canvas()->croppingImage(), nullptr);
+                runPostedEvents();
+                ASSERT_TRUE(waitFor([this] { return canvas()->croppingImage() != nullptr; }))
+                    << "the picture is not being cropped";
             }
             break;
         case BarcodeSelected: {
@@ -277,21 +286,25 @@ protected:
         }
     }
 
-    // Everything a user can reach in the window's current state.
-    QList<Reachable> reachableItems()
+    // Everything a user can reach in the window's current state: the menu bar of the window
+    // shown (the document window's, or the program's own when none is open), and the
+    // document window's toolbar, canvas and drawer.
+    QList<Reachable> reachableItems(platform::WindowController& shown)
     {
         QList<Reachable> items;
-        const QList<platform::Responder*> chain = window->responderChain();
+        const QList<platform::Responder*> chain = shown.responderChain();
         // The menu bar, each menu validated as it opens (submenus filled).
-        for (QMenu* menu : window->mainWindow()->menuBar()->findChildren<QMenu*>())
+        for (QMenu* menu : shown.mainWindow()->menuBar()->findChildren<QMenu*>())
             Q_EMIT menu->aboutToShow();
-        for (QMenu* menu : window->mainWindow()->menuBar()->findChildren<QMenu*>()) {
+        for (QMenu* menu : shown.mainWindow()->menuBar()->findChildren<QMenu*>()) {
             for (QAction* item : menu->actions()) {
                 if (!platform::actionSelector(item).isEmpty())
                     items.append({QStringLiteral("menu %1").arg(menu->title()), item, chain,
                                   item->isEnabled()});
             }
         }
+        if (&shown != window)
+            return items;
         // The toolbar: plain items and the entries of its pop-ups.
         if (platform::Toolbar* toolbar = window->toolbar()) {
             toolbar->validateVisibleItems();
@@ -351,28 +364,34 @@ protected:
         return items;
     }
 
-    void checkState(unsigned state)
+    void checkState(unsigned state) { checkState(state, *window); }
+
+    void checkState(unsigned state, platform::WindowController& shown)
     {
         SCOPED_TRACE(stateName(state));
         // The application's controller answers last.
-        EXPECT_EQ(window->responderChain().last(), app.get());
+        EXPECT_EQ(shown.responderChain().last(), app.get());
         QStringList enabled;
-        for (const Reachable& reachable : reachableItems()) {
+        for (const Reachable& reachable : reachableItems(shown)) {
             const QString selector = platform::actionSelector(reachable.item);
             const QString what = QStringLiteral("%1 (%2, \"%3\") in %4")
                                      .arg(selector, reachable.where, reachable.item->text(),
                                           QLatin1String(stateName(state)));
-            EXPECT_NE(platform::Responder::targetForSelector(reachable.chain, selector), nullptr)
-                << "nobody answers " << what.toStdString();
+            // Without a document the document's commands show disabled, answered by nobody.
+            if (state != NoWindow || reachable.enabled) {
+                EXPECT_NE(platform::Responder::targetForSelector(reachable.chain, selector),
+                          nullptr)
+                    << "nobody answers " << what.toStdString();
+            }
             if (expectedIn(selector, state)) {
                 EXPECT_TRUE(reachable.enabled) << "disabled: " << what.toStdString();
             }
             if (reachable.enabled)
                 enabled << selector;
         }
-        // Every command the table expects in a document window is offered somewhere.
+        // Every command the table expects in the state is offered somewhere.
         for (const Expected& row : expectedEnabled) {
-            if ((row.states & state) && state != NoWindow) {
+            if (row.states & state) {
                 EXPECT_TRUE(enabled.contains(QLatin1String(row.selector)))
                     << row.selector << " is not offered enabled in " << stateName(state);
             }
@@ -384,22 +403,21 @@ protected:
 
 TEST_F(NoDeadCommand, EveryReachableCommandIsAnsweredAndTheOfferedOnesAreEnabled)
 {
-    // Without a document window only the application answers; its items are enabled.
-    {
-        SCOPED_TRACE(stateName(NoWindow));
-        const QList<platform::Responder*> chain{platform::Responder::lastResponder()};
-        ASSERT_EQ(chain.first(), app.get());
-        for (const Expected& row : expectedEnabled) {
-            if (!(row.states & NoWindow))
-                continue;
-            QAction item;
-            platform::setActionSelector(&item, QLatin1String(row.selector));
-            EXPECT_NE(platform::Responder::targetForSelector(chain, QLatin1String(row.selector)),
-                      nullptr)
-                << row.selector;
-            EXPECT_TRUE(platform::Responder::validateItem(chain, &item)) << row.selector;
-        }
-    }
+    // The program started with a document, whose window the user closes with File > Close:
+    // the program's own window comes with the menu bar.
+    openDocument();
+    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(choose("performClose:"));
+    ASSERT_TRUE(waitFor([this] {
+        return platform::DocumentController::sharedDocumentController().documents().isEmpty();
+    })) << "File > Close left the document open";
+    document = nullptr;
+    window = nullptr;
+    ASSERT_TRUE(waitFor([this] {
+        platform::WindowController* own = app->applicationWindow();
+        return own && own->isWindowLoaded() && own->window()->isVisible();
+    })) << "no window with the menu bar once the last document window closed";
+    checkState(NoWindow, *app->applicationWindow());
 
     openDocument();
     ASSERT_EQ(window->mode(), LBWindowController::PreviewMode);
@@ -424,14 +442,19 @@ TEST_F(NoDeadCommand, EveryTabOfTheDesignDrawerShowsItsBrowser)
         LBGradientButton* tab = drawer->tabButton(mode);
         ASSERT_NE(tab, nullptr) << mode;
         tab->click();
-        settle();
-        EXPECT_EQ(drawer->mode(), mode);
+        EXPECT_TRUE(waitFor([&] { return drawer->mode() == mode; })) << "tab " << mode;
         if (mode == 2)
             EXPECT_NE(drawer->photoBrowser(), nullptr);
         else if (mode == 3)
             EXPECT_NE(drawer->corbeilController(), nullptr);
-        else
-            EXPECT_NE(drawer->browser(mode), nullptr) << mode;
+        // The tab's browser, made by the program's own factory, shows in the drawer.
+        DrawerBrowser* browser = drawer->browser(mode);
+        ASSERT_NE(browser, nullptr) << "tab " << mode << " has no browser";
+        EXPECT_TRUE(waitFor([&] {
+            QWidget* view = browser->mainView();
+            return view && view->isVisible() && drawer->view()->isAncestorOf(view);
+        })) << "tab "
+            << mode << " shows no browser";
     }
 }
 

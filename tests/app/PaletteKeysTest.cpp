@@ -3,6 +3,7 @@
 // the palette's own fields do not take, even where the platform binds the key to a move in
 // a field (Ctrl+E to the end of the line); the field's editing keys stay its own.
 
+#include "KeyboardSteps.h"
 #include "ProgramFixture.h"
 
 #include "canvas/LBGraphicView.h"
@@ -14,7 +15,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -35,19 +35,32 @@ protected:
     {
         openDocument();
         enterDesign();
-        window->window()->activateWindow();
-        settle();
+        EXPECT_TRUE(activateWindow(window->window())) << "the design window is not in front";
         return app->newStandaloneInspector();
     }
 
     // The palette takes the keyboard, as when the user clicks it.
     static void activate(HUDWindowController* palette)
     {
-        const QDeadlineTimer deadline(3000);
-        do {
-            palette->window()->activateWindow();
-            settle();
-        } while (QApplication::activeWindow() != palette->window() && !deadline.hasExpired());
+        ASSERT_TRUE(activateWindow(palette->window())) << "the palette is not in front";
+    }
+
+    // The first field of that kind showing enabled in the palette's pane, once the pane
+    // shows one; nullptr when none comes.
+    template <typename Kind>
+    static QWidget* shownField(HUDWindowController* palette, Kind isKind)
+    {
+        QWidget* field = nullptr;
+        (void)waitFor([&] {
+            for (QWidget* each : palette->window()->findChildren<QWidget*>()) {
+                if (isKind(each) && each->isVisible() && each->isEnabled()) {
+                    field = each;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return field;
     }
 };
 
@@ -65,15 +78,15 @@ TEST_F(PaletteKeys, TheWindowsMenuKeysWorkFromAPalettesField)
     // View > Rulers by its keys, typed into the palette's field.
     const bool rulers = canvas()->rulersVisible();
     QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
-    settle();
-    EXPECT_NE(canvas()->rulersVisible(), rulers);
+    EXPECT_TRUE(waitFor([&] { return canvas()->rulersVisible() != rulers; }))
+        << "Ctrl+R in the field did not toggle the rulers";
     // A plain key is typing, never a command.
     QTest::keyClick(field, Qt::Key_R);
-    settle();
+    runPostedEvents();
     EXPECT_NE(canvas()->rulersVisible(), rulers);
     QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
-    settle();
-    EXPECT_EQ(canvas()->rulersVisible(), rulers);
+    EXPECT_TRUE(waitFor([&] { return canvas()->rulersVisible() == rulers; }))
+        << "Ctrl+R again did not toggle the rulers back";
 }
 
 TEST_F(PaletteKeys, AFieldGivesUpItsMovesToTheMenusButKeepsItsEditingKeys)
@@ -85,23 +98,22 @@ TEST_F(PaletteKeys, AFieldGivesUpItsMovesToTheMenusButKeepsItsEditingKeys)
     auto* edit = dynamic_cast<LBEditController*>(window->editController());
     ASSERT_NE(edit, nullptr);
     edit->insertGraphic(edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0), true);
-    settle();
-    window->window()->activateWindow();
-    settle();
+    runPostedEvents(); // the insertion's undo step closes
+    ASSERT_TRUE(waitFor([&] { return canvas()->selectedGraphics(true).size() == 1; }))
+        << "the new rectangle is not selected";
+    ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
     HUDWindowController* palette = app->newStandaloneInspector();
     ASSERT_NE(palette, nullptr);
     palette->toolsPopupAction(HUDWindowController::SizeTools);
-    settle();
-    QLineEdit* field = nullptr;
-    for (QLineEdit* each : palette->window()->findChildren<QLineEdit*>())
-        field = field || !each->isVisible() ? field : each;
+    auto* field = qobject_cast<QLineEdit*>(
+        shownField(palette, [](QWidget* each) { return qobject_cast<QLineEdit*>(each); }));
     ASSERT_NE(field, nullptr) << "no field shows in the palette";
     // The user clicks into the field and types.
     activate(palette);
     QTest::mouseClick(field, Qt::LeftButton);
     field->setFocus();
-    settle();
-    ASSERT_EQ(QApplication::focusWidget(), field) << "the field took no focus";
+    ASSERT_TRUE(waitFor([field] { return QApplication::focusWidget() == field; }))
+        << "the field took no focus";
     field->setText(QStringLiteral("12"));
     field->setCursorPosition(0);
 
@@ -111,18 +123,18 @@ TEST_F(PaletteKeys, AFieldGivesUpItsMovesToTheMenusButKeepsItsEditingKeys)
     ASSERT_NE(panel, nullptr) << "Ctrl+E in a palette's field opened no export panel";
     EXPECT_EQ(field->cursorPosition(), 0);
     panel->reject();
-    settle();
+    runPostedEvents();
 
     // Select All selects the field's text, not the canvas's graphics.
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    settle();
+    runPostedEvents();
     EXPECT_EQ(field->selectedText(), QStringLiteral("12"));
 
     // Undo takes back the field's own typing while it has some, and leaves the design be.
     field->setCursorPosition(2);
     QTest::keyClicks(field, QStringLiteral("5"));
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-    settle();
+    runPostedEvents();
     EXPECT_EQ(field->text(), QStringLiteral("12"));
     EXPECT_EQ(layer().size(), 1);
 }
@@ -137,8 +149,7 @@ TEST_F(PaletteKeys, UndoInAFieldWithNothingOfItsOwnUndoesTheDesign)
     enterDesign();
     auto* edit = dynamic_cast<LBEditController*>(window->editController());
     ASSERT_NE(edit, nullptr);
-    window->window()->activateWindow();
-    settle();
+    ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
     HUDWindowController* palette = app->newStandaloneInspector();
     ASSERT_NE(palette, nullptr);
     struct Case
@@ -149,33 +160,35 @@ TEST_F(PaletteKeys, UndoInAFieldWithNothingOfItsOwnUndoesTheDesign)
     for (const Case& made : {Case{HUDWindowController::SizeTools, false},
                              Case{HUDWindowController::RotateFlipTools, true}}) {
         SCOPED_TRACE(made.pane);
-        window->window()->activateWindow();
-        settle();
+        ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
+        const qsizetype before = layer().size();
         edit->insertGraphic(edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0), true);
-        settle();
+        runPostedEvents(); // the insertion's undo step closes
+        ASSERT_TRUE(waitFor([&] {
+            const QList<LBGraphicPtr> selected = canvas()->selectedGraphics(true);
+            return selected.size() == 1 && layer().contains(selected.first());
+        })) << "the new rectangle is not selected";
         const qsizetype graphics = layer().size();
+        ASSERT_EQ(graphics, before + 1);
         palette->toolsPopupAction(made.pane);
-        settle();
-        QWidget* field = nullptr;
-        for (QWidget* each : palette->window()->findChildren<QWidget*>()) {
+        QWidget* field = shownField(palette, [&made](QWidget* each) {
             const auto* popUp = qobject_cast<QComboBox*>(each);
-            const bool kind = made.popUp ? popUp && popUp->isEditable()
-                                         : qobject_cast<QLineEdit*>(each)
-                                               && !qobject_cast<QComboBox*>(each->parent());
-            if (!field && kind && each->isVisible() && each->isEnabled())
-                field = each;
-        }
+            return made.popUp ? popUp && popUp->isEditable()
+                              : qobject_cast<QLineEdit*>(each)
+                                    && !qobject_cast<QComboBox*>(each->parent());
+        });
         ASSERT_NE(field, nullptr) << "no field shows in the pane";
         activate(palette);
         field->setFocus(Qt::MouseFocusReason);
-        settle();
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_TRUE(focused == field || (focused && focused->parent() == field))
-            << "the field took no focus";
+        const auto focused = [field] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus == field || (focus && focus->parent() == field) ? focus : nullptr;
+        };
+        ASSERT_TRUE(waitFor([&] { return focused() != nullptr; })) << "the field took no focus";
 
-        QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
-        settle();
-        EXPECT_EQ(layer().size(), graphics - 1) << "Ctrl+Z in the field undid nothing";
+        QTest::keyClick(focused(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(waitFor([&] { return layer().size() == graphics - 1; }))
+            << "Ctrl+Z in the field undid nothing";
     }
 }
 
@@ -190,11 +203,10 @@ TEST_F(PaletteKeys, TheMenuKeysWorkAfterAClickOnAPalettesControl)
         if (!control->isVisible() || !control->isEnabled())
             continue;
         control->setFocus(Qt::MouseFocusReason);
-        settle();
+        runPostedEvents();
         const bool rulers = canvas()->rulersVisible();
         QTest::keyClick(control, Qt::Key_R, Qt::ControlModifier);
-        settle();
-        EXPECT_NE(canvas()->rulersVisible(), rulers)
+        EXPECT_TRUE(waitFor([&] { return canvas()->rulersVisible() != rulers; }))
             << "Ctrl+R did nothing from " << control->metaObject()->className();
     }
 }

@@ -3,6 +3,7 @@
 // typed into the export panel; the pictures read back are the page at that resolution and
 // say so.
 
+#include "KeyboardSteps.h"
 #include "ProgramFixture.h"
 
 #include "LayoutChooser.h"
@@ -75,11 +76,8 @@ protected:
     // the panel; the file's path.
     QString exportAs(LBExportPanel::Format format, int dpi, const QString& name)
     {
-        window->window()->activateWindow();
-        settle();
-        QTest::keyClick(window->window(), Qt::Key_E, Qt::ControlModifier);
-        settle();
-        auto* panel = openPanel<LBExportPanel>();
+        auto* panel =
+            panelFromKeys<LBExportPanel>(window->window(), Qt::Key_E, Qt::ControlModifier);
         EXPECT_NE(panel, nullptr) << "File > Export… showed no panel";
         if (!panel)
             return {};
@@ -118,8 +116,8 @@ TEST_F(PictureExportJourney, ADiscLabelAndAnEnvelopeExportAsPicturesOfThePageAtT
         ASSERT_FALSE(chooser.empty()) << "no chooser on the new window";
         chooser.chooseFirstDesign(QLatin1String(made.project), QString());
         ASSERT_FALSE(HasFatalFailure());
-        settle();
-        ASSERT_FALSE(chooser.sheet()->isVisible()) << "the chooser stayed open";
+        ASSERT_TRUE(waitFor([&] { return !chooser.sheet()->isVisible(); }))
+            << "the chooser stayed open";
         alerts.clear(); // the envelope asks about address fields: the first answer adds them
 
         const QVariantMap& layout = document->dimensionInfo();

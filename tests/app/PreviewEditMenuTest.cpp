@@ -89,8 +89,8 @@ TEST_F(PreviewEditMenu, ItsItemsActOnTheContactsListOrTheFieldWithTheFocus)
     people->setFocus();
     QTest::mouseClick(people->viewport(), Qt::LeftButton, {},
                       people->visualRect(people->model()->index(0, 0)).center());
-    settle();
-    ASSERT_EQ(services->numSelectedPeople(), 1);
+    ASSERT_TRUE(waitFor([&] { return services->numSelectedPeople() == 1; }))
+        << "the click selected " << services->numSelectedPeople() << " people";
     EXPECT_EQ(enabledEditItems(), (QStringList{"copy:", "selectAll:", "deselectAll:"}));
     ASSERT_TRUE(choose("selectAll:"));
     EXPECT_EQ(services->numSelectedPeople(), 3);
@@ -103,18 +103,19 @@ TEST_F(PreviewEditMenu, ItsItemsActOnTheContactsListOrTheFieldWithTheFocus)
     EXPECT_EQ(enabledEditItems(), QStringList{"selectAll:"});
     // Ctrl+A, as the menu shows it.
     QTest::keyClick(people, Qt::Key_A, Qt::ControlModifier);
-    settle();
-    EXPECT_EQ(services->numSelectedPeople(), 3);
+    EXPECT_TRUE(waitFor([&] { return services->numSelectedPeople() == 3; }))
+        << "Ctrl+A selected " << services->numSelectedPeople() << " people";
 
     // The toolbar's search field has the focus: the items act on its text.
     QLineEdit* search = window->searchField();
     ASSERT_NE(search, nullptr);
     QGuiApplication::clipboard()->clear();
     search->setFocus();
-    settle();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == search; }))
+        << "the search field took no focus";
     EXPECT_TRUE(enabledEditItems().isEmpty()) << enabledEditItems().join(u' ').toStdString();
     QTest::keyClicks(search, QStringLiteral("Lee"));
-    settle();
+    runPostedEvents();
     EXPECT_EQ(enabledEditItems(), (QStringList{"undo:", "selectAll:"}));
     ASSERT_TRUE(choose("selectAll:"));
     EXPECT_EQ(search->selectedText(), QStringLiteral("Lee"));

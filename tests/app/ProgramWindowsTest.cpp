@@ -73,7 +73,7 @@ TEST_F(ProgramWindows, AFrameSavedOnALargerScreenFitsTheScreenItOpensOn)
 
     // A frame that fits is taken as it was saved.
     document->close();
-    settle();
+    runPostedEvents();
     const QRect fits(screen.x() + 20, screen.y() + 60, 640, 500);
     defaults().setObject(platform::stringFromRect(QRectF(fits)), frameKey());
     openDocument();

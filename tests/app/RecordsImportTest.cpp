@@ -37,7 +37,7 @@ protected:
         if (!drawer)
             return nullptr;
         drawer->tabButton(6)->click();
-        settle();
+        runPostedEvents();
         auto* fields = dynamic_cast<LBFieldsController*>(drawer->browser(6));
         if (!fields)
             return nullptr;
@@ -71,7 +71,8 @@ protected:
         QFileDialog* panel = openPanel();
         ASSERT_NE(panel, nullptr);
         answerPanel(panel, path);
-        settle();
+        ASSERT_TRUE(waitFor([this] { return !informative.isEmpty(); }))
+            << "the import told nothing of what it read";
     }
 
     QStringList informative;

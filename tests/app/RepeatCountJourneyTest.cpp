@@ -33,7 +33,7 @@ TEST_F(RepeatCountJourney, ACountOfNinetyNineThousandNineHundredNinetyNineOpensW
     LBDocument saved;
     saved.setLabelRepeatCount(99999);
     openDocument(&saved);
-    settle();
+    runPostedEvents();
     EXPECT_EQ(shownSheet(), nullptr) << "opening the document asked for a count";
     QComboBox* popup = repeatPopup();
     ASSERT_NE(popup, nullptr);
@@ -45,11 +45,10 @@ TEST_F(RepeatCountJourney, ACountOfNinetyNineThousandNineHundredNinetyNineOpensW
     ASSERT_GE(other, 0);
     popup->setCurrentIndex(other);
     Q_EMIT popup->activated(other);
-    settle();
-    QDialog* sheet = shownSheet();
-    ASSERT_NE(sheet, nullptr) << "Other... asked for no count";
-    sheet->findChild<QPushButton*>(QStringLiteral("NumLabelsPanelCancel"))->click();
-    settle();
+    ASSERT_TRUE(waitFor([this] { return shownSheet() != nullptr; }))
+        << "Other... asked for no count";
+    shownSheet()->findChild<QPushButton*>(QStringLiteral("NumLabelsPanelCancel"))->click();
+    runPostedEvents();
     EXPECT_EQ(shownSheet(), nullptr) << "the sheet came back after Cancel";
     EXPECT_EQ(popup->currentText(), QStringLiteral("99999 times"));
     EXPECT_EQ(document->labelRepeatCount(), 99999);

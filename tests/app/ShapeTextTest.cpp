@@ -81,7 +81,7 @@ TEST_F(ShapeText, AddTextToShapeTakesOutlinesItCannotFollow)
     EXPECT_FALSE(document->isDocumentEdited());
     const QString path = document->fileName();
     platform::DocumentController::sharedDocumentController().closeAllDocuments();
-    settle();
+    runPostedEvents();
     document = dynamic_cast<LBDocument*>(
         platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
             path));
