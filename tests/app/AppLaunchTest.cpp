@@ -8,6 +8,7 @@
 #include "platform/core/FileOperations.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/drawing/Bundle.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Printers.h"
@@ -27,10 +28,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -817,6 +821,49 @@ TEST_F(AppLaunch, TheHelpSaysWhenTheGuideCannotBeOpened)
     ASSERT_EQ(said.size(), 2);
     EXPECT_EQ(said[0], QStringLiteral("The user guide could not be opened."));
     EXPECT_TRUE(said[1].contains(QStringLiteral("Veltrin.pdf\u201d"))) << said[1].toStdString();
+}
+
+// Every "Menu > Item" the guide tells the user to choose is in a document window's menu bar,
+// spelt as the menu shows it.
+TEST_F(AppLaunch, EveryMenuPathInTheGuideIsInTheWindowsMenuBar)
+{
+    launch();
+    ASSERT_FALSE(openDocuments().isEmpty());
+    platform::WindowController* window = windowOf(openDocuments().first());
+    window->validateMenus();
+    QSet<QString> paths;
+    const auto plain = [](QString title) { return title.remove(QLatin1Char('&')); };
+    std::function<void(QMenu*, const QString&)> collect = [&](QMenu* menu, const QString& path) {
+        Q_EMIT menu->aboutToShow(); // the items a menu fills as it opens
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QString itemPath = path + QStringLiteral(" > ") + plain(item->text());
+            paths << itemPath;
+            if (item->menu())
+                collect(item->menu(), itemPath);
+        }
+    };
+    for (QAction* top : window->mainWindow()->menuBar()->actions()) {
+        if (top->menu())
+            collect(top->menu(), plain(top->text()));
+    }
+    ASSERT_TRUE(paths.contains(QStringLiteral("File > Open...")));
+
+    QFile guide(platform::Bundle().pathForFileResource(QStringLiteral("Veltrin.html")));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    static const QRegularExpression named(QStringLiteral("<b>([^<]*&gt;[^<]*)</b>"));
+    int checked = 0;
+    for (auto match = named.globalMatch(text); match.hasNext(); ++checked) {
+        QString path = match.next().captured(1);
+        path.replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"))
+            .replace(QLatin1String("&hellip;"), QStringLiteral("\u2026"));
+        path = path.simplified();
+        EXPECT_TRUE(paths.contains(path)) << "not in the menu bar: " << path.toStdString();
+    }
+    EXPECT_GT(checked, 20); // the guide walks through the menus, not round them
 }
 
 // The new document's layout chooser is a sheet over its window, whose menus are out of reach
