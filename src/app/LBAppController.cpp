@@ -53,11 +53,13 @@
 #include <QMenuBar>
 #include <QPointF>
 #include <QPointer>
+#include <QProcess>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSet>
 #include <QSizeF>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -919,23 +921,65 @@ void LBAppController::updateInspectorMenus()
 
 // ==== Help ================================================================================
 
+namespace {
+
+// Whether the desktop names a program for files of that type, asked of xdg-mime (which comes
+// with the xdg-open the system's opening runs: that one starts whether or not a program
+// takes the file, so it cannot tell). Without xdg-mime nobody can tell: the opening is tried.
+bool desktopHasProgramFor(const QString& mimeType)
+{
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true;
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+        return true;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+           && !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool openGuideFile(const QString& path, const QString& mimeType)
+{
+    return !path.isEmpty() && desktopHasProgramFor(mimeType)
+           && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace
+
 void LBAppController::myShowHelp(int tag)
 {
     Q_UNUSED(tag); // the program has no web pages of its own: every item opens the guide
-    const QString guide = platform::Bundle().pathForFileResource(QStringLiteral("Veltrin.pdf"));
-    if (!guide.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
+    const platform::Bundle bundle;
+    const QString guide = bundle.pathForFileResource(QStringLiteral("Veltrin.pdf"));
+    if (openGuideFile(guide, QStringLiteral("application/pdf")))
         return;
+    // Many systems have a browser but nothing for PDF documents: the same guide as a page.
+    const QString page = bundle.pathForFileResource(QStringLiteral("Veltrin.html"));
+    if (openGuideFile(page, QStringLiteral("text/html")))
+        return;
+    const QString named = !page.isEmpty() ? page : guide;
     qWarning().noquote() << QStringLiteral("Uh oh, couldn't open user guide: %1")
-                                .arg(guide.isEmpty() ? QStringLiteral("Veltrin.pdf") : guide);
-    // The user asked for the guide: say why nothing opens, and where the file is.
+                                .arg(named.isEmpty() ? QStringLiteral("Veltrin.pdf") : named);
+    // The user asked for the guide: say why nothing opens, and which file to open by hand.
     platform::Alert alert;
     alert.messageText = dialogString("The user guide could not be opened.");
-    alert.informativeText =
-        guide.isEmpty()
-            ? dialogString("The guide is missing from this installation of Veltrin.")
-            : dialogString("No program for PDF documents was found to show it. The guide is the "
-                           "file \u201c%1\u201d.")
-                  .arg(QDir::toNativeSeparators(guide));
+    if (named.isEmpty())
+        alert.informativeText =
+            dialogString("The guide is missing from this installation of Veltrin.");
+    else if (named == page)
+        alert.informativeText =
+            dialogString("No program for PDF documents or web pages was found to show it. "
+                         "Open the file \u201c%1\u201d in a web browser.")
+                .arg(QDir::toNativeSeparators(page));
+    else
+        alert.informativeText =
+            dialogString("No program for PDF documents was found to show it. The guide is the "
+                         "file \u201c%1\u201d.")
+                .arg(QDir::toNativeSeparators(guide));
     alert.runModal();
 }
 

@@ -242,8 +242,10 @@ public:
     void updateInspectorMenus();
 
     // --- Help ---
-    // The user guide ("Veltrin.pdf") in the system's viewer. The tag is the item's (all
-    // open the guide).
+    // The user guide ("Veltrin.pdf") in the system's viewer; where the desktop has no program
+    // for PDF documents, the same guide as a web page ("Veltrin.html") in the browser; where
+    // neither opens, an alert naming the file to open. The tag is the item's (all open the
+    // guide).
     static void myShowHelp(int tag = 0);
     static void openUserGuide();
 

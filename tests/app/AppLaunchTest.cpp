@@ -8,6 +8,7 @@
 #include "platform/core/FileOperations.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/drawing/Bundle.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Printers.h"
@@ -26,10 +27,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -773,41 +777,184 @@ public Q_SLOTS:
     void open(const QUrl& url) { urls << url; }
 };
 
+// The desktop's programs as xdg-mime names them: a stand-in first on the PATH answering for
+// PDF documents and web pages (an empty name: no program); without the stand-in, a PATH
+// with no programs at all. The files the program opens are recorded when asked.
+class FakeDesktop
+{
+public:
+    FakeDesktop(bool hasQuery, const char* pdfProgram, const char* htmlProgram, bool recordOpened)
+        : _path(qgetenv("PATH"))
+    {
+        if (hasQuery) {
+            QFile script(_folder.filePath(QStringLiteral("xdg-mime")));
+            EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\ncase \"$3\" in\n  application/pdf) echo "
+                                        "\"%1\" ;;\n  text/html) echo \"%2\" ;;\nesac\n")
+                             .arg(QLatin1String(pdfProgram), QLatin1String(htmlProgram))
+                             .toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", hasQuery ? _folder.path().toLocal8Bit() + ':' + _path
+                                 : _folder.path().toLocal8Bit());
+        if (recordOpened)
+            QDesktopServices::setUrlHandler(QStringLiteral("file"), &_recorder, "open");
+    }
+    ~FakeDesktop()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        qputenv("PATH", _path);
+    }
+    QStringList opened() const
+    {
+        QStringList paths;
+        for (const QUrl& url : _recorder.urls)
+            paths << url.toLocalFile();
+        return paths;
+    }
+
+private:
+    QByteArray _path;
+    QTemporaryDir _folder;
+    UrlRecorder _recorder;
+};
+
 } // namespace
 
 TEST_F(AppLaunch, EveryHelpItemOpensTheUserGuide)
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-    LBAppController::myShowHelp(0);
-    LBAppController::myShowHelp(2);
-    // The welcome window's request, once the launch has begun.
-    platform::NotificationCenter::defaultCenter().post(KXOpenUserGuide);
-    launch();
-    platform::NotificationCenter::defaultCenter().post(KXOpenUserGuide);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(recorder.urls.size(), 3);
-    const QString guide = recorder.urls.first().toLocalFile();
+    QStringList opened;
+    {
+        FakeDesktop desktop(true, "viewer.desktop", "browser.desktop", true);
+        LBAppController::myShowHelp(0);
+        LBAppController::myShowHelp(2);
+        // The welcome window's request, once the launch has begun.
+        platform::NotificationCenter::defaultCenter().post(KXOpenUserGuide);
+        launch();
+        platform::NotificationCenter::defaultCenter().post(KXOpenUserGuide);
+        opened = desktop.opened();
+    }
+    ASSERT_EQ(opened.size(), 3);
+    const QString guide = opened.first();
     EXPECT_TRUE(guide.endsWith(QLatin1String("/Veltrin.pdf")));
     QFile file(guide);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
 }
 
-TEST_F(AppLaunch, TheHelpSaysWhenTheGuideCannotBeOpened)
+// Help opens the PDF guide; where the desktop has nothing for PDF documents, the same guide
+// as a web page; where nothing opens either, the user is told which file to open.
+TEST_F(AppLaunch, WithoutAPdfViewerHelpOpensTheGuidePageOrSaysWhichFileToOpen)
 {
-    // No program takes the guide (the test platform opens no documents): the user is told
-    // why nothing opened, and where the guide is.
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText << alert.informativeText;
-        return platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
-    });
-    LBAppController::myShowHelp(0);
-    platform::Alert::setResponder({});
-    ASSERT_EQ(said.size(), 2);
-    EXPECT_EQ(said[0], QStringLiteral("The user guide could not be opened."));
-    EXPECT_TRUE(said[1].contains(QStringLiteral("Veltrin.pdf\u201d"))) << said[1].toStdString();
+    struct Case
+    {
+        const char* name;
+        bool hasQuery;
+        const char* pdfProgram;
+        const char* htmlProgram;
+        bool recordOpened;
+        const char* opened; // the guide's file that opens; nullptr: none does
+    };
+    const Case cases[] = {
+        {"a PDF viewer", true, "viewer.desktop", "browser.desktop", true, "Veltrin.pdf"},
+        {"only a browser", true, "", "browser.desktop", true, "Veltrin.html"},
+        {"neither", true, "", "", true, nullptr},
+        {"nobody to ask, nothing opens", false, "", "", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList said;
+        QStringList opened;
+        {
+            FakeDesktop desktop(c.hasQuery, c.pdfProgram, c.htmlProgram, c.recordOpened);
+            platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
+                said << alert.messageText << alert.informativeText;
+                return platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
+            });
+            LBAppController::myShowHelp(0);
+            platform::Alert::setResponder({});
+            opened = desktop.opened();
+        }
+        if (c.opened) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(QFileInfo(opened.first()).fileName(), QLatin1String(c.opened));
+            continue;
+        }
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(said.size(), 2);
+        EXPECT_EQ(said[0], QStringLiteral("The user guide could not be opened."));
+        EXPECT_TRUE(said[1].contains(QStringLiteral("Veltrin.html\u201d in a web browser")))
+            << said[1].toStdString();
+    }
+}
+
+// The guide as a web page shows its pictures from where it lies, as it is installed.
+TEST_F(AppLaunch, TheGuidePageFindsItsPicturesBesideIt)
+{
+    QStringList opened;
+    {
+        FakeDesktop desktop(true, "", "browser.desktop", true);
+        LBAppController::myShowHelp(0);
+        opened = desktop.opened();
+    }
+    ASSERT_EQ(opened.size(), 1);
+    const QString page = opened.first();
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression picture(QStringLiteral("<img[^>]*\\ssrc=\"([^\"]+)\""));
+    int pictures = 0;
+    for (auto match = picture.globalMatch(text); match.hasNext(); ++pictures) {
+        const QString source = match.next().captured(1);
+        EXPECT_FALSE(QImage(QFileInfo(page).dir().filePath(source)).isNull())
+            << source.toStdString();
+    }
+    EXPECT_GT(pictures, 0);
+}
+
+// Every "Menu > Item" the guide tells the user to choose is in a document window's menu bar,
+// spelt as the menu shows it.
+TEST_F(AppLaunch, EveryMenuPathInTheGuideIsInTheWindowsMenuBar)
+{
+    launch();
+    ASSERT_FALSE(openDocuments().isEmpty());
+    platform::WindowController* window = windowOf(openDocuments().first());
+    window->validateMenus();
+    QSet<QString> paths;
+    const auto plain = [](QString title) { return title.remove(QLatin1Char('&')); };
+    std::function<void(QMenu*, const QString&)> collect = [&](QMenu* menu, const QString& path) {
+        Q_EMIT menu->aboutToShow(); // the items a menu fills as it opens
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QString itemPath = path + QStringLiteral(" > ") + plain(item->text());
+            paths << itemPath;
+            if (item->menu())
+                collect(item->menu(), itemPath);
+        }
+    };
+    for (QAction* top : window->mainWindow()->menuBar()->actions()) {
+        if (top->menu())
+            collect(top->menu(), plain(top->text()));
+    }
+    ASSERT_TRUE(paths.contains(QStringLiteral("File > Open...")));
+
+    QFile guide(platform::Bundle().pathForFileResource(QStringLiteral("Veltrin.html")));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    static const QRegularExpression named(QStringLiteral("<b>([^<]*&gt;[^<]*)</b>"));
+    int checked = 0;
+    for (auto match = named.globalMatch(text); match.hasNext(); ++checked) {
+        QString path = match.next().captured(1);
+        path.replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"))
+            .replace(QLatin1String("&hellip;"), QStringLiteral("\u2026"));
+        path = path.simplified();
+        EXPECT_TRUE(paths.contains(path)) << "not in the menu bar: " << path.toStdString();
+    }
+    EXPECT_GT(checked, 20); // the guide walks through the menus, not round them
 }
 
 // The new document's layout chooser is a sheet over its window, whose menus are out of reach
