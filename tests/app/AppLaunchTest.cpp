@@ -81,6 +81,8 @@ protected:
     void TearDown() override
     {
         LaunchFixture::TearDown();
+        // What the closed windows still had queued goes with them, not into the next test.
+        runPostedEvents();
         platform::setFileOperationHooks({});
         platform::Printers::setSource(nullptr);
         defaults().removeObjectForKey(QStringLiteral("Preferred Printer"));
