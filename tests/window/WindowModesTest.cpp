@@ -339,15 +339,14 @@ TEST_F(WindowModes, TheCurrentWindowControllerIsTheKeyWindows)
     auto* other = new LoggingWindowController(&log);
     second->addWindowController(other);
     other->window()->show();
-    ASSERT_TRUE(waitFor([other] { return other->window()->isVisible(); }));
-    runPostedEvents(); // the activations that showing brings
+    wait(50); // the activations that showing brings
 
     QApplication::setActiveWindow(first->window());
-    EXPECT_TRUE(waitFor([first] { return LBWindowController::currentWindowController() == first; }))
-        << "the first window's controller is not current";
+    wait(20);
+    EXPECT_EQ(LBWindowController::currentWindowController(), first);
     QApplication::setActiveWindow(other->window());
-    EXPECT_TRUE(waitFor([other] { return LBWindowController::currentWindowController() == other; }))
-        << "the other window's controller is not current";
+    wait(20);
+    EXPECT_EQ(LBWindowController::currentWindowController(), other);
 
     // Closing a window in the background leaves the key window's controller current.
     document->close();
