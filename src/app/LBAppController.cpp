@@ -229,12 +229,17 @@ void LBAppController::initialize()
 
 void LBAppController::registerDefaults()
 {
+    defaults().registerDefaults(registeredDefaults());
+}
+
+QVariantMap LBAppController::registeredDefaults()
+{
     using platform::stringFromPoint;
     using platform::stringFromSize;
     const QString empty;
     // Every setting the program reads with its default, in one registration. "Trim To
     // Page" is deliberately not registered: trimming is off until the user turns it on.
-    defaults().registerDefaults({
+    return {
         {QStringLiteral("New Preferences"), true},
         {QStringLiteral("Second Launch"), false},
         {QStringLiteral("Table Font Size"), 0},
@@ -311,7 +316,7 @@ void LBAppController::registerDefaults()
         {QStringLiteral("Show Group HUD Window"), true},
         {QStringLiteral("Update Application Name"), true},
         {QStringLiteral("Update Application Name2"), true},
-    });
+    };
 }
 
 LBAppController::LBAppController(QObject* parent) : QObject(parent)

@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -97,6 +98,8 @@ public:
     // Registers the default of every setting in one call. Registered values are never
     // written; the settings file holds only what the user changed.
     static void registerDefaults();
+    // Those settings with their defaults.
+    static QVariantMap registeredDefaults();
 
     // --- Process-wide values, kept in LBProcessState where the layers below read them ---
     // The largest number of device pixels per point of the screens (1.0 without

@@ -55,6 +55,8 @@ LBGraphicView::LBGraphicView(QWidget* parent) : QWidget(parent)
     _unhideKnobsTimer = new QTimer(this);
     _unhideKnobsTimer->setSingleShot(true);
     _unhideKnobsTimer->setInterval(500);
+    // Named so that tests can follow it instead of the clock.
+    _unhideKnobsTimer->setObjectName(QStringLiteral("unhideKnobsTimer"));
     connect(_unhideKnobsTimer, &QTimer::timeout, this, &LBGraphicView::unhideKnobs);
     _hideDynamicGuidesTimer = new QTimer(this);
     _hideDynamicGuidesTimer->setSingleShot(true);

@@ -85,6 +85,8 @@ void LBDocument::createTempFileTimer()
     // long, where multiplying it out would overflow.
     const qint64 minute = std::max(minuteLength(), 1);
     _tempFileTimer = new QTimer(this);
+    // Named so that tests can follow it instead of the clock.
+    _tempFileTimer->setObjectName(QStringLiteral("autoRecoverTimer"));
     _tempFileTimer->setInterval(int(std::min<qint64>(minutes, INT_MAX / minute) * minute));
     connect(_tempFileTimer, &QTimer::timeout, this, &LBDocument::saveTemporaryFileIfDirty);
     _tempFileTimer->start();

@@ -228,6 +228,8 @@ void HUDWindowController::loadWindow()
     _textFieldTimer = new QTimer(this);
     _textFieldTimer->setSingleShot(true);
     _textFieldTimer->setInterval(500);
+    // Named so that tests can follow the typing commit instead of the clock.
+    _textFieldTimer->setObjectName(QStringLiteral("textFieldTimer"));
     connect(_textFieldTimer, &QTimer::timeout, this, &HUDWindowController::textTimerFired);
 
     auto& center = platform::NotificationCenter::defaultCenter();

@@ -884,6 +884,8 @@ void LBCreateController::controlTextDidChange(QLineEdit* field)
         _textFieldTimer = new QTimer(this);
         _textFieldTimer->setSingleShot(true);
         _textFieldTimer->setInterval(TextFieldDelayMilliseconds);
+        // Named so that tests can follow it instead of the clock.
+        _textFieldTimer->setObjectName(QStringLiteral("textFieldTimer"));
         connect(_textFieldTimer, &QTimer::timeout, this, [this] { textTimerFired(); });
     }
     _textFieldTimer->stop();

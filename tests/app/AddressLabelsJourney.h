@@ -9,6 +9,7 @@
 // step made, the screenshot tool shoots each step.
 
 #include "ProgramSteps.h"
+#include "WaitFor.h"
 
 #include "app/LBAppController.h"
 #include "app/LBLibraryMatrix.h"
@@ -100,8 +101,9 @@ public:
     {
         registerShapeClasses(); // as the program's main does
         app.applicationDidFinishLaunching();
-        settle();
-        const auto open = platform::DocumentController::sharedDocumentController().documents();
+        if (!waitFor([] { return !openDocuments().isEmpty(); }))
+            return fail("the start opened no label document");
+        const auto open = openDocuments();
         document = open.isEmpty() ? nullptr : dynamic_cast<LBDocument*>(open.last());
         if (!document)
             return fail("the start opened no label document");
@@ -109,10 +111,7 @@ public:
         if (!window)
             return fail("the new document has no window");
         // The chooser comes as a sheet a moment after the window loads.
-        const QDeadlineTimer deadline(3000);
-        while (!(chooser() && chooser()->sheet()->isVisible()) && !deadline.hasExpired())
-            settle(20);
-        if (!chooser() || !chooser()->sheet()->isVisible())
+        if (!waitFor([this] { return chooser() && chooser()->sheet()->isVisible(); }))
             return fail("the new window shows no layout chooser");
         return true;
     }
@@ -137,21 +136,18 @@ public:
         labels->click();
         if (!clickButton(sheet, QStringLiteral("Continue")))
             return fail("no Continue on the project types");
-        settle();
-        QLineEdit* search = visibleChild<QLineEdit>(sheet);
-        if (!search)
+        QLineEdit* search = nullptr;
+        if (!waitFor([&] { return (search = visibleChild<QLineEdit>(sheet)) != nullptr; }))
             return fail("the sheet list has no search field");
         QTest::keyClicks(search, code);
-        settle();
-        if (chooser()->selectedRow() < 0)
+        if (!waitFor([this] { return chooser()->selectedRow() >= 0; }))
             return fail("searching " + code + " selects no sheet");
         step(QStringLiteral("chooser-sheet"));
         if (!clickButton(sheet, QStringLiteral("Continue")))
             return fail("no Continue on the sheet list");
-        settle();
         // The blank design of the sheet's size.
-        auto* folders = visibleChild<QTreeView>(sheet);
-        if (!folders)
+        QTreeView* folders = nullptr;
+        if (!waitFor([&] { return (folders = visibleChild<QTreeView>(sheet)) != nullptr; }))
             return fail("the designs step shows no folders");
         QModelIndex blank;
         for (int row = 0; row < folders->model()->rowCount(); ++row) {
@@ -161,16 +157,18 @@ public:
         if (!blank.isValid())
             return fail("the designs step has no Blank folder");
         folders->setCurrentIndex(blank);
-        settle();
-        auto* designs = visibleChild<QListView>(sheet);
-        if (!designs || designs->model()->rowCount() == 0)
+        QListView* designs = nullptr;
+        if (!waitFor([&] {
+                designs = visibleChild<QListView>(sheet);
+                return designs && designs->model()->rowCount() > 0;
+            }))
             return fail("the Blank folder shows no design");
         designs->setCurrentIndex(designs->model()->index(0, 0));
         step(QStringLiteral("chooser-design"));
         if (!clickButton(sheet, QStringLiteral("Choose")))
             return fail("no Choose on the designs step");
-        settle(300);
-        if (window->mode() != LBWindowController::DesignMode || !canvas())
+        if (!waitFor(
+                [this] { return window->mode() == LBWindowController::DesignMode && canvas(); }))
             return fail("after Choose the window is not in design");
         canvas()->setFocus();
         return true;
@@ -183,8 +181,7 @@ public:
     {
         const qsizetype before = layer().size();
         type(Qt::Key_T, Qt::ControlModifier);
-        settle();
-        if (layer().size() != before + 1)
+        if (!waitFor([&] { return layer().size() == before + 1; }))
             return fail("Ctrl+T placed no text box");
         LBFieldsController* fields = fieldsPane(2);
         if (!fields)
@@ -200,10 +197,10 @@ public:
             if (!row.isValid())
                 return fail(QStringLiteral("the fields drawer lists no %1").arg(name));
             fields->fieldTable()->setCurrentIndex(row);
-            settle();
+            runPostedEvents();
             if (!clickButton(fields->mainView(), QStringLiteral("Insert")))
                 return fail("the fields drawer's Insert is missing or disabled");
-            settle();
+            runPostedEvents();
         }
         step(QStringLiteral("text-box-editing"));
         // A click beside the label ends the edit.
@@ -211,8 +208,7 @@ public:
             canvas()->convertToWidget(canvas()->visiblePageRect().topLeft() - QPointF(12, 12));
         mouse(QEvent::MouseButtonPress, beside, Qt::LeftButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, beside, Qt::LeftButton, Qt::NoButton);
-        settle();
-        if (edit()->editorView())
+        if (!waitFor([this] { return !edit()->editorView(); }))
             return fail("a click beside the label did not end the text edit");
         return place(layer().first(), addressCentre);
     }
@@ -228,13 +224,12 @@ public:
         LBLibraryMatrix* matrix = shapes ? shapes->matrix() : nullptr;
         if (!matrix || !matrix->isVisible())
             return fail("Insert > Shape shows no shapes palette");
-        settle();
+        runPostedEvents();
         const QPoint cell = matrix->cellFrameAtRow(0, 0).center().toPoint();
         QTest::mousePress(matrix, Qt::LeftButton, {}, cell);
         QTest::mouseRelease(matrix, Qt::LeftButton, {}, cell);
         QTest::mouseDClick(matrix, Qt::LeftButton, {}, cell);
-        settle();
-        if (layer().size() != before + 1)
+        if (!waitFor([&] { return layer().size() == before + 1; }))
             return fail("a double-click on the rectangle cell placed nothing");
         const LBGraphicPtr frame = layer().first();
         const QPointF page = canvas()->visiblePageRect().topLeft();
@@ -256,9 +251,8 @@ public:
     {
         const qsizetype before = layer().size();
         type(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-        settle();
-        QFileDialog* panel = steps::openPanel(mainWindow());
-        if (!panel)
+        QFileDialog* panel = nullptr;
+        if (!waitFor([&] { return (panel = steps::openPanel(mainWindow())) != nullptr; }))
             return fail("Ctrl+Shift+I opened no panel");
         if (!steps::answerPanel(panel, path))
             return fail("the image panel has no name field");
@@ -279,7 +273,7 @@ public:
         if (!code128.isValid())
             return fail("the fields drawer lists no Code128 Barcode");
         outline->scrollTo(code128);
-        settle();
+        runPostedEvents();
         const QPoint onLabel =
             canvas()
                 ->convertToWidget(canvas()->visiblePageRect().topLeft() + barcodeCentre)
@@ -297,17 +291,19 @@ public:
         if (!inspector)
             return fail("there is no inspector to give the barcode its field");
         inspector->toolsPopupAction(HUDWindowController::BarcodeTools);
-        settle();
         QAbstractButton* importRadio = nullptr;
-        for (QAbstractButton* button : inspector->window()->findChildren<QAbstractButton*>()) {
-            if (button->text() == QLatin1String("Import Field") && button->isVisible())
-                importRadio = button;
-        }
-        if (!importRadio)
+        const bool shown = waitFor([&] {
+            for (QAbstractButton* button : inspector->window()->findChildren<QAbstractButton*>()) {
+                if (button->text() == QLatin1String("Import Field") && button->isVisible())
+                    importRadio = button;
+            }
+            return importRadio != nullptr;
+        });
+        if (!shown)
             return fail("the Barcode pane shows no Import Field choice");
         importRadio->click();
-        settle();
-        if (barcode->barcodeDataSource() != LBBarcodeImage::ImportField)
+        if (!waitFor(
+                [barcode] { return barcode->barcodeDataSource() == LBBarcodeImage::ImportField; }))
             return fail("the barcode does not take the import field");
         return true;
     }
@@ -330,8 +326,7 @@ public:
     {
         if (!steps::choose(*window, "switchToViewMode:"))
             return fail("View > Preview is missing or disabled");
-        settle(200);
-        if (window->mode() != LBWindowController::PreviewMode)
+        if (!waitFor([this] { return window->mode() == LBWindowController::PreviewMode; }))
             return fail("View > Preview did not go to preview");
         return true;
     }
@@ -340,9 +335,9 @@ public:
     bool exportPdf(const QString& path)
     {
         type(Qt::Key_E, Qt::ControlModifier);
-        settle();
-        auto* panel = steps::openPanel<LBExportPanel>(mainWindow());
-        if (!panel)
+        LBExportPanel* panel = nullptr;
+        if (!waitFor(
+                [&] { return (panel = steps::openPanel<LBExportPanel>(mainWindow())) != nullptr; }))
             return fail("Ctrl+E opened no export panel");
         panel->formatPopup()->setCurrentIndex(LBExportPanel::PDF);
         panel->sizeMatrix()->button(1)->click();
@@ -358,9 +353,8 @@ public:
     bool saveAs(const QString& path)
     {
         type(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-        settle();
-        QFileDialog* panel = steps::openPanel(mainWindow());
-        if (!panel)
+        QFileDialog* panel = nullptr;
+        if (!waitFor([&] { return (panel = steps::openPanel(mainWindow())) != nullptr; }))
             return fail("Ctrl+Shift+S opened no panel");
         if (!steps::answerPanel(panel, path))
             return fail("the save panel has no name field");
@@ -373,9 +367,7 @@ public:
     bool close()
     {
         type(Qt::Key_W, Qt::ControlModifier);
-        settle(200);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!platform::DocumentController::sharedDocumentController().documents().isEmpty())
+        if (!waitFor([] { return openDocuments().isEmpty(); }))
             return fail("Ctrl+W left the document open");
         document = nullptr;
         window = nullptr;
@@ -399,8 +391,9 @@ public:
             return fail("File > Open showed no panel");
         if (!steps::answerPanel(panel, path))
             return fail("the open panel has no name field");
-        settle(200);
-        const auto open = platform::DocumentController::sharedDocumentController().documents();
+        if (!waitFor([] { return !openDocuments().isEmpty(); }))
+            return fail("the saved file did not open");
+        const auto open = openDocuments();
         document = open.isEmpty() ? nullptr : dynamic_cast<LBDocument*>(open.last());
         if (!document)
             return fail("the saved file did not open");
@@ -432,7 +425,7 @@ public:
         mouse(QEvent::MouseMove, from + QPointF(10, 10), Qt::NoButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         platform::Drag::setRunner({});
-        settle();
+        runPostedEvents();
         const QPointF centre = graphic->bounds().center() - page;
         if (std::abs(centre.x() - labelCentre.x()) > 5
             || std::abs(centre.y() - labelCentre.y()) > 5)
@@ -457,7 +450,7 @@ private:
         for (int i = 1; i <= 4; ++i)
             mouse(QEvent::MouseMove, start + (end - start) * i / 4, Qt::NoButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
-        settle();
+        runPostedEvents();
     }
 
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
@@ -470,10 +463,16 @@ private:
     void type(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
         mainWindow()->activateWindow();
-        settle();
+        // A window the system keeps behind still takes the keys sent to it.
+        static_cast<void>(waitFor([this] { return QApplication::activeWindow() == mainWindow(); }));
         QWidget* focus = mainWindow()->focusWidget();
         QTest::keyClick(focus ? focus : mainWindow(), key, modifiers);
-        settle();
+        runPostedEvents();
+    }
+
+    static QList<platform::Document*> openDocuments()
+    {
+        return platform::DocumentController::sharedDocumentController().documents();
     }
 
     bool fail(const QString& why)
@@ -519,13 +518,13 @@ private:
         if (!edit()->drawerIsOpen())
             edit()->openDrawer(true, true, false);
         fieldsDrawer->tabButton(6)->click();
-        settle();
+        runPostedEvents();
         auto* fields = dynamic_cast<LBFieldsController*>(fieldsDrawer->browser(6));
         if (!fields)
             return nullptr;
         fields->segmentedControl()->setSelectedSegment(segment);
         fields->fieldsButtonAction();
-        settle();
+        runPostedEvents();
         return fields;
     }
 };

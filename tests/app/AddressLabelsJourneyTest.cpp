@@ -15,56 +15,14 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QSettings>
 
 #include <memory>
 
 namespace {
 
-class AddressLabelsJourneyTest : public ProgramFixture
-{
-protected:
-    // The journey starts the program, which counts its launches and keeps the chooser's and
-    // the drawer's choices: the settings file is put back as it was for the next tests.
-    void SetUp() override
-    {
-        defaults().synchronize();
-        QFile file(settingsPath());
-        _hadSettings = file.open(QIODevice::ReadOnly);
-        if (_hadSettings)
-            _settings = file.readAll();
-        ProgramFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        ProgramFixture::TearDown();
-        defaults().synchronize();
-        QFile::remove(settingsPath());
-        if (_hadSettings) {
-            QFile file(settingsPath());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(_settings);
-        }
-        defaults().reload();
-    }
-
-    // Where the settings are kept (the organisation and program names, else the program's
-    // own).
-    static QString settingsPath()
-    {
-        const QString organization = QCoreApplication::organizationName();
-        const QString program = QCoreApplication::applicationName();
-        return QSettings(QSettings::IniFormat, QSettings::UserScope,
-                         organization.isEmpty() ? QStringLiteral("Orvane") : organization,
-                         program.isEmpty() ? QStringLiteral("Veltrin") : program)
-            .fileName();
-    }
-
-private:
-    bool _hadSettings = false;
-    QByteArray _settings;
-};
+// The journey starts the program, which counts its launches and keeps the chooser's and the
+// drawer's choices; every test starts from empty settings, so nothing is put back.
+using AddressLabelsJourneyTest = ProgramFixture;
 
 // A label's cell on the sheet, in points from the page's top left.
 QRectF labelCell(const QVariantMap& layout, qint64 label)

@@ -84,6 +84,8 @@ protected:
     void TearDown() override
     {
         LaunchFixture::TearDown();
+        // What the closed windows still had queued goes with them, not into the next test.
+        runPostedEvents();
         platform::setFileOperationHooks({});
         platform::Printers::setSource(nullptr);
         defaults().removeObjectForKey(QStringLiteral("Preferred Printer"));
@@ -134,7 +136,7 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(waitFor([window] { return QApplication::activeWindow() == window; }));
         QTest::keyClick(window, key, Qt::ControlModifier);
-        settle();
+        runPostedEvents();
     }
 };
 
@@ -196,10 +198,12 @@ TEST_F(AppLaunch, AFreshLaunchMakesOneUntitledDocument)
 TEST_F(AppLaunch, TheSettingsFileHoldsOnlyWhatTheLaunchChanged)
 {
     launch();
-    // The new window's panes lay themselves out once it has shown (before the layout
-    // chooser opens on it, which stores its own size when it closes).
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    ASSERT_EQ(openDocuments().size(), 1);
+    // The layout chooser comes a moment after the new window; the quit closes it, and it
+    // stores its sizes then.
+    QWidget* window = openDocuments().first()->appropriateWindowForDocModalOperations();
+    ASSERT_TRUE(waitFor([window] { return !LayoutChooser(window).empty(); }))
+        << "the new document shows no chooser";
     controller->myTerminateAction();
     ASSERT_TRUE(controller->isTerminating());
     defaults().synchronize();
@@ -217,16 +221,16 @@ TEST_F(AppLaunch, TheSettingsFileHoldsOnlyWhatTheLaunchChanged)
         QStringLiteral("Standalone Inspector Array"),
         // The default printer's answer, for the next start's first document.
         QStringLiteral("LBDefaultPrinterPaper"),
-        // On a slow machine the chooser opens on the new window before the quit, and its
-        // sizes are written when the quit closes it.
-        QStringLiteral("Layout Sheet Document List Width")};
-    EXPECT_FALSE(written.allKeys().isEmpty());
+        // The chooser's sizes, written as the quit closes it.
+        QStringLiteral("Layout Sheet Size 2"), QStringLiteral("Layout Sheet Document List Width")};
     // Beside them, the document window keeps its frame.
     for (const QString& key : written.allKeys())
         EXPECT_TRUE(changedByTheLaunch.contains(key)
-                    || key.startsWith(QLatin1String("Window Frame"))
-                    || key.startsWith(QLatin1String("Layout Sheet Size")))
+                    || key.startsWith(QLatin1String("Window Frame")))
             << key.toStdString();
+    // The chooser was open at the quit: its sizes are written.
+    for (const char* key : {"Layout Sheet Size 2", "Layout Sheet Document List Width"})
+        EXPECT_TRUE(written.contains(QLatin1String(key))) << key;
 }
 
 // The contact columns the user left alone open as wide on every launch (the people column's
@@ -235,9 +239,13 @@ TEST_F(AppLaunch, EveryLaunchOpensTheContactColumnsAsWideAsTheLastOne)
 {
     const auto columnWidths = [this] {
         launch();
-        settle(300);
         const QList<platform::Document*> open = documents().documents();
         EXPECT_EQ(open.size(), 1);
+        // The columns are laid out once the window has shown, before its chooser comes.
+        QWidget* shown =
+            open.isEmpty() ? nullptr : open.first()->appropriateWindowForDocModalOperations();
+        EXPECT_TRUE(shown && waitFor([shown] { return !LayoutChooser(shown).empty(); }))
+            << "the new document shows no chooser";
         const auto* window = open.isEmpty() ? nullptr
                                             : dynamic_cast<LBWindowController*>(
                                                   open.first()->windowControllers().value(0));
@@ -318,7 +326,7 @@ TEST_F(AppLaunch, MoveFilesToTrashTrashesEveryEntryAndMakesOneDocument)
 
     // A launch handed a file opens that file alone, with no untitled document beside it.
     platform::DocumentController::sharedDocumentController().closeAllDocuments();
-    settle();
+    runPostedEvents();
     writeDocument(temporaryFiles + QStringLiteral("600.quarnlb"));
     QTemporaryDir folder;
     const QString asked = folder.filePath(QStringLiteral("Asked.quarnlb"));
@@ -364,7 +372,7 @@ TEST_F(AppLaunch, OpensHandedFilesByTheirOwnExtension)
         SCOPED_TRACE(c.name);
         alerts.clear();
         controller->applicationOpenFiles(c.files);
-        settle();
+        runPostedEvents();
         QStringList open;
         for (platform::Document* document : openDocuments())
             open << document->fileName();
@@ -375,7 +383,7 @@ TEST_F(AppLaunch, OpensHandedFilesByTheirOwnExtension)
     EXPECT_TRUE(controller->documentWasOpened());
     // A launch after files were opened makes no untitled document.
     controller->applicationDidFinishLaunching();
-    settle();
+    runPostedEvents();
     EXPECT_EQ(openDocuments().size(), 2);
 }
 
@@ -470,18 +478,18 @@ TEST_F(AppLaunch, ClosingTheLastDocumentWindowLeavesTheProgramsWindowWithItsMenu
     documents().openUntitledDocument();
     ASSERT_EQ(openDocuments().size(), 2);
     document->appropriateWindowForDocModalOperations()->close();
-    settle();
-    EXPECT_EQ(openDocuments().size(), 1);
+    ASSERT_TRUE(waitFor([this] { return openDocuments().size() == 1; })) << "nothing closed";
     EXPECT_EQ(controller->applicationWindow(), nullptr);
 
     // The last one: the program goes on, in a window of its own with the menu bar.
     openDocuments().first()->appropriateWindowForDocModalOperations()->close();
-    settle();
-    EXPECT_TRUE(openDocuments().isEmpty());
+    ASSERT_TRUE(waitFor([this] { return openDocuments().isEmpty(); })) << "still open";
     EXPECT_FALSE(controller->isTerminating());
-    platform::WindowController* own = controller->applicationWindow();
-    ASSERT_NE(own, nullptr);
-    ASSERT_TRUE(own->window()->isVisible());
+    platform::WindowController* own = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        own = controller->applicationWindow();
+        return own && own->window()->isVisible();
+    })) << "no window of the program's own";
     own->validateMenus();
     for (const char* selector :
          {"newDocument:", "openDocument:", "terminate:", "showPreferences:", "showHelp:"}) {
@@ -495,16 +503,15 @@ TEST_F(AppLaunch, ClosingTheLastDocumentWindowLeavesTheProgramsWindowWithItsMenu
 
     // File > New there: a document window, which carries the menus again.
     own->menuItemWithSelector(QStringLiteral("newDocument:"))->trigger();
-    settle();
-    ASSERT_EQ(openDocuments().size(), 1);
+    ASSERT_TRUE(waitFor([this] { return openDocuments().size() == 1; })) << "no new document";
     EXPECT_FALSE(own->window()->isVisible());
     openDocuments().first()->appropriateWindowForDocModalOperations()->close();
-    settle();
-    ASSERT_TRUE(own->window()->isVisible());
+    ASSERT_TRUE(waitFor([own] { return own->window()->isVisible(); }))
+        << "the program's window did not come back";
 
     // Closing the program's window is the quit command.
     own->window()->close();
-    settle();
+    runPostedEvents();
     EXPECT_TRUE(controller->isTerminating());
     EXPECT_TRUE(alerts.isEmpty());
 }
@@ -976,7 +983,7 @@ TEST_F(AppLaunch, TheLayoutChooserTakesTheProgramsMenuKeys)
     // File > Close is the document's: nothing closes.
     QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_W,
                     Qt::ControlModifier);
-    settle();
+    runPostedEvents();
     EXPECT_EQ(openDocuments().size(), 1);
     EXPECT_TRUE(sheet->isVisible());
 

@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QEvent>
@@ -226,8 +225,9 @@ TEST_F(BadFiles, FileOpenTellsWhyEachFileCannotBeOpenedAndOpensNothing)
         frontWindow()->validateMenus();
         ASSERT_TRUE(open->isEnabled());
         panelAnswer = path(QLatin1String(bad.file));
+        const qsizetype reported = shown.size();
         open->trigger();
-        settle();
+        ASSERT_TRUE(waitFor([&] { return shown.size() > reported; })) << "not reported";
         {
             const Snapshot after = Snapshot::take(folder.path());
             EXPECT_TRUE(after == before) << changes(before, after);
@@ -240,9 +240,8 @@ TEST_F(BadFiles, FileOpenTellsWhyEachFileCannotBeOpenedAndOpensNothing)
     writeDocument(path(QStringLiteral("Other.quarnlb")));
     panelAnswer = path(QStringLiteral("Other.quarnlb"));
     open->trigger();
-    settle();
+    ASSERT_TRUE(waitFor([] { return documents().documents().size() == 2; })) << "not opened";
     EXPECT_TRUE(shown.isEmpty());
-    ASSERT_EQ(documents().documents().size(), 2);
     EXPECT_EQ(documents().documents().last()->fileName(), path(QStringLiteral("Other.quarnlb")));
 }
 
@@ -258,10 +257,11 @@ TEST_F(BadFiles, FilesOnTheCommandLineAreEachReportedAndTheGoodOnesStillOpen)
     controller = std::make_unique<LBAppController>();
     controller->applicationOpenFiles(files);
     controller->applicationDidFinishLaunching();
-    settle();
 
     QList<BadOpen> expected = badOpens();
     expected << BadOpen{"Gone.quarnlb", "The file does not exist."};
+    ASSERT_TRUE(waitFor([&] { return shown.size() >= expected.size(); })) << "not all reported";
+    runPostedEvents();
     expectReported(expected);
     // The good one opened; no untitled document follows a launch that opened one.
     ASSERT_EQ(documents().documents().size(), 1);
@@ -291,14 +291,11 @@ TEST_F(BadFiles, FilesHandedOverByASecondStartAreReported)
     second.setProcessEnvironment(environment);
     second.setWorkingDirectory(folder.path());
     second.start(QStringLiteral(VELTRIN_PROGRAM), arguments);
-    const QDeadlineTimer deadline(20000);
-    while ((!handed || second.state() != QProcess::NotRunning) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        second.waitForFinished(20);
-    }
-    ASSERT_TRUE(handed);
+    ASSERT_TRUE(waitFor([&] { return handed && second.state() == QProcess::NotRunning; }))
+        << "the files were not handed over";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-    settle();
+    ASSERT_TRUE(waitFor([&] { return shown.size() >= badOpens().size(); })) << "not all reported";
+    runPostedEvents();
     expectReported(badOpens());
     {
         const Snapshot after = Snapshot::take(folder.path());
@@ -336,7 +333,8 @@ TEST_F(BadFiles, RecordsFromABinaryFileAreRefusedWithTheReason)
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(typeIntoFilePanel(panel, binary.fileName()));
     static_cast<QDialog*>(panel)->accept(); // Open (Save) in the panel
-    settle();
+    ASSERT_TRUE(waitFor([this] { return !shown.isEmpty(); })) << "not reported";
+    runPostedEvents();
 
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].message,
@@ -376,7 +374,8 @@ TEST_F(BadFiles, AnExportTheFolderRefusesIsReportedAndWritesNothing)
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(typeIntoFilePanel(panel, readOnly + QStringLiteral("/Sheet.pdf")));
     static_cast<QDialog*>(panel)->accept(); // Open (Save) in the panel
-    settle();
+    ASSERT_TRUE(waitFor([this] { return !shown.isEmpty(); })) << "not reported";
+    runPostedEvents();
 
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].message, QStringLiteral("The file \"Sheet.pdf\" could not be exported."));

@@ -28,7 +28,6 @@
 #include <poppler-qt6.h>
 
 #include <QAbstractItemModel>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -147,7 +146,7 @@ protected:
                 continue;
             QTest::mouseClick(table->viewport(), Qt::LeftButton, keys,
                               table->visualRect(index).center());
-            settle();
+            runPostedEvents();
             return;
         }
         FAIL() << "no row " << text.toStdString() << " among "
@@ -178,12 +177,19 @@ protected:
     {
         printTo = folder.filePath(name);
         const int panelsBefore = panelsShown;
-        window->window()->activateWindow();
-        settle();
-        QTest::keyClick(window->window(), Qt::Key_P, Qt::ControlModifier);
-        settle();
-        EXPECT_EQ(panelsShown, panelsBefore + 1) << "File > Print… showed no print panel";
+        pressPrintKeys();
+        EXPECT_TRUE(waitFor([&] { return panelsShown == panelsBefore + 1; }))
+            << "File > Print… showed no print panel";
         return Poppler::Document::load(printTo);
+    }
+
+    // Ctrl+P in the window, brought to the front first as the user has it.
+    void pressPrintKeys()
+    {
+        window->window()->activateWindow();
+        EXPECT_TRUE(waitFor([this] { return QApplication::activeWindow() == window->window(); }))
+            << "the window did not come to the front";
+        QTest::keyClick(window->window(), Qt::Key_P, Qt::ControlModifier);
     }
 
     // File > New, the chooser clicked through to the project's sheet (the first one whose
@@ -200,8 +206,8 @@ protected:
             if (chooser.empty())
                 return nullptr;
             chooser.chooseFirstDesign(project, sheet);
-            settle();
-            EXPECT_FALSE(chooser.sheet()->isVisible()) << "the chooser stayed open";
+            EXPECT_TRUE(waitFor([&chooser] { return !chooser.sheet()->isVisible(); }))
+                << "the chooser stayed open";
         }
         if (HasFatalFailure())
             return nullptr;
@@ -254,8 +260,7 @@ protected:
         QPushButton* save = sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
         ASSERT_NE(save, nullptr);
         QTest::mouseClick(save, Qt::LeftButton);
-        settle();
-        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_TRUE(waitFor([sheet] { return !sheet->isVisible(); })) << "the sheet stayed open";
     }
 
     // One sheet each, every word of the second moved by the offset, within the tolerance.
@@ -299,9 +304,8 @@ TEST_F(ContactsPrintJourney, TheContactsReadAfterTheLaunchAreListedOnceRead)
     // (A design without contact fields keeps the list hidden; it is filled all the same.)
     auto* list = window->window()->findChild<LBContactColumns*>();
     ASSERT_NE(list, nullptr);
-    const QDeadlineTimer deadline(10000);
-    while (list->personTable()->model()->rowCount() == 0 && !deadline.hasExpired())
-        settle();
+    EXPECT_TRUE(waitFor([list] { return list->personTable()->model()->rowCount() > 0; }))
+        << "no people listed";
     EXPECT_FALSE(platform::ContactStore::sharedStoreIsBeingRead());
     const auto texts = [](QTableView* table) {
         QStringList rows;
@@ -368,7 +372,8 @@ TEST_F(ContactsPrintJourney, PrintOneCopyWithoutAPrinterSaysWhyNothingPrinted)
         return platform::Alert::Response{};
     });
     ASSERT_TRUE(choose("printOneCopy:"));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing said";
+    runPostedEvents();
     ASSERT_EQ(alerts.filter(QStringLiteral("could not be printed")).size(), 1)
         << alerts.join(u'\n').toStdString();
     EXPECT_TRUE(reasons.join(u'\n').contains(QStringLiteral("No printer is set up")))
@@ -384,21 +389,17 @@ TEST_F(ContactsPrintJourney, TheDesignStaysOnTheCanvasWhileThePrintPanelIsUp)
     openDocument();
     enterDesign();
     ASSERT_TRUE(choose("createTextBoxAction:", 1));
-    settle();
-    ASSERT_EQ(layer().size(), 1);
+    ASSERT_TRUE(waitFor([this] { return layer().size() == 1; })) << "no text box";
     const QImage before = canvas()->grab().toImage();
     QImage duringPanel;
     platform::PrintOperation::setPanelHandler([&](QPrinter&) {
         ++panelsShown;
-        settle(); // the canvas draws what the job changed
+        runPostedEvents(); // the canvas draws what the job changed
         duringPanel = canvas()->grab().toImage();
         return false;
     });
-    window->window()->activateWindow();
-    settle();
-    QTest::keyClick(window->window(), Qt::Key_P, Qt::ControlModifier);
-    settle();
-    ASSERT_EQ(panelsShown, 1);
+    pressPrintKeys();
+    ASSERT_TRUE(waitFor([this] { return panelsShown == 1; })) << "no print panel";
     // The same picture; the page's shadow, laid over what lies under the canvas once more,
     // may differ in its last bits.
     const auto sameLook = [](const QImage& a, const QImage& b) {
@@ -483,9 +484,7 @@ TEST_F(ContactsPrintJourney, OneGroupPrintsOnTheSheetsPaperThroughThePrintSystem
     openDocument();
     ASSERT_NO_FATAL_FAILURE(chooseTheFriends());
     const auto printedJob = [&](int jobs) -> std::unique_ptr<Poppler::Document> {
-        window->window()->activateWindow();
-        settle();
-        QTest::keyClick(window->window(), Qt::Key_P, Qt::ControlModifier);
+        pressPrintKeys();
         // A job goes through the server's filters and backend: a loaded machine takes its time.
         if (!waitFor([&] { return server.jobFiles().size() >= jobs; }, 4 * generousDeadlineMs)) {
             ADD_FAILURE() << "no job came out of the queue:\n" << server.errorLog().toStdString();
@@ -564,20 +563,19 @@ TEST_F(ContactsPrintJourney, AnEnvelopePrintsTheWholeReturnAddressInItsCorner)
     // File > Print…: an envelope first asks how the printer takes it; its Print goes on to
     // the print panel.
     printTo = folder.filePath(QStringLiteral("Envelope.pdf"));
-    window->window()->activateWindow();
-    settle();
-    QTest::keyClick(window->window(), Qt::Key_P, Qt::ControlModifier);
-    settle();
-    auto* feed = window->window()->findChild<LBEnvelopeFeedSheet*>();
-    ASSERT_TRUE(feed && feed->isVisible()) << "no envelope feed sheet";
+    pressPrintKeys();
+    LBEnvelopeFeedSheet* feed = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        feed = window->window()->findChild<LBEnvelopeFeedSheet*>();
+        return feed && feed->isVisible();
+    })) << "no envelope feed sheet";
     QPushButton* go = nullptr;
     for (QPushButton* button : feed->findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("Print"))
             go = button;
     ASSERT_NE(go, nullptr);
     QTest::mouseClick(go, Qt::LeftButton);
-    settle();
-    ASSERT_EQ(panelsShown, 1);
+    ASSERT_TRUE(waitFor([this] { return panelsShown == 1; })) << "no print panel";
     const std::unique_ptr<Poppler::Document> printed = Poppler::Document::load(printTo);
     ASSERT_NE(printed, nullptr);
     ASSERT_GE(printed->numPages(), 1);
@@ -626,9 +624,9 @@ TEST_F(ContactsPrintJourney, ThePeopleChosenStayChosenWhenTheContactsChange)
 
     // File > Preferences…, the Me pane: Bob's card is the user's own.
     ASSERT_TRUE(choose("showPreferences:"));
-    settle();
-    platform::PreferencesWindow* preferences = app->preferencesWindow();
-    ASSERT_NE(preferences, nullptr);
+    platform::PreferencesWindow* preferences = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (preferences = app->preferencesWindow()) != nullptr; }))
+        << "no preferences window";
     ASSERT_TRUE(preferences->selectPaneNamed(QStringLiteral("MePrefs")));
     QWidget* pane = preferences->pane(QStringLiteral("MePrefs"))->mainView();
     auto* cards = pane->findChild<QListView*>();
@@ -644,7 +642,7 @@ TEST_F(ContactsPrintJourney, ThePeopleChosenStayChosenWhenTheContactsChange)
             thisIsMe = button;
     ASSERT_NE(thisIsMe, nullptr);
     QTest::mouseClick(thisIsMe, Qt::LeftButton);
-    settle();
+    runPostedEvents();
     EXPECT_EQ(defaults().stringForKey(QStringLiteral("My Person ID")), QStringLiteral("bob"));
     preferences->close();
     EXPECT_EQ(chosen(), annAndDan);
@@ -652,9 +650,8 @@ TEST_F(ContactsPrintJourney, ThePeopleChosenStayChosenWhenTheContactsChange)
 
     // A new card in the folder, first in the list.
     person("Friends", "al", "Abbott", "Al", "5 Ash Street");
-    const QDeadlineTimer deadline(10000);
-    while (list->personTable()->model()->rowCount() < 5 && !deadline.hasExpired())
-        settle();
+    ASSERT_TRUE(waitFor([list] { return list->personTable()->model()->rowCount() >= 5; }))
+        << "the new card is not listed";
     ASSERT_EQ(list->personTable()->model()->rowCount(), 5);
     EXPECT_EQ(chosen(), annAndDan);
 

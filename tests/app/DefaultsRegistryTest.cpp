@@ -108,7 +108,14 @@ TEST(DefaultsRegistry, RegistersEverySettingWithItsDefaultAndNothingElse)
         forgetWindowSettings();
         LBAppController::registerDefaults();
         platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
-        ASSERT_EQ(registry().size(), 73);
+        // The table is the program's registration, key for key: none missing, none extra.
+        QStringList tabled;
+        for (const Registered& entry : registry())
+            tabled << QLatin1String(entry.key);
+        tabled.sort();
+        QStringList registered = LBAppController::registeredDefaults().keys();
+        registered.sort();
+        EXPECT_EQ(tabled, registered);
         for (const Registered& entry : registry()) {
             const QString key = QLatin1String(entry.key);
             const QVariant value = defaults.objectForKey(key);

@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -62,7 +61,7 @@ protected:
         ASSERT_NE(item, nullptr) << selector;
         ASSERT_TRUE(item->isEnabled()) << selector;
         item->trigger();
-        settle();
+        runPostedEvents();
     }
 };
 
@@ -93,8 +92,7 @@ TEST_F(DocumentTitles, UntitledWindowsAreNumberedAndSaveAsNamesTheWindow)
     panel->setDirectory(folder.path());
     ASSERT_TRUE(typeIntoFilePanel(panel, QStringLiteral("Party")));
     panel->accept();
-    settle();
-    ASSERT_FALSE(second->fileName().isEmpty());
+    ASSERT_TRUE(waitFor([second] { return !second->fileName().isEmpty(); })) << "not saved";
     EXPECT_EQ(QFileInfo(second->fileName()).completeBaseName(), QStringLiteral("Party"));
     EXPECT_EQ(shownTitle(second), QFileInfo(second->fileName()).fileName());
     // Its number is free again; the others keep theirs.
@@ -139,7 +137,8 @@ TEST_F(DocumentTitles, ARecoveredDocumentShowsItsEditsAndAsksBeforeClosing)
     alerts.clear();
     alertAnswer = platform::Alert::ThirdButtonReturn;
     mainWindowOf(recovered)->close();
-    settle();
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "closed without asking";
+    runPostedEvents();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().startsWith(QStringLiteral("Do you want to save")));
     ASSERT_TRUE(documents().documents().contains(recovered));

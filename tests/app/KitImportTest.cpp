@@ -15,12 +15,12 @@
 #include "window/LBWindowController.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "WaitFor.h"
 #include "WindowSettings.h"
 
 #include <gtest/gtest.h>
@@ -32,23 +32,6 @@ namespace {
 platform::UserDefaults& defaults()
 {
     return platform::UserDefaults::standardUserDefaults();
-}
-
-void settle()
-{
-    const QDeadlineTimer deadline(50);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// Turns the event loop until the condition holds (a loaded machine may need more than a
-// few turns), at most five seconds.
-template <class Condition>
-void settleUntil(Condition condition)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // Where the first kit browser of the process keeps its library.
@@ -127,7 +110,7 @@ TEST_F(KitImport, HandedKitsWithoutAWindowAreConfirmedAfterTheLastOnly)
     ASSERT_EQ(LBWindowController::currentWindowController(), nullptr);
     controller->applicationOpenFiles(kits);
     EXPECT_TRUE(alerts.isEmpty()); // on the next turn of the event loop
-    settleUntil([this] { return alerts.size() >= 2; });
+    ASSERT_TRUE(waitFor([this] { return alerts.size() >= 2; })) << "not asked";
 
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Do you want to import the selected kits?"));
@@ -147,7 +130,8 @@ TEST_F(KitImport, TheQuestionDecidesAndItsBoxStopsIt)
     // remembers the box.
     answer = platform::Alert::SecondButtonReturn;
     controller->importCorbeils({kits[0]});
-    settle();
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "not asked";
+    runPostedEvents();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Do you want to import the selected kit?"));
     EXPECT_TRUE(importedKits().isEmpty());
@@ -158,14 +142,14 @@ TEST_F(KitImport, TheQuestionDecidesAndItsBoxStopsIt)
     answer = platform::Alert::FirstButtonReturn;
     tickBox = true;
     controller->importCorbeils({kits[0]});
-    settle();
+    ASSERT_TRUE(waitFor([] { return !importedKits().isEmpty(); })) << "nothing imported";
     EXPECT_EQ(importedKits().size(), 1);
     EXPECT_TRUE(defaults().boolForKey(QStringLiteral("DisableImportCorbeilConfirmation")));
 
     // From now on no question: straight to the import (the browser still confirms).
     alerts.clear();
     controller->importCorbeils({kits[1], kits[2]});
-    settle();
+    ASSERT_TRUE(waitFor([] { return importedKits().size() == 3; })) << "not imported";
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_FALSE(alerts[0].offersSuppression);
     EXPECT_EQ(importedKits().size(), 3);
@@ -181,13 +165,15 @@ TEST_F(KitImport, WithAWindowTheDrawerOpensOnKitsAndImportsEveryKit)
     window->window()->resize(1000, 700);
     window->window()->show();
     QApplication::setActiveWindow(window->window());
-    settle();
-    ASSERT_EQ(LBWindowController::currentWindowController(), window);
+    ASSERT_TRUE(waitFor([window] {
+        return LBWindowController::currentWindowController() == window;
+    })) << "the window is not the current one";
     window->switchToDesignMode(nullptr);
     log.clear();
 
     controller->importCorbeils(kits);
-    settle();
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "not asked";
+    runPostedEvents();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].window, window->window()); // a sheet on the document window
     QStringList expected = {QStringLiteral("D openDrawer YES YES YES"),
@@ -213,12 +199,13 @@ TEST_F(KitImport, AWindowWithoutItsDrawerLeavesTheImportToTheProgramsOwnBrowser)
     document->addWindowController(window);
     window->window()->show();
     QApplication::setActiveWindow(window->window());
-    settle();
-    ASSERT_EQ(LBWindowController::currentWindowController(), window);
+    ASSERT_TRUE(waitFor([window] {
+        return LBWindowController::currentWindowController() == window;
+    })) << "the window is not the current one";
     ASSERT_EQ(window->editController(), nullptr);
 
     controller->importCorbeils(kits);
-    settle();
+    ASSERT_TRUE(waitFor([this] { return alerts.size() >= 2; })) << "not asked";
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts[0].window, window->window());
     EXPECT_EQ(alerts[1].kitsAtTheTime.size(), 3);
@@ -238,7 +225,7 @@ TEST_F(KitImport, AKitChosenInTheOpenPanelIsImported)
         panel.accept();
     });
     ASSERT_TRUE(controller->tryToPerform(QStringLiteral("openDocument:"), nullptr));
-    settleUntil([] { return !importedKits().isEmpty(); });
+    ASSERT_TRUE(waitFor([] { return !importedKits().isEmpty(); })) << "nothing imported";
     platform::DocumentFileDialog::setResponder(nullptr);
     ASSERT_EQ(offered.size(), 1);
     EXPECT_TRUE(offered[0].contains(QLatin1String("*.icorbeil"))) << offered[0].toStdString();

@@ -13,6 +13,7 @@
 #include "platform/ui/DocumentController.h"
 
 #include "ProgramSteps.h"
+#include "WaitFor.h"
 #include "WindowSettings.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,8 @@ protected:
         if (!files.isEmpty())
             controller->applicationOpenFiles(files);
         controller->applicationDidFinishLaunching();
-        settle();
+        // The start-up steps are deferred by a turn (launch delay 0).
+        runPostedEvents();
     }
 
     // "Temporary Files" as a first start finds it: nothing left by programs before; this

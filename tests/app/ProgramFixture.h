@@ -91,7 +91,8 @@ protected:
                 path);
         document = dynamic_cast<LBDocument*>(opened);
         ASSERT_NE(document, nullptr);
-        settle();
+        // The reading finishes a turn later.
+        runPostedEvents();
         window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
         ASSERT_NE(window, nullptr);
     }
@@ -99,8 +100,7 @@ protected:
     void enterDesign()
     {
         window->switchToDesignMode(nullptr);
-        settle();
-        ASSERT_NE(canvas(), nullptr);
+        ASSERT_TRUE(waitFor([this] { return canvas() != nullptr; })) << "no design canvas";
         canvas()->setFocus();
     }
 
@@ -111,7 +111,8 @@ protected:
         const QList<platform::Document*> before =
             platform::DocumentController::sharedDocumentController().documents();
         window->window()->activateWindow();
-        settle();
+        ASSERT_TRUE(waitFor([this] { return QApplication::activeWindow() == window->window(); }))
+            << "the window did not come to the front";
         QTest::keyClick(window->window(), Qt::Key_N, Qt::ControlModifier);
         const auto documents = [] {
             return platform::DocumentController::sharedDocumentController().documents();

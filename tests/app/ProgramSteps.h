@@ -5,6 +5,7 @@
 // steps, choosing menu items as the menu validates them, and answering file panels.
 
 #include "FilePanelAnswer.h"
+#include "WaitFor.h"
 #include "platform/ui/Drag.h"
 #include "platform/ui/WindowController.h"
 
@@ -22,7 +23,8 @@
 #include <QTreeView>
 #include <QWidget>
 
-// Lets the steps deferred to later turns of the event loop run.
+// Turns the event loop for that long, whatever happens meanwhile. Being replaced by
+// waitFor(condition) and runPostedEvents(); new tests do not use it.
 inline void settle(int milliseconds = 50)
 {
     const QDeadlineTimer deadline(milliseconds);
@@ -41,7 +43,7 @@ inline bool choose(platform::WindowController& window, const char* selector, qin
     if (!item || !item->isEnabled())
         return false;
     item->trigger();
-    settle();
+    runPostedEvents();
     return true;
 }
 
@@ -67,7 +69,7 @@ inline bool answerPanel(QFileDialog* panel, const QString& path)
     if (!typeIntoFilePanel(panel, file.fileName()))
         return false;
     static_cast<QDialog*>(panel)->accept();
-    settle();
+    runPostedEvents();
     return true;
 }
 
@@ -113,7 +115,7 @@ inline void dragRow(QAbstractItemView* view, const QModelIndex& row)
     QTest::mouseMove(view->viewport(), from + QPoint(30, 8));
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(30, 8));
     platform::Drag::setRunner({});
-    settle();
+    runPostedEvents();
 }
 
 } // namespace steps

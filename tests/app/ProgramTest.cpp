@@ -11,43 +11,19 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
+
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
-
-namespace {
-
-// Runs the event loop until `done` holds, `signal` reporting each change, or until the
-// bound passes; whether `done` held.
-template <typename Sender, typename Signal>
-bool waitFor(Sender* sender, Signal signal, const std::function<bool()>& done, int milliseconds)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QObject::connect(sender, signal, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-} // namespace
 
 TEST(Program, ASystemStopEndsItWithoutQuestionsAndRunsTheQuit)
 {
@@ -70,16 +46,13 @@ TEST(Program, ASystemStopEndsItWithoutQuestionsAndRunsTheQuit)
                                     platform::Document::SaveToOperation, &error));
     }
 
-    QFileSystemWatcher watcher({runtime});
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VELTRIN_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
     // It listens for later starts once its stop handling is in place.
     const QString socketPath = runtime + QStringLiteral("/Veltrin.socket");
-    ASSERT_TRUE(waitFor(
-        &watcher, &QFileSystemWatcher::directoryChanged,
-        [&] { return QFileInfo::exists(socketPath); }, 20000))
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(socketPath); }))
         << program.readAllStandardError().toStdString();
 
     // A document window, handed over as a second start does.
@@ -149,18 +122,13 @@ TEST(Program, ASecondStartHandsItsFilesToTheRunningProgramAndEnds)
         // A relative path is handed over made absolute.
         second.setWorkingDirectory(folder.path());
         second.start(QStringLiteral(VELTRIN_PROGRAM), arguments);
-        const QDeadlineTimer deadline(20000);
-        while (second.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            second.waitForFinished(20);
-        }
+        EXPECT_TRUE(waitFor([&second] { return second.state() == QProcess::NotRunning; }))
+            << "the second start did not end";
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     };
     start({QStringLiteral("Card.quarnlb")});
-    const QDeadlineTimer deadline(5000);
-    while (handed.isEmpty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitFor([&handed] { return !handed.isEmpty(); })) << "nothing handed over";
     ASSERT_EQ(handed, QList<QStringList>({{path}}));
     auto& documents = platform::DocumentController::sharedDocumentController();
     ASSERT_EQ(documents.documents().size(), 1);
@@ -168,9 +136,7 @@ TEST(Program, ASecondStartHandsItsFilesToTheRunningProgramAndEnds)
 
     // Without files it only asks for the front window.
     start({});
-    const QDeadlineTimer again(5000);
-    while (handed.size() < 2 && !again.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitFor([&handed] { return handed.size() >= 2; })) << "nothing handed over";
     ASSERT_EQ(handed.size(), 2);
     EXPECT_TRUE(handed[1].isEmpty());
     EXPECT_EQ(documents.documents().size(), 1);
@@ -235,10 +201,10 @@ TEST(Program, AProgramKilledWhileRunningLeavesItsLockToTheNextStart)
     program.start(QStringLiteral(VELTRIN_PROGRAM), QStringList());
     ASSERT_TRUE(program.waitForStarted(10000));
     // It listens once it holds the lock.
-    const QDeadlineTimer deadline(30000);
-    while (!QFileInfo::exists(SingleInstance::serverName()) && !deadline.hasExpired()
-           && program.state() == QProcess::Running)
-        QThread::msleep(20);
+    ASSERT_TRUE(waitFor([&program] {
+        return QFileInfo::exists(SingleInstance::serverName())
+               || program.state() != QProcess::Running;
+    }));
     ASSERT_TRUE(QFileInfo::exists(SingleInstance::serverName()));
     EXPECT_FALSE(SingleInstance().isRunningProgram());
     // Ended without a word: nothing of its own removes the lock.

@@ -14,13 +14,13 @@
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Responder.h"
 #include "window/LBWindowController.h"
-#include "platform/ui/Responder.h"
+
+#include "WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
@@ -38,23 +38,6 @@ namespace {
 platform::UserDefaults& defaults()
 {
     return platform::UserDefaults::standardUserDefaults();
-}
-
-void settle(int milliseconds = 50)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// Runs the event loop until the condition holds (or 5 s have gone).
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
 }
 
 class WelcomeWindow : public ::testing::Test
@@ -93,10 +76,10 @@ protected:
         app = std::make_unique<LBAppController>();
         app->applicationDidFinishLaunching();
         // The untitled document, then the welcome window, each after the (zero) delay.
-        waitFor([] {
+        ASSERT_TRUE(waitFor([] {
             return !platform::DocumentController::sharedDocumentController().documents().isEmpty();
-        });
-        settle();
+        })) << "the launch made no document";
+        runPostedEvents();
     }
 
     LBWelcomeWindowController* shownWelcomeWindow()
@@ -211,8 +194,8 @@ TEST_F(WelcomeWindow, ClearingTheBoxMakesTheNextLaunchSkipIt)
     EXPECT_TRUE(welcome->atAppLaunch());
     EXPECT_TRUE(welcome->window()->isVisible());
     welcome->closeWelcomeWindowAction();
-    settle();
-    EXPECT_EQ(app->welcomeWindowController(), nullptr);
+    ASSERT_TRUE(waitFor([this] { return app->welcomeWindowController() == nullptr; }))
+        << "the welcome window stays";
     EXPECT_EQ(closedPosts, 1);
     quit();
 
@@ -223,7 +206,7 @@ TEST_F(WelcomeWindow, ClearingTheBoxMakesTheNextLaunchSkipIt)
     EXPECT_TRUE(welcome->showAtLaunchCheckBox()->isVisibleTo(welcome->window()));
     welcome->showAtLaunchCheckBox()->setChecked(false);
     welcome->closeWelcomeWindowAction();
-    settle();
+    runPostedEvents();
     EXPECT_TRUE(defaults().boolForKey(QStringLiteral("SkipWelcomeWindow")));
     quit();
 
@@ -248,19 +231,24 @@ TEST_F(WelcomeWindow, FollowsTheDocumentWindowsFirstPaint)
     struct PaintBlocker : QObject
     {
         bool blocking = true;
+        int held = 0;
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            return blocking && event->type() == QEvent::Paint
-                   && qobject_cast<QMainWindow*>(watched) != nullptr;
+            const bool hold = blocking && event->type() == QEvent::Paint
+                              && qobject_cast<QMainWindow*>(watched) != nullptr;
+            held += hold;
+            return hold;
         }
     } blocker;
     qApp->installEventFilter(&blocker);
     app = std::make_unique<LBAppController>();
     app->applicationDidFinishLaunching();
-    waitFor([] {
+    ASSERT_TRUE(waitFor([] {
         return !platform::DocumentController::sharedDocumentController().documents().isEmpty();
-    });
-    settle(200);
+    })) << "the launch made no document";
+    // The window's first paint came and was held back: still no welcome window.
+    ASSERT_TRUE(waitFor([&blocker] { return blocker.held > 0; })) << "the window never painted";
+    runPostedEvents();
     EXPECT_EQ(app->welcomeWindowController(), nullptr);
 
     blocker.blocking = false;
@@ -310,8 +298,8 @@ TEST_F(WelcomeWindow, TheProgramsMenuKeysWorkInIt)
     ASSERT_TRUE(activate());
     const QPointer<QWidget> closing = window;
     QTest::keyClick(focused, Qt::Key_W, Qt::ControlModifier);
-    settle();
-    EXPECT_TRUE(!closing || !closing->isVisible());
+    EXPECT_TRUE(waitFor([&closing] { return !closing || !closing->isVisible(); }))
+        << "the welcome window stays";
     EXPECT_EQ(closedPosts, 1);
     EXPECT_EQ(app->welcomeWindowController(), nullptr);
     EXPECT_EQ(documents.size(), 2);
@@ -326,8 +314,7 @@ TEST_F(WelcomeWindow, ItsMenuKeysWorkWithNoOtherWindowOpen)
     ASSERT_NE(welcome, nullptr);
     auto& controller = platform::DocumentController::sharedDocumentController();
     controller.closeAllDocuments();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    settle();
+    runPostedEvents();
     ASSERT_TRUE(controller.documents().isEmpty());
     QWidget* window = welcome->window();
     window->activateWindow();
@@ -384,10 +371,12 @@ TEST_F(HelpWindow, RestoresItsFrameAndItsBoxWritesTheKey)
         LBHelpWindowController controller;
         controller.showViewIndex(1, QStringLiteral("Help"));
         controller.showWindow();
-        settle();
-        controller.window()->move(controller.window()->pos() + QPoint(37, 23));
-        settle();
-        placed = controller.window()->pos();
+        ASSERT_TRUE(waitFor([&controller] { return controller.window()->isVisible(); }));
+        const QPoint target = controller.window()->pos() + QPoint(37, 23);
+        controller.window()->move(target);
+        ASSERT_TRUE(waitFor([&] { return controller.window()->pos() == target; }))
+            << "the window did not move";
+        placed = target;
         // The box writes the key both ways.
         controller.dontShowAgainCheckBox()->click();
         EXPECT_TRUE(defaults().boolForKey(QStringLiteral("DisableSmartTemplateHelp")));
@@ -400,7 +389,8 @@ TEST_F(HelpWindow, RestoresItsFrameAndItsBoxWritesTheKey)
     LBHelpWindowController again;
     again.showViewIndex(1, QStringLiteral("Help"));
     again.showWindow();
-    settle();
+    ASSERT_TRUE(waitFor([&again] { return again.window()->isVisible(); }));
+    runPostedEvents();
     EXPECT_EQ(again.window()->pos(), placed);
     EXPECT_TRUE(again.dontShowAgainCheckBox()->isChecked());
 }

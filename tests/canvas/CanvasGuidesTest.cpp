@@ -5,7 +5,9 @@
 
 #include "shapes/LBCurvedLine.h"
 
-#include <QTest>
+#include "WaitFor.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -162,16 +164,25 @@ TEST_F(CanvasGuides, HandlesComeBackHalfASecondAfterTheLastNudge)
 {
     auto moving = add("moving", QRectF(300, 300, 50, 20));
     canvas->selectGraphic(moving);
+    auto* unhide = canvas->findChild<QTimer*>(QStringLiteral("unhideKnobsTimer"));
+    ASSERT_NE(unhide, nullptr);
     canvas->moveSelectedGraphicsByPoint(QPointF(1, 0));
-    QTest::qWait(300);
-    canvas->moveSelectedGraphicsByPoint(QPointF(1, 0));
-    QTest::qWait(300);
     EXPECT_TRUE(canvas->knobsHidden());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas->knobsHidden(); }, 1000));
+    EXPECT_TRUE(unhide->isActive());
+    EXPECT_EQ(unhide->interval(), 500);
+    // The half second nearly over (the timer stopped short of firing), another nudge starts
+    // it again: the handles stay hidden until it fires.
+    unhide->stop();
+    canvas->moveSelectedGraphicsByPoint(QPointF(1, 0));
+    EXPECT_TRUE(unhide->isActive());
+    runPostedEvents();
+    EXPECT_TRUE(canvas->knobsHidden());
+    EXPECT_TRUE(waitFor([&] { return !canvas->knobsHidden(); })) << "the handles stay hidden";
 
     // The guides a nudge shows go 0.15 s later.
     moving->setBounds(QRectF(300, 100.5, 50, 20));
     canvas->moveSelectedGraphicsByPoint(QPointF(1, 0));
     EXPECT_FALSE(canvas->horizontalDynamicGuides().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->horizontalDynamicGuides().isEmpty(); }, 1000));
+    EXPECT_TRUE(waitFor([&] { return canvas->horizontalDynamicGuides().isEmpty(); }))
+        << "the guides stay";
 }

@@ -6,10 +6,10 @@
 #include "PackageTestSupport.h"
 
 #include "MessageLog.h"
+#include "WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QThread>
+#include <QTimer>
 
 #include <climits>
 #include <limits>
@@ -32,31 +32,6 @@ public:
     int writes = 0;
     bool fail = false;
 };
-
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 2000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Lets the timer tick a few times.
-void ticks(int count = 3)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10 * count) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
 
 class AutoRecoverTest : public PackageTest
 {
@@ -87,6 +62,20 @@ protected:
         step([&] { document->insertGraphic(graphic(name), 0, 1); }, name);
     }
     QString copy() const { return document->temporaryFilePath(); }
+    // Turns the event loop until the document's copy timer has come round that many more
+    // times (its copy, if any, written); whether it did.
+    bool timerComesRound(int times = 1) const
+    {
+        auto* timer = document->findChild<QTimer*>(QStringLiteral("autoRecoverTimer"));
+        if (!timer)
+            return false;
+        int rounds = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(timer, &QTimer::timeout, [&rounds] { ++rounds; });
+        const bool came = waitFor([&rounds, times] { return rounds >= times; });
+        QObject::disconnect(counting);
+        return came;
+    }
     QStringList temporaryFolder() const
     {
         return QDir(LBProcessState::temporaryFolderPath())
@@ -120,7 +109,7 @@ TEST_F(AutoRecoverTest, OnlyChangesAreCopiedAndTheCopyKeepsItsPath)
 {
     // Nothing changed, or only the selection: no copy, but the flag says the timer ran.
     step([] {}, QStringLiteral("Selection Change"));
-    ticks();
+    ASSERT_TRUE(timerComesRound());
     EXPECT_EQ(counting->writes, 0);
     EXPECT_TRUE(document->temporaryFileExists());
     EXPECT_FALSE(QFileInfo::exists(copy()));
@@ -128,7 +117,7 @@ TEST_F(AutoRecoverTest, OnlyChangesAreCopiedAndTheCopyKeepsItsPath)
     const QString chosen = copy();
     edit("first");
     ASSERT_TRUE(waitFor([&] { return counting->writes == 1; }));
-    ticks();
+    ASSERT_TRUE(timerComesRound(2));
     EXPECT_EQ(counting->writes, 1) << "written once per change";
     edit("second");
     ASSERT_TRUE(waitFor([&] { return counting->writes == 2; }));
@@ -192,14 +181,14 @@ TEST_F(AutoRecoverTest, TheIntervalIsFollowedAndZeroStopsCopies)
     EXPECT_FALSE(document->tempFileTimerIsRunning());
     edit();
     document->forceSaveTemporaryFile();
-    ticks();
+    runPostedEvents();
     EXPECT_EQ(counting->writes, 0);
     EXPECT_FALSE(document->temporaryFileExists());
 
     // A long interval, then a short one: the next copy comes within the short one.
     setInterval(100000);
     platform::NotificationCenter::defaultCenter().post(LBAutoRecoverIntervalChanged);
-    ticks();
+    runPostedEvents();
     EXPECT_EQ(counting->writes, 0);
     setInterval(1);
     platform::NotificationCenter::defaultCenter().post(LBAutoRecoverIntervalChanged);
@@ -231,7 +220,7 @@ TEST_F(AutoRecoverTest, ClosingStopsTheTimerAndTheDocumentTakesItsCopyAlong)
     document->close();
     EXPECT_FALSE(document->tempFileTimerIsRunning());
     edit();
-    ticks();
+    runPostedEvents();
     EXPECT_EQ(counting->writes, 1) << "no timer, no queued copy";
     platform::NotificationCenter::defaultCenter().post(LBAutoRecoverIntervalChanged);
     EXPECT_FALSE(document->tempFileTimerIsRunning()) << "no longer observing";

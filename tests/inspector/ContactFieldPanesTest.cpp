@@ -5,6 +5,8 @@
 #include "platform/ui/Alert.h"
 #include "shapes/LBRectangle.h"
 
+#include "WaitFor.h"
+
 #include <QPushButton>
 #include <QTest>
 
@@ -179,7 +181,9 @@ TEST_F(TextPaneTest, ARejectedTextKeepsTheBarcodeAndItsBounds)
     pane->_barcodeManualText->setFocus();
     pane->_barcodeManualText->clear();
     QTest::keyClicks(pane->_barcodeManualText, QStringLiteral("12AB"));
-    QTest::qWait(700); // the typing commit: silent
+    // The typing commit: silent.
+    ASSERT_TRUE(typingTimer()->isActive());
+    ASSERT_TRUE(waitFor([this] { return !typingTimer()->isActive(); })) << "no typing commit";
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(barcode->barcodeDataString(), text);
     // Return: the user is told why, in words.

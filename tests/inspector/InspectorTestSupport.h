@@ -12,6 +12,8 @@
 #include "shapes/LBPolygon.h"
 #include "shapes/LBStarPolygon.h"
 
+#include <QTimer>
+
 class InspectorTest : public CanvasTest
 {
 protected:
@@ -42,6 +44,11 @@ protected:
         for (const LBGraphicPtr& graphic : graphics)
             canvas->selectGraphic(graphic);
         palette->updateFromGraphicView(canvas);
+    }
+    // The timer that commits a text field 0.5 s after the last key.
+    QTimer* typingTimer() const
+    {
+        return palette->findChild<QTimer*>(QStringLiteral("textFieldTimer"));
     }
 
     std::unique_ptr<HUDWindowController> palette;

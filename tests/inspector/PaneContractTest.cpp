@@ -3,6 +3,8 @@
 #include "controls/LBCircularSlider.h"
 #include "inspector/HUDControls.h"
 
+#include "WaitFor.h"
+
 #include <QTest>
 
 namespace {
@@ -88,13 +90,19 @@ TEST_F(PaneContractTest, TypingCommitsOnceAfterAPauseAndReturnAtOnce)
     selectOnly({a});
     palette->toolsPopupAction(HUDWindowController::TransparencyTools);
     pane.field->clear();
+    QTimer* timer = typingTimer();
+    ASSERT_NE(timer, nullptr);
     QTest::keyClicks(pane.field, QStringLiteral("40"));
     EXPECT_TRUE(pane.commitsByTimer.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(pane.commitsByTimer.size(), 1, 2000);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 500);
+    ASSERT_TRUE(waitFor([&] { return !pane.commitsByTimer.isEmpty(); })) << "no typing commit";
     EXPECT_TRUE(pane.commitsByTimer.first());
     EXPECT_DOUBLE_EQ(a->graphicAlpha(), 0.4);
     EXPECT_FALSE(palette->textChangeInvokedByTimer());
-    QTest::qWait(600);
+    // Once: the timer is not started again by its own commit.
+    EXPECT_FALSE(timer->isActive());
+    runPostedEvents();
     EXPECT_EQ(pane.commitsByTimer.size(), 1);
 
     // Return: at once, not by the timer, and no timer left to fire.
@@ -102,7 +110,8 @@ TEST_F(PaneContractTest, TypingCommitsOnceAfterAPauseAndReturnAtOnce)
     QTest::keyClick(pane.field, Qt::Key_Return);
     ASSERT_EQ(pane.commitsByTimer.size(), 2);
     EXPECT_FALSE(pane.commitsByTimer.last());
-    QTest::qWait(600);
+    EXPECT_FALSE(timer->isActive());
+    runPostedEvents();
     EXPECT_EQ(pane.commitsByTimer.size(), 2);
 }
 

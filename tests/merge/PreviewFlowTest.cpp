@@ -103,7 +103,7 @@ TEST_F(PreviewFlowTest, AnEditedLabelIsExportedWithItsTextAndTheOthersMerged)
 
     // The preview shows the three labels: ink in cells 1-3, none in cell 4 (once the sizing
     // of the window has settled: until it has, the sheets leave their cells out).
-    ASSERT_TRUE(waitFor([&] { return !preview->renderingView()->inLiveResize(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !preview->renderingView()->inLiveResize(); }));
     const QImage shown = preview->pageView()->grab().toImage();
     const QPointF sheet =
         preview->pageView()->viewPointForDeskPoint(preview->sheetRect(0).topLeft());

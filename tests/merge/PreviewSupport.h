@@ -15,19 +15,11 @@
 
 #include "../graphics/TextAreaTestSupport.h"
 
+#include "WaitFor.h"
+
 #include <QApplication>
-#include <QDeadlineTimer>
 
 #include <functional>
-
-// Runs the event loop until the condition holds or a few seconds pass.
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 // Installs the preview for the windows a test opens, and answers alerts.
 class PreviewScope
@@ -51,7 +43,7 @@ public:
         QWidget* window = controller.window();
         window->resize(size);
         window->show();
-        QApplication::processEvents();
+        runPostedEvents();
         return dynamic_cast<LBCreateController*>(controller.createController());
     }
 };

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 class PreviewTest : public SheetTest
 {
@@ -39,7 +40,7 @@ protected:
     // has, the sheets leave their cells out), and whether the desk's point shows red in it.
     QImage shown() const
     {
-        EXPECT_TRUE(waitFor([&] { return !preview->renderingView()->inLiveResize(); }, 30000));
+        EXPECT_TRUE(waitFor([&] { return !preview->renderingView()->inLiveResize(); }));
         return preview->pageView()->grab().toImage();
     }
     bool redAt(const QImage& image, const QPointF& deskPoint) const
@@ -548,11 +549,16 @@ TEST_F(PreviewTest, TheOwnCardChangingRebuildsAndTypingWaitsHalfASecond)
     QLineEdit field;
     preview->controlTextDidChange(&field);
     EXPECT_TRUE(preview->textFieldTimerPending());
-    waitFor([] { return false; }, 300);
+    auto* timer = preview->findChild<QTimer*>(QStringLiteral("textFieldTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 500);
+    // The half second nearly over (the timer stopped short of firing), the next keystroke
+    // starts it again.
+    timer->stop();
     preview->controlTextDidChange(&field);
-    waitFor([] { return false; }, 300);
     EXPECT_TRUE(preview->textFieldTimerPending());
-    EXPECT_TRUE(waitFor([&] { return !preview->textFieldTimerPending(); }, 1000));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(waitFor([&] { return !preview->textFieldTimerPending(); }));
 }
 
 TEST_F(PreviewTest, SheetsLeaveTheirCellsOutWhileTheViewChangesSizeAndDrawThemAfter)
@@ -569,7 +575,7 @@ TEST_F(PreviewTest, SheetsLeaveTheirCellsOutWhileTheViewChangesSizeAndDrawThemAf
     EXPECT_TRUE(sheet->inLiveResize());
     EXPECT_FALSE(redAt(preview->pageView()->grab().toImage(), inSquare));
     // Once the size has settled, the cells are drawn again.
-    EXPECT_TRUE(waitFor([&] { return !sheet->inLiveResize() && redAt(shown(), inSquare); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return !sheet->inLiveResize() && redAt(shown(), inSquare); }));
 }
 
 TEST_F(PreviewTest, ARebuildAskedForWhilePaintingWaitsForThePaintToEnd)

@@ -85,7 +85,7 @@ protected:
         addAddressBox(other);
         other.addWindowController(opened);
         opened->window()->show();
-        settle();
+        runPostedEvents();
         return opened;
     }
 
@@ -105,7 +105,7 @@ protected:
         ASSERT_NE(item, nullptr) << selector;
         ASSERT_TRUE(item->isEnabled()) << selector;
         item->trigger();
-        settle();
+        runPostedEvents();
     }
     // The user types the key sequence into the window.
     void type(const QKeySequence& keys)
@@ -113,17 +113,12 @@ protected:
         window()->activateWindow();
         QApplication::setActiveWindow(window());
         QTest::keySequence(window(), keys);
-        settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
+        runPostedEvents();
     }
     void resizeWindow(const QSize& size)
     {
         window()->resize(size);
-        settle();
+        runPostedEvents();
     }
 
     PreviewState previewState() const
@@ -255,7 +250,7 @@ TEST_F(WindowState, AWindowMadeLargeCanBeMadeSmallAgainAndTheSheetsTakeTheWidth)
     EXPECT_EQ(second->peopleColumn()->width(), small.peopleWidth);
     EXPECT_EQ(second->window()->minimumSize(), least.boundedTo(second->window()->size()));
     second->window()->resize(1000, 700);
-    settle();
+    runPostedEvents();
     EXPECT_EQ(second->window()->size(), QSize(1000, 700));
     other.close();
 }
@@ -314,7 +309,7 @@ TEST_F(WindowState, ThePeopleColumnDraggedWiderKeepsItsWidthInEveryWindowOpenedA
     QTest::mousePress(divider, Qt::LeftButton, {}, grip);
     QTest::mouseMove(divider, grip + QPoint(40, 0));
     QTest::mouseRelease(divider, Qt::LeftButton, {}, divider->rect().center());
-    settle();
+    runPostedEvents();
     const int dragged = controller->peopleColumn()->width();
     ASSERT_GT(dragged, before + 20);
 
@@ -324,7 +319,7 @@ TEST_F(WindowState, ThePeopleColumnDraggedWiderKeepsItsWidthInEveryWindowOpenedA
         TestWindowController* next = openWindowBeside(other);
         EXPECT_EQ(next->peopleColumn()->width(), dragged) << "window " << opened;
         next->window()->resize(next->window()->size() + QSize(30, 0));
-        settle();
+        runPostedEvents();
         other.close();
     }
 }

@@ -5,6 +5,8 @@
 #include "platform/ui/ImageBrowserView.h"
 #include "platform/drawing/Bundle.h"
 
+#include "WaitFor.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QSet>
@@ -124,9 +126,8 @@ TEST(ImageBrowserView, AsksOnlyForWhatShowsAndKeepsPicturesByVersion)
     view.resize(400, 300);
     view.reloadData();
     view.show();
-    QTest::qWait(0);
+    ASSERT_TRUE(waitFor([&source] { return !source.itemsAsked.isEmpty(); })) << "nothing asked";
     EXPECT_EQ(view.numberOfItems(), 20000);
-    EXPECT_FALSE(source.itemsAsked.isEmpty());
     EXPECT_LT(source.itemsAsked.size(), 100); // the visible ones, not all 20,000
     // Pictures come a few per turn, not at once.
     EXPECT_LT(source.picturesRead, 8);

@@ -7,6 +7,8 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
 
+#include "WaitFor.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
@@ -60,12 +62,6 @@ private:
     QStringList* _log;
     QString _name;
 };
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
 
 } // namespace
 
@@ -149,7 +145,7 @@ TEST(WindowController, ClosingAnEditedDocumentsWindowAsksFirst)
         }
         EXPECT_TRUE(document.windowControllers().isEmpty());
         platform::Alert::setResponder(nullptr);
-        settle(); // the controller goes
+        runPostedEvents(); // the controller goes
     }
 }
 
@@ -164,7 +160,7 @@ TEST(WindowController, ToolWindowsAndSheetsKeepTheMainWindowMain)
 
     auto activate = [&](QWidget* window) {
         QApplication::setActiveWindow(window);
-        settle();
+        runPostedEvents();
     };
     activate(b.window());
     log.clear();
@@ -218,7 +214,7 @@ TEST(WindowController, SavesAndRestoresItsFrameByName)
         EXPECT_EQ(first.window()->geometry(), QRect(100, 100, 300, 200));
         first.window()->show();
         first.window()->setGeometry(frame);
-        settle();
+        runPostedEvents();
         EXPECT_FALSE(platform::UserDefaults::standardUserDefaults().stringForKey(key).isEmpty());
     }
     QStringList log;
@@ -243,26 +239,26 @@ TEST(WindowController, ASecondWindowOfTheNameOpensBesideTheFirst)
     first->setWindowFrameAutosaveName(name);
     first->window()->show();
     first->window()->setGeometry(frame);
-    settle();
+    runPostedEvents();
     const QString firstFrame = defaults.stringForKey(key);
     ASSERT_FALSE(firstFrame.isEmpty());
 
     LoggingController second(&log);
     second.setWindowFrameAutosaveName(name);
     second.window()->show();
-    settle();
+    runPostedEvents();
     EXPECT_EQ(second.window()->geometry(), frame.translated(22, 22));
     // A third goes a step further.
     LoggingController third(&log);
     third.setWindowFrameAutosaveName(name);
     EXPECT_EQ(third.window()->geometry(), frame.translated(44, 44));
     second.window()->setGeometry(200, 210, 500, 350);
-    settle();
+    runPostedEvents();
     EXPECT_EQ(defaults.stringForKey(key), firstFrame);
 
     // Closed (and not deleted yet), the first keeps the name no longer.
     first->window()->close();
-    settle();
+    runPostedEvents();
     LoggingController next(&log);
     next.setWindowFrameAutosaveName(name);
     EXPECT_EQ(next.window()->geometry(), frame);

@@ -14,6 +14,8 @@
 #include "window/ApplicationServices.h"
 #include "window/LBWindowController.h"
 
+#include "WaitFor.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -31,20 +33,7 @@ platform::UserDefaults& defaults()
     return platform::UserDefaults::standardUserDefaults();
 }
 
-// Runs the event loop until the condition holds (or 5 s passed); returns whether it holds.
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return condition();
-}
-
-// Runs the event loop for about that long.
+// Runs the event loop for about that long: for what must not happen before a delay is over.
 void wait(int milliseconds)
 {
     QElapsedTimer timer;
@@ -451,9 +440,11 @@ TEST_F(WindowModes, TheSearchFieldShowsAndTakesTheKeyboardOnceLoaded)
     RecordingFactories factories(&log, true, true, false);
     defaults().setBool(false, QStringLiteral("PreviewModeToolbarIsHidden"));
     open();
-    wait(50);
-    QLineEdit* search = controller->searchField();
-    ASSERT_NE(search, nullptr);
+    QLineEdit* search = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        search = controller->searchField();
+        return search && controller->window()->focusWidget() == search;
+    })) << "the search field does not take the keyboard";
     EXPECT_TRUE(search->isEnabled());
     EXPECT_TRUE(search->isVisible()); // in the preview toolbar
     EXPECT_EQ(controller->window()->focusWidget(), search);
