@@ -23,15 +23,6 @@
 #include <QTreeView>
 #include <QWidget>
 
-// Turns the event loop for that long, whatever happens meanwhile. Being replaced by
-// waitFor(condition) and runPostedEvents(); new tests do not use it.
-inline void settle(int milliseconds = 50)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 namespace steps {
 
 // Chooses the window's menu bar item as a user does: validated as its menu opens, then
