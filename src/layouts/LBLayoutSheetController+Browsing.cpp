@@ -159,14 +159,14 @@ bool LBLayoutSheetController::isPageType(qint64 type)
 bool LBLayoutSheetController::isHorizontalLabelType(qint64 labelType)
 {
     switch (labelType) {
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 9:
-    case 11:
-    case 13:
-    case 17: return true;
+    case Info::HorizontalLabel:
+    case Info::HorizontalRoundedLabel:
+    case Info::HorizontalEnvelope:
+    case Info::HorizontalLetterhead:
+    case Info::HorizontalOtherLabel:
+    case Info::HorizontalOtherRoundedLabel:
+    case Info::HorizontalOtherItem:
+    case Info::HorizontalDiscLabel: return true;
     default: return false;
     }
 }
