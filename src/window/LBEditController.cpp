@@ -848,7 +848,7 @@ void LBEditController::importCorbeil(const QString& path, qint64 currentIndex, q
 {
     if (!_drawerController)
         return;
-    _drawerController->setMode(3);
+    _drawerController->setMode(DesignDrawer::KitsMode);
     _drawerController->importCorbeil(path, currentIndex, numFiles);
 }
 
@@ -857,11 +857,11 @@ void LBEditController::placeholderDoubleClicked(const QString& placeholderType)
     if (!_drawerController)
         openDrawer(true, true, true);
     if (!placeholderType.isEmpty() && placeholderType != QStringLiteral("Photo")) {
-        setDrawerMode(3);
+        setDrawerMode(DesignDrawer::KitsMode);
         if (_drawerController)
             _drawerController->selectCorbeilImageType(placeholderType);
     } else {
-        setDrawerMode(2);
+        setDrawerMode(DesignDrawer::PhotosMode);
     }
 }
 
