@@ -326,10 +326,14 @@ LBAppController::LBAppController(QObject* parent) : QObject(parent)
     DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
     DesignDrawer::setFactory([] { return std::make_unique<LBDrawerController>(); });
     LayersPane::setFactory([] { return std::make_unique<LBLayersController>(); });
-    DrawerBrowser::setFactory(5, [] { return LBLibraryController::makeFavorites(); });
-    DrawerBrowser::setFactory(0, [] { return LBShapeController::makeShapes(); });
-    DrawerBrowser::setFactory(4, [] { return std::make_unique<LBTextDrawerController>(); });
-    DrawerBrowser::setFactory(6, [] { return std::make_unique<LBFieldsController>(); });
+    DrawerBrowser::setFactory(DesignDrawer::FavoritesMode,
+                              [] { return LBLibraryController::makeFavorites(); });
+    DrawerBrowser::setFactory(DesignDrawer::ShapesMode,
+                              [] { return LBShapeController::makeShapes(); });
+    DrawerBrowser::setFactory(DesignDrawer::TextMode,
+                              [] { return std::make_unique<LBTextDrawerController>(); });
+    DrawerBrowser::setFactory(DesignDrawer::FieldsMode,
+                              [] { return std::make_unique<LBFieldsController>(); });
     LBPlaceholderSettings::setFactory(
         [](bool background) { return std::make_unique<LBPlaceholderSettingsSheet>(background); });
     PreviewModeController::setFactory([] { return std::make_unique<LBCreateController>(); });

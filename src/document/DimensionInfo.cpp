@@ -31,7 +31,7 @@ QVariantMap DimensionInfo::defaults(const QSizeF& pageSize)
         {paperSize, QStringLiteral("Letter")},
         {pageWidth, pageSize.width()},
         {pageHeight, pageSize.height()},
-        {labelType, qint64(1)},
+        {labelType, HorizontalLabel},
         {startLabel, qint64(1)},
         {labelDirection, qint64(1)},
         {labelWidth, 252.0},

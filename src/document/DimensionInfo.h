@@ -50,11 +50,64 @@ public:
     // them row by row.
     static constexpr qint64 ColumnByColumn = 2;
 
+    // `labelType`: the kind of label or item the layout holds, as stored. Kinds come in
+    // pairs: the odd code is the horizontal variant, the even code the vertical one.
+    enum LabelType : qint64 {
+        NoLabelType = 0,
+        HorizontalLabel = 1,
+        VerticalLabel = 2,
+        HorizontalRoundedLabel = 3,
+        VerticalRoundedLabel = 4,
+        // Single items fed one at a time: envelopes, roll-printer labels, round items.
+        HorizontalEnvelope = 5,
+        VerticalEnvelope = 6,
+        // Letterhead and other full-page items.
+        HorizontalLetterhead = 7,
+        VerticalLetterhead = 8,
+        // Further kinds the catalogue assigns.
+        HorizontalOtherLabel = 9,
+        VerticalOtherLabel = 10,
+        HorizontalOtherRoundedLabel = 11,
+        VerticalOtherRoundedLabel = 12,
+        HorizontalOtherItem = 13,
+        VerticalOtherItem = 14,
+        HorizontalDiscLabel = 17,
+        VerticalDiscLabel = 18,
+        // Never stored: what a layout for a roll label printer counts as, by its
+        // `paperManufacturer`.
+        BrotherRollLabel = 97,
+        SeikoRollLabel = 98,
+        DymoRollLabel = 99,
+    };
+
     // Whether labels of that `labelType` have rounded corners: only these kinds keep a
     // `cornerRadius`; a sheet of any other kind has square corners (radius 0).
     static constexpr bool hasRoundedCorners(qint64 labelType)
     {
-        return labelType == 3 || labelType == 4 || labelType == 11 || labelType == 12;
+        return labelType == HorizontalRoundedLabel || labelType == VerticalRoundedLabel
+               || labelType == HorizontalOtherRoundedLabel
+               || labelType == VerticalOtherRoundedLabel;
+    }
+    static constexpr bool isEnvelopeType(qint64 labelType)
+    {
+        return labelType == HorizontalEnvelope || labelType == VerticalEnvelope;
+    }
+    static constexpr bool isLetterheadType(qint64 labelType)
+    {
+        return labelType == HorizontalLetterhead || labelType == VerticalLetterhead;
+    }
+    static constexpr bool isDiscLabelType(qint64 labelType)
+    {
+        return labelType == HorizontalDiscLabel || labelType == VerticalDiscLabel;
+    }
+    static constexpr bool isRollLabelType(qint64 labelType)
+    {
+        return labelType >= BrotherRollLabel && labelType <= DymoRollLabel;
+    }
+    // Sheets of labels in a grid, as opposed to single items, pages and discs.
+    static constexpr bool isLabelSheetType(qint64 labelType)
+    {
+        return labelType < HorizontalEnvelope || isRollLabelType(labelType);
     }
 
     // --- Bounds ---

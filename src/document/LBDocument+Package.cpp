@@ -240,7 +240,7 @@ bool LBDocument::isEnvelopeLayout(const QVariantMap& layout)
 {
     const qint64 type = DimensionInfo::integer(layout, DimensionInfo::labelType);
     const QString maker = DimensionInfo::text(layout, DimensionInfo::paperManufacturer);
-    return (type == 5 || type == 6) && maker != QLatin1String("DYMO")
+    return DimensionInfo::isEnvelopeType(type) && maker != QLatin1String("DYMO")
            && maker != QLatin1String("Seiko") && maker != QLatin1String("Brother");
 }
 
@@ -249,7 +249,7 @@ QString LBDocument::docExtensionForLayout(const QVariantMap& layout)
     if (isEnvelopeLayout(layout))
         return QStringLiteral("quarnev");
     const qint64 type = DimensionInfo::integer(layout, DimensionInfo::labelType);
-    if (type == 7 || type == 8)
+    if (DimensionInfo::isLetterheadType(type))
         return QStringLiteral("quarnpg");
     return QStringLiteral("quarnlb");
 }

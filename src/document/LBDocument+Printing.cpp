@@ -87,7 +87,7 @@ void LBDocument::setupForEnvelopePrinting()
     const double shortSide = letter ? 612.0 : 595.2755907;
     const double longSide = letter ? 792.0 : 841.88976399;
     const qint64 kind = DimensionInfo::integer(_dimensionInfo, DimensionInfo::labelType);
-    const bool vertical = kind == 6;
+    const bool vertical = kind == DimensionInfo::VerticalEnvelope;
     _dimensionInfo.insert(DimensionInfo::pageWidth, vertical ? shortSide : longSide);
     _dimensionInfo.insert(DimensionInfo::pageHeight, vertical ? longSide : shortSide);
 

@@ -224,12 +224,12 @@ void LBDocument::resetDrawAuxiliaryInfoFlagIfNecessary()
     qint64 kind = DimensionInfo::integer(_dimensionInfo, DimensionInfo::labelType);
     const QString maker = DimensionInfo::text(_dimensionInfo, DimensionInfo::paperManufacturer);
     if (maker == QLatin1String("DYMO"))
-        kind = 99;
+        kind = DimensionInfo::DymoRollLabel;
     else if (maker == QLatin1String("Seiko"))
-        kind = 98;
+        kind = DimensionInfo::SeikoRollLabel;
     else if (maker == QLatin1String("Brother"))
         return;
-    if (kind >= 5 && !(kind >= 97 && kind <= 99))
+    if (!DimensionInfo::isLabelSheetType(kind))
         _drawAuxiliaryInfo = 0;
 }
 
@@ -293,23 +293,23 @@ void LBDocument::setPrintInfo(const platform::PrintInfo& printInfo)
     Orientation expected = oldOrientation;
     bool turns = false;
     switch (kind) {
-    case 6:
+    case DimensionInfo::VerticalEnvelope:
         expected = Orientation::Portrait;
         turns = true;
         break;
-    case 2:
-    case 4:
-    case 8:
-    case 10:
-    case 12:
-    case 14:
-    case 18:
+    case DimensionInfo::VerticalLabel:
+    case DimensionInfo::VerticalRoundedLabel:
+    case DimensionInfo::VerticalLetterhead:
+    case DimensionInfo::VerticalOtherLabel:
+    case DimensionInfo::VerticalOtherRoundedLabel:
+    case DimensionInfo::VerticalOtherItem:
+    case DimensionInfo::VerticalDiscLabel:
         expected = Orientation::Landscape;
         turns = true;
         break;
-    case 5: expected = Orientation::Landscape; break;
-    case 7:
-    case 17: turns = true; break;
+    case DimensionInfo::HorizontalEnvelope: expected = Orientation::Landscape; break;
+    case DimensionInfo::HorizontalLetterhead:
+    case DimensionInfo::HorizontalDiscLabel: turns = true; break;
     default: break;
     }
     const Orientation chosen = printInfo.orientation();

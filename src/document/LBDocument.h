@@ -423,11 +423,12 @@ public:
     // quarnl, quarnev and quarnpg give their types; any other text "Veltrin Label".
     static QString documentTypeStringForExtension(const QString& extension);
     static QString extensionForDocumentType(const QString& type);
-    // A layout's extension: quarnev for envelopes, quarnpg for labelType 7 and 8 (after the
+    // A layout's extension: quarnev for envelopes, quarnpg for letterhead (after the
     // envelope rule), quarnlb for the rest.
     static QString docExtensionForLayout(const QVariantMap& layout);
     QString docExtensionForSelectedCardType() const;
-    // Envelopes: labelType 5 or 6 and paperManufacturer none of "DYMO", "Seiko", "Brother".
+    // Envelopes: an envelope labelType and paperManufacturer none of "DYMO", "Seiko",
+    // "Brother".
     static bool isEnvelopeLayout(const QVariantMap& layout);
     bool isEnvelope() const { return isEnvelopeLayout(_dimensionInfo); }
     QString fileNameExtensionForType(const QString& type) const override;

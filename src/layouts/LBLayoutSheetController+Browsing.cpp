@@ -69,35 +69,37 @@ const QString selectedManufacturerKey = QStringLiteral("Layout Sheet Selected Ma
 const QString selectedDiscManufacturerKey =
     QStringLiteral("Layout Sheet Selected Disc Manufacturer 2");
 
+using Project = LBLayoutSheetController;
+
 struct ProjectName
 {
-    qint64 type;
+    Project::ProjectType type;
     const char* name;
 };
 // In the order names are matched back to types.
 constexpr ProjectName projectNames[] = {
-    {500, "Address Labels"},
-    {0, "Envelopes"},
-    {1, "Letterhead"},
-    {6, "Disc Labels"},
-    {2, "Fax Covers"},
-    {3, "Invoices"},
-    {4, "Contact Lists"},
-    {7, "Activity Reports"},
-    {501, "Audio Tape Labels"},
-    {502, "Automated Labels"},
-    {503, "Color Coding Labels"},
-    {504, "Diskette Labels"},
-    {505, "File Folder Labels"},
-    {506, "MultiUse Labels"},
-    {507, "Name Badge Labels"},
-    {508, "Permanent ID Labels"},
-    {509, "Video Tape Labels"},
-    {510, "Zip Disk Labels"},
-    {511, "All Avery"},
-    {512, "All DYMO"},
-    {513, "All Seiko"},
-    {514, "All Brother"},
+    {Project::AddressLabelsProject, "Address Labels"},
+    {Project::EnvelopesProject, "Envelopes"},
+    {Project::LetterheadProject, "Letterhead"},
+    {Project::DiscLabelsProject, "Disc Labels"},
+    {Project::FaxCoversProject, "Fax Covers"},
+    {Project::InvoicesProject, "Invoices"},
+    {Project::ContactListsProject, "Contact Lists"},
+    {Project::ActivityReportsProject, "Activity Reports"},
+    {Project::AudioTapeLabelsProject, "Audio Tape Labels"},
+    {Project::AutomatedLabelsProject, "Automated Labels"},
+    {Project::ColorCodingLabelsProject, "Color Coding Labels"},
+    {Project::DisketteLabelsProject, "Diskette Labels"},
+    {Project::FileFolderLabelsProject, "File Folder Labels"},
+    {Project::MultiUseLabelsProject, "MultiUse Labels"},
+    {Project::NameBadgeLabelsProject, "Name Badge Labels"},
+    {Project::PermanentIdLabelsProject, "Permanent ID Labels"},
+    {Project::VideoTapeLabelsProject, "Video Tape Labels"},
+    {Project::ZipDiskLabelsProject, "Zip Disk Labels"},
+    {Project::AllAveryProject, "All Avery"},
+    {Project::AllDymoProject, "All DYMO"},
+    {Project::AllSeikoProject, "All Seiko"},
+    {Project::AllBrotherProject, "All Brother"},
 };
 
 QString& cardStockFolder()
@@ -148,25 +150,26 @@ qint64 LBLayoutSheetController::projectTypeForName(const QString& name)
         if (layoutSheetString(QString::fromLatin1(entry.name)) == name)
             return entry.type;
     }
-    return 0;
+    return EnvelopesProject;
 }
 
 bool LBLayoutSheetController::isPageType(qint64 type)
 {
-    return type == 1 || type == 2 || type == 3 || type == 4 || type == 7;
+    return type == LetterheadProject || type == FaxCoversProject || type == InvoicesProject
+           || type == ContactListsProject || type == ActivityReportsProject;
 }
 
 bool LBLayoutSheetController::isHorizontalLabelType(qint64 labelType)
 {
     switch (labelType) {
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 9:
-    case 11:
-    case 13:
-    case 17: return true;
+    case Info::HorizontalLabel:
+    case Info::HorizontalRoundedLabel:
+    case Info::HorizontalEnvelope:
+    case Info::HorizontalLetterhead:
+    case Info::HorizontalOtherLabel:
+    case Info::HorizontalOtherRoundedLabel:
+    case Info::HorizontalOtherItem:
+    case Info::HorizontalDiscLabel: return true;
     default: return false;
     }
 }

@@ -40,11 +40,11 @@ QString noteText()
 
 qint64 LBLayoutSheetController::projectTypeForMatchedSetLabelType(qint64 labelType)
 {
-    if (labelType < 5 || (labelType >= 97 && labelType <= 99))
+    if (Info::isLabelSheetType(labelType))
         return AddressLabelsProject;
-    if (labelType == 5 || labelType == 6)
+    if (Info::isEnvelopeType(labelType))
         return EnvelopesProject;
-    if (labelType == 7 || labelType == 8)
+    if (Info::isLetterheadType(labelType))
         return LetterheadProject;
     return MatchedSetsProject;
 }

@@ -161,7 +161,7 @@ void LBLayoutSheetController::goToStep(qint64 step)
         break;
     }
     case TemplateStep:
-        if (_selectedProjectType >= 1 && _selectedProjectType < AddressLabelsProject
+        if (_selectedProjectType > EnvelopesProject && _selectedProjectType < AddressLabelsProject
             && _selectedProjectType != DiscLabelsProject && !isBusinessCard())
             selectProjectType(_selectedProjectType);
         processCardStockSelection();
@@ -241,7 +241,7 @@ void LBLayoutSheetController::continueAction()
 
 void LBLayoutSheetController::goBackAction()
 {
-    if (_stepIndex == TemplateStep && _selectedProjectType >= 1
+    if (_stepIndex == TemplateStep && _selectedProjectType > EnvelopesProject
         && _selectedProjectType < AddressLabelsProject && _selectedProjectType != DiscLabelsProject)
         goToStep(ProjectTypeStep);
     else if (_stepIndex == CustomSizeStep)

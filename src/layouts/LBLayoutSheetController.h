@@ -60,7 +60,21 @@ public:
         MatchedSetsProject = 5,
         DiscLabelsProject = 6,
         ActivityReportsProject = 7,
+        // Label kinds, from 500 on.
         AddressLabelsProject = 500,
+        AudioTapeLabelsProject = 501,
+        AutomatedLabelsProject = 502,
+        ColorCodingLabelsProject = 503,
+        DisketteLabelsProject = 504,
+        FileFolderLabelsProject = 505,
+        MultiUseLabelsProject = 506,
+        NameBadgeLabelsProject = 507,
+        PermanentIdLabelsProject = 508,
+        VideoTapeLabelsProject = 509,
+        ZipDiskLabelsProject = 510,
+        AllAveryProject = 511,
+        AllDymoProject = 512,
+        AllSeikoProject = 513,
         AllBrotherProject = 514,
     };
     // The wizard's steps.

@@ -38,27 +38,36 @@ constexpr double cornerRowHeight = 34;
 
 bool isFullSheet(qint64 code)
 {
-    return code >= 5 && code <= 8;
+    return Info::isEnvelopeType(code) || Info::isLetterheadType(code);
 }
 bool isEnvelope(qint64 code)
 {
-    return code == 5 || code == 6;
+    return Info::isEnvelopeType(code);
 }
 bool isLetterhead(qint64 code)
 {
-    return code == 7 || code == 8;
+    return Info::isLetterheadType(code);
 }
 bool isPortrait(qint64 code)
 {
-    static const QList<qint64> portrait{1, 3, 6, 7, 9, 11, 13, 18};
+    static const QList<qint64> portrait{
+        Info::HorizontalLabel,      Info::HorizontalRoundedLabel, Info::VerticalEnvelope,
+        Info::HorizontalLetterhead, Info::HorizontalOtherLabel,   Info::HorizontalOtherRoundedLabel,
+        Info::HorizontalOtherItem,  Info::VerticalDiscLabel};
     return portrait.contains(code);
 }
 // The two orientation classes of the card types a change between which turns the layout;
 // 0 for codes in neither.
 int rotationClass(qint64 code)
 {
-    static const QList<qint64> a{1, 3, 5, 8, 9, 11, 13};
-    static const QList<qint64> b{2, 4, 6, 7, 10, 12, 14};
+    static const QList<qint64> a{Info::HorizontalLabel,      Info::HorizontalRoundedLabel,
+                                 Info::HorizontalEnvelope,   Info::VerticalLetterhead,
+                                 Info::HorizontalOtherLabel, Info::HorizontalOtherRoundedLabel,
+                                 Info::HorizontalOtherItem};
+    static const QList<qint64> b{Info::VerticalLabel,      Info::VerticalRoundedLabel,
+                                 Info::VerticalEnvelope,   Info::HorizontalLetterhead,
+                                 Info::VerticalOtherLabel, Info::VerticalOtherRoundedLabel,
+                                 Info::VerticalOtherItem};
     return a.contains(code) ? 1 : b.contains(code) ? 2 : 0;
 }
 
@@ -150,31 +159,31 @@ double LBPaperSizeController::unitFactor(Unit unit)
 qint64 LBPaperSizeController::cardTypeForItem(int item, bool landscape)
 {
     switch (item) {
-    case 0: return landscape ? 2 : 1;
-    case 1: return landscape ? 4 : 3;
-    case 2: return landscape ? 5 : 6;
-    case 3: return landscape ? 8 : 7;
-    default: return 1;
+    case 0: return landscape ? Info::VerticalLabel : Info::HorizontalLabel;
+    case 1: return landscape ? Info::VerticalRoundedLabel : Info::HorizontalRoundedLabel;
+    case 2: return landscape ? Info::HorizontalEnvelope : Info::VerticalEnvelope;
+    case 3: return landscape ? Info::VerticalLetterhead : Info::HorizontalLetterhead;
+    default: return Info::HorizontalLabel;
     }
 }
 
 int LBPaperSizeController::popupIndexForCardType(qint64 code)
 {
     switch (code) {
-    case 1:
-    case 2: return 0;
-    case 3:
-    case 4:
-    case 9:
-    case 10: return 1;
-    case 5:
-    case 6: return 2;
-    case 7:
-    case 8:
-    case 11:
-    case 12: return 3;
-    case 13:
-    case 14: return 4;
+    case Info::HorizontalLabel:
+    case Info::VerticalLabel: return 0;
+    case Info::HorizontalRoundedLabel:
+    case Info::VerticalRoundedLabel:
+    case Info::HorizontalOtherLabel:
+    case Info::VerticalOtherLabel: return 1;
+    case Info::HorizontalEnvelope:
+    case Info::VerticalEnvelope: return 2;
+    case Info::HorizontalLetterhead:
+    case Info::VerticalLetterhead:
+    case Info::HorizontalOtherRoundedLabel:
+    case Info::VerticalOtherRoundedLabel: return 3;
+    case Info::HorizontalOtherItem:
+    case Info::VerticalOtherItem: return 4;
     default: return 0;
     }
 }
@@ -499,7 +508,8 @@ void LBPaperSizeController::setDimensionInfo(const QVariantMap& info)
         layout.insert(Info::numColumns, 1);
         layout.insert(Info::labelWidth, page.width());
         layout.insert(Info::labelHeight, page.height());
-        layout.insert(Info::labelType, page.width() > page.height() ? 2 : 1);
+        layout.insert(Info::labelType,
+                      page.width() > page.height() ? Info::VerticalLabel : Info::HorizontalLabel);
     }
     if (category == envelopes || category == letterhead) {
         layout.insert(Info::numRows, 1);
@@ -526,11 +536,11 @@ void LBPaperSizeController::setDimensionInfo(const QVariantMap& info)
         _unitType = stored == 0 ? Inches : stored == 1 ? Millimetres : Points;
     }
 
-    if (Info::integer(layout, Info::labelType) == 0) {
-        layout.insert(Info::labelType, category == envelopes    ? 5
-                                       : category == letterhead ? 7
-                                       : category == discLabels ? 17
-                                                                : 1);
+    if (Info::integer(layout, Info::labelType) == Info::NoLabelType) {
+        layout.insert(Info::labelType, category == envelopes    ? Info::HorizontalEnvelope
+                                       : category == letterhead ? Info::HorizontalLetterhead
+                                       : category == discLabels ? Info::HorizontalDiscLabel
+                                                                : Info::HorizontalLabel);
     }
     loadIntoControls(previous);
 }
@@ -656,7 +666,7 @@ void LBPaperSizeController::saveDimensions()
         layout.insert(Info::category, letterhead);
     else if (isEnvelope(type))
         layout.insert(Info::category, envelopes);
-    else if (type < 5)
+    else if (type < Info::HorizontalEnvelope)
         layout.insert(Info::category, addressLabels);
 
     if (pw != 0 && (changed(PaperWidthField) || customPage))
@@ -769,7 +779,8 @@ void LBPaperSizeController::paperSizePopupAction(int index)
         double width = 0;
         double height = 0;
         envelopeSizeAtIndex(index, &width, &height);
-        const QSizeF page = type == 5 ? QSizeF(height, width) : QSizeF(width, height);
+        const QSizeF page =
+            type == Info::HorizontalEnvelope ? QSizeF(height, width) : QSizeF(width, height);
         _dimensionInfo.insert(Info::paperSize, index >= 6 && index <= 21
                                                    ? QStringLiteral("A4")
                                                    : QStringLiteral("Letter"));
@@ -778,7 +789,7 @@ void LBPaperSizeController::paperSizePopupAction(int index)
         _dimensionInfo.insert(Info::labelWidth, page.width());
         _dimensionInfo.insert(Info::labelHeight, page.height());
         updateDimensionFields(false);
-    } else if ((type < 5 && (index == 0 || index == 1))
+    } else if ((type < Info::HorizontalEnvelope && (index == 0 || index == 1))
                || (isLetterhead(type) && (index == 0 || index == 1))) {
         const QSizeF size = index == 0 ? letterSize : a4Size;
         _dimensionInfo.insert(Info::paperSize,
@@ -879,13 +890,15 @@ void LBPaperSizeController::cardTypePopupAction(int index)
                                 {Info::category, addressLabels},
                                 {Info::paperSize, QStringLiteral("Letter")}};
         layout.insert(sheet);
-        layout.insert(Info::labelType, Info::hasRoundedCorners(newType) ? 3 : 1);
+        layout.insert(Info::labelType, Info::hasRoundedCorners(newType)
+                                           ? Info::HorizontalRoundedLabel
+                                           : Info::HorizontalLabel);
         layout.remove(Info::description);
         setLandscape(false);
         updateDimensionFields(false);
     } else if (!isEnvelope(oldType) && isEnvelope(newType)) {
         toggleControlsForNewCardType(newType, oldType);
-        const QVariantMap envelope{{Info::labelType, 5},
+        const QVariantMap envelope{{Info::labelType, Info::HorizontalEnvelope},
                                    {Info::labelWidth, 684.0},
                                    {Info::pageWidth, 684.0},
                                    {Info::labelHeight, 297.0},
@@ -899,7 +912,7 @@ void LBPaperSizeController::cardTypePopupAction(int index)
         updateDimensionFields(false);
     } else if (!isLetterhead(oldType) && isLetterhead(newType)) {
         toggleControlsForNewCardType(newType, oldType);
-        const QVariantMap page{{Info::labelType, 7},
+        const QVariantMap page{{Info::labelType, Info::HorizontalLetterhead},
                                {Info::labelWidth, 612.0},
                                {Info::labelHeight, 792.0},
                                {Info::category, letterhead},

@@ -40,11 +40,6 @@ const QString HideLabelGridlinesKey = QStringLiteral("HidePreviewGridlinesInLabe
 const QString HideDiscGridlinesKey = QStringLiteral("HidePreviewGridlinesInDiscLabels");
 const QString DisableLiveAddressesKey = QStringLiteral("DisableLiveAddresses");
 
-// Roll label printers, known by their maker rather than by a label type.
-constexpr qint64 DymoType = 99;
-constexpr qint64 SeikoType = 98;
-constexpr qint64 BrotherType = 97;
-
 // Tags of the repeat-count pop-up's items besides the counts 1-5.
 constexpr qint64 FullSheetTag = 0;
 constexpr qint64 OtherCountTag = 99999;
@@ -185,11 +180,11 @@ qint64 LBCreateController::controlsType(const QVariantMap& layout)
 {
     const QString maker = Info::text(layout, Info::paperManufacturer);
     if (maker == QLatin1String("DYMO"))
-        return DymoType;
+        return Info::DymoRollLabel;
     if (maker == QLatin1String("Seiko"))
-        return SeikoType;
+        return Info::SeikoRollLabel;
     if (maker == QLatin1String("Brother"))
-        return BrotherType;
+        return Info::BrotherRollLabel;
     return Info::integer(layout, Info::labelType);
 }
 
@@ -199,10 +194,10 @@ LBCreateController::ControlFlags LBCreateController::controlFlagsForType(qint64 
 {
     const qint64 t = controlsType;
     ControlFlags flags;
-    flags.sheet = t < 5 || (t >= BrotherType && t <= DymoType);
-    flags.envelope = t == 5 || t == 6;
-    flags.page = t == 7 || t == 8;
-    flags.disc = t == 17 || t == 18;
+    flags.sheet = Info::isLabelSheetType(t);
+    flags.envelope = Info::isEnvelopeType(t);
+    flags.page = Info::isLetterheadType(t);
+    flags.disc = Info::isDiscLabelType(t);
     flags.delivery = foundDeliveryAddress;
     flags.address = foundDeliveryAddress || foundReturnAddress;
     return flags;
@@ -349,7 +344,7 @@ void LBCreateController::addQuarnLabelControls(QWidget* container)
     const qint64 type = controlsType(layout());
     for (QWidget* section : {_numCopiesView, _startLabelView, _optionsView, _liveAddressView})
         section->hide();
-    if (type == 0) {
+    if (type == Info::NoLabelType) {
         _controlsContainer->hide();
         return;
     }
@@ -468,8 +463,8 @@ void LBCreateController::setupRepeatPopupButton()
     qint64 count = _windowController->labelRepeatCount();
     const LBDocument* doc = _windowController->currentDocument();
 
-    const bool singleSheetKind = (type >= 5 && type <= 8) || type == 17 || type == 18
-                                 || (type >= BrotherType && type <= DymoType);
+    const bool singleSheetKind = Info::isEnvelopeType(type) || Info::isLetterheadType(type)
+                                 || Info::isDiscLabelType(type) || Info::isRollLabelType(type);
     if (singleSheetKind && doc && doc->multipageType() == 0) {
         // No full sheet to fill: the item goes, and the least count is one label.
         const int fullSheet = _repeatCountPopup->findData(FullSheetTag);

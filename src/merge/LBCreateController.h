@@ -199,8 +199,8 @@ public:
     double zoomFactor() const;
 
     // ==== Label-sheet control bar and live addresses (LBCreateController+ControlBar.cpp)
-    // Controls type T: the layout's "labelType", or 99/98/97 for the roll label printers
-    // named by its "paperManufacturer".
+    // Controls type T: the layout's "labelType", or the roll-label kind of the label
+    // printer named by its "paperManufacturer".
     static qint64 controlsType(const QVariantMap& layout);
     struct ControlFlags
     {

@@ -296,7 +296,8 @@ bool LBMergeServices::exportsFullSheetOnly() const
     if (!doc)
         return false;
     const qint64 kind = DimensionInfo::integer(doc->dimensionInfo(), DimensionInfo::labelType);
-    return kind == 5 || kind == 6 || kind == 7 || kind == 8 || kind == 17 || kind == 18;
+    return DimensionInfo::isEnvelopeType(kind) || DimensionInfo::isLetterheadType(kind)
+           || DimensionInfo::isDiscLabelType(kind);
 }
 
 void LBMergeServices::exportAction()

@@ -28,7 +28,8 @@ public:
     virtual void setOutlineHeightFromPrefs(const QString& key) { (void)key; }
     virtual void setZoomFactor(double zoomFactor) { (void)zoomFactor; }
 
-    // The factory of a drawer mode (0, 4, 5 or 6); an empty one removes it.
+    // The factory of a drawer mode (DesignDrawer::Mode: shapes, text library, favourites or
+    // fields); an empty one removes it.
     static void setFactory(qint64 mode, Factory factory);
     static bool hasFactory(qint64 mode);
     // A new browser of the mode; nullptr without a factory.

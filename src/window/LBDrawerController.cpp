@@ -95,8 +95,12 @@ struct Tab
     qint64 mode;
     const char* picture;
 };
-constexpr Tab tabs[6] = {{0, "DrawerTabShapes"}, {3, "DrawerTabArtwork"},   {2, "DrawerTabPhotos"},
-                         {4, "DrawerTabText"},   {5, "DrawerTabFavorites"}, {6, "DrawerTabFields"}};
+constexpr Tab tabs[6] = {{DesignDrawer::ShapesMode, "DrawerTabShapes"},
+                         {DesignDrawer::KitsMode, "DrawerTabArtwork"},
+                         {DesignDrawer::PhotosMode, "DrawerTabPhotos"},
+                         {DesignDrawer::TextMode, "DrawerTabText"},
+                         {DesignDrawer::FavoritesMode, "DrawerTabFavorites"},
+                         {DesignDrawer::FieldsMode, "DrawerTabFields"}};
 // Left to right in the tab bar: shapes, kits, photos, text, fields, favourites.
 constexpr int barOrder[6] = {0, 1, 2, 3, 5, 4};
 
@@ -106,7 +110,7 @@ int tabIndexOfMode(qint64 mode)
         if (tabs[i].mode == mode)
             return i;
     }
-    return -1;
+    return -1; // no tab
 }
 
 // Resizes the drawer's tabs with its view.
@@ -134,9 +138,9 @@ LBDrawerController::LBDrawerController()
     registerCommands();
     buildView();
     // Waking: shapes unless a photo or kit selection is stored.
-    _mode = -1;
+    _mode = NoMode;
     const qint64 stored = defaults().integerForKey(SelectionKey);
-    setMode(stored >= 0 && stored <= 3 ? stored : 0);
+    setMode(stored >= ShapesMode && stored <= KitsMode ? stored : ShapesMode);
     _okToSetOutlineHeightFromPrefs = true;
     for (LBGradientButton* tab : _tabs) {
         tab->cell()->setDrawRightDivider(true);
@@ -204,12 +208,12 @@ QString LBDrawerController::barTitle(qint64 mode)
 {
     const char* title = nullptr;
     switch (mode) {
-    case 0: title = "Shapes"; break;
-    case 2: title = "Photos"; break;
-    case 3: title = "Artwork"; break;
-    case 4: title = "Text"; break;
-    case 5: title = "Favorites"; break;
-    case 6: title = "Fields"; break;
+    case ShapesMode: title = "Shapes"; break;
+    case PhotosMode: title = "Photos"; break;
+    case KitsMode: title = "Artwork"; break;
+    case TextMode: title = "Text"; break;
+    case FavoritesMode: title = "Favorites"; break;
+    case FieldsMode: title = "Fields"; break;
     default: return QString();
     }
     return platform::LocalizedString(QLatin1String(title), {});
@@ -217,7 +221,7 @@ QString LBDrawerController::barTitle(qint64 mode)
 
 DrawerBrowser* LBDrawerController::browser(qint64 mode) const
 {
-    return mode >= 0 && mode < 7 ? _browsers[size_t(mode)].get() : nullptr;
+    return mode >= ShapesMode && mode < ModeCount ? _browsers[size_t(mode)].get() : nullptr;
 }
 
 LBGradientButton* LBDrawerController::tabButton(qint64 mode) const
@@ -232,20 +236,20 @@ qint64 LBDrawerController::modeOfTabButton(const QObject* button) const
         if (_tabs[size_t(i)] == button)
             return tabs[i].mode;
     }
-    return -1;
+    return NoMode;
 }
 
 void LBDrawerController::toolButtonAction(QObject* sender)
 {
     const qint64 mode = modeOfTabButton(sender);
-    if (mode >= 0)
+    if (mode != NoMode)
         setMode(mode);
 }
 
 void LBDrawerController::setEditController(LBEditController* controller)
 {
     _editController = controller;
-    for (const qint64 mode : {0, 2, 4, 5, 6}) {
+    for (const qint64 mode : {ShapesMode, PhotosMode, TextMode, FavoritesMode, FieldsMode}) {
         if (DrawerBrowser* b = browser(mode))
             b->setEditController(controller);
     }
@@ -264,7 +268,7 @@ QRect LBDrawerController::browserFrameForMode(qint64 mode) const
 {
     QRect frame = browserFrame().toRect();
     // The photo browser reaches 16 further down, under the help text.
-    if (mode == 2)
+    if (mode == PhotosMode)
         frame.translate(0, 16);
     return frame;
 }
@@ -280,12 +284,12 @@ void LBDrawerController::placePhotoHelpText(double width)
 
 LBClipArtController* LBDrawerController::photoBrowser() const
 {
-    return static_cast<LBClipArtController*>(_browsers[2].get());
+    return static_cast<LBClipArtController*>(_browsers[PhotosMode].get());
 }
 
 SGCorbeilController* LBDrawerController::corbeilController() const
 {
-    const auto* kits = static_cast<const CorbeilBrowser*>(_browsers[3].get());
+    const auto* kits = static_cast<const CorbeilBrowser*>(_browsers[KitsMode].get());
     return kits ? kits->controller() : nullptr;
 }
 
@@ -303,16 +307,16 @@ void LBDrawerController::setMode(qint64 mode)
             tab->update();
         }
         _mode = mode;
-        _photoOptionsPullDown->setVisible(mode == 2);
-        if (mode == 2) {
+        _photoOptionsPullDown->setVisible(mode == PhotosMode);
+        if (mode == PhotosMode) {
             placePhotoHelpText(_view->width() - 108);
             _photoHelpText->show();
         } else {
             _photoHelpText->hide();
         }
-        if (mode == 0 || (mode >= 2 && mode <= 6))
+        if (mode == ShapesMode || (mode >= PhotosMode && mode <= FieldsMode))
             defaults().setInteger(mode, SelectionKey);
-        if (mode >= 0 && mode <= 6 && mode != 1) {
+        if (mode >= ShapesMode && mode <= FieldsMode && mode != EmptyMode) {
             showBrowser(mode);
             if (LBGradientButton* tab = tabButton(mode)) {
                 tab->cell()->setSelected(true);
@@ -331,19 +335,19 @@ void LBDrawerController::showBrowser(qint64 mode)
     std::unique_ptr<DrawerBrowser>& slot = _browsers[size_t(mode)];
     const bool made = !slot;
     if (made) {
-        if (mode == 2)
+        if (mode == PhotosMode)
             slot = std::make_unique<LBClipArtController>(2);
-        else if (mode == 3)
+        else if (mode == KitsMode)
             slot = std::make_unique<CorbeilBrowser>(this);
         else
             slot = DrawerBrowser::make(mode);
         // The shapes palette and the photo browser get the design controller once.
-        if (slot && (mode == 0 || mode == 2))
+        if (slot && (mode == ShapesMode || mode == PhotosMode))
             slot->setEditController(_editController);
     }
     if (!slot)
         return; // nothing to browse: the pane stays empty
-    if (mode == 3)
+    if (mode == KitsMode)
         sampleKitCheck();
     if (QWidget* view = slot->mainView()) {
         view->setParent(_view);
@@ -351,11 +355,11 @@ void LBDrawerController::showBrowser(qint64 mode)
         view->show();
     }
     switch (mode) {
-    case 0:
+    case ShapesMode:
         slot->drawerResized();
         setOutlineHeightFromPreferences();
         break;
-    case 2:
+    case PhotosMode:
         slot->drawerResized();
         if (made) {
             // Shown at once, then the folder is read.
@@ -364,16 +368,16 @@ void LBDrawerController::showBrowser(qint64 mode)
             photoBrowser()->cleanupAfterLoading();
         }
         break;
-    case 4:
+    case TextMode:
         if (_editController)
             slot->setZoomFactor(_editController->zoomFactor());
         slot->setEditController(_editController);
         break;
-    case 5:
+    case FavoritesMode:
         slot->setEditController(_editController);
         slot->setOutlineHeightFromPrefs(QStringLiteral("Favorites Outline Height"));
         break;
-    case 6: slot->setEditController(_editController); break;
+    case FieldsMode: slot->setEditController(_editController); break;
     default: break;
     }
 }
@@ -406,11 +410,11 @@ void LBDrawerController::drawerResized()
         if (QWidget* view = shown->mainView(); view && view->parentWidget() == _view)
             view->setGeometry(browserFrameForMode(_mode));
     }
-    if (DrawerBrowser* shapes = browser(0))
+    if (DrawerBrowser* shapes = browser(ShapesMode))
         shapes->drawerResized();
-    if (DrawerBrowser* photos = browser(2))
+    if (DrawerBrowser* photos = browser(PhotosMode))
         photos->drawerResized();
-    if (_mode == 2)
+    if (_mode == PhotosMode)
         placePhotoHelpText(_view->width() - 88);
     _photoOptionsPullDown->move(_view->width() - _photoOptionsPullDown->width() - 4,
                                 _tabBar->height());
@@ -419,7 +423,7 @@ void LBDrawerController::drawerResized()
 
 void LBDrawerController::drawerButtonHighlightChanged(const LBGradientButtonCell* cell)
 {
-    if (_mode == 1 || _mode == -1 || !cell)
+    if (_mode == EmptyMode || _mode == NoMode || !cell)
         return;
     LBGradientButton* current = tabButton(_mode);
     for (LBGradientButton* tab : _tabs) {
@@ -467,9 +471,9 @@ void LBDrawerController::removeDarkLine()
 
 void LBDrawerController::setOutlineHeightFromPreferences()
 {
-    if (!_okToSetOutlineHeightFromPrefs || _mode != 0)
+    if (!_okToSetOutlineHeightFromPrefs || _mode != ShapesMode)
         return;
-    if (DrawerBrowser* shapes = browser(0))
+    if (DrawerBrowser* shapes = browser(ShapesMode))
         shapes->setOutlineHeightFromPrefs(QStringLiteral("Shapes Outline Height"));
 }
 
@@ -552,7 +556,7 @@ void LBDrawerController::selectCorbeilImageType(const QString& type)
 
 void LBDrawerController::setShiftKeyDown(bool down)
 {
-    if (SGCorbeilController* kits = corbeilController(); kits && _mode == 3)
+    if (SGCorbeilController* kits = corbeilController(); kits && _mode == KitsMode)
         kits->setShiftKeyDown(down);
 }
 

@@ -151,7 +151,7 @@ private:
     QWidget* _photoOptionsPullDown = nullptr;
     QMenu* _photoOptionsMenu = nullptr;
     QWidget* _tabBar = nullptr;
-    std::array<std::unique_ptr<DrawerBrowser>, 7> _browsers;
+    std::array<std::unique_ptr<DrawerBrowser>, ModeCount> _browsers;
     LBEditController* _editController = nullptr;
     qint64 _mode = -1;
     bool _okToSetOutlineHeightFromPrefs = false;

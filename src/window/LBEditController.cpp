@@ -2,6 +2,7 @@
 
 #include "canvas/LBGraphicView.h"
 #include "canvas/LBRulerView.h"
+#include "document/DimensionInfo.h"
 #include "document/LBDocument.h"
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBGraphic.h"
@@ -548,16 +549,16 @@ QString LBEditController::documentDescription(const QString& cardStockName, qint
     const auto word = [](const char* key) {
         return platform::LocalizedString(QString::fromLatin1(key), QStringLiteral("Miscellaneous"));
     };
-    const bool envelope = labelType == 5 || labelType == 6;
+    const bool envelope = DimensionInfo::isEnvelopeType(labelType);
     if (!cardStockName.isEmpty())
         return envelope ? QStringLiteral("%1 - %2").arg(word("Envelope"), cardStockName)
                         : cardStockName;
     QString kind;
-    if (labelType < 5)
+    if (labelType < DimensionInfo::HorizontalEnvelope)
         kind = word("Label");
     else if (envelope)
         kind = word("Envelope");
-    else if (labelType == 7 || labelType == 8)
+    else if (DimensionInfo::isLetterheadType(labelType))
         kind = word("Letterhead");
     return QStringLiteral("%1 %2").arg(kind, word("(custom size)"));
 }
@@ -847,7 +848,7 @@ void LBEditController::importCorbeil(const QString& path, qint64 currentIndex, q
 {
     if (!_drawerController)
         return;
-    _drawerController->setMode(3);
+    _drawerController->setMode(DesignDrawer::KitsMode);
     _drawerController->importCorbeil(path, currentIndex, numFiles);
 }
 
@@ -856,11 +857,11 @@ void LBEditController::placeholderDoubleClicked(const QString& placeholderType)
     if (!_drawerController)
         openDrawer(true, true, true);
     if (!placeholderType.isEmpty() && placeholderType != QStringLiteral("Photo")) {
-        setDrawerMode(3);
+        setDrawerMode(DesignDrawer::KitsMode);
         if (_drawerController)
             _drawerController->selectCorbeilImageType(placeholderType);
     } else {
-        setDrawerMode(2);
+        setDrawerMode(DesignDrawer::PhotosMode);
     }
 }
 

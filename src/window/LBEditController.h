@@ -74,7 +74,19 @@ public:
     // The drawer's view; owned by the drawer.
     virtual QWidget* view() = 0;
     virtual void setEditController(class LBEditController* controller) = 0;
-    // 0 shapes, 2 photos, 3 kits, 4 text library, 5 favourites, 6 fields.
+    // The drawer's modes, as stored in the "Graphics Drawer Selection" and "Graphics Drawer
+    // Open" settings: the browser it shows.
+    enum Mode : qint64 {
+        NoMode = -1, // the drawer is going
+        ShapesMode = 0,
+        EmptyMode = 1, // shows no browser
+        PhotosMode = 2,
+        KitsMode = 3,
+        TextMode = 4,
+        FavoritesMode = 5,
+        FieldsMode = 6,
+    };
+    static constexpr qint64 ModeCount = FieldsMode + 1;
     virtual void setMode(qint64 mode) = 0;
     virtual void importCorbeil(const QString& path, qint64 currentIndex, qint64 numFiles) = 0;
     virtual void setShiftKeyDown(bool down) = 0;

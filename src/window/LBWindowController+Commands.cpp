@@ -196,18 +196,21 @@ void LBWindowController::registerCommands()
         edit.setDrawerMode(drawerMode);
         openInsertMenuAlert();
     };
-    design("insertShapeAction:",
-           [insertFromDrawer](LBEditController& edit, QObject*) { insertFromDrawer(edit, 0); });
-    design("insertPhotoAction:",
-           [insertFromDrawer](LBEditController& edit, QObject*) { insertFromDrawer(edit, 2); });
-    design("insertiCorbeilImageAction:",
-           [insertFromDrawer](LBEditController& edit, QObject*) { insertFromDrawer(edit, 3); });
+    design("insertShapeAction:", [insertFromDrawer](LBEditController& edit, QObject*) {
+        insertFromDrawer(edit, DesignDrawer::ShapesMode);
+    });
+    design("insertPhotoAction:", [insertFromDrawer](LBEditController& edit, QObject*) {
+        insertFromDrawer(edit, DesignDrawer::PhotosMode);
+    });
+    design("insertiCorbeilImageAction:", [insertFromDrawer](LBEditController& edit, QObject*) {
+        insertFromDrawer(edit, DesignDrawer::KitsMode);
+    });
 
     design("toggleFaceLayout:", [](LBEditController& edit, QObject*) { edit.toggleFaceLayout(); });
     // The text library is a browser of the design drawer.
     design("toggleTextPanel:", [](LBEditController& edit, QObject*) {
         edit.openDrawer(true, true, true);
-        edit.setDrawerMode(4);
+        edit.setDrawerMode(DesignDrawer::TextMode);
     });
     // The page's background through the layers view, which shows the change.
     command("clearBackgroundImageAction:", [this](QObject*) {

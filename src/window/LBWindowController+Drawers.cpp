@@ -14,6 +14,7 @@
 #include "platform/ui/KXControlBar.h"
 #include "platform/ui/KXPopUpImageButton.h"
 #include "window/DesignModeController.h"
+#include "window/LBEditController.h"
 #include "window/LayersPane.h"
 
 #include <QFontMetricsF>
@@ -110,7 +111,7 @@ void LBWindowController::openiCorbeilsDrawer()
     if (!_editController)
         return;
     _editController->openDrawer(true, true, true);
-    _editController->setDrawerMode(3);
+    _editController->setDrawerMode(DesignDrawer::KitsMode);
 }
 
 // ---- Layers view ----------------------------------------------------------------------

@@ -33,14 +33,14 @@ using Info = DimensionInfo;
 bool isVerticalKind(qint64 labelType)
 {
     switch (labelType) {
-    case 2:
-    case 4:
-    case 6:
-    case 8:
-    case 10:
-    case 12:
-    case 14:
-    case 18: return true;
+    case Info::VerticalLabel:
+    case Info::VerticalRoundedLabel:
+    case Info::VerticalEnvelope:
+    case Info::VerticalLetterhead:
+    case Info::VerticalOtherLabel:
+    case Info::VerticalOtherRoundedLabel:
+    case Info::VerticalOtherItem:
+    case Info::VerticalDiscLabel: return true;
     default: return false;
     }
 }
@@ -86,7 +86,7 @@ qint64 LBWindowController::chooseLayout(const QString& path,
         return 0;
     }
 
-    qint64 labelType = 0;
+    qint64 labelType = Info::NoLabelType;
     bool showHelp = false;
     if (createUntitledFile) {
         if (layoutDict) {
@@ -97,15 +97,15 @@ qint64 LBWindowController::chooseLayout(const QString& path,
             static const QStringList horizontalLetterheads = {"#011", "#012", "#013", "#014",
                                                               "#015"};
             const QString name = file.completeBaseName();
-            if (labelType == 8
+            if (labelType == Info::VerticalLetterhead
                 && std::any_of(horizontalLetterheads.begin(), horizontalLetterheads.end(),
                                [&](const QString& end) { return name.endsWith(end); }))
-                labelType = 7;
+                labelType = Info::HorizontalLetterhead;
             chosen.insert(Info::labelType, labelType);
             setPageSizeAndOrientationForLayout(
-                *layoutDict, chosen, labelType, labelType == 5 || labelType == 6,
-                labelType == 7 || labelType == 8, labelType == 17 || labelType == 18,
-                labelType == 6, true);
+                *layoutDict, chosen, labelType, Info::isEnvelopeType(labelType),
+                Info::isLetterheadType(labelType), Info::isDiscLabelType(labelType),
+                labelType == Info::VerticalEnvelope, true);
             current.insert(chosen);
             doc->setDimensionInfo(current);
         }
@@ -125,7 +125,7 @@ qint64 LBWindowController::chooseLayout(const QString& path,
     showOrHideColumnsAsNecessary(mode());
     const QVariantMap& layout = doc->dimensionInfo();
     if (!_foundDeliveryAddress && !_foundOtherContactField && !_foundActivityField
-        && Info::integer(layout, Info::labelType) < 5)
+        && Info::integer(layout, Info::labelType) < Info::HorizontalEnvelope)
         setLabelRepeatCount(Info::integer(layout, Info::numRows)
                             * Info::integer(layout, Info::numColumns));
     if (mode() == PreviewMode)
@@ -179,7 +179,7 @@ void LBWindowController::chooseBlankLayout(const QVariantMap& layoutDict, bool i
     current.insert(layout);
 
     const bool labelPrinter = isLabelPrinterMaker(Info::text(current, Info::paperManufacturer));
-    qint64 labelType = 0;
+    qint64 labelType = Info::NoLabelType;
     bool envelope = false; // an envelope's page set-up (label-printer rolls too)
     bool isEnvelopeFile = false;
     bool letterhead = false;
@@ -189,31 +189,31 @@ void LBWindowController::chooseBlankLayout(const QVariantMap& layoutDict, bool i
         const qint64 v = isVertical ? 1 : 0;
         const QString category = Info::text(layout, Info::category);
         if (category == QLatin1String("Envelopes") || labelPrinter) {
-            labelType = 5 + v;
+            labelType = Info::HorizontalEnvelope + v;
             envelope = true;
             isEnvelopeFile = category == QLatin1String("Envelopes");
         } else if (category == QLatin1String("Letterhead")) {
-            labelType = 7 + v;
+            labelType = Info::HorizontalLetterhead + v;
             letterhead = true;
         } else if (category == QLatin1String("Disc Labels")) {
-            labelType = 17 + v;
+            labelType = Info::HorizontalDiscLabel + v;
             disc = true;
         } else if (Info::real(current, Info::cornerRadius) != 0) {
-            labelType = isVertical ? 4 : 3;
+            labelType = isVertical ? Info::VerticalRoundedLabel : Info::HorizontalRoundedLabel;
         } else if (Info::real(current, Info::outerDiameter) != 0
                    || Info::real(current, Info::innerDiameter) != 0) {
-            labelType = 5 + v;
+            labelType = Info::HorizontalEnvelope + v;
         } else {
-            labelType = 1 + v;
+            labelType = Info::HorizontalLabel + v;
         }
         swapPage = (envelope || letterhead || disc) && isVertical;
     } else {
-        labelType = std::max<qint64>(Info::integer(current, Info::labelType), 0);
-        if (labelType == 0)
-            labelType = 1;
-        envelope = isEnvelopeFile = labelType == 5 || labelType == 6;
-        letterhead = labelType == 7 || labelType == 8;
-        disc = labelType == 17 || labelType == 18;
+        labelType = std::max<qint64>(Info::integer(current, Info::labelType), Info::NoLabelType);
+        if (labelType == Info::NoLabelType)
+            labelType = Info::HorizontalLabel;
+        envelope = isEnvelopeFile = Info::isEnvelopeType(labelType);
+        letterhead = Info::isLetterheadType(labelType);
+        disc = Info::isDiscLabelType(labelType);
         if (!Info::hasRoundedCorners(labelType))
             current.insert(Info::cornerRadius, 0.0);
     }
@@ -287,7 +287,7 @@ void LBWindowController::chooseBlankLayout(const QVariantMap& layoutDict, bool i
     initializePageSetup(false);
     removeLayoutSheetController();
     const QVariantMap& applied = doc->dimensionInfo();
-    if (addReturnAddress && Info::integer(applied, Info::labelType) < 5)
+    if (addReturnAddress && Info::integer(applied, Info::labelType) < Info::HorizontalEnvelope)
         setLabelRepeatCount(Info::integer(applied, Info::numRows)
                             * Info::integer(applied, Info::numColumns));
     // Entering design mode fits the page; a window already there fits it now.

@@ -14,6 +14,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toolbar.h"
 #include "window/DesignModeController.h"
+#include "window/LBEditController.h"
 #include "window/PreviewModeController.h"
 
 #include <QLabel>
@@ -213,7 +214,8 @@ void LBWindowController::enterDesignMode()
             _editController->openDrawer(true, true, !layersScheduled);
             qint64 drawerMode = platform::UserDefaults::standardUserDefaults().integerForKey(
                 QStringLiteral("Graphics Drawer Open"));
-            _editController->setDrawerMode(drawerMode == -1 ? 0 : drawerMode);
+            _editController->setDrawerMode(
+                drawerMode == DesignDrawer::NoMode ? DesignDrawer::ShapesMode : drawerMode);
         }
     } else if (_firstTimeInEditView) {
         openDesignDrawer(false);

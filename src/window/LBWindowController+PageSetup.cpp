@@ -26,7 +26,10 @@ using Info = DimensionInfo;
 // Label kinds, by the layout's labelType, that lie across the sheet.
 bool isTurned(qint64 labelType)
 {
-    static constexpr std::array<qint64, 8> turned = {2, 4, 6, 7, 10, 12, 14, 17};
+    static constexpr std::array<qint64, 8> turned = {
+        Info::VerticalLabel,        Info::VerticalRoundedLabel, Info::VerticalEnvelope,
+        Info::HorizontalLetterhead, Info::VerticalOtherLabel,   Info::VerticalOtherRoundedLabel,
+        Info::VerticalOtherItem,    Info::HorizontalDiscLabel};
     return std::find(turned.begin(), turned.end(), labelType) != turned.end();
 }
 
@@ -41,14 +44,14 @@ enum class SheetKind {
 
 SheetKind sheetKind(qint64 labelType, const QString& maker)
 {
-    const bool singleItem = labelType == 5 || labelType == 6;
+    const bool singleItem = Info::isEnvelopeType(labelType);
     if (singleItem && (maker == QLatin1String("Seiko") || maker == QLatin1String("Brother")))
         return SheetKind::LabelPrinter;
     if (singleItem && maker == QLatin1String("DYMO"))
         return SheetKind::DymoRoll;
     if (singleItem)
         return SheetKind::Envelope;
-    if (labelType == 7 || labelType == 8)
+    if (Info::isLetterheadType(labelType))
         return SheetKind::Letterhead;
     if (maker == QLatin1String("Zebra"))
         return SheetKind::Zebra;
@@ -159,10 +162,11 @@ void LBWindowController::initializePageSetup(bool forEnvelopeFeed)
 
     bool turn = turned;
     if (kind == SheetKind::LabelPrinter)
-        turn = (Info::text(layout, Info::orientation) == QLatin1String("Portrait")) != (type == 6);
+        turn = (Info::text(layout, Info::orientation) == QLatin1String("Portrait"))
+               != (type == Info::VerticalEnvelope);
     const bool special = kind == SheetKind::Envelope || kind == SheetKind::Letterhead
                          || kind == SheetKind::DymoRoll || kind == SheetKind::LabelPrinter
-                         || type == 17 || type == 18;
+                         || Info::isDiscLabelType(type);
     using Orientation = platform::PrintInfo::Orientation;
     if (special)
         printInfo.setOrientation(turn ? Orientation::Portrait : Orientation::Landscape);

@@ -8,6 +8,8 @@
 
 #include "graphics/GraphicClasses.h"
 #include "graphics/LBTextArea.h"
+#include "layouts/LBLayoutSheetController.h"
+#include "platform/core/Error.h"
 #include "platform/core/PropertyList.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/Alert.h"
@@ -18,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -634,5 +637,80 @@ TEST_F(LayoutsTest, ALandscapePlainSheetBecomesItsVerticalKindAndBack)
         EXPECT_EQ(Info::integer(layout(), Info::numRows), c.rows);
         EXPECT_EQ(Info::integer(layout(), Info::numColumns), c.columns);
         EXPECT_FALSE(document->undoManager()->canUndo());
+    }
+}
+
+TEST_F(LayoutsTest, ShippedStocksOfEachKindAreSavedWithTheirStoredLabelType)
+{
+    // A stock of each kind from the shipped card stocks and catalogues, applied as the
+    // chooser hands it over, across and upright: the saved file holds the number documents
+    // have always held for that kind, and the named kind is that number.
+    using Project = LBLayoutSheetController;
+    struct Kind
+    {
+        qint64 stored;
+        Info::LabelType named;
+    };
+    struct Case
+    {
+        const char* what;
+        qint64 project;
+        const char* code;
+        Kind across, upright;
+    };
+    const Case cases[] = {
+        {"envelope",
+         Project::EnvelopesProject,
+         "Size 10",
+         {5, Info::HorizontalEnvelope},
+         {6, Info::VerticalEnvelope}},
+        {"letterhead",
+         Project::LetterheadProject,
+         "US Letter",
+         {7, Info::HorizontalLetterhead},
+         {8, Info::VerticalLetterhead}},
+        {"disc",
+         Project::DiscLabelsProject,
+         "5691",
+         {17, Info::HorizontalDiscLabel},
+         {18, Info::VerticalDiscLabel}},
+        {"rounded-corner label",
+         Project::AddressLabelsProject,
+         "114036",
+         {3, Info::HorizontalRoundedLabel},
+         {4, Info::VerticalRoundedLabel}},
+    };
+    QTemporaryDir saved;
+    int n = 0;
+    for (const Case& c : cases) {
+        LBLayoutSheetController chooser(true, c.project);
+        chooser.selectProjectType(c.project);
+        std::optional<QVariantMap> stock;
+        for (qint64 row = 0; row < chooser.numberOfRows() && !stock; ++row) {
+            const std::optional<QVariantMap> card = chooser.cardDictionaryAtIndex(row);
+            if (card && Info::text(*card, Info::paperCode) == QLatin1String(c.code))
+                stock = card;
+        }
+        ASSERT_TRUE(stock) << c.what << ": no stock " << c.code;
+        const QVariantMap chosen =
+            chooser.expandDiscLabelsInDictionary(Project::convertDimensionsToPoints(*stock));
+        for (const bool upright : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (upright ? ", upright" : ", across"));
+            const Kind& kind = upright ? c.upright : c.across;
+            layout() = sheet(Info::HorizontalLabel);
+            controller->chooseBlankLayout(chosen, false, c.project, upright, false, false, false);
+
+            const QString package = saved.filePath(QStringLiteral("kind%1.quarnlb").arg(++n));
+            platform::Error error;
+            ASSERT_TRUE(document->writeToFile(package, document->fileType(),
+                                              platform::Document::SaveOperation, &error));
+            QFile file(package + "/Contents.quarnd");
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const std::optional<QVariant> contents = platform::PropertyList::read(file.readAll());
+            ASSERT_TRUE(contents);
+            const QVariantMap stored = contents->toMap().value("DimensionInfo").toMap();
+            EXPECT_EQ(Info::integer(stored, Info::labelType), kind.stored);
+            EXPECT_EQ(qint64(kind.named), kind.stored);
+        }
     }
 }
