@@ -23,16 +23,10 @@ protected:
     // text typed into: the document edited.
     void editTextBox()
     {
-        LBDocument design;
         auto box = std::make_shared<LBTextArea>();
         box->setContents(QStringLiteral("Ann Smith"));
         box->setBounds(QRectF(12, 12, 200, 40));
-        design.undoManager()->beginUndoGrouping();
-        design.insertGraphic(box, 0, 1);
-        design.undoManager()->endUndoGrouping();
-        openDocument(&design);
-        enterDesign();
-        window->window()->activateWindow();
+        openDesignWith(box);
         settle();
         canvas()->startEditingGraphic(layer().value(0), nullptr, true);
         settle();

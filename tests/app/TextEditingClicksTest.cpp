@@ -21,16 +21,10 @@ protected:
     // A saved design with one text box, open in design.
     void openDesign()
     {
-        LBDocument design;
         auto box = std::make_shared<LBTextArea>();
         box->setContents(QStringLiteral("Ann Smith"));
         box->setBounds(QRectF(60, 60, 200, 60));
-        design.undoManager()->beginUndoGrouping();
-        design.insertGraphic(box, 0, 1);
-        design.undoManager()->endUndoGrouping();
-        openDocument(&design);
-        enterDesign();
-        window->window()->activateWindow();
+        openDesignWith(box);
     }
 
     // The box selected and edited in place, as a double click on it does.
