@@ -1,7 +1,6 @@
 // Making the reduced pictures permanent: the document is saved at 300 dpi, which writes a
 // downsampled twin "D<name>" beside each picture file of its package that needed one, and
-// each twin of this page's pictures then takes the place of its original. Beside it, the
-// fill pictures of the selected graphics can be rendered into new picture files.
+// each twin of this page's pictures then takes the place of its original.
 
 #include "canvas/LBGraphicView.h"
 
@@ -9,15 +8,10 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 #include <memory>
@@ -40,13 +34,6 @@ QString canonicalFolder(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QString() : QDir::cleanPath(canonical);
-}
-
-// Seconds since the first instant of 2001, the stamp of new working file names.
-double secondsSinceReferenceDate()
-{
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return double(reference.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
 }
 
 } // namespace
@@ -113,79 +100,5 @@ LBGraphicView::DownsampleReport LBGraphicView::applyDestructiveDownsample(bool s
             platform::LocalizedString(QStringLiteral("OK"), QStringLiteral("DialogStrings"))};
         alert.runModal();
     }
-    return report;
-}
-
-LBGraphicView::DestructiveCropReport LBGraphicView::applyDestructiveCrop(bool asJPEG,
-                                                                         bool uncropAfter)
-{
-    DestructiveCropReport report;
-    LBDocument* doc = document();
-    if (!doc)
-        return report;
-    const qint64 quality =
-        platform::UserDefaults::standardUserDefaults().integerForKey(kImageQuality);
-    setImageQuality(kDownsampleQuality);
-
-    const double scale = qApp ? std::max(1.0, qApp->devicePixelRatio()) : 1.0;
-    QList<LBGraphicPtr> copies;
-    const QList<LBGraphicPtr> selection = selectedGraphics(false);
-    for (const LBGraphicPtr& g : selection) {
-        g->clearCachedFillImage();
-        const LBGraphic::ImagePtr fill = g->fillImage();
-        if (!fill || fill->bitmap().isNull())
-            continue;
-        LBGraphicPtr c = g->copy();
-        c->setDocument(doc);
-        c->setZoomFactor(g->zoomFactor());
-        c->setCropImageBounds(g->bounds(), g->bounds());
-        setVisiblePageOriginForGraphic(c.get());
-
-        // The fill picture holds its bottom row first (it is made to be drawn unflipped):
-        // turned upright into a bitmap of its own pixel size.
-        const QSize size(qMax(1, int(fill->pixelsWide() / scale)),
-                         qMax(1, int(fill->pixelsHigh() / scale)));
-        QImage bitmap(size, QImage::Format_ARGB32_Premultiplied);
-        bitmap.fill(Qt::transparent);
-        {
-            QPainter painter(&bitmap);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.translate(0.0, size.height());
-            painter.scale(1.0, -1.0);
-            painter.drawImage(QRect(QPoint(0, 0), size), fill->bitmap());
-        }
-        const platform::ImagePtr image = platform::Image::fromBitmap(bitmap, fill->size());
-        const QString path =
-            QStringLiteral("%1%2.%3").arg(LBProcessState::temporaryFolderPath(),
-                                          QString::number(secondsSinceReferenceDate(), 'f', 6),
-                                          asJPEG ? QStringLiteral("jpg") : QStringLiteral("png"));
-        const QByteArray data = asJPEG ? image->jpegData(0.8) : image->pngData();
-        QFile file(path);
-        if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
-            || !file.flush()) {
-            const QString reason = data.isEmpty()
-                                       ? QStringLiteral("the picture could not be encoded")
-                                       : file.errorString();
-            report.failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
-            qWarning("The picture of a graphic could not be rewritten, so it stays as it was: %s",
-                     qPrintable(report.failures.constLast()));
-            file.close();
-            file.remove();
-            continue;
-        }
-        file.close();
-        c->setImageFilePath(path, true, false, LBGraphic::FillImageType);
-
-        const qsizetype index = indexInSelectedLayer(g.get());
-        removeGraphicFromPage(g);
-        doc->insertGraphic(c, std::max<qsizetype>(index, 0), selectedLayerIndex(), _pageIndex);
-        copies.append(c);
-    }
-    report.replaced = copies.size();
-    if (uncropAfter && !copies.isEmpty()) {
-        _selectedGraphics = copies;
-        uncrop(false);
-    }
-    setImageQuality(quality);
     return report;
 }

@@ -252,23 +252,14 @@ void LBGraphicView::insertGraphic(const LBGraphicPtr& graphic, const QPointF& at
             o.setY(P.y());
     }
 
-    // A library graphic given no place lands inside the page.
-    if (originatedInShapesMatrix && atPoint == kNoPoint) {
+    // A library graphic given no place lands inside the page. So does a barcode wherever it
+    // is dropped: at its own size it could stand over the label's edge (or be taller than a
+    // small label), where printing cuts it off and a scanner cannot read it.
+    const bool barcode = dynamic_cast<const LBBarcodeImage*>(&g) && !g.isGrouped();
+    if ((originatedInShapesMatrix && atPoint == kNoPoint) || barcode) {
         const QRectF inside = rectInsidePage(g, QRectF(o, size));
         o = inside.topLeft();
         size = inside.size();
-    }
-
-    // A barcode stays on the label: it lands with its lower-left corner on the drop point,
-    // and at its own size it would stand over the edge there (or be taller than a small
-    // label), where printing cuts it off and a scanner cannot read it. Made smaller to fit
-    // (never larger) and moved in.
-    if (dynamic_cast<const LBBarcodeImage*>(&g) && !g.isGrouped() && !P.isEmpty()
-        && !size.isEmpty()) {
-        const double f = std::min({1.0, P.width() / size.width(), P.height() / size.height()});
-        size *= f;
-        o.setX(std::clamp(o.x(), P.left(), P.right() - size.width()));
-        o.setY(std::clamp(o.y(), P.top(), P.bottom() - size.height()));
     }
 
     // A grouped graphic placed alone takes its group's rectangle along.

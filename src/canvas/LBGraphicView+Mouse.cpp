@@ -259,7 +259,10 @@ void LBGraphicView::mouseDown(QMouseEvent* event, int clickCount)
     if (_windowController->textMode()) {
         LBGraphic* edited = _editingGraphic;
         const LBGraphicPtr hit = graphicUnderPoint(p, false);
-        if (edited && hit.get() == edited) {
+        // The edited box is hit where it shows, not on its handles beyond it: a click there
+        // is a click beside the box and ends the editing.
+        if (edited && hit.get() == edited
+            && edited->hitTest(p, false, _shapeGraphicForCrop.get())) {
             if (auto* box = dynamic_cast<LBTextArea*>(edited); box && box->textEditor()) {
                 const qsizetype length = box->contents() ? box->contents()->length() : 0;
                 box->textEditor()->setSelectedRange(platform::Range(length, 0));

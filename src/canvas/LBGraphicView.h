@@ -437,7 +437,8 @@ public:
     // The rectangle a graphic about to be placed at `rect` takes to lie inside the page: a
     // graphic larger than the page shrinks about its centre to fit it, a text box's text or
     // a shape's text with it (scaled here); one that fits is moved onto the page as far as
-    // it lies beside it. Library graphics and text placed without a point land so.
+    // it lies beside it. Library graphics and text placed without a point, and barcodes
+    // wherever they are dropped, land so.
     QRectF rectInsidePage(LBGraphic& graphic, const QRectF& rect) const;
     // The rectangle moved onto the page along each side as far as it fits there, centred on
     // the page along a side where it is longer.
@@ -722,16 +723,6 @@ public:
     DownsampleReport applyDestructiveDownsample(bool showReport);
     // The report's text.
     static QString downsampleReportText(qint64 found, qint64 downsampled);
-    // Renders each selected graphic's fill picture into a new file at 300 dpi and puts a
-    // copy using it in its place; then uncrops them when asked. A graphic whose new file
-    // cannot be written stays as it was, and the report (and the log) says which file and
-    // why.
-    struct DestructiveCropReport
-    {
-        qint64 replaced = 0;
-        QStringList failures; // "<file>: <reason>", one a graphic left as it was
-    };
-    DestructiveCropReport applyDestructiveCrop(bool asJPEG, bool uncropAfter);
 
 protected:
     bool event(QEvent* event) override;

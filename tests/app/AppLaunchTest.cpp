@@ -570,8 +570,8 @@ TEST_F(AppLaunch, ARecoveredDocumentAsksBeforeItsOnlyCopyGoes)
     ASSERT_TRUE(steps::choose(*windowOf(recovered), "createTextBoxAction:", 1));
     ASSERT_TRUE(steps::choose(*windowOf(recovered), "undo:"));
 
-    // Closing its window (Ctrl+W) and quitting (File > Quit) ask; Cancel keeps the document
-    // and its copy.
+    // Closing its window (Ctrl+W) and quitting (File > Quit) ask, naming it as its title bar
+    // does; Cancel keeps the document and its copy.
     alertAnswer = platform::Alert::ThirdButtonReturn;
     const QList<std::pair<const char*, std::function<void()>>> ways = {
         {"Ctrl+W", [&] { pressInWindow(recovered, Qt::Key_W); }},
@@ -582,8 +582,9 @@ TEST_F(AppLaunch, ARecoveredDocumentAsksBeforeItsOnlyCopyGoes)
         alerts.clear();
         close();
         ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "closed without asking";
-        EXPECT_EQ(alerts, QStringList({QStringLiteral("Do you want to save the changes you made "
-                                                      "in the document \u201cUntitled\u201d?")}));
+        EXPECT_EQ(alerts,
+                  QStringList({QStringLiteral("Do you want to save the changes you made in the "
+                                              "document \u201c(Recovered File)\u201d?")}));
         EXPECT_TRUE(openDocuments().contains(recovered));
         EXPECT_FALSE(controller->isTerminating());
         EXPECT_TRUE(QFileInfo(copy).isDir());

@@ -24,15 +24,10 @@ protected:
     // text typed into: the document edited.
     void editTextBox()
     {
-        LBDocument design;
         auto box = std::make_shared<LBTextArea>();
         box->setContents(QStringLiteral("Ann Smith"));
         box->setBounds(QRectF(12, 12, 200, 40));
-        design.undoManager()->beginUndoGrouping();
-        design.insertGraphic(box, 0, 1);
-        design.undoManager()->endUndoGrouping();
-        openDocument(&design);
-        enterDesign();
+        openDesignWith(box);
         ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
         canvas()->startEditingGraphic(layer().value(0), nullptr, true);
         // The step that starts the editing closes on the next turn, before the user types.

@@ -104,6 +104,18 @@ protected:
         canvas()->setFocus();
     }
 
+    // A saved design holding the one graphic, opened and in design, its window active.
+    void openDesignWith(const LBGraphicPtr& graphic)
+    {
+        LBDocument design;
+        design.undoManager()->beginUndoGrouping();
+        design.insertGraphic(graphic, 0, 1);
+        design.undoManager()->endUndoGrouping();
+        openDocument(&design);
+        enterDesign();
+        window->window()->activateWindow();
+    }
+
     // File > New by its keys in the window shown: the new document's window, its chooser
     // open on it.
     void newDocumentFromTheKeys()

@@ -3,9 +3,7 @@
 // drops too) and making the downsampled pictures of a saved package permanent.
 
 #include "CanvasTestSupport.h"
-#include "MessageLog.h"
 
-#include "graphics/LBProcessState.h"
 #include "graphics/NamedImage.h"
 #include "platform/core/Error.h"
 #include "platform/drawing/Image.h"
@@ -13,7 +11,6 @@
 #include "shapes/LBImage.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -600,59 +597,6 @@ TEST_F(CanvasCrop, DownsamplingSwapsTheCopiesInsideTheSavedPackage)
     EXPECT_FALSE(failed.saved);
     EXPECT_EQ(failed.downsampled, 0);
     EXPECT_EQ(photos.at(0)->imageFilePathOfType(0), file);
-}
-
-TEST_F(CanvasCrop, ReRenderedFillPicturesReplaceTheirGraphicsUpright)
-{
-    // A crop whose picture is red on top and blue below.
-    QImage picture(40, 40, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x)
-            picture.setPixel(x, y, qRgb(255, 0, 0));
-    auto crop = add("crop", QRectF(100, 100, 40, 40));
-    crop->setFillType(0);
-    crop->setImage(platform::Image::fromBitmap(picture, QSizeF(40, 40)), LBGraphic::FillImageType);
-    crop->setCropImageBounds(QRectF(100, 100, 40, 40), QRectF(100, 100, 40, 40));
-    canvas->selectGraphic(crop);
-    NotificationCount quality(LBImageQualityChanged);
-
-    // Where its new picture cannot be written, the graphic stays as it was and the report
-    // says which file and why.
-    const QString working = LBProcessState::temporaryFolderPath();
-    const QString notAFolder = working + QStringLiteral("plain file");
-    {
-        QFile plain(notAFolder);
-        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    }
-    LBProcessState::setTemporaryFolderPath(notAFolder + u'/');
-    {
-        MessageLog log;
-        const LBGraphicView::DestructiveCropReport refused =
-            canvas->applyDestructiveCrop(false, false);
-        EXPECT_EQ(refused.replaced, 0);
-        ASSERT_EQ(refused.failures.size(), 1);
-        EXPECT_TRUE(refused.failures.first().startsWith(QDir::toNativeSeparators(notAFolder)))
-            << refused.failures.first().toStdString();
-        EXPECT_TRUE(log.contains(refused.failures.first()));
-    }
-    LBProcessState::setTemporaryFolderPath(working);
-    EXPECT_EQ(document->indexOfGraphic(crop, 1), 0);
-    canvas->selectGraphic(crop);
-
-    EXPECT_EQ(canvas->applyDestructiveCrop(false, false).replaced, 1);
-    EXPECT_EQ(document->indexOfGraphic(crop, 1), -1);
-    ASSERT_EQ(count(), 1);
-    const LBGraphicPtr copy = document->pageGraphics().at(1).first();
-    EXPECT_EQ(copy->bounds(), crop->bounds());
-    const QString file = copy->imageFilePathOfType(LBGraphic::FillImageType);
-    ASSERT_EQ(QFileInfo(file).suffix(), QStringLiteral("png"));
-    const QImage written(file);
-    ASSERT_FALSE(written.isNull());
-    EXPECT_EQ(QColor(written.pixel(written.width() / 2, 2)), QColor(Qt::red)); // upright
-    EXPECT_EQ(QColor(written.pixel(written.width() / 2, written.height() - 3)), QColor(Qt::blue));
-    EXPECT_EQ(platform::UserDefaults::standardUserDefaults().integerForKey("Image Quality"), 150);
-    EXPECT_EQ(quality.count, 4); // raised, then restored, by each of the two
 }
 
 TEST_F(CanvasCrop, ClicksAndDragsInCropMode)

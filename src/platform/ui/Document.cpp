@@ -408,6 +408,14 @@ QString Document::displayName() const
                                : untitled;
 }
 
+QString Document::titleShown() const
+{
+    for (const WindowController* controller : _windowControllers)
+        if (!controller->title().isEmpty())
+            return controller->title();
+    return displayName();
+}
+
 QString Document::documentName() const
 {
     return _fileName.isNull() ? displayName() : QFileInfo(_fileName).completeBaseName();
@@ -572,7 +580,7 @@ void Document::presentError(Failure failure, const Error& error)
         : failure == Failure::Reverting ? "The document \u201c%1\u201d could not be reverted."
         : failure == Failure::Printing  ? "The document \u201c%1\u201d could not be printed."
                                         : "The document \u201c%1\u201d could not be opened.";
-    alert.messageText = dialogString(message).arg(displayName());
+    alert.messageText = dialogString(message).arg(titleShown());
     alert.informativeText = error.description;
     alert.beginSheetModalForWindow(appropriateWindowForDocModalOperations(), {});
 }
@@ -663,7 +671,7 @@ void Document::canCloseDocument(std::function<void(bool)> didDecide)
         return;
     }
     Alert alert;
-    alert.messageText = WindowController::closeQuestionMessage(displayName());
+    alert.messageText = WindowController::closeQuestionMessage(titleShown());
     alert.informativeText = WindowController::closeQuestionInformativeText();
     alert.buttons = {dialogString("Save"), dialogString("Don\u2019t Save"), dialogString("Cancel")};
     alert.cancelButton = 2;

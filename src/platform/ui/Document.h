@@ -111,6 +111,9 @@ public:
     // controller, then "Untitled 2", "Untitled 3", … (the lowest number no other open
     // document holds), kept until the document gets a file.
     QString displayName() const;
+    // What the document's window calls it in its title bar (a recovered document is titled
+    // apart from its display name); the display name when no window titles it.
+    QString titleShown() const;
     // The display name without the file's extension: what the document's exports and
     // print jobs are named after.
     QString documentName() const;

@@ -419,6 +419,7 @@ void WindowController::synchronizeWindowTitleWithDocumentName()
 
 void WindowController::setWindowTitle(const QString& title)
 {
+    _title = title;
     if (QWidget* w = window())
         w->setWindowTitle(title + QStringLiteral("[*]"));
 }

@@ -85,6 +85,8 @@ public:
     void synchronizeWindowTitleWithDocumentName();
     // Titles the window, with the place where its edited mark shows (Qt's "[*]").
     void setWindowTitle(const QString& title);
+    // The title last given, without the edited mark; empty while none was given.
+    QString title() const { return _title; }
 
     // Closes the window without asking (the document is closing).
     virtual void close();
@@ -189,6 +191,7 @@ private:
     QString _windowName;
     QMainWindow* _window = nullptr; // nulled if something else deletes it
     QString _frameAutosaveName;
+    QString _title;
     QList<MenuSpec> _menuTable;
     bool _closeApproved = false;
     bool _focusObserved = false;
