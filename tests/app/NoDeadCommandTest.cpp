@@ -438,15 +438,17 @@ TEST_F(NoDeadCommand, EveryTabOfTheDesignDrawerShowsItsBrowser)
     auto* drawer =
         dynamic_cast<LBDrawerController*>(window->designController()->drawerController());
     ASSERT_NE(drawer, nullptr);
-    for (qint64 mode : {0, 3, 2, 4, 5, 6}) {
+    for (qint64 mode : {DesignDrawer::ShapesMode, DesignDrawer::KitsMode, DesignDrawer::PhotosMode,
+                        DesignDrawer::TextMode, DesignDrawer::FavoritesMode, DesignDrawer::FieldsMode}) {
         LBGradientButton* tab = drawer->tabButton(mode);
         ASSERT_NE(tab, nullptr) << mode;
         tab->click();
         EXPECT_TRUE(waitFor([&] { return drawer->mode() == mode; })) << "tab " << mode;
-        if (mode == 2)
+        if (mode == DesignDrawer::PhotosMode) {
             EXPECT_NE(drawer->photoBrowser(), nullptr);
-        else if (mode == 3)
+        } else if (mode == DesignDrawer::KitsMode) {
             EXPECT_NE(drawer->corbeilController(), nullptr);
+        }
         // The tab's browser, made by the program's own factory, shows in the drawer.
         DrawerBrowser* browser = drawer->browser(mode);
         ASSERT_NE(browser, nullptr) << "tab " << mode << " has no browser";

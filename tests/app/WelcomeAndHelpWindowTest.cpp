@@ -84,7 +84,8 @@ protected:
 
     LBWelcomeWindowController* shownWelcomeWindow()
     {
-        waitFor([this] { return app->welcomeWindowController() != nullptr; });
+        // The callers assert on the window returned; nullptr says it never came.
+        static_cast<void>(waitFor([this] { return app->welcomeWindowController() != nullptr; }));
         return app->welcomeWindowController();
     }
 
