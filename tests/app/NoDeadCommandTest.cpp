@@ -438,8 +438,9 @@ TEST_F(NoDeadCommand, EveryTabOfTheDesignDrawerShowsItsBrowser)
     auto* drawer =
         dynamic_cast<LBDrawerController*>(window->designController()->drawerController());
     ASSERT_NE(drawer, nullptr);
-    for (qint64 mode : {DesignDrawer::ShapesMode, DesignDrawer::KitsMode, DesignDrawer::PhotosMode,
-                        DesignDrawer::TextMode, DesignDrawer::FavoritesMode, DesignDrawer::FieldsMode}) {
+    for (qint64 mode :
+         {DesignDrawer::ShapesMode, DesignDrawer::KitsMode, DesignDrawer::PhotosMode,
+          DesignDrawer::TextMode, DesignDrawer::FavoritesMode, DesignDrawer::FieldsMode}) {
         LBGradientButton* tab = drawer->tabButton(mode);
         ASSERT_NE(tab, nullptr) << mode;
         tab->click();
