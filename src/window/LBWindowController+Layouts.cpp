@@ -112,6 +112,9 @@ qint64 LBWindowController::chooseLayout(const QString& path,
         initializePageSetup(false);
         doc->forceSaveTemporaryFile();
         doc->setFileName(QString());
+        // A design opened from a ready-made template is a new, untitled document; its window
+        // must not go on showing the template's file name.
+        doc->synchronizeWindowTitles();
         if (!platform::UserDefaults::standardUserDefaults().boolForKey(
                 QStringLiteral("DisableSmartTemplateHelp")))
             showHelp = isSmartTemplate();

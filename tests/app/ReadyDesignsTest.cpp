@@ -108,6 +108,9 @@ TEST_F(ReadyDesigns, TheChooserListsThemByKindAndOneChosenOpensWithItsGraphics)
             << "the chooser stayed open";
         EXPECT_TRUE(texts().contains(QLatin1String(c.text)))
             << texts().join(QStringLiteral(" | ")).toStdString();
+        // A new, untitled document: not the design's file under another name.
+        EXPECT_TRUE(window->window()->windowTitle().startsWith(QLatin1String("Untitled")))
+            << window->window()->windowTitle().toStdString();
         alerts.clear();
     }
 }
