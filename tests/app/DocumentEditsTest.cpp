@@ -40,10 +40,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -322,9 +324,9 @@ public:
         if (!drawer)
             return nullptr;
         window->designController()->openDrawer(true, true, true);
-        drawer->setMode(6);
+        drawer->setMode(DesignDrawer::FieldsMode);
         runPosted();
-        return dynamic_cast<LBFieldsController*>(drawer->browser(6));
+        return dynamic_cast<LBFieldsController*>(drawer->browser(DesignDrawer::FieldsMode));
     }
 
     static void typeInto(QLineEdit* field, const QString& text)
@@ -721,6 +723,33 @@ INSTANTIATE_TEST_SUITE_P(ContextualMenu, DocumentEdits, ::testing::ValuesIn(cont
                          rowName);
 INSTANTIATE_TEST_SUITE_P(Drawer, DocumentEdits, ::testing::ValuesIn(drawerRows), rowName);
 INSTANTIATE_TEST_SUITE_P(PreviewBar, DocumentEdits, ::testing::ValuesIn(previewBarRows), rowName);
+
+// The layers view opens a moment after the first entry into design. A command given in that
+// moment that opens the view itself, with a sheet on it, keeps both: the late opening must
+// not toggle the view closed again. The moment is held open by the test: the opening waits
+// until the command's sheet is shown.
+using LayersOpening = EditsFixture;
+
+TEST_F(LayersOpening, ACommandBeforeTheLayersViewOpensKeepsItsSheet)
+{
+    openDesignWith(std::make_shared<LBRectangle>());
+    auto* opening = window->findChild<QTimer*>(QStringLiteral("layersViewOpening"));
+    ASSERT_NE(opening, nullptr) << "the first entry scheduled no layers view";
+    opening->stop();
+    ASSERT_TRUE(choose("defineBackgroundPlaceholderAction:"));
+    const QPointer<QDialog> sheet = shownSheet("BackgroundPlaceholderSettings");
+    ASSERT_FALSE(sheet.isNull()) << "no background placeholder sheet";
+
+    opening->start(0);
+    ASSERT_TRUE(waitFor([this] {
+        return window->findChild<QTimer*>(QStringLiteral("layersViewOpening")) == nullptr;
+    })) << "the layers view's opening did not run";
+    runPosted();
+    ASSERT_FALSE(sheet.isNull()) << "the sheet went with the layers view";
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_NE(window->layersController(), nullptr) << "the layers view was closed again";
+    confirm(sheet);
+}
 
 // --- The inspector's panes ---------------------------------------------------------------
 // Every control of every pane the inspector offers for a selection, used once as a user
