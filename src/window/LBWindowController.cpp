@@ -248,7 +248,16 @@ void LBWindowController::windowDidLoad()
         zoomToFit();
         _zoomToFitOnModeChange = true;
     } else {
-        QTimer::singleShot(250, this, [this] { openLayoutSheet(this); });
+        // A moment after the window, so that it is drawn before the chooser comes over it.
+        auto* opening = new QTimer(this);
+        opening->setObjectName(QStringLiteral("layoutChooserOpening"));
+        opening->setSingleShot(true);
+        opening->setInterval(250);
+        connect(opening, &QTimer::timeout, this, [this, opening] {
+            opening->deleteLater();
+            openLayoutSheet(this);
+        });
+        opening->start();
     }
     // 10.
     setWindowFrameAutosaveName(QStringLiteral("DocumentWindow"));

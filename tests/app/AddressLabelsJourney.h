@@ -220,7 +220,7 @@ public:
         const qsizetype before = layer().size();
         if (!steps::choose(*window, "insertShapeAction:"))
             return fail("Insert > Shape is missing or disabled");
-        auto* shapes = drawer() ? dynamic_cast<LBShapeController*>(drawer()->browser(0)) : nullptr;
+        auto* shapes = drawer() ? dynamic_cast<LBShapeController*>(drawer()->browser(DesignDrawer::ShapesMode)) : nullptr;
         LBLibraryMatrix* matrix = shapes ? shapes->matrix() : nullptr;
         if (!matrix || !matrix->isVisible())
             return fail("Insert > Shape shows no shapes palette");
@@ -519,7 +519,7 @@ private:
             edit()->openDrawer(true, true, false);
         fieldsDrawer->tabButton(6)->click();
         runPostedEvents();
-        auto* fields = dynamic_cast<LBFieldsController*>(fieldsDrawer->browser(6));
+        auto* fields = dynamic_cast<LBFieldsController*>(fieldsDrawer->browser(DesignDrawer::FieldsMode));
         if (!fields)
             return nullptr;
         fields->segmentedControl()->setSelectedSegment(segment);

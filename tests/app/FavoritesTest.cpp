@@ -670,7 +670,7 @@ TEST_F(Favorites, TheDesignDrawerShowsThemAndADoubleClickInsertsIntoTheDesign)
             showDesignDrawer(document, 5, [] { return LBLibraryController::makeFavorites(); });
         ASSERT_NE(edit, nullptr);
         ASSERT_NE(drawer, nullptr);
-        auto* favourites = dynamic_cast<LBLibraryController*>(drawer->browser(5));
+        auto* favourites = dynamic_cast<LBLibraryController*>(drawer->browser(DesignDrawer::FavoritesMode));
         ASSERT_NE(favourites, nullptr);
         EXPECT_EQ(favourites->editController(), edit);
         EXPECT_TRUE(favourites->mainView()->isVisible());

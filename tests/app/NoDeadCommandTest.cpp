@@ -230,9 +230,9 @@ protected:
         // The fields pane makes its options menu when it first shows.
         if (auto* drawer =
                 dynamic_cast<LBDrawerController*>(window->designController()->drawerController());
-            drawer && !drawer->browser(6)) {
-            drawer->setMode(6);
-            drawer->setMode(0);
+            drawer && !drawer->browser(DesignDrawer::FieldsMode)) {
+            drawer->setMode(DesignDrawer::FieldsMode);
+            drawer->setMode(DesignDrawer::ShapesMode);
         }
         switch (state) {
         case DesignEmpty:
@@ -358,7 +358,7 @@ protected:
                 }
             };
             addMenu(QStringLiteral("drawer photo options"), drawer->photoOptionsMenu(), drawer);
-            if (auto* fields = dynamic_cast<LBFieldsController*>(drawer->browser(6)))
+            if (auto* fields = dynamic_cast<LBFieldsController*>(drawer->browser(DesignDrawer::FieldsMode)))
                 addMenu(QStringLiteral("drawer field options"), fields->optionsMenu(), fields);
         }
         return items;

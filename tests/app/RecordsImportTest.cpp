@@ -38,7 +38,7 @@ protected:
             return nullptr;
         drawer->tabButton(6)->click();
         runPostedEvents();
-        auto* fields = dynamic_cast<LBFieldsController*>(drawer->browser(6));
+        auto* fields = dynamic_cast<LBFieldsController*>(drawer->browser(DesignDrawer::FieldsMode));
         if (!fields)
             return nullptr;
         fields->segmentedControl()->setSelectedSegment(2);

@@ -231,7 +231,7 @@ TEST_F(ShapesInTheDrawer, TheMatrixShowsTheCellsRefusesDropsAndADoubleClickInser
             showDesignDrawer(document, 0, [] { return LBShapeController::makeShapes(); });
         ASSERT_NE(edit, nullptr);
         ASSERT_NE(drawer, nullptr);
-        auto* shapes = dynamic_cast<LBShapeController*>(drawer->browser(0));
+        auto* shapes = dynamic_cast<LBShapeController*>(drawer->browser(DesignDrawer::ShapesMode));
         ASSERT_NE(shapes, nullptr);
         EXPECT_EQ(shapes->editController(), edit);
         EXPECT_TRUE(shapes->mainView()->isVisible());

@@ -147,7 +147,7 @@ TEST_F(DesignDrawerBrowsers, ThePhotoBrowserListsSortsAndInsertsFromItsFolder)
         writePicture(QLatin1String(package) + QStringLiteral("/Preview.png"));
     }
     settings().setObject(_pictures.path(), QStringLiteral("Photo Library Folder"));
-    drawer->setMode(2);
+    drawer->setMode(DesignDrawer::PhotosMode);
     LBClipArtController* photos = drawer->photoBrowser();
     ASSERT_NE(photos, nullptr);
     EXPECT_EQ(photos->editController(), edit);
@@ -182,9 +182,9 @@ TEST_F(DesignDrawerBrowsers, ThePhotoBrowserListsSortsAndInsertsFromItsFolder)
     ASSERT_NE(image, nullptr);
     EXPECT_DOUBLE_EQ(image->bounds().width() / image->bounds().height(), 40.0 / 30.0);
     // ...and the same browser shows again after another mode.
-    drawer->setMode(0);
+    drawer->setMode(DesignDrawer::ShapesMode);
     EXPECT_EQ(photos->view()->parentWidget(), nullptr);
-    drawer->setMode(2);
+    drawer->setMode(DesignDrawer::PhotosMode);
     EXPECT_EQ(drawer->photoBrowser(), photos);
 
     // The empty-folder button runs the drawer's chooser.
@@ -202,7 +202,7 @@ TEST_F(DesignDrawerBrowsers, TheKitBrowserImportsTheSampleKitOnceAndBuildsGraphi
 {
     ASSERT_NE(drawer, nullptr);
     ASSERT_FALSE(LBDrawerController::sampleKitPath().isEmpty());
-    drawer->setMode(3);
+    drawer->setMode(DesignDrawer::KitsMode);
     SGCorbeilController* kits = drawer->corbeilController();
     ASSERT_NE(kits, nullptr);
     EXPECT_EQ(kits->graphicBuilder(), drawer);
@@ -222,11 +222,11 @@ TEST_F(DesignDrawerBrowsers, TheKitBrowserImportsTheSampleKitOnceAndBuildsGraphi
     EXPECT_EQ(alerts[0].buttons, QStringList{"OK"});
 
     // Shown again, or with the check forgotten while the kit is there: nothing imported.
-    drawer->setMode(0);
-    drawer->setMode(3);
+    drawer->setMode(DesignDrawer::ShapesMode);
+    drawer->setMode(DesignDrawer::KitsMode);
     settings().removeObjectForKey(QStringLiteral("SkipKitCheck3"));
-    drawer->setMode(0);
-    drawer->setMode(3);
+    drawer->setMode(DesignDrawer::ShapesMode);
+    drawer->setMode(DesignDrawer::KitsMode);
     QApplication::processEvents();
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_TRUE(settings().boolForKey(QStringLiteral("SkipKitCheck3")));
@@ -260,10 +260,10 @@ TEST_F(DesignDrawerBrowsers, TheKitBrowserImportsTheSampleKitOnceAndBuildsGraphi
     EXPECT_NE(dynamic_cast<const LBImage*>(layerGraphics().first().get()), nullptr);
 
     // Shift reaches the kit browser only while it shows.
-    drawer->setMode(2);
+    drawer->setMode(DesignDrawer::PhotosMode);
     drawer->setShiftKeyDown(true);
     EXPECT_FALSE(SGCorbeilController::shiftKeyDown());
-    drawer->setMode(3);
+    drawer->setMode(DesignDrawer::KitsMode);
     // (passed on; the kit browser keeps it only in its kit and graphic lists)
     drawer->setShiftKeyDown(false);
 }

@@ -76,22 +76,22 @@ TEST_F(DrawerTest, OpensOnShapesUnlessPhotosOrKitsWereLastAndStoresItsModes)
     }
     {
         LBDrawerController drawer;
-        drawer.setMode(4);
+        drawer.setMode(DesignDrawer::TextMode);
         EXPECT_EQ(defaults().integerForKey(QStringLiteral("Graphics Drawer Selection")), 4);
         EXPECT_EQ(drawer.barView()->labelString(), "Text");
         EXPECT_TRUE(drawer.tabButton(4)->cell()->isSelected());
         // Mode 1 keeps the selection; the same mode again still stores the open mode.
-        drawer.setMode(1);
+        drawer.setMode(DesignDrawer::EmptyMode);
         EXPECT_EQ(defaults().integerForKey(QStringLiteral("Graphics Drawer Selection")), 4);
         EXPECT_EQ(defaults().integerForKey(QStringLiteral("Graphics Drawer Open")), 1);
         defaults().setInteger(9, QStringLiteral("Graphics Drawer Open"));
-        drawer.setMode(1);
+        drawer.setMode(DesignDrawer::EmptyMode);
         EXPECT_EQ(defaults().integerForKey(QStringLiteral("Graphics Drawer Open")), 1);
         // The photo options and help show in photo mode only.
-        drawer.setMode(2);
+        drawer.setMode(DesignDrawer::PhotosMode);
         EXPECT_EQ(drawer.barView()->labelString(), "Photos");
         EXPECT_FALSE(drawer.photoOptionsPullDown()->isHidden());
-        drawer.setMode(0);
+        drawer.setMode(DesignDrawer::ShapesMode);
         EXPECT_TRUE(drawer.photoOptionsPullDown()->isHidden());
         EXPECT_TRUE(drawer.photoHelpText()->isHidden());
     }
@@ -102,25 +102,25 @@ TEST_F(DrawerTest, BrowsersAreMadeOnceAndKeptAcrossSwitches)
 {
     LBDrawerController drawer; // shapes
     EXPECT_EQ(made, 1);
-    QWidget* shapes = drawer.browser(0)->mainView();
+    QWidget* shapes = drawer.browser(DesignDrawer::ShapesMode)->mainView();
     EXPECT_EQ(shapes->parentWidget(), drawer.view());
     EXPECT_EQ(shapes->geometry(), drawer.browserFrame().toRect());
     // Under the title bar, 12 above the drawer's bottom edge.
     EXPECT_EQ(shapes->geometry().top(), drawer.barView()->geometry().bottom() + 1 + 24);
     EXPECT_EQ(shapes->geometry().bottom() + 1, drawer.view()->height() - 12);
-    drawer.setMode(5);
+    drawer.setMode(DesignDrawer::FavoritesMode);
     EXPECT_EQ(made, 2);
     EXPECT_EQ(shapes->parentWidget(), nullptr);
-    EXPECT_EQ(static_cast<CountingBrowser*>(drawer.browser(5))->keys,
+    EXPECT_EQ(static_cast<CountingBrowser*>(drawer.browser(DesignDrawer::FavoritesMode))->keys,
               QStringList{"Favorites Outline Height"});
-    drawer.setMode(0);
-    drawer.setMode(5);
+    drawer.setMode(DesignDrawer::ShapesMode);
+    drawer.setMode(DesignDrawer::FavoritesMode);
     EXPECT_EQ(made, 2);
-    EXPECT_EQ(drawer.browser(0)->mainView(), shapes);
+    EXPECT_EQ(drawer.browser(DesignDrawer::ShapesMode)->mainView(), shapes);
     // Without a factory a mode shows nothing under its tab and title.
     DrawerBrowser::setFactory(6, {});
-    drawer.setMode(6);
-    EXPECT_EQ(drawer.browser(6), nullptr);
+    drawer.setMode(DesignDrawer::FieldsMode);
+    EXPECT_EQ(drawer.browser(DesignDrawer::FieldsMode), nullptr);
     EXPECT_EQ(drawer.barView()->labelString(), "Fields");
     EXPECT_TRUE(drawer.tabButton(6)->cell()->isSelected());
 }
@@ -158,7 +158,7 @@ TEST_F(DrawerTest, TabsShareTheBarWidth)
 TEST_F(DrawerTest, AHeldTabUnselectsTheCurrentOneUntilLetGo)
 {
     LBDrawerController drawer;
-    drawer.setMode(4);
+    drawer.setMode(DesignDrawer::TextMode);
     drawer.tabButton(2)->cell()->noteHighlight(true);
     EXPECT_FALSE(drawer.tabButton(4)->cell()->isSelected());
     drawer.tabButton(2)->cell()->noteHighlight(false);

@@ -22,7 +22,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QThread>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,17 +32,6 @@ namespace {
 platform::UserDefaults& defaults()
 {
     return platform::UserDefaults::standardUserDefaults();
-}
-
-// Runs the event loop for about that long: for what must not happen before a delay is over.
-void wait(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    } while (timer.elapsed() < milliseconds);
 }
 
 // A window controller that logs the chooser it schedules.
@@ -241,7 +231,7 @@ TEST_F(WindowModes, AFileZoomsToFitOnceAMode)
     const double fitted = controller->zoomSliderValue();
     EXPECT_GT(fitted, 6.0);
     EXPECT_TRUE(controller->zoomToFitOnModeChange());
-    wait(300);
+    EXPECT_EQ(controller->findChild<QTimer*>(QStringLiteral("layoutChooserOpening")), nullptr);
     EXPECT_FALSE(log.contains("W openLayoutSheet self"));
 
     take();
@@ -312,7 +302,8 @@ TEST_F(WindowModes, TheLayersViewOpensAfterTheFirstDesignEntry)
             EXPECT_EQ(controller->layersButton()->text(), QStringLiteral("Hide Layers"));
             EXPECT_EQ(controller->drawerBottomView()->height(), 150);
         } else {
-            wait(300);
+            EXPECT_EQ(controller->findChild<QTimer*>(QStringLiteral("layersViewOpening")),
+                      nullptr);
             EXPECT_EQ(controller->layersController(), nullptr);
         }
         // The closed drawer is honoured on the first entry only.
@@ -339,13 +330,14 @@ TEST_F(WindowModes, TheCurrentWindowControllerIsTheKeyWindows)
     auto* other = new LoggingWindowController(&log);
     second->addWindowController(other);
     other->window()->show();
-    wait(50); // the activations that showing brings
+    // The activation that showing brings comes first, so that it cannot undo the next ones.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other->window()));
 
     QApplication::setActiveWindow(first->window());
-    wait(20);
+    runPostedEvents();
     EXPECT_EQ(LBWindowController::currentWindowController(), first);
     QApplication::setActiveWindow(other->window());
-    wait(20);
+    runPostedEvents();
     EXPECT_EQ(LBWindowController::currentWindowController(), other);
 
     // Closing a window in the background leaves the key window's controller current.
