@@ -44,8 +44,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>

@@ -3,6 +3,7 @@
 // documents.
 
 #include "FileTestSupport.h"
+#include "WaitFor.h"
 
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/DocumentFileDialog.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -646,9 +646,6 @@ TEST(AlertCancelButton, EscapeChoosesIt)
     auto* box = window.findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     QTest::keyClick(box, Qt::Key_Escape);
-    QElapsedTimer clock;
-    clock.start();
-    while (code == 0 && clock.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(waitFor([&code] { return code != 0; })) << "the alert did not answer";
     EXPECT_EQ(code, platform::Alert::SecondButtonReturn);
 }

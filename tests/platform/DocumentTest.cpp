@@ -1,5 +1,6 @@
 #include "platform/ui/Document.h"
 #include "platform/core/UndoManager.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/WindowController.h"
@@ -308,5 +309,8 @@ TEST(PrintInfo, SharedSettingsStartFromAPaperAndCanBePinned)
     a4.setPaperSize(QSizeF(595.2755907, 841.88976399));
     platform::PrintInfo::setSharedPrintInfo(a4);
     EXPECT_EQ(platform::PrintInfo::sharedPrintInfo(), a4);
-    platform::PrintInfo::setSharedPrintInfo(machine);
+    // Left as a new start finds it: nothing shared, no answer kept.
+    platform::PrintInfo::forgetSharedPrintInfo();
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(
+        QStringLiteral("LBDefaultPrinterPaper"));
 }

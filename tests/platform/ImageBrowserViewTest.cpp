@@ -129,11 +129,16 @@ TEST(ImageBrowserView, AsksOnlyForWhatShowsAndKeepsPicturesByVersion)
     ASSERT_TRUE(waitFor([&source] { return !source.itemsAsked.isEmpty(); })) << "nothing asked";
     EXPECT_EQ(view.numberOfItems(), 20000);
     EXPECT_LT(source.itemsAsked.size(), 100); // the visible ones, not all 20,000
-    // Pictures come a few per turn, not at once.
-    EXPECT_LT(source.picturesRead, 8);
+    // Pictures come a few per turn of the loop, not all at once (however many turns the
+    // view took to be asked).
+    for (int turn = 0; turn < 3; ++turn) {
+        const int before = source.picturesRead;
+        QCoreApplication::processEvents();
+        EXPECT_LE(source.picturesRead - before, 4) << "turn " << turn;
+    }
     view.loadVisiblePictures();
     const int visible = source.picturesRead;
-    EXPECT_GT(visible, 4);
+    EXPECT_GT(visible, 4); // more than one turn's worth shows
     EXPECT_TRUE(view.hasLoadedPictureAtIndex(0));
     // A reload with the same versions reads nothing again; a new version does.
     view.reloadData();

@@ -13,7 +13,29 @@
 
 #include <gtest/gtest.h>
 
-TEST(PrintInfo, SharedSettingsAskedInTheBackgroundAreTheDefaultPrinters)
+namespace {
+
+// Each test starts as a new program does, with no shared settings, no query and no answer
+// kept from an earlier start, and leaves the process so for the next.
+class SharedPrintInfo : public ::testing::Test
+{
+protected:
+    void SetUp() override { forget(); }
+    void TearDown() override { forget(); }
+
+private:
+    static void forget()
+    {
+        platform::PrintInfo::setDefaultPrinterQuery(nullptr);
+        platform::PrintInfo::forgetSharedPrintInfo();
+        platform::UserDefaults::standardUserDefaults().removeObjectForKey(
+            QStringLiteral("LBDefaultPrinterPaper"));
+    }
+};
+
+} // namespace
+
+TEST_F(SharedPrintInfo, SharedSettingsAskedInTheBackgroundAreTheDefaultPrinters)
 {
     using platform::PrintInfo;
     PrintInfo::queryDefaultPrinterInBackground();
@@ -40,7 +62,7 @@ TEST(PrintInfo, SharedSettingsAskedInTheBackgroundAreTheDefaultPrinters)
     EXPECT_EQ(PrintInfo::sharedPrintInfo(), pinned);
 }
 
-TEST(PrintInfo, SharedSettingsSetBeforeTheQueryEndsWin)
+TEST_F(SharedPrintInfo, SharedSettingsSetBeforeTheQueryEndsWin)
 {
     using platform::PrintInfo;
     PrintInfo::queryDefaultPrinterInBackground();
@@ -52,7 +74,7 @@ TEST(PrintInfo, SharedSettingsSetBeforeTheQueryEndsWin)
     EXPECT_EQ(PrintInfo::sharedPrintInfo(), pinned);
 }
 
-TEST(PrintInfo, ASlowPrintServerDoesNotHoldUpADocumentOnceItHasAnsweredBefore)
+TEST_F(SharedPrintInfo, ASlowPrintServerDoesNotHoldUpADocumentOnceItHasAnsweredBefore)
 {
     using platform::PrintInfo;
     PrintInfo office;
@@ -100,7 +122,7 @@ TEST(PrintInfo, ASlowPrintServerDoesNotHoldUpADocumentOnceItHasAnsweredBefore)
     PrintInfo::setDefaultPrinterQuery(nullptr);
 }
 
-TEST(PrintInfo, AStartAsksThePrinterOnlyOnceItsWindowIsUp)
+TEST_F(SharedPrintInfo, AStartAsksThePrinterOnlyOnceItsWindowIsUp)
 {
     using platform::PrintInfo;
     PrintInfo office;

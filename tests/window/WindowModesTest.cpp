@@ -17,7 +17,6 @@
 #include "WaitFor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -201,8 +200,6 @@ TEST_F(WindowModes, OpensInDesignModeWithoutPreview)
         SCOPED_TRACE(c.name);
         RecordingFactories factories(&log, false, c.design, false);
         document = std::make_unique<LBDocument>();
-        QElapsedTimer sinceLoad;
-        sinceLoad.start();
         open();
         const QStringList calls = take();
         EXPECT_EQ(calls, c.calls) << calls.join(u'\n').toStdString();
@@ -212,8 +209,12 @@ TEST_F(WindowModes, OpensInDesignModeWithoutPreview)
         EXPECT_EQ(controller->mode(), LBWindowController::DesignMode);
         EXPECT_TRUE(take().isEmpty());
         // The chooser is scheduled for a new document, 0.25 s after the window loaded.
+        const auto* opening =
+            controller->findChild<QTimer*>(QStringLiteral("layoutChooserOpening"));
+        ASSERT_NE(opening, nullptr) << "no chooser scheduled";
+        EXPECT_TRUE(opening->isActive());
+        EXPECT_EQ(opening->interval(), 250);
         ASSERT_TRUE(waitFor([&] { return log.contains("W openLayoutSheet self"); }));
-        EXPECT_GE(sinceLoad.elapsed(), 250);
         EXPECT_EQ(take(), QStringList{"W openLayoutSheet self"});
         document->close();
         document.reset();
@@ -285,16 +286,19 @@ TEST_F(WindowModes, TheLayersViewOpensAfterTheFirstDesignEntry)
         document = std::make_unique<LBDocument>();
         open();
         take();
-        QElapsedTimer sinceEntry;
-        sinceEntry.start();
         controller->switchToDesignMode(nullptr);
         const QStringList calls = take();
         EXPECT_EQ(calls.filter("openDrawer").value(0), c.openDrawer);
         EXPECT_EQ(controller->designDrawerIsOpen(), !c.drawerClosed);
         EXPECT_EQ(controller->layersController(), nullptr); // not at once
         if (c.layersOpen) {
+            // A moment (0.1 s) after the entry.
+            const auto* opening =
+                controller->findChild<QTimer*>(QStringLiteral("layersViewOpening"));
+            ASSERT_NE(opening, nullptr) << "no layers view scheduled";
+            EXPECT_TRUE(opening->isActive());
+            EXPECT_EQ(opening->interval(), 100);
             ASSERT_TRUE(waitFor([&] { return controller->layersController() != nullptr; }));
-            EXPECT_GE(sinceEntry.elapsed(), 100);
             const QStringList layers = take().filter(QRegularExpression("^L "));
             EXPECT_EQ(layers.mid(0, 4),
                       (QStringList{"L setSplitter", "L setDocument", "L setEditController",
@@ -302,8 +306,7 @@ TEST_F(WindowModes, TheLayersViewOpensAfterTheFirstDesignEntry)
             EXPECT_EQ(controller->layersButton()->text(), QStringLiteral("Hide Layers"));
             EXPECT_EQ(controller->drawerBottomView()->height(), 150);
         } else {
-            EXPECT_EQ(controller->findChild<QTimer*>(QStringLiteral("layersViewOpening")),
-                      nullptr);
+            EXPECT_EQ(controller->findChild<QTimer*>(QStringLiteral("layersViewOpening")), nullptr);
             EXPECT_EQ(controller->layersController(), nullptr);
         }
         // The closed drawer is honoured on the first entry only.
