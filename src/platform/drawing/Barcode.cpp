@@ -8,6 +8,7 @@
 
 #include <zint.h>
 
+#include <charconv>
 #include <memory>
 
 namespace platform {
@@ -28,15 +29,26 @@ bool isPostal(Barcode::Symbology symbology)
     }
 }
 
-QString number(qreal value)
+// Numbers go into the SVG through std::to_chars: rounded as QString::number rounds them, at
+// a fraction of the cost (its big-number arithmetic was a third of a barcode's making).
+void appendNumber(QByteArray& out, qreal value, std::chars_format format, int precision)
 {
-    return QString::number(value, 'g', 12);
+    char buffer[64];
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, double(value), format, precision);
+    out.append(buffer, written.ptr - buffer);
+}
+
+// A bar's or the picture's measure, to twelve significant digits.
+void appendNumber(QByteArray& out, qreal value)
+{
+    appendNumber(out, value, std::chars_format::general, 12);
 }
 
 // A coordinate of a caption's outline: a hundredth of a point is finer than any output.
-QString shortNumber(qreal value)
+void appendShortNumber(QByteArray& out, qreal value)
 {
-    return QString::number(value, 'f', 2);
+    appendNumber(out, value, std::chars_format::fixed, 2);
 }
 
 // The caption's outline as SVG path data: the glyphs of the font the caption names, at its
@@ -44,17 +56,17 @@ QString shortNumber(qreal value)
 // baseline. Drawn as a shape, a caption costs what its bars cost: through the SVG
 // renderer, text into a PDF costs many times more, a label at a time. Empty without a
 // font (no GUI application).
-QString captionOutline(const QString& text, qreal x, qreal y, qreal size, int anchor)
+QByteArray captionOutline(const QString& text, qreal x, qreal y, qreal size, int anchor)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QString();
+        return QByteArray();
     static const QRawFont face = [] {
         QFont font(QStringLiteral("Helvetica"));
         font.setStyleHint(QFont::SansSerif);
         return QRawFont::fromFont(font);
     }();
     if (!face.isValid())
-        return QString();
+        return QByteArray();
     // Captions are digits and capitals at a few sizes: each glyph's outline and advance is
     // made once.
     struct Glyph
@@ -93,19 +105,27 @@ QString captionOutline(const QString& text, qreal x, qreal y, qreal size, int an
         path.addPath(glyph.outline.translated(pen, y));
         pen += glyph.advance;
     }
-    QString d;
+    QByteArray d;
+    d.reserve(path.elementCount() * 14);
+    const auto point = [&d](char command, const QPainterPath::Element& e) {
+        if (command)
+            d += command;
+        else
+            d += ' ';
+        appendShortNumber(d, e.x);
+        d += ' ';
+        appendShortNumber(d, e.y);
+    };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo()) {
-            d += QStringLiteral("M%1 %2").arg(shortNumber(e.x), shortNumber(e.y));
+            point('M', e);
         } else if (e.isLineTo()) {
-            d += QStringLiteral("L%1 %2").arg(shortNumber(e.x), shortNumber(e.y));
+            point('L', e);
         } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-            const QPainterPath::Element c2 = path.elementAt(i + 1);
-            const QPainterPath::Element end = path.elementAt(i + 2);
-            d += QStringLiteral("C%1 %2 %3 %4 %5 %6")
-                     .arg(shortNumber(e.x), shortNumber(e.y), shortNumber(c2.x), shortNumber(c2.y),
-                          shortNumber(end.x), shortNumber(end.y));
+            point('C', e);
+            point(0, path.elementAt(i + 1));
+            point(0, path.elementAt(i + 2));
             i += 2;
         }
     }
@@ -176,37 +196,55 @@ void Barcode::setDataString(const QString& dataString)
     const zint_vector& vector = *symbol->vector;
     const qreal width = vector.width * k;
     const qreal height = vector.height * k;
-    QString svg =
-        QStringLiteral(
-            R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" height="%2" viewBox="0 0 %1 %2">)")
-            .arg(number(width), number(height));
-    svg += QStringLiteral(R"(<g fill="#000000">)");
+    QByteArray svg;
+    svg.reserve(256 + 80 * 64);
+    svg += R"(<svg xmlns="http://www.w3.org/2000/svg" width=")";
+    appendNumber(svg, width);
+    svg += R"(" height=")";
+    appendNumber(svg, height);
+    svg += R"(" viewBox="0 0 )";
+    appendNumber(svg, width);
+    svg += ' ';
+    appendNumber(svg, height);
+    svg += R"("><g fill="#000000">)";
     for (const zint_vector_rect* r = vector.rectangles; r; r = r->next) {
         const QRectF bar(r->x * k, r->y * k, r->width * k, r->height * k);
         _bars.append(bar);
-        svg +=
-            QStringLiteral(R"(<rect x="%1" y="%2" width="%3" height="%4"/>)")
-                .arg(number(bar.x()), number(bar.y()), number(bar.width()), number(bar.height()));
+        svg += R"(<rect x=")";
+        appendNumber(svg, bar.x());
+        svg += R"(" y=")";
+        appendNumber(svg, bar.y());
+        svg += R"(" width=")";
+        appendNumber(svg, bar.width());
+        svg += R"(" height=")";
+        appendNumber(svg, bar.height());
+        svg += R"("/>)";
     }
     for (const zint_vector_string* s = vector.strings; s; s = s->next) {
         const QString caption = QString::fromUtf8(reinterpret_cast<const char*>(s->text));
-        const QString outline =
+        const QByteArray outline =
             captionOutline(caption, s->x * k, s->y * k, s->fsize * k, s->halign);
         if (!outline.isEmpty()) {
-            svg += QStringLiteral(R"(<path d="%1"/>)").arg(outline);
+            svg += R"(<path d=")";
+            svg += outline;
+            svg += R"("/>)";
             continue;
         }
-        const char* anchor = s->halign == 1 ? "start" : s->halign == 2 ? "end" : "middle";
-        svg +=
-            QStringLiteral(
-                R"(<text x="%1" y="%2" font-family="Helvetica" font-size="%3" text-anchor="%4">%5</text>)")
-                .arg(number(s->x * k), number(s->y * k), number(s->fsize * k),
-                     QString::fromLatin1(anchor),
-                     QString::fromUtf8(reinterpret_cast<const char*>(s->text)).toHtmlEscaped());
+        svg += R"(<text x=")";
+        appendNumber(svg, s->x * k);
+        svg += R"(" y=")";
+        appendNumber(svg, s->y * k);
+        svg += R"(" font-family="Helvetica" font-size=")";
+        appendNumber(svg, s->fsize * k);
+        svg += R"(" text-anchor=")";
+        svg += s->halign == 1 ? "start" : s->halign == 2 ? "end" : "middle";
+        svg += R"(">)";
+        svg += caption.toHtmlEscaped().toUtf8();
+        svg += "</text>";
     }
-    svg += QStringLiteral("</g></svg>");
+    svg += "</g></svg>";
     _modules = symbol->width;
-    _picture = Image::withSVGData(svg.toUtf8());
+    _picture = Image::withSVGData(svg);
     if (!_picture) {
         _errorCode = ZINT_ERROR_ENCODING_PROBLEM;
         _errorText = QStringLiteral("The barcode's picture could not be made.");
