@@ -136,7 +136,7 @@ void BM_SearchGraphics(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_SearchGraphics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchGraphics)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 void BM_AllGraphics(benchmark::State& state)
 {
@@ -150,7 +150,7 @@ void BM_AllGraphics(benchmark::State& state)
         benchmark::DoNotOptimize(all);
     }
 }
-BENCHMARK(BM_AllGraphics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllGraphics)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 void BM_TypesList(benchmark::State& state)
 {
