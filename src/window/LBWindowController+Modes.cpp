@@ -209,16 +209,10 @@ void LBWindowController::enterDesignMode()
             // Opened a moment after the drawer, and only if nothing opened it sooner: a
             // command given in between (Define Background Placeholder, say) may have opened
             // the view and put a sheet on it, and toggling would close both.
-            auto* opening = new QTimer(this);
-            opening->setObjectName(QStringLiteral("layersViewOpening"));
-            opening->setSingleShot(true);
-            opening->setInterval(100);
-            connect(opening, &QTimer::timeout, this, [this, opening] {
-                opening->deleteLater();
+            runLater(QStringLiteral("layersViewOpening"), 100, [this] {
                 if (!_layersController)
                     layersButtonAction(nullptr);
             });
-            opening->start();
         }
     }
     if (!defaultsBool(QStringLiteral("LBDrawerIsClosed"))) {

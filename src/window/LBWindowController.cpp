@@ -89,6 +89,22 @@ LBWindowController* LBWindowController::currentWindowController()
     return currentController;
 }
 
+void LBWindowController::runLater(const QString& name, int milliseconds,
+                                  const std::function<void()>& action)
+{
+    // A timer of its own, named, so that a test can tell it is pending or drive it; gone
+    // once it has run.
+    auto* timer = new QTimer(this);
+    timer->setObjectName(name);
+    timer->setSingleShot(true);
+    timer->setInterval(milliseconds);
+    connect(timer, &QTimer::timeout, this, [timer, action] {
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
 // ---- Window set-up ------------------------------------------------------------------
 
 void LBWindowController::buildWindowContent()
@@ -249,15 +265,7 @@ void LBWindowController::windowDidLoad()
         _zoomToFitOnModeChange = true;
     } else {
         // A moment after the window, so that it is drawn before the chooser comes over it.
-        auto* opening = new QTimer(this);
-        opening->setObjectName(QStringLiteral("layoutChooserOpening"));
-        opening->setSingleShot(true);
-        opening->setInterval(250);
-        connect(opening, &QTimer::timeout, this, [this, opening] {
-            opening->deleteLater();
-            openLayoutSheet(this);
-        });
-        opening->start();
+        runLater(QStringLiteral("layoutChooserOpening"), 250, [this] { openLayoutSheet(this); });
     }
     // 10.
     setWindowFrameAutosaveName(QStringLiteral("DocumentWindow"));

@@ -625,6 +625,9 @@ private:
     void windowDidMove() override;
     void flagsChanged(Qt::KeyboardModifiers modifiers) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Runs the action once after the delay, on a timer child of this controller with that
+    // object name.
+    void runLater(const QString& name, int milliseconds, const std::function<void()>& action);
     void buildWindowContent();
     // Lays the content out for the content view's size: the mode's content above the
     // button bar, the button bar along the bottom edge.
