@@ -88,6 +88,21 @@ public:
                || labelType == HorizontalOtherRoundedLabel
                || labelType == VerticalOtherRoundedLabel;
     }
+    // The horizontal and the vertical variant of a stored kind (odd and even codes); no type
+    // and the roll labels are neither.
+    static constexpr bool isStoredKind(qint64 labelType)
+    {
+        return (labelType >= HorizontalLabel && labelType <= VerticalOtherItem)
+               || labelType == HorizontalDiscLabel || labelType == VerticalDiscLabel;
+    }
+    static constexpr bool isHorizontalType(qint64 labelType)
+    {
+        return isStoredKind(labelType) && labelType % 2 == 1;
+    }
+    static constexpr bool isVerticalType(qint64 labelType)
+    {
+        return isStoredKind(labelType) && labelType % 2 == 0;
+    }
     static constexpr bool isEnvelopeType(qint64 labelType)
     {
         return labelType == HorizontalEnvelope || labelType == VerticalEnvelope;

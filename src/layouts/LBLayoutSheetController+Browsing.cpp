@@ -159,21 +159,6 @@ bool LBLayoutSheetController::isPageType(qint64 type)
            || type == ContactListsProject || type == ActivityReportsProject;
 }
 
-bool LBLayoutSheetController::isHorizontalLabelType(qint64 labelType)
-{
-    switch (labelType) {
-    case Info::HorizontalLabel:
-    case Info::HorizontalRoundedLabel:
-    case Info::HorizontalEnvelope:
-    case Info::HorizontalLetterhead:
-    case Info::HorizontalOtherLabel:
-    case Info::HorizontalOtherRoundedLabel:
-    case Info::HorizontalOtherItem:
-    case Info::HorizontalDiscLabel: return true;
-    default: return false;
-    }
-}
-
 QString LBLayoutSheetController::cardStockPath()
 {
     return cardStockFolder();

@@ -174,7 +174,7 @@ void LBLayoutSheetController::chooseDesignAction()
         const qint64 labelType =
             _host->chooseLayout(chosenTemplate->path(), layout, true,
                                 designOffsetForTemplate(chosenTemplate->path()), project);
-        horizontal = isHorizontalLabelType(labelType);
+        horizontal = Info::isHorizontalType(labelType);
         if (project == MatchedSetsProject)
             recordedType = projectTypeForMatchedSetLabelType(labelType);
         break;
@@ -199,7 +199,7 @@ void LBLayoutSheetController::chooseDesignAction()
     }
     case HandOff::CustomSize: {
         const QVariantMap custom = _paperSizeController->dimensionInfo();
-        horizontal = isHorizontalLabelType(Info::integer(custom, Info::labelType));
+        horizontal = Info::isHorizontalType(Info::integer(custom, Info::labelType));
         withNames = false;
         _host->chooseBlankLayout(custom, true, project, false, _newDocumentLayout, false, false);
         break;

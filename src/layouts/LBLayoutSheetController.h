@@ -134,10 +134,9 @@ public:
     // The text of a key of the chooser's string table "Layout Sheet".
     static QString layoutSheetString(const QString& key);
     static QString dialogString(const QString& key);
-    // 1, 2, 3, 4 and 7.
+    // The projects of whole pages: letterhead, fax covers, invoices, contact lists and
+    // activity reports.
     static bool isPageType(qint64 type);
-    // Label kinds whose layout lies across: 1, 3, 5, 7, 9, 11, 13, 17.
-    static bool isHorizontalLabelType(qint64 labelType);
 
     // ==== The catalogue (LBLayoutSheetController+Catalogue.cpp) ==========================
 

@@ -40,14 +40,6 @@ bool isFullSheet(qint64 code)
 {
     return Info::isEnvelopeType(code) || Info::isLetterheadType(code);
 }
-bool isEnvelope(qint64 code)
-{
-    return Info::isEnvelopeType(code);
-}
-bool isLetterhead(qint64 code)
-{
-    return Info::isLetterheadType(code);
-}
 bool isPortrait(qint64 code)
 {
     static const QList<qint64> portrait{
@@ -224,7 +216,7 @@ void LBPaperSizeController::rotatePaperDict(QVariantMap& layout, bool toLandscap
 
     // A letterhead page already in the wanted shape stays as it is.
     const bool keepShape =
-        isLetterhead(cardType) && ((toLandscape && w > h) || (!toLandscape && h > w));
+        Info::isLetterheadType(cardType) && ((toLandscape && w > h) || (!toLandscape && h > w));
     if (!keepShape) {
         layout.insert(Info::labelWidth, h);
         layout.insert(Info::labelHeight, w);
@@ -662,9 +654,9 @@ void LBPaperSizeController::saveDimensions()
         read[LabelHeightField] = ph;
     }
     layout.insert(Info::labelType, type);
-    if (isLetterhead(type))
+    if (Info::isLetterheadType(type))
         layout.insert(Info::category, letterhead);
-    else if (isEnvelope(type))
+    else if (Info::isEnvelopeType(type))
         layout.insert(Info::category, envelopes);
     else if (type < Info::HorizontalEnvelope)
         layout.insert(Info::category, addressLabels);
@@ -742,7 +734,7 @@ int LBPaperSizeController::pageSizePopupIndexForPaper()
 {
     const int custom = _paperSizePopup->count() - 1;
     const qint64 type = Info::integer(_dimensionInfo, Info::labelType);
-    const bool envelope = isEnvelope(type);
+    const bool envelope = Info::isEnvelopeType(type);
     const QString wanted = Info::text(_dimensionInfo, envelope ? Info::paperCode : Info::paperSize);
     if (wanted.isEmpty())
         return custom;
@@ -775,7 +767,7 @@ void LBPaperSizeController::paperSizePopupAction(int index)
         return;
     }
     const qint64 type = Info::integer(_dimensionInfo, Info::labelType);
-    if (isEnvelope(type) && index <= 24) {
+    if (Info::isEnvelopeType(type) && index <= 24) {
         double width = 0;
         double height = 0;
         envelopeSizeAtIndex(index, &width, &height);
@@ -790,7 +782,7 @@ void LBPaperSizeController::paperSizePopupAction(int index)
         _dimensionInfo.insert(Info::labelHeight, page.height());
         updateDimensionFields(false);
     } else if ((type < Info::HorizontalEnvelope && (index == 0 || index == 1))
-               || (isLetterhead(type) && (index == 0 || index == 1))) {
+               || (Info::isLetterheadType(type) && (index == 0 || index == 1))) {
         const QSizeF size = index == 0 ? letterSize : a4Size;
         _dimensionInfo.insert(Info::paperSize,
                               index == 0 ? QStringLiteral("Letter") : QStringLiteral("A4"));
@@ -798,7 +790,7 @@ void LBPaperSizeController::paperSizePopupAction(int index)
         const QSizeF page = _landscapeButtonSelected ? size.transposed() : size;
         _dimensionInfo.insert(Info::pageWidth, page.width());
         _dimensionInfo.insert(Info::pageHeight, page.height());
-        if (isLetterhead(type)) {
+        if (Info::isLetterheadType(type)) {
             _dimensionInfo.insert(Info::labelWidth, page.width());
             _dimensionInfo.insert(Info::labelHeight, page.height());
         }
@@ -869,7 +861,7 @@ void LBPaperSizeController::cardTypePopupAction(int index)
     QVariantMap& layout = _dimensionInfo;
     if (!Info::hasRoundedCorners(newType))
         layout.insert(Info::cornerRadius, 0.0);
-    if (!isEnvelope(newType)) {
+    if (!Info::isEnvelopeType(newType)) {
         layout.insert(Info::innerDiameter, 0.0);
         layout.insert(Info::outerDiameter, 0.0);
     }
@@ -896,7 +888,7 @@ void LBPaperSizeController::cardTypePopupAction(int index)
         layout.remove(Info::description);
         setLandscape(false);
         updateDimensionFields(false);
-    } else if (!isEnvelope(oldType) && isEnvelope(newType)) {
+    } else if (!Info::isEnvelopeType(oldType) && Info::isEnvelopeType(newType)) {
         toggleControlsForNewCardType(newType, oldType);
         const QVariantMap envelope{{Info::labelType, Info::HorizontalEnvelope},
                                    {Info::labelWidth, 684.0},
@@ -910,7 +902,7 @@ void LBPaperSizeController::cardTypePopupAction(int index)
         layout.insert(envelope);
         setLandscape(true);
         updateDimensionFields(false);
-    } else if (!isLetterhead(oldType) && isLetterhead(newType)) {
+    } else if (!Info::isLetterheadType(oldType) && Info::isLetterheadType(newType)) {
         toggleControlsForNewCardType(newType, oldType);
         const QVariantMap page{{Info::labelType, Info::HorizontalLetterhead},
                                {Info::labelWidth, 612.0},
@@ -991,13 +983,13 @@ void LBPaperSizeController::toggleControlsForNewCardType(qint64 newType, qint64 
     }
     _dimensionInfo.insert(Info::labelType, newType);
 
-    if (isEnvelope(newType)) {
-        if (!isEnvelope(oldType) || !_envelopePopup)
+    if (Info::isEnvelopeType(newType)) {
+        if (!Info::isEnvelopeType(oldType) || !_envelopePopup)
             fillPaperPopup(true);
         _paperSizePopup->setCurrentIndex(pageSizePopupIndexForPaper());
         updatePaperSizeFields();
-    } else if (isLetterhead(newType)) {
-        if (!isLetterhead(oldType) || _envelopePopup) {
+    } else if (Info::isLetterheadType(newType)) {
+        if (!Info::isLetterheadType(oldType) || _envelopePopup) {
             fillPaperPopup(false);
             _paperSizePopup->setCurrentIndex(pageSizePopupIndexForPaper());
             updatePaperSizeFields();
@@ -1015,8 +1007,8 @@ void LBPaperSizeController::updatePreviewImage()
     const qint64 type = cardType();
     qint64 projectType = LBLayoutSheetController::AddressLabelsProject;
     if (isFullSheet(type)) {
-        projectType = isEnvelope(type) ? LBLayoutSheetController::EnvelopesProject
-                                       : LBLayoutSheetController::LetterheadProject;
+        projectType = Info::isEnvelopeType(type) ? LBLayoutSheetController::EnvelopesProject
+                                                 : LBLayoutSheetController::LetterheadProject;
         card.insert(Info::numRows, 1);
         card.insert(Info::numColumns, 1);
         for (const QString& key :

@@ -29,22 +29,6 @@ namespace {
 
 using Info = DimensionInfo;
 
-// The kinds whose labels stand upright on a landscape page.
-bool isVerticalKind(qint64 labelType)
-{
-    switch (labelType) {
-    case Info::VerticalLabel:
-    case Info::VerticalRoundedLabel:
-    case Info::VerticalEnvelope:
-    case Info::VerticalLetterhead:
-    case Info::VerticalOtherLabel:
-    case Info::VerticalOtherRoundedLabel:
-    case Info::VerticalOtherItem:
-    case Info::VerticalDiscLabel: return true;
-    default: return false;
-    }
-}
-
 bool isLabelPrinterMaker(const QString& maker)
 {
     return maker == QLatin1String("DYMO") || maker == QLatin1String("Seiko")
@@ -350,7 +334,7 @@ void LBWindowController::setPageSizeAndOrientationForLayout(
     }
 
     using Orientation = platform::PrintInfo::Orientation;
-    if (isVerticalKind(cardType)) {
+    if (Info::isVerticalType(cardType)) {
         if (!isEnvelope) {
             if (doc)
                 setOrientation(*doc, Orientation::Landscape);
