@@ -13,8 +13,11 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,18 +29,66 @@ QString runtimeFolder()
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty())
         return runtime;
-    return QDir::tempPath() + QStringLiteral("/veltrin-") + qEnvironmentVariable("USER");
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = QString::number(::geteuid());
+    return QDir::tempPath() + QStringLiteral("/veltrin-") + user;
+}
+
+// Makes the folder (only the user may use it) when it is missing and checks that it is the
+// user's own: a folder, not a link, owned by the user, and no one else may use it. Whoever
+// could write into it could take the lock and the socket and receive every document the
+// user opens. Made by the user with other permissions (by an earlier version), it is
+// closed to others. Why it cannot be used; empty when it can.
+QString claimOwnFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat there = {};
+    if (::lstat(path.constData(), &there) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(there.st_mode))
+        return QStringLiteral("it is a symbolic link");
+    if (!S_ISDIR(there.st_mode))
+        return QStringLiteral("it is not a folder");
+    if (there.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user");
+    if ((there.st_mode & 077) != 0) {
+        // The user's own: opened without following a link and checked again on the open
+        // folder, so that what is closed is the folder just looked at.
+        const int descriptor =
+            ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened = {};
+        const bool closed = descriptor >= 0 && ::fstat(descriptor, &opened) == 0
+                            && opened.st_dev == there.st_dev && opened.st_ino == there.st_ino
+                            && opened.st_uid == ::geteuid() && ::fchmod(descriptor, 0700) == 0;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        if (!closed)
+            return QStringLiteral("other users may use it");
+    }
+    return QString();
 }
 
 } // namespace
 
 SingleInstance::SingleInstance()
 {
-    QDir().mkpath(QFileInfo(lockFilePath()).absolutePath());
+    const QString folder = QFileInfo(lockFilePath()).absolutePath();
+    if (const QString problem = claimOwnFolder(folder); !problem.isEmpty()) {
+        _withoutHandOver = true;
+        qWarning().noquote()
+            << QStringLiteral("Veltrin runs on its own, without taking documents from later "
+                              "starts or handing them to a running Veltrin: the folder \"%1\" "
+                              "cannot be used (%2).")
+                   .arg(QDir::toNativeSeparators(folder), problem);
+        return;
+    }
     // The file stays when the lock goes: removing it would let a later start lock a file
     // no longer in the folder while a third locks a new one.
-    const int descriptor =
-        ::open(QFile::encodeName(lockFilePath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int descriptor = ::open(QFile::encodeName(lockFilePath()).constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0)
         return;
     // Held per open file, so a second instance in this process does not get it either.
@@ -56,7 +107,12 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::isRunningProgram() const
 {
-    return _lockDescriptor >= 0;
+    return _lockDescriptor >= 0 || _withoutHandOver;
+}
+
+bool SingleInstance::runsWithoutHandOver() const
+{
+    return _withoutHandOver;
 }
 
 QString SingleInstance::lockFilePath()
@@ -71,7 +127,7 @@ QString SingleInstance::serverName()
 
 bool SingleInstance::listen(std::function<void(const QStringList&)> handler)
 {
-    if (!isRunningProgram())
+    if (_lockDescriptor < 0)
         return false;
     // Holding the lock, any socket there is a dead program's.
     QLocalServer::removeServer(serverName());

@@ -12,6 +12,11 @@
 // (absolute paths) to the first through the socket and ends; without files it asks the
 // first to bring its front window forward. When the first does not answer in time (frozen, or still busy),
 // the later start says so in an alert before it ends, rather than ending without a word.
+//
+// Without a runtime folder the lock and the socket lie in a folder of the user's in the
+// system's temporary folder, which another user could have made first. It is used only when
+// it is the user's own (made so that only the user may use it, checked before use); when it
+// is not, each start runs on its own and says why on its error output.
 
 #include <QString>
 #include <QStringList>
@@ -29,10 +34,13 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Whether this process holds the lock.
+    // Whether this process runs the program: it holds the lock, or it runs on its own.
     bool isRunningProgram() const;
+    // Whether it runs on its own because the folder of the lock and the socket is not the
+    // user's own: it neither listens nor hands files over.
+    bool runsWithoutHandOver() const;
 
-    // The running program: listens for later starts; each start's files reach the
+    // The running program: listens for later starts (false without the lock); each start's files reach the
     // handler (none: bring the front window forward) on a later turn of the event loop,
     // once the start was told they arrived. Needs the application object.
     bool listen(std::function<void(const QStringList& files)> handler);
@@ -52,5 +60,6 @@ public:
 private:
     // The open lock file while this process holds the lock, else -1.
     int _lockDescriptor = -1;
+    bool _withoutHandOver = false;
     QLocalServer* _server = nullptr;
 };

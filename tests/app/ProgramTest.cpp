@@ -23,7 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Program, ASystemStopEndsItWithoutQuestionsAndRunsTheQuit)
 {
@@ -223,4 +229,178 @@ TEST(Program, ALockLeftByAProgramThatDiedIsTakenOver)
     lock.close();
     SingleInstance instance;
     EXPECT_TRUE(instance.isRunningProgram());
+}
+
+namespace {
+
+// Runs the command as the user "nobody"; false where the tests cannot change user (not
+// run as root).
+bool runAsNobody(const QStringList& command)
+{
+    if (::geteuid() != 0)
+        return false;
+    QProcess process;
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups")}
+                      + command);
+    return process.waitForFinished(generousDeadlineMs)
+           && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A system temporary folder of its own, as the system's is: anyone may make entries in it.
+// Without a runtime folder the hand-off folder lies in it; the one the toolkit would take
+// in its place is taken by another user first, as anyone may.
+struct SharedTemporaryFolder
+{
+    SharedTemporaryFolder()
+    {
+        ::chmod(QFile::encodeName(root.path()).constData(), 01777);
+        // The toolkit names its folder after the user's account; the program after $USER,
+        // set to the same.
+        if (const passwd* account = ::getpwuid(::geteuid()))
+            user = QString::fromLocal8Bit(account->pw_name);
+        handOff = root.filePath(QStringLiteral("veltrin-") + user);
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        savedTemporary = qgetenv("TMPDIR");
+        savedUser = qgetenv("USER");
+    }
+    ~SharedTemporaryFolder()
+    {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        if (savedTemporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTemporary);
+        if (savedUser.isNull())
+            qunsetenv("USER");
+        else
+            qputenv("USER", savedUser);
+    }
+    // This process without a runtime folder, its temporary folder this one.
+    void use()
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(root.path()));
+        qputenv("USER", user.toLocal8Bit());
+    }
+    // The toolkit's own stand-in for the runtime folder, taken by another user.
+    bool takeToolkitFolder()
+    {
+        return runAsNobody({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"),
+                            root.filePath(QStringLiteral("runtime-") + user)});
+    }
+
+    QTemporaryDir root;
+    QString user;
+    QString handOff;
+    QByteArray savedRuntime;
+    QByteArray savedTemporary;
+    QByteArray savedUser;
+};
+
+} // namespace
+
+TEST(Program, AHandOffFolderThatIsNotTheUsersOwnIsNotUsed)
+{
+    SharedTemporaryFolder temporary;
+    if (!temporary.takeToolkitFolder())
+        GTEST_SKIP() << "needs root, to make folders as another user";
+    temporary.use();
+
+    // Made by another user; a link to a folder of the user's; the user's own, open to
+    // others (as an earlier version made it): closed and used.
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> make;
+        bool used;
+    };
+    QTemporaryDir elsewhere;
+    const QList<Case> cases = {
+        {"another user's",
+         [&] {
+             return runAsNobody({QStringLiteral("mkdir"), QStringLiteral("-m"),
+                                 QStringLiteral("0777"), temporary.handOff});
+         },
+         false},
+        {"a link", [&] { return QFile::link(elsewhere.path(), temporary.handOff); }, false},
+        {"the user's, open to others",
+         [&] {
+             return QDir().mkdir(temporary.handOff)
+                    && ::chmod(QFile::encodeName(temporary.handOff).constData(), 0777) == 0;
+         },
+         true},
+        {"missing", [] { return true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), temporary.handOff});
+        ASSERT_TRUE(c.make());
+        SingleInstance instance;
+        EXPECT_TRUE(instance.isRunningProgram());
+        EXPECT_EQ(instance.runsWithoutHandOver(), !c.used);
+        EXPECT_EQ(QFileInfo(SingleInstance::lockFilePath()).absolutePath(), temporary.handOff);
+        if (c.used) {
+            struct stat folder = {};
+            ASSERT_EQ(::lstat(QFile::encodeName(temporary.handOff).constData(), &folder), 0);
+            EXPECT_EQ(folder.st_mode & 0777, 0700u);
+            EXPECT_FALSE(SingleInstance().isRunningProgram()) << "the lock is not held";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(SingleInstance::lockFilePath()));
+            EXPECT_TRUE(SingleInstance().isRunningProgram()) << "each start runs on its own";
+        }
+    }
+}
+
+TEST(Program, AStartDoesNotHandItsDocumentsToAnotherUsersFolder)
+{
+    SharedTemporaryFolder temporary;
+    if (!temporary.takeToolkitFolder())
+        GTEST_SKIP() << "needs root, to make folders as another user";
+    // Another user made the hand-off folder first and listens there as a running program.
+    ASSERT_TRUE(runAsNobody({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"),
+                             temporary.handOff}));
+    QFile lock(temporary.handOff + QStringLiteral("/Veltrin.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+    QLocalServer listener;
+    ASSERT_TRUE(listener.listen(temporary.handOff + QStringLiteral("/Veltrin.socket")));
+    bool reached = false;
+    QObject::connect(&listener, &QLocalServer::newConnection, [&] { reached = true; });
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        environment.insert(QLatin1String(name), home.filePath(QLatin1String(name)));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary.root.path());
+    environment.insert(QStringLiteral("USER"), temporary.user);
+    const QString document = home.filePath(QStringLiteral("Card.quarnlb"));
+    {
+        LBDocument card;
+        platform::Error error;
+        ASSERT_TRUE(card.saveToFile(document, LBDocument::LabelDocumentType,
+                                    platform::Document::SaveToOperation, &error));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELTRIN_PROGRAM), {document});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray said;
+    ASSERT_TRUE(waitFor([&] {
+        said += program.readAllStandardError();
+        return said.contains("runs on its own") || program.state() != QProcess::Running;
+    })) << said.toStdString();
+    EXPECT_TRUE(said.contains(QFile::encodeName(temporary.handOff))) << said.toStdString();
+    EXPECT_TRUE(said.contains("belongs to another user")) << said.toStdString();
+    // Past the hand-off, the program runs itself and opens the document.
+    EXPECT_EQ(program.state(), QProcess::Running) << "it ended: " << said.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reached || listener.hasPendingConnections())
+        << "the document went to the other user's program";
+    program.kill();
+    program.waitForFinished(10000);
 }
