@@ -109,12 +109,12 @@ void TextEditingController::setupEditor(LBTextArea& box, platform::TextView* edi
     placeEditor(box, *editor);
     // The text, the block alignment, the bounds and the turn may change while the box is
     // edited (typing, the inspector's panes, undo): the editor goes where the text goes.
-    _boxObservers[&box] = platform::NotificationCenter::defaultCenter().addObserver(
+    box.setEditorFollower(platform::NotificationCenter::defaultCenter().addObserver(
         LBGraphicDidChange, static_cast<const LBGraphic*>(&box),
         [this, &box](const platform::Notification&) {
             if (platform::TextView* current = box.textEditor())
                 placeEditor(box, *current);
-        });
+        }));
 }
 
 void TextEditingController::placeEditor(LBTextArea& box, platform::TextView& editor)
@@ -145,7 +145,7 @@ void TextEditingController::placeEditor(LBTextArea& box, platform::TextView& edi
 
 void TextEditingController::endEditingInView(LBTextArea& box, CanvasView* view)
 {
-    _boxObservers.erase(&box);
+    box.setEditorFollower({});
     if (!view || view->editingGraphic() != &box)
         return;
     platform::NotificationCenter::defaultCenter().post(LBEndEditingTextNotification, &box);
@@ -156,7 +156,7 @@ void TextEditingController::endEditingInView(LBTextArea& box, CanvasView* view)
 
 void TextEditingController::releaseEditor(LBTextArea& box, platform::TextView* editor)
 {
-    _boxObservers.erase(&box);
+    box.setEditorFollower({});
     if (editor->frameRotation() != 0) {
         editor->setFrameOrigin(box.bounds().topLeft());
         editor->setFrameRotation(0);
@@ -173,7 +173,7 @@ void TextEditingController::releaseEditor(LBTextArea& box, platform::TextView* e
 
 void TextEditingController::editedBoxWillBeDeleted(LBTextArea& box)
 {
-    _boxObservers.erase(&box);
+    box.setEditorFollower({});
     platform::TextView* editor = box.textEditor();
     if (!editor)
         return;

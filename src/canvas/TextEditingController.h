@@ -7,13 +7,11 @@
 // the editor's delegate and keeps its text, its layout and the rule by which it grows;
 // the controller calls them. The editor shows the text where the box draws it: over the
 // box's text block (moved by the box's block alignment), turned with a box at a right
-// angle, and it follows every change of the box while the edit lasts. Main thread only.
+// angle, and it follows every change of the box while the edit lasts (the box keeps the
+// observer that moves it, for the time of its edit). Main thread only.
 
 #include "canvas/LBTextView.h"
 #include "graphics/InPlaceTextEditing.h"
-#include "platform/core/NotificationCenter.h"
-
-#include <map>
 
 class TextEditingController : public InPlaceTextEditing
 {
@@ -60,6 +58,4 @@ private:
 
     QPointer<LBTextView> _sharedEditor;
     bool _sharedEditorInUse = false;
-    // Per box being edited: its changes move its editor along.
-    std::map<const LBTextArea*, platform::ObserverToken> _boxObservers;
 };

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using platform::Range;
 
@@ -65,6 +66,13 @@ void LBTextArea::setTextEditor(platform::TextView* editor, CanvasView* view)
 {
     _editor = editor;
     _editingView = view;
+    if (!editor)
+        _editorFollower = platform::ObserverToken();
+}
+
+void LBTextArea::setEditorFollower(platform::ObserverToken follower)
+{
+    _editorFollower = std::move(follower);
 }
 
 void LBTextArea::setupEditor(platform::TextView* editor, CanvasView* view)
@@ -77,8 +85,7 @@ void LBTextArea::endEditingInView(CanvasView* view)
 {
     if (InPlaceTextEditing* editing = LBProcessState::textEditing())
         editing->endEditingInView(*this, view);
-    _editor = nullptr;
-    _editingView = nullptr;
+    setTextEditor(nullptr, nullptr);
     resetFieldRolloverArray();
 }
 

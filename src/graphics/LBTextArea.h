@@ -17,6 +17,7 @@
 
 #include "graphics/LBGraphic.h"
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Range.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
@@ -483,8 +484,12 @@ public:
 
     // The links the editing controller keeps on the box while it is edited: the editor
     // and its canvas. Neither is owned; the editor link clears itself when the editor goes.
+    // Setting no editor also drops the follower.
     CanvasView* editingView() const { return _editingView; }
     void setTextEditor(platform::TextView* editor, CanvasView* view);
+    // The observer that moves the editor along with the box's changes while it is edited,
+    // kept by the box for the time of the edit; an empty one stops it.
+    void setEditorFollower(platform::ObserverToken follower);
 
 private:
     // A box that goes away mid-edit lets go of its editor and canvas. Declared last, so it
@@ -495,6 +500,7 @@ private:
         ~EditingCleanup();
     };
     CanvasView* _editingView = nullptr; // not owned; the canvas of the current edit
+    platform::ObserverToken _editorFollower;
     EditingCleanup _editingCleanup{this};
     // --- End of in-place editing ---
 };
