@@ -67,6 +67,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -78,8 +79,13 @@ const QString kitExtension = QStringLiteral("icorbeil");
 
 LBAppController* sharedController = nullptr;
 int launchDelay = 500;
-// "Temporary Files", where each running program has its own folder (RunningProgramFolder).
-QString sharedTemporaryFiles;
+// This program's folder in "Temporary Files" (each running program has its own), which
+// start-up hands to LBProcessState for the life of the process; nullptr while a fixed
+// folder stands in for it.
+RunningProgramFolder* runningProgramFolder()
+{
+    return dynamic_cast<RunningProgramFolder*>(LBProcessState::temporaryFolder());
+}
 
 // The write end of the socket pair the signal handler reports through; a signal handler
 // may do nothing more than write(2), the event loop does the rest.
@@ -418,9 +424,16 @@ void LBAppController::initializeGlobalPaths()
         SupportFolders::setUp(SupportFolders::Locations::standard(), defaults());
     LBProcessState::setApplicationSupportPath(folders.supportFolderPath);
     // The working files and AutoRecover copies of this program, apart from those of any
-    // other program of the user's running at the same time.
-    sharedTemporaryFiles = folders.temporaryFilesPath;
-    LBProcessState::setTemporaryFolderPath(RunningProgramFolder::own(folders.temporaryFilesPath));
+    // other program of the user's running at the same time. A second set-up in one process
+    // keeps its folder (and makes it again should it have been removed).
+    const RunningProgramFolder* current = runningProgramFolder();
+    if (!current
+        || QDir::cleanPath(current->temporaryFiles())
+               != QDir::cleanPath(folders.temporaryFilesPath))
+        LBProcessState::setTemporaryFolder(
+            std::make_unique<RunningProgramFolder>(folders.temporaryFilesPath));
+    LBProcessState::setTemporaryFolderPath(QString());
+    LBProcessState::temporaryFolderPath();
     LBProcessState::setDesignsFolderPath(folders.designsFolderPath);
 }
 
@@ -442,8 +455,8 @@ void LBAppController::checkForAutoRecoverFiles()
 {
     // What programs that ended without cleaning up left, now this program's; the copies of
     // programs still running are theirs.
-    const QStringList entries =
-        RunningProgramFolder::adoptLeftovers(sharedTemporaryFiles, temporaryFolderPath());
+    RunningProgramFolder* folder = runningProgramFolder();
+    const QStringList entries = folder ? folder->adoptLeftovers() : QStringList();
     _autoRecoverCopies.clear();
     for (const QString& path : entries) {
         if (isDocumentFile(path))
@@ -1040,8 +1053,9 @@ void LBAppController::applicationWillTerminate(const QStringList& keptCopies)
     QSet<QString> kept;
     for (const QString& path : keptCopies)
         kept.insert(QDir::cleanPath(path));
+    const RunningProgramFolder* folder = runningProgramFolder();
     const QString own = temporaryFolderPath();
-    if (kept.isEmpty() && own != sharedTemporaryFiles) {
+    if (kept.isEmpty() && own != (folder ? folder->temporaryFiles() : QString())) {
         platform::removeItem(own);
     } else {
         for (const QString& path : RunningProgramFolder::entries(own)) {

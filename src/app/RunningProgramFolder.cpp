@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -34,20 +36,6 @@ bool samePath(const QString& a, const QString& b)
            == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-struct OwnFolder
-{
-    QString parent;
-    QString path;
-    // The open, locked lock file; -1 while there is none.
-    int lock = -1;
-};
-
-OwnFolder& ownFolder()
-{
-    static OwnFolder folder;
-    return folder;
-}
-
 // Whether the open file is the one at the path (not removed or replaced since).
 bool isFileAt(int descriptor, const QString& path)
 {
@@ -56,6 +44,13 @@ bool isFileAt(int descriptor, const QString& path)
     return descriptor >= 0 && ::fstat(descriptor, &held) == 0
            && ::lstat(QFile::encodeName(path).constData(), &there) == 0
            && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+// Whether the name is that of a lock file not renamed into place yet.
+bool isLockBeingMade(const QString& name)
+{
+    return name.size() == RunningProgramFolder::lockFileName.size() + 7
+           && name.startsWith(RunningProgramFolder::lockFileName + QLatin1Char('-'));
 }
 
 // The folder's lock file, locked by this process; -1 when it cannot be made. It is locked
@@ -77,15 +72,36 @@ int makeLockFile(const QString& folder)
     return -1;
 }
 
+// Whether the folder was last changed longer ago than a start takes to make its folder and
+// put the lock file in.
+bool isOlderThanASetUp(const QString& folder)
+{
+    struct stat there = {};
+    return ::lstat(QFile::encodeName(folder).constData(), &there) == 0
+           && ::time(nullptr) - there.st_mtime > RunningProgramFolder::setUpSeconds;
+}
+
 // The lock of a program folder whose program is gone, now held by this process; -1 when
-// its program runs, or it has no lock file yet (it is being set up).
+// its program runs, or it has no lock file yet and is young enough to be being set up. A
+// folder without a lock file that is older than that was left by a program that ended
+// while it made it: it gets a lock of this process's.
 int takeLockOfEndedProgram(const QString& folder)
 {
-    const int descriptor = ::open(
-        QFile::encodeName(withSeparator(folder) + RunningProgramFolder::lockFileName).constData(),
-        O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
+    const QString lockPath = withSeparator(folder) + RunningProgramFolder::lockFileName;
+    const int descriptor =
+        ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) {
+        if (errno != ENOENT || !isOlderThanASetUp(folder))
+            return -1;
+        // Another start taking it at the same time replaces the lock file: the one whose
+        // file is in place has it.
+        const int made = makeLockFile(folder);
+        if (made >= 0 && isFileAt(made, lockPath))
+            return made;
+        if (made >= 0)
+            ::close(made);
         return -1;
+    }
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
         return descriptor;
     ::close(descriptor);
@@ -99,40 +115,68 @@ bool isProgramFolder(const QFileInfo& entry)
 
 } // namespace
 
-QString RunningProgramFolder::own(const QString& temporaryFiles)
+RunningProgramFolder::RunningProgramFolder(const QString& temporaryFiles)
+    : _temporaryFiles(withSeparator(temporaryFiles))
 {
-    OwnFolder& folder = ownFolder();
-    const QString parent = withSeparator(temporaryFiles);
-    if (folder.parent == parent && !folder.path.isEmpty()) {
-        if (isFileAt(folder.lock, folder.path + lockFileName))
-            return folder.path;
+    pathForWriting();
+}
+
+RunningProgramFolder::~RunningProgramFolder()
+{
+    if (_lock >= 0)
+        ::close(_lock);
+}
+
+QString RunningProgramFolder::temporaryFiles() const
+{
+    return _temporaryFiles;
+}
+
+QString RunningProgramFolder::path() const
+{
+    return _path.isEmpty() ? _temporaryFiles : _path;
+}
+
+QString RunningProgramFolder::pathForWriting()
+{
+    if (!_path.isEmpty()) {
+        if (isFileAt(_lock, _path + lockFileName))
+            return _path;
         // Removed from under the running program: made again under its name, which no other
-        // program takes.
-        if (QDir().mkpath(folder.path)) {
-            if (const int lock = makeLockFile(folder.path); lock >= 0) {
-                ::close(folder.lock);
-                folder.lock = lock;
-                return folder.path;
+        // program takes, and locked again.
+        if (QDir().mkpath(_path)) {
+            if (const int lock = makeLockFile(_path); lock >= 0) {
+                ::close(_lock);
+                _lock = lock;
+                return _path;
             }
         }
     }
-    if (folder.lock >= 0)
-        ::close(folder.lock);
-    folder = OwnFolder();
-    QDir().mkpath(parent);
-    QByteArray pattern = QFile::encodeName(parent + folderPrefix + QStringLiteral("XXXXXX"));
+    if (_lock >= 0)
+        ::close(_lock);
+    _lock = -1;
+    _path.clear();
+    QDir().mkpath(_temporaryFiles);
+    QByteArray pattern =
+        QFile::encodeName(_temporaryFiles + folderPrefix + QStringLiteral("XXXXXX"));
     if (::mkdtemp(pattern.data())) {
         const QString made = withSeparator(QFile::decodeName(pattern));
         if (const int lock = makeLockFile(made); lock >= 0) {
-            folder = {parent, made, lock};
+            _path = made;
+            _lock = lock;
             return made;
         }
         QDir().rmdir(made);
     }
     qWarning().noquote() << QStringLiteral("No folder of its own can be made in \"%1\"; the "
                                            "program keeps its working files there")
-                                .arg(QDir::toNativeSeparators(parent));
-    return parent;
+                                .arg(QDir::toNativeSeparators(_temporaryFiles));
+    return _temporaryFiles;
+}
+
+QStringList RunningProgramFolder::adoptLeftovers()
+{
+    return adoptLeftovers(_temporaryFiles, pathForWriting());
 }
 
 QStringList RunningProgramFolder::adoptLeftovers(const QString& temporaryFiles, const QString& own)
@@ -190,7 +234,8 @@ QStringList RunningProgramFolder::entries(const QString& folder)
     const QDir dir(folder);
     for (const QString& name : dir.entryList(
              QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (name != lockFileName && !isProgramFolder(QFileInfo(dir.filePath(name))))
+        if (name != lockFileName && !isLockBeingMade(name)
+            && !isProgramFolder(QFileInfo(dir.filePath(name))))
             paths << dir.filePath(name);
     }
     return paths;

@@ -134,6 +134,11 @@ bool LBDocument::saveTemporaryFile()
     // is stopped, the copy at the path is whole and no other one is in sight: the next
     // start offers only whole copies, one a document. The previous copy lends its pictures
     // while the new one is written.
+    // Through the program's folder, which is made again (and taken back as the program's)
+    // should it have been removed since the copy got its path.
+    const QString folder = LBProcessState::temporaryFolderPath();
+    if (!folder.isEmpty() && !QFileInfo(_temporaryFilePath).dir().exists())
+        createTemporaryFilePath();
     _makesPreviews = false;
     _writingTemporaryCopy = true;
     _previousTemporaryFilePath = _temporaryFilePath;

@@ -1,6 +1,7 @@
 #include "graphics/LBProcessState.h"
 
 #include "graphics/InspectorPalette.h"
+#include "graphics/WorkingFolder.h"
 
 #include "platform/core/UserDefaults.h"
 
@@ -16,7 +17,8 @@ bool printingFlag = false;
 bool printJobFlag = false;
 qint64 printResolutionOverride = 0;
 double imageScaleFactorValue = 1.0;
-QString temporaryFolder;
+QString fixedTemporaryFolder;
+std::unique_ptr<WorkingFolder> programFolder;
 QString supportFolder;
 QString designsFolder;
 qint64 displayResolution = 150;
@@ -188,12 +190,24 @@ void LBProcessState::setTextEditing(InPlaceTextEditing* editing)
 
 QString LBProcessState::temporaryFolderPath()
 {
-    return temporaryFolder;
+    if (fixedTemporaryFolder.isEmpty() && programFolder)
+        return programFolder->pathForWriting();
+    return fixedTemporaryFolder;
 }
 
 void LBProcessState::setTemporaryFolderPath(const QString& path)
 {
-    temporaryFolder = path;
+    fixedTemporaryFolder = path;
+}
+
+WorkingFolder* LBProcessState::temporaryFolder()
+{
+    return programFolder.get();
+}
+
+void LBProcessState::setTemporaryFolder(std::unique_ptr<WorkingFolder> folder)
+{
+    programFolder = std::move(folder);
 }
 
 namespace {

@@ -11,10 +11,12 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 class CurveStatusWindow;
 class InPlaceTextEditing;
 class InspectorPalette;
+class WorkingFolder;
 
 class LBProcessState
 {
@@ -52,10 +54,17 @@ public:
     static void setPrintResolution(qint64 dpi);
 
     // The folder of the working files (temporary copies of documents, converted and
-    // downsampled pictures), ending in a separator; null until the application controller
-    // sets it at start-up.
+    // downsampled pictures), ending in a separator: a fixed folder when one is set, else
+    // the program's folder, asked for it each time (and so made again should it have been
+    // removed); null while there is neither. Ask for it right before writing into it.
     static QString temporaryFolderPath();
+    // A fixed folder in place of the program's (tests and tools); an empty path gives the
+    // program's folder back.
     static void setTemporaryFolderPath(const QString& path);
+    // The program's folder, owned here from start-up to the end of the process: its lock
+    // goes with the process. nullptr until the application controller sets it.
+    static WorkingFolder* temporaryFolder();
+    static void setTemporaryFolder(std::unique_ptr<WorkingFolder> folder);
 
     // The user's support folder of the program, ending in a separator: the data folder
     // "Orvane/Veltrin/" (under $XDG_DATA_HOME, else ~/.local/share) until start-up sets

@@ -45,12 +45,15 @@ QString pictureFile(const QTemporaryDir& folder, const char* name, int seed)
 class Writer
 {
 public:
-    Writer(const QString& temporaryFiles, const QStringList& pictures, bool exchanges)
+    Writer(const QString& temporaryFiles, const QStringList& pictures, bool exchanges,
+           bool editWhenTold = false)
     {
         QStringList arguments = {temporaryFiles};
         arguments << pictures;
         if (!exchanges)
             arguments << QStringLiteral("--no-exchange");
+        if (editWhenTold)
+            arguments << QStringLiteral("--edit-when-told");
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _process.start(QStringLiteral(VELTRIN_AUTORECOVER_WRITER), arguments);
     }
@@ -71,6 +74,13 @@ public:
                 written = line.mid(8).toLongLong();
         }
         return _process.state() != QProcess::NotRunning;
+    }
+
+    // With editWhenTold: the edit that waits after the first copy goes ahead.
+    void edit()
+    {
+        _process.write("edit\n");
+        _process.waitForBytesWritten(generousDeadlineMs);
     }
 
     void kill()
@@ -95,6 +105,28 @@ bool folderHoldsSibling(const QString& copy, QChar mark)
                 .entryList({QStringLiteral(".*.quarnlb") + mark + QStringLiteral("??????")},
                            QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                 .isEmpty();
+}
+
+// What the next start, whose folder is `next`, offers of what was left in "Temporary Files":
+// one copy, which opens with both its pictures.
+void expectOneWholeCopyOffered(const QString& temporaryFiles, const QString& next)
+{
+    QStringList offered;
+    for (const QString& path : RunningProgramFolder::adoptLeftovers(temporaryFiles, next)) {
+        if (QFileInfo(path).suffix() == QLatin1String("quarnlb"))
+            offered << path;
+    }
+    ASSERT_EQ(offered.size(), 1) << offered.join(QLatin1Char(' ')).toStdString();
+    platform::Error error;
+    const std::unique_ptr<LBDocument> document =
+        LBDocument::initWithContentsOfFile(offered.first(), LBDocument::LabelDocumentType, &error);
+    ASSERT_NE(document, nullptr) << error.description.toStdString();
+    const QList<LBGraphicPtr> layer = document->graphicsOnPage(0)->value(1);
+    ASSERT_EQ(layer.size(), 2);
+    for (const LBGraphicPtr& graphic : layer) {
+        const platform::ImagePtr picture = graphic->imageOfType(LBGraphic::FillImageType);
+        EXPECT_TRUE(picture && picture->pixelsWide() > 0) << "a picture is missing";
+    }
 }
 
 } // namespace
@@ -150,23 +182,32 @@ TEST(AutoRecoverKill, AKillAtAnyMomentOfAWriteLeavesOneWholeCopyToOffer)
                 writer.kill();
             }
 
-            // What the next start offers: one copy, with both pictures.
-            QStringList offered;
-            for (const QString& path : RunningProgramFolder::adoptLeftovers(temporaryFiles, next)) {
-                if (QFileInfo(path).suffix() == QLatin1String("quarnlb"))
-                    offered << path;
-            }
-            ASSERT_EQ(offered.size(), 1) << offered.join(QLatin1Char(' ')).toStdString();
-            platform::Error error;
-            const std::unique_ptr<LBDocument> document = LBDocument::initWithContentsOfFile(
-                offered.first(), LBDocument::LabelDocumentType, &error);
-            ASSERT_NE(document, nullptr) << error.description.toStdString();
-            const QList<LBGraphicPtr> layer = document->graphicsOnPage(0)->value(1);
-            ASSERT_EQ(layer.size(), 2);
-            for (const LBGraphicPtr& graphic : layer) {
-                const platform::ImagePtr picture = graphic->imageOfType(LBGraphic::FillImageType);
-                EXPECT_TRUE(picture && picture->pixelsWide() > 0) << "a picture is missing";
-            }
+            expectOneWholeCopyOffered(temporaryFiles, next);
         }
     }
+}
+
+TEST(AutoRecoverKill, AFolderRemovedWhileTheProgramRunsStillLeavesItsCopyToTheNextStart)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList pictures = {pictureFile(folder, "first.png", 1),
+                                  pictureFile(folder, "second.png", 2)};
+    const QString temporaryFiles = folder.filePath(QStringLiteral("Temporary Files/"));
+    {
+        Writer writer(temporaryFiles, pictures, true, true);
+        ASSERT_TRUE(waitFor([&] { return !writer.read() || writer.written >= 1; }))
+            << "no first copy";
+        ASSERT_EQ(writer.written, 1) << "the writer ended";
+        // A cleaning tool empties the caches while the program runs; then the user edits
+        // and the copy is written again before the program is killed.
+        ASSERT_TRUE(QDir(temporaryFiles).removeRecursively());
+        writer.edit();
+        ASSERT_TRUE(waitFor([&] { return !writer.read() || writer.written >= 3; }));
+        ASSERT_TRUE(writer.read()) << "the writer ended";
+        writer.kill();
+    }
+    const QString next = temporaryFiles + QStringLiteral("next/");
+    ASSERT_TRUE(QDir().mkpath(next));
+    expectOneWholeCopyOffered(temporaryFiles, next);
 }

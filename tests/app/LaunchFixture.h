@@ -88,7 +88,7 @@ protected:
     void emptyTemporaryFolder() const
     {
         QDir(temporaryFiles).removeRecursively();
-        ASSERT_EQ(RunningProgramFolder::own(temporaryFiles), temporaryFolder);
+        ASSERT_EQ(LBAppController::temporaryFolderPath(), temporaryFolder);
     }
 
     // A folder that a program left in "Temporary Files" when it ended without cleaning up:

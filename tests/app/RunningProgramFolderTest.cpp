@@ -3,6 +3,7 @@
 
 #include "app/RunningProgramFolder.h"
 #include "app/LBAppController.h"
+#include "document/LBDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <sys/file.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -49,13 +53,24 @@ TEST(RunningProgramFolder, TheProgramsFolderIsLockedWhileItRunsAndMadeAgainWhenR
     const QString own = LBAppController::temporaryFolderPath();
     const QString temporaryFiles = QDir::cleanPath(own + QStringLiteral("/..")) + QLatin1Char('/');
     EXPECT_TRUE(own.endsWith(QLatin1Char('/')));
-    EXPECT_EQ(RunningProgramFolder::own(temporaryFiles), own);
+    LBAppController::initializeGlobalPaths();
+    EXPECT_EQ(LBAppController::temporaryFolderPath(), own) << "a second set-up keeps it";
     EXPECT_FALSE(canTakeLock(own));
 
-    ASSERT_TRUE(QDir(own).removeRecursively());
-    EXPECT_EQ(RunningProgramFolder::own(temporaryFiles), own);
-    EXPECT_TRUE(QFileInfo(own).isDir());
-    EXPECT_FALSE(canTakeLock(own)) << "the folder made again is unlocked";
+    // Removed while the program runs, the folder alone or "Temporary Files" whole (the
+    // caches emptied): the next working file makes it again, locked again.
+    for (const QString& removed : {own, temporaryFiles}) {
+        SCOPED_TRACE(removed.toStdString());
+        ASSERT_TRUE(QDir(removed).removeRecursively());
+        const QString workingFile = LBDocument::newTemporaryFilePath(QStringLiteral("png"));
+        EXPECT_EQ(QFileInfo(workingFile).absolutePath() + QLatin1Char('/'), own);
+        EXPECT_TRUE(QFileInfo::exists(workingFile));
+        EXPECT_FALSE(canTakeLock(own)) << "the folder made again is unlocked";
+    }
+    // Its lock file alone removed: put back, locked.
+    ASSERT_TRUE(QFile::remove(own + RunningProgramFolder::lockFileName));
+    EXPECT_EQ(LBAppController::temporaryFolderPath(), own);
+    EXPECT_FALSE(canTakeLock(own)) << "the lock file put back is unlocked";
 }
 
 TEST(RunningProgramFolder, AStartTakesOverWhatEndedProgramsLeftAndNothingElse)
@@ -65,20 +80,31 @@ TEST(RunningProgramFolder, AStartTakesOverWhatEndedProgramsLeftAndNothingElse)
     const QString own = temporaryFiles + QStringLiteral("Program-own/");
     // This program's, an ended program's (a copy, a working file and a copy whose writing
     // stopped between its two renames), a running program's, one being set up (no lock
-    // file yet), and an earlier version's in the folder itself.
+    // file yet), one whose program ended while it set it up (no lock file, its lock still
+    // under the name it is made under, for longer than a set-up takes), and an earlier
+    // version's in the folder itself.
     for (const char* entry :
          {"Program-own/7.quarnlb", "Program-ended/.lock", "Program-ended/1.quarnlb",
           "Program-ended/2.tif", "Program-ended/.3.quarnlb~abc123", "Program-running/.lock",
-          "Program-running/4.quarnlb", "Program-starting/5.quarnlb", "2.tif", "6.quarnlb"}) {
+          "Program-running/4.quarnlb", "Program-starting/5.quarnlb", "Program-stuck/.lock-abc123",
+          "Program-stuck/8.quarnlb", "2.tif", "6.quarnlb"}) {
         QDir().mkpath(QFileInfo(temporaryFiles + QLatin1String(entry)).absolutePath());
         makeEntry(temporaryFiles + QLatin1String(entry));
     }
+    const qint64 beforeASetUp =
+        QDateTime::currentSecsSinceEpoch() - RunningProgramFolder::setUpSeconds - 5;
+    const struct timeval times[2] = {{beforeASetUp, 0}, {beforeASetUp, 0}};
+    ASSERT_EQ(
+        ::utimes(QFile::encodeName(temporaryFiles + QStringLiteral("Program-stuck")).constData(),
+                 times),
+        0);
     QFile running(temporaryFiles + QStringLiteral("Program-running/.lock"));
     ASSERT_TRUE(running.open(QIODevice::ReadWrite));
     ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
 
     const QStringList adopted = RunningProgramFolder::adoptLeftovers(temporaryFiles, own);
-    const QStringList names = {"1.quarnlb", "2 2.tif", "2.tif", "3.quarnlb", "6.quarnlb"};
+    const QStringList names = {"1.quarnlb", "2 2.tif",   "2.tif",
+                               "3.quarnlb", "6.quarnlb", "8.quarnlb"};
     QStringList expected;
     for (const QString& name : names)
         expected << own + name;

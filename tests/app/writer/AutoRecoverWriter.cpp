@@ -3,11 +3,13 @@
 // look at what the next start finds.
 //
 //   autorecover_writer <Temporary Files folder> <picture> <picture> [--no-exchange]
+//                      [--edit-when-told]
 //
 // It takes its own folder there, places the two pictures in a document and says
 // "copy <path>" on its output, then "written <n>" after each copy. With --no-exchange its
 // file system cannot exchange two names in one step, so each copy is put in place by two
-// renames.
+// renames. With --edit-when-told it waits after the first copy for a line on its input,
+// then makes a working file (as an edit that brings in a picture does) before it goes on.
 
 #include "app/RunningProgramFolder.h"
 #include "document/LBDocument.h"
@@ -30,14 +32,15 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     if (argc < 4)
         return 2;
-    if (argc > 4 && qstrcmp(argv[4], "--no-exchange") == 0) {
+    const QStringList options = QCoreApplication::arguments().mid(4);
+    if (options.contains(QStringLiteral("--no-exchange"))) {
         platform::FileOperationHooks hooks;
         hooks.exchange = [](const QString&, const QString&) { return false; };
         platform::setFileOperationHooks(hooks);
     }
     registerShapeClasses();
-    LBProcessState::setTemporaryFolderPath(
-        RunningProgramFolder::own(QString::fromLocal8Bit(argv[1])));
+    LBProcessState::setTemporaryFolder(
+        std::make_unique<RunningProgramFolder>(QString::fromLocal8Bit(argv[1])));
 
     LBDocument document;
     for (int i = 0; i < 2; ++i) {
@@ -54,5 +57,12 @@ int main(int argc, char** argv)
             return 1;
         std::printf("written %lld\n", written);
         std::fflush(stdout);
+        if (written == 1 && options.contains(QStringLiteral("--edit-when-told"))) {
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 1;
+            if (LBDocument::newTemporaryFilePath(QStringLiteral("png")).isEmpty())
+                return 1;
+        }
     }
 }
