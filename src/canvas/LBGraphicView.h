@@ -247,6 +247,8 @@ public:
         _editorView = editorView;
     }
     void addSubview(QWidget* view) override;
+    // An import field shows the title of its column while the records have titles.
+    QString shownFieldName(const QString& fieldText) const override;
 
     // ==== Rulers =======================================================================
     // The moving rectangle's edges and middle shown as lines on both rulers.
@@ -644,8 +646,9 @@ public:
     void setDownEvent(const QMouseEvent* event);
 
     // ==== Placeholders (LBGraphicView+Placeholders.cpp) ===============================
-    // With the sender's "state" property on (1) the selection stops being placeholders;
-    // otherwise the text-kind question (a text box first) or the settings sheet opens.
+    // With the sender's state on (platform::senderState: the menu item's tick, the pane's
+    // check box) the selection stops being placeholders, in one undo step; otherwise the
+    // text-kind question (a text box first) or the settings sheet opens.
     void defineAsPlaceholder(QObject* sender);
     void editPlaceholderSettings(QObject* sender);
     // 1000 "Regular Text", 1001 "Text+Image", anything else cancels.

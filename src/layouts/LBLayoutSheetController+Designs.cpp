@@ -280,10 +280,18 @@ LBLayoutSheetController::buildDocumentListForStyleIndex(qint64 row, bool resetTo
 
     if (resetTopFolderArray) {
         _topFolderArray.clear();
-        _folderSizeSimilarity =
-            _selectedProjectType == LetterheadProject && _landscapeOrientationSelected ? 1.0
-                                                                                       : 100000.0;
+        _folderSizeSimilarity = 100000.0;
+        _exactSizeFound = false;
+        _exactSizeOnly = _selectedProjectType == LetterheadProject && _landscapeOrientationSelected;
     }
+    // Designs of another size are offered only when they fit on the stock's label (a disc
+    // design within the disc), centred there: a larger one would run past the label.
+    const auto fits = [&size, disc](const QString& candidate) {
+        constexpr double slack = 0.5; // points: size names rounded in their last digits
+        const QSizeF other = pixelSizeForString(candidate);
+        return other.width() <= size.width() + slack
+               && (disc || other.height() <= size.height() + slack);
+    };
     _hasTopFolderArray = true;
     const auto addFolder = [this](const QString& path, const QPointF& offset) {
         _topFolderArray.append({std::make_shared<LBLayoutItem>(path, nullptr), offset});
@@ -300,13 +308,15 @@ LBLayoutSheetController::buildDocumentListForStyleIndex(qint64 row, bool resetTo
                     const QString entryPath = joined(projectFolder, entry);
                     if (entry == sizeName && QFileInfo(entryPath).isDir()) {
                         for (const QString& design : designFoldersIn(entryPath)) {
-                            if (_folderSizeSimilarity != 1.0)
+                            if (!_exactSizeFound)
                                 _topFolderArray.clear();
+                            _exactSizeFound = true;
                             _folderSizeSimilarity = 1.0;
                             addFolder(design, disc ? discOffset : QPointF());
                             _templatePrompt = dialogString(QStringLiteral("Choose a template:"));
                         }
-                    } else if (_folderSizeSimilarity != 1.0) {
+                    } else if (!_exactSizeFound && !_exactSizeOnly && fits(entry)) {
+                        // (A disc's similarity leaves out the hole: 1.0 is no exact size.)
                         const double similarity = compareSize(sizeName, entry, disc);
                         if (similarity < _folderSizeSimilarity) {
                             candidates.clear();
@@ -317,7 +327,7 @@ LBLayoutSheetController::buildDocumentListForStyleIndex(qint64 row, bool resetTo
                             candidates << entry;
                     }
                 }
-                if (_folderSizeSimilarity == 1.0)
+                if (_exactSizeFound || _exactSizeOnly)
                     continue;
                 for (const QString& candidate : candidates) {
                     const QSizeF candidateSize = pixelSizeForString(candidate);

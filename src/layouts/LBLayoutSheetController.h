@@ -580,6 +580,10 @@ private:
     QList<DesignFolder> _topFolderArray;
     bool _hasTopFolderArray = false;
     double _folderSizeSimilarity = 100000.0;
+    // A folder of the stock's own size was found: similar sizes are no longer looked for.
+    // Letterhead in landscape looks for its own size only.
+    bool _exactSizeFound = false;
+    bool _exactSizeOnly = false;
     QString _templatePrompt;
     qint64 _selectedOutlineRow = -1;
     LBLayoutItem* _selectedOutlineItem = nullptr;

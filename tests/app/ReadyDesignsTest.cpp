@@ -87,6 +87,13 @@ TEST_F(ReadyDesigns, TheChooserListsThemByKindAndOneChosenOpensWithItsGraphics)
          "Shipping Label",
          "My First Last\rMy Address"},
         {{"Labels", "(3.375x2.333", {"Blank", "Name Badge"}}, "Name Badge", "First Name"},
+        // No design of its size: those that fit on it, centred (the 4 x 2 in ones would run
+        // past the card).
+        {{"Labels",
+          "(3.5x2 in,",
+          {"Blank", "Classic Address", "Modern Address", "Return Address"}},
+         "Modern Address",
+         "First Last\rAddress"},
         {{"Envelopes", "Size 10 ", {"Blank", "Accent Envelope", "Business Envelope"}},
          "Business Envelope",
          "First Last\rAddress"},

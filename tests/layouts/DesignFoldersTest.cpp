@@ -211,17 +211,17 @@ TEST_F(DesignFoldersTest, TheExactSizeWinsOverSimilarOnesFoundFirst)
 
 TEST_F(DesignFoldersTest, TiedSimilarSizesKeepTheirOwnOffsets)
 {
-    // 4.75 and 19 inches are both twice as far from 9.5; 24 inches is further.
-    const QStringList tree = {"A/Envelopes/19x4.125 in/Wide/W.quarnev",
+    // 4.75 wide and 2.0625 high are both half the 9.5 x 4.125 stock; 2 wide is further.
+    const QStringList tree = {"A/Envelopes/9.5x2.0625 in/Low/L.quarnev",
                               "A/Envelopes/4.75x4.125 in/Narrow/N.quarnev",
-                              "A/Envelopes/24x4.125 in/Far/F.quarnev"};
+                              "A/Envelopes/2x4.125 in/Far/F.quarnev"};
     makePaths(designs(), tree);
     auto chooser = envelopeChooser();
-    EXPECT_EQ(folderNames(*chooser), (QStringList{"Narrow", "Wide"}));
+    EXPECT_EQ(folderNames(*chooser), (QStringList{"Low", "Narrow"}));
     EXPECT_DOUBLE_EQ(chooser->folderSizeSimilarity(), 2.0);
     ASSERT_EQ(chooser->topFolders().size(), 2);
-    EXPECT_EQ(chooser->topFolders().at(0).offset, QPointF((684 - 342) / 2.0, 0));
-    EXPECT_EQ(chooser->topFolders().at(1).offset, QPointF((684 - 1368) / 2.0, 0));
+    EXPECT_EQ(chooser->topFolders().at(0).offset, QPointF(0, (297 - 148.5) / 2.0));
+    EXPECT_EQ(chooser->topFolders().at(1).offset, QPointF((684 - 342) / 2.0, 0));
 
     // The same whatever order the folders were made in.
     QTemporaryDir reversed;
@@ -236,11 +236,70 @@ TEST_F(DesignFoldersTest, TiedSimilarSizesKeepTheirOwnOffsets)
     // The hand-off moves the design by its own folder's offset.
     RecordingHost host;
     again->beginSheetForController(&host);
-    again->selectOutlineRow(3); // "Wide"
-    ASSERT_EQ(templateNames(*again), QStringList{"W"});
+    again->selectOutlineRow(3); // "Narrow"
+    ASSERT_EQ(templateNames(*again), QStringList{"N"});
     again->chooseDesignAction();
-    EXPECT_TRUE(host.chosenPath.endsWith("/Wide/W.quarnev"));
-    EXPECT_EQ(host.chosenOffset, QPointF(-342, 0));
+    EXPECT_TRUE(host.chosenPath.endsWith("/Narrow/N.quarnev"));
+    EXPECT_EQ(host.chosenOffset, QPointF(171, 0));
+}
+
+TEST_F(DesignFoldersTest, DesignsOfAnotherSizeAreOfferedOnlyWhenTheyFitTheStock)
+{
+    // Nearer in size than "Small", but each runs past the 9.5 x 4.125 stock one way.
+    makePaths(designs(),
+              {"A/Envelopes/10x4 in/Wider/W.quarnev", "A/Envelopes/9x4.5 in/Higher/H.quarnev",
+               "A/Envelopes/6x3 in/Small/S.quarnev"});
+    auto chooser = envelopeChooser();
+    EXPECT_EQ(folderNames(*chooser), QStringList{"Small"});
+    ASSERT_EQ(chooser->topFolders().size(), 1);
+    EXPECT_EQ(chooser->topFolders().at(0).offset, QPointF((684 - 432) / 2.0, (297 - 216) / 2.0));
+    EXPECT_EQ(chooser->templatePrompt(), "Choose a template (showing 6x3 in templates):");
+
+    // None that fits: the blank alone.
+    QDir(designs() + "/A/Envelopes/6x3 in").removeRecursively();
+    auto none = envelopeChooser();
+    EXPECT_TRUE(folderNames(*none).isEmpty());
+    EXPECT_EQ(none->designFolderRows(), (QStringList{"All", "Blank"}));
+}
+
+TEST_F(DesignFoldersTest, DiscDesignsOfTheDiscsSizeServeAnotherHoleSize)
+{
+    // A disc of the designs' 4.625 in with a smaller hole, and one too small for them.
+    QVariantList cards;
+    for (const auto& [code, outer] : {std::pair{"Small Hole", "4.625in"}, {"Mini", "3in"}})
+        cards << QVariantMap{{"paperCode", code},
+                             {"labelWidth", outer},
+                             {"labelHeight", outer},
+                             {"paperSize", "Letter"},
+                             {"category", "Disc Labels"},
+                             {"labels", QVariantList{QVariantMap{{"labelTypeDescription", "CDDisc"},
+                                                                 {"outerDiameter", outer},
+                                                                 {"innerDiameter", "0.6in"},
+                                                                 {"leftMargin", "1in"},
+                                                                 {"topMargin", "2in"}}}}};
+    QDir().mkpath(_stocks.path() + "/Disc Labels");
+    QFile file(_stocks.path() + "/Disc Labels/Test-Letter.plist");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(platform::PropertyList::toXml(cards));
+    file.close();
+    makePaths(designs(), {"A/Disc Labels/4.625x1.625 in/Discs/D.quarnl"});
+
+    const auto discChooser = [](qint64 row) {
+        platform::UserDefaults::standardUserDefaults().removeObjectForKey(
+            "Layout Sheet Selected Disc Type String 2");
+        auto chooser = std::make_unique<Controller>(true, 0);
+        chooser->setSelectedProjectType(Controller::DiscLabelsProject);
+        chooser->goToStep(1);
+        chooser->selectRow(row);
+        chooser->goToStep(2);
+        return chooser;
+    };
+    auto smallHole = discChooser(0);
+    EXPECT_EQ(folderNames(*smallHole), QStringList{"Discs"});
+    ASSERT_EQ(smallHole->topFolders().size(), 1);
+    // Centred as one of its own size: at the disc's corner.
+    EXPECT_EQ(smallHole->topFolders().at(0).offset, QPointF(72, 144));
+    EXPECT_TRUE(folderNames(*discChooser(1)).isEmpty());
 }
 
 TEST_F(DesignFoldersTest, SizeNamesFollowTheStockAndTheOrientation)
