@@ -205,6 +205,11 @@ platform::PrintOperation::Result LBDocument::runPrintJob(const platform::PrintIn
     setPrintJobRunning(false);
     if (result == Result::Failed && error)
         *error = operation.errorString();
+    // A job the print system took may still fail there: the user hears why, later.
+    if (platform::PrintJob* job = operation.printJob())
+        job->whenFailed(this, [this](const QString& reason) {
+            presentError(Failure::Printing, platform::Error{QString(), 0, reason});
+        });
     if (controller)
         controller->printOpDidRun();
 

@@ -104,6 +104,7 @@ protected:
         ProgramFixture::TearDown();
         platform::PrintOperation::setPanelHandler({});
         platform::Printers::setSource(nullptr);
+        platform::PrintInfo::forgetSharedPrintInfo();
         for (const char* key : {"Printer Calibration Array", "Preferred Printer", "My Person ID"})
             defaults().removeObjectForKey(QLatin1String(key));
         LayoutChooser::forgetChoices();
@@ -285,9 +286,39 @@ protected:
     // The driver of the PDF printer queue the print system's package brings.
     const QString cupsPdfDriver = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
 
+    // Printing to the print server's queues: the system's printers (the server's), the
+    // print panel answered with Print as it stands, and the reasons of the alerts kept
+    // beside their messages.
+    void printToTheSystemsPrinters()
+    {
+        platform::Printers::setSource(nullptr);
+        platform::PrintInfo::forgetSharedPrintInfo();
+        platform::PrintOperation::setPanelHandler([this](QPrinter&) {
+            ++panelsShown;
+            return true;
+        });
+        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
+            alerts << alert.messageText;
+            reasons << alert.informativeText;
+            return platform::Alert::Response{};
+        });
+    }
+
+    // The one alert that the document could not be printed, and its reason.
+    QString failureReason()
+    {
+        EXPECT_TRUE(waitFor([this] { return !alerts.isEmpty(); }, 4 * generousDeadlineMs))
+            << "nothing said";
+        runPostedEvents();
+        EXPECT_EQ(alerts.filter(QStringLiteral("could not be printed")).size(), 1)
+            << alerts.join(u'\n').toStdString();
+        return reasons.join(u'\n');
+    }
+
     QDir contacts;
     QString printTo;
     int panelsShown = 0;
+    QStringList reasons;
 };
 
 } // namespace
@@ -365,8 +396,7 @@ TEST_F(ContactsPrintJourney, PrintOneCopyWithoutAPrinterSaysWhyNothingPrinted)
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is set up here: the job would go to it";
     openDocument();
-    QStringList reasons;
-    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget*) {
+    platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
         alerts << alert.messageText;
         reasons << alert.informativeText;
         return platform::Alert::Response{};
@@ -509,6 +539,87 @@ TEST_F(ContactsPrintJourney, OneGroupPrintsOnTheSheetsPaperThroughThePrintSystem
     // (The queue's filters turn the job into PostScript of 300 dots an inch, and its words
     // into glyphs that name no letters: each word keeps its place to a dot or so.)
     expectEveryWordMoved(*plain, *moved, QPointF(9, 5), 0.5);
+}
+
+// A sheet sent to a queue of the print system that does not print it is not passed over as
+// printed: the user hears that the document could not be printed, with the print system's
+// own reason, from File > Print… and File > Print One Copy alike. A job that would only
+// wait on its queue (a stopped printer, a backend that could not send it) is taken off it,
+// and nothing comes out.
+TEST_F(ContactsPrintJourney, AJobThePrintSystemRefusesOrCannotPrintIsReportedWithItsReason)
+{
+    PrintServer server;
+    QString whyNot;
+    if (!server.start(&whyNot))
+        GTEST_SKIP() << "no print server of the test's own could start here: "
+                     << whyNot.toStdString();
+    printToTheSystemsPrinters();
+    const QString nowhere = QStringLiteral("testpdf:") + server.outputFolder() + "/missing";
+    struct Case
+    {
+        const char* queue;
+        QStringList setUp; // a tool and its arguments
+        bool oneCopy;      // File > Print One Copy, else File > Print…
+        const char* reason;
+    } const cases[] = {
+        {"Refusing",
+         {"cupsreject", "-r", "Moving offices", "Refusing"},
+         false,
+         "not accepting jobs"},
+        {"Paused", {"cupsdisable", "-r", "Out of labels", "Paused"}, true, "Out of labels"},
+        {"Failing", {"lpadmin", "-p", "Failing", "-v", nowhere}, false, "cannot be written"},
+        {"Giving_Up",
+         {"lpadmin", "-p", "Giving_Up", "-v", nowhere, "-o", "printer-error-policy=abort-job"},
+         true,
+         "cannot be written"},
+    };
+    openDocument();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queue);
+        const QString queue = QLatin1String(c.queue);
+        const std::optional<QString> refused = server.addQueue(queue, cupsPdfDriver);
+        ASSERT_FALSE(refused) << refused->toStdString();
+        const std::optional<QString> failed = server.command(c.setUp.first(), c.setUp.mid(1));
+        ASSERT_FALSE(failed) << failed->toStdString();
+        ASSERT_NO_FATAL_FAILURE(choosePreferredPrinter(queue));
+        alerts.clear();
+        reasons.clear();
+        if (c.oneCopy)
+            ASSERT_TRUE(choose("printOneCopy:"));
+        else
+            pressPrintKeys();
+        const QString reason = failureReason();
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+        QString waiting;
+        ASSERT_FALSE(
+            server.command(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}, &waiting));
+        EXPECT_TRUE(waiting.trimmed().isEmpty()) << waiting.toStdString();
+        EXPECT_FALSE(LBDocument::isPrinting());
+    }
+    EXPECT_EQ(panelsShown, 2);
+    EXPECT_TRUE(server.jobFiles().isEmpty()) << server.jobFiles().join(u' ').toStdString();
+}
+
+// The print server's spool folder is full: the job's document is refused as it is written,
+// and the user hears so.
+TEST_F(ContactsPrintJourney, AJobAFullSpoolFolderCannotTakeIsReported)
+{
+    PrintServer server;
+    QString whyNot;
+    if (!server.limitSpool(8, &whyNot) || !server.start(&whyNot))
+        GTEST_SKIP() << "no print server with a small spool folder could start here: "
+                     << whyNot.toStdString();
+    printToTheSystemsPrinters();
+    const std::optional<QString> refused =
+        server.addQueue(QStringLiteral("Office_PDF"), cupsPdfDriver);
+    ASSERT_FALSE(refused) << refused->toStdString();
+    openDocument();
+    ASSERT_NO_FATAL_FAILURE(chooseTheFriends());
+    pressPrintKeys();
+    const QString reason = failureReason();
+    EXPECT_TRUE(reason.contains(QStringLiteral("The print system could not take the job")))
+        << reason.toStdString();
+    EXPECT_TRUE(server.jobFiles().isEmpty());
 }
 
 // A person whose address is longer than the block that stands for it in design (a

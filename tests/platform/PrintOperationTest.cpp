@@ -23,15 +23,31 @@ namespace {
 class OnePage : public platform::PrintableView
 {
 public:
+    explicit OnePage(qint64 pages = 1) : _pages(pages) {}
     bool knowsPageRange(const QString&, qint64* first, qint64* count) override
     {
         *first = 1;
-        *count = 1;
+        *count = _pages;
         return true;
     }
     QRectF rectForPage(qint64) override { return {}; }
     void drawPage(const QRectF&) override {}
+
+private:
+    const qint64 _pages;
 };
+
+// The number of pages a PDF file states.
+int pageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression count(
+        QStringLiteral(R"(/Type\s*/Pages\b[^>]*?/Count\s+(\d+))"));
+    const QRegularExpressionMatch m = count.match(QString::fromLatin1(file.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
 
 // The size of the first page a PDF file states, in points.
 QSizeF mediaBox(const QString& path)
@@ -139,9 +155,16 @@ TEST(PrintOperation, APrintQueueTakesTheSettingsPaperUnlessTheUserChoosesAnother
                 } else {
                     panel->accept();
                 }
-            } else if (auto* papers =
-                           window ? window->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))
-                                  : nullptr) {
+            } else if (auto* properties = qobject_cast<QDialog*>(window)) {
+                // (The program sets the paper in Qt's own chooser, found by its name: a Qt
+                // that names it otherwise fails here, not silently in the user's hands.)
+                auto* papers = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+                if (!papers) {
+                    ADD_FAILURE() << "the printer properties have no paper chooser "
+                                     "\"pageSizeCombo\"";
+                    properties->reject();
+                    return;
+                }
                 // The properties open on the settings' paper, not the printer's own.
                 EXPECT_EQ(papers->currentText(), QStringLiteral("US Letter"));
                 const int index = papers->findText(QLatin1String(c.chosen));
@@ -162,4 +185,42 @@ TEST(PrintOperation, APrintQueueTakesTheSettingsPaperUnlessTheUserChoosesAnother
             << server.errorLog().toStdString();
         EXPECT_EQ(mediaBox(server.jobFiles().at(jobs - 1)), c.page);
     }
+}
+
+// What the user chooses among the panel's own options goes to the print system with the
+// job: of two pages, the odd ones only come out.
+TEST(PrintOperation, ThePanelsOptionsGoToThePrintSystemWithTheJob)
+{
+    PrintServer server;
+    QString whyNot;
+    if (!server.start(&whyNot))
+        GTEST_SKIP() << "no print server of the test's own could start here: "
+                     << whyNot.toStdString();
+    const std::optional<QString> refused = server.addQueue(
+        QStringLiteral("Office_PDF"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
+    ASSERT_FALSE(refused) << refused->toStdString();
+    OnePage view(2);
+    platform::PrintOperation operation(view, platform::PrintInfo());
+    operation.setShowsPrintPanel(true);
+    bool chosen = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* panel = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        auto* pages = panel->findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+        const int odd = pages ? pages->findText(QStringLiteral("Odd Pages")) : -1;
+        chosen = odd >= 0;
+        if (chosen)
+            pages->setCurrentIndex(odd);
+        panel->accept();
+    });
+    user.start(20);
+    ASSERT_EQ(operation.run(), platform::PrintOperation::Result::Printed)
+        << operation.errorString().toStdString();
+    ASSERT_TRUE(chosen) << "the panel has no page set chooser with \"Odd Pages\"";
+    ASSERT_TRUE(waitFor([&] { return !server.jobFiles().isEmpty(); }, 4 * generousDeadlineMs))
+        << "no job came out of the queue:\n"
+        << server.errorLog().toStdString();
+    EXPECT_EQ(pageCount(server.jobFiles().first()), 1);
 }

@@ -26,6 +26,7 @@
 
 #include <dlfcn.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -47,6 +48,8 @@ public:
                 _daemon->kill();
             _daemon->waitForFinished(generousDeadlineMs);
         }
+        if (_spoolMounted)
+            run(QStringLiteral("umount"), {spoolFolder()});
         if (_pointedAt) {
             if (_previousServer)
                 qputenv("CUPS_SERVER", *_previousServer);
@@ -54,6 +57,28 @@ public:
                 qunsetenv("CUPS_SERVER");
             forgetClientServer();
         }
+    }
+
+    // Before start(): the spool folder, where the server keeps the jobs it takes, becomes a
+    // file system of its own of that many kilobytes, so a job larger than that finds it
+    // full. False, with the reason, where no file system can be mounted (only root may).
+    bool limitSpool(int kilobytes, QString* whyNot)
+    {
+        if (::geteuid() != 0) {
+            *whyNot = QStringLiteral("only root can mount a small spool folder");
+            return false;
+        }
+        QDir(_folder.path()).mkpath(QStringLiteral("spool"));
+        if (std::optional<QString> error =
+                run(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"),
+                     spoolFolder()})) {
+            *whyNot = *error;
+            return false;
+        }
+        _spoolMounted = true;
+        return true;
     }
 
     // Starts the server; false, with the reason, when it cannot start here (no cupsd, or
@@ -142,6 +167,18 @@ public:
         return std::nullopt;
     }
 
+    // Runs a tool against this server (lpadmin, cupsreject, cupsdisable, lpstat...); the
+    // error when it fails, else nullopt with what it wrote in *output.
+    std::optional<QString> command(const QString& tool, const QStringList& arguments,
+                                   QString* output = nullptr) const
+    {
+        return run(tool, arguments, output);
+    }
+
+    // The folder a queue's device writes its jobs into ("testpdf:" and the folder): one
+    // that does not exist makes the backend fail with the print system's error message.
+    QString outputFolder() const { return QDir(_folder.path()).filePath(QStringLiteral("out")); }
+
     // The PDF files the queues wrote so far, oldest first (by job number).
     QStringList jobFiles() const
     {
@@ -171,22 +208,27 @@ private:
         return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
     }
 
+    QString spoolFolder() const { return QDir(_folder.path()).filePath(QStringLiteral("spool")); }
+
     // A backend: without arguments it names itself; otherwise it writes the job (a file or
     // what the filters pass on its input) as a PDF named after the job's number, complete
-    // before it takes its name.
+    // before it takes its name. When it cannot, it tells the print system why, as a
+    // printer's backend does, and fails.
     static QByteArray backendScript()
     {
         return R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct testpdf "Unknown" "Job as PDF"'; exit 0; fi
 out="${DEVICE_URI#testpdf:}"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$out/job-$1.part" "${6:--}" \
-    || exit 1
+    || { echo "ERROR: The job cannot be written into $out" >&2; exit 1; }
 mv "$out/job-$1.part" "$out/job-$1.pdf"
 )";
     }
 
-    // Runs one of the print system's tools against this server; its output when it fails.
-    std::optional<QString> run(const QString& tool, const QStringList& arguments) const
+    // Runs one of the print system's tools against this server; its output when it fails
+    // (what it wrote goes into *output when it succeeds).
+    std::optional<QString> run(const QString& tool, const QStringList& arguments,
+                               QString* output = nullptr) const
     {
         const QString program = QStandardPaths::findExecutable(
             tool,
@@ -198,8 +240,11 @@ mv "$out/job-$1.part" "$out/job-$1.pdf"
         process.start(program, arguments);
         if (!process.waitForFinished(generousDeadlineMs))
             return tool + QStringLiteral(" did not finish");
+        const QString said = QString::fromLocal8Bit(process.readAll());
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return tool + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll());
+            return tool + QStringLiteral(": ") + said;
+        if (output)
+            *output = said;
         return std::nullopt;
     }
 
@@ -230,5 +275,6 @@ mv "$out/job-$1.part" "$out/job-$1.pdf"
     std::unique_ptr<QProcess> _daemon;
     QString _socket;
     bool _pointedAt = false;
+    bool _spoolMounted = false;
     std::optional<QByteArray> _previousServer;
 };

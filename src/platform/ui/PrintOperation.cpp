@@ -3,16 +3,21 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/ui/Printers.h"
 
+#include <QChildEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
@@ -27,63 +32,114 @@ PrintOperation::PanelHandler& panelHandler()
     return handler;
 }
 
-// The paper chooser of the panel's printer properties, when that window is one.
-QComboBox* paperChooser(const QObject* window)
+// The panel's printer properties: the one window of the panel's own in which the user
+// chooses the paper and orientation (the only other one it opens chooses a file).
+bool isPrinterProperties(const QObject* object, const QDialog& panel)
 {
-    return window->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    const auto* window = qobject_cast<const QDialog*>(object);
+    return window && window->parent() == &panel && !qobject_cast<const QFileDialog*>(window);
 }
 
 // Keeps the job's paper in the print panel. The panel's printer properties, made when the
 // user opens them or when the panel is accepted, start on the printer's own default paper,
 // which the panel then gives the job: a Letter sheet went out on a printer's A4. The
 // properties are shown on the job's paper instead, and the job keeps its page unless the
-// user chose in them.
+// user accepted the properties.
 class PanelPaper : public QObject
 {
 public:
-    // (The properties are a window of the panel's own, watched as they show.)
+    // (The properties are a window of the panel's own, made after the panel: each window
+    // the panel makes is watched as it shows.)
     PanelPaper(QDialog& panel, const QPageSize& paper) : _panel(panel), _paper(paper)
     {
-        QCoreApplication::instance()->installEventFilter(this);
+        panel.installEventFilter(this);
+        for (QObject* child : panel.children())
+            child->installEventFilter(this);
     }
 
     // Whether the user accepted the printer properties, paper and orientation with them.
     bool chosenByTheUser() const
     {
-        for (const QDialog* window : _panel.findChildren<QDialog*>())
-            if (paperChooser(window) && window->result() == QDialog::Accepted)
-                return true;
-        return false;
+        const QList<QDialog*> windows = _panel.findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+        return std::any_of(windows.cbegin(), windows.cend(), [this](const QDialog* window) {
+            return isPrinterProperties(window, _panel) && window->result() == QDialog::Accepted;
+        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->parent() == &_panel
-            && !_shown.contains(QPointer(watched))) {
+        if (watched == &_panel && event->type() == QEvent::ChildAdded)
+            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        else if (event->type() == QEvent::Show && isPrinterProperties(watched, _panel)
+                 && !_shown.contains(QPointer(watched))) {
             _shown.append(watched);
-            if (QComboBox* chooser = paperChooser(watched)) {
-                // The paper itself, else one of its size under another name.
-                int index = chooser->findData(QVariant::fromValue(_paper));
-                for (int i = 0; index < 0 && i < chooser->count(); ++i) {
-                    const QVariant data = chooser->itemData(i);
-                    if (data.canConvert<QPageSize>()
-                        && data.value<QPageSize>().isEquivalentTo(_paper))
-                        index = i;
-                }
-                if (index >= 0)
-                    chooser->setCurrentIndex(index);
-            }
+            showPaper(*watched);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // Qt's paper chooser of the properties, found by its name: no public interface sets the
+    // paper they start on. (A test fails when the name is not found.)
+    void showPaper(const QObject& properties) const
+    {
+        auto* chooser = properties.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        if (!chooser) {
+            qWarning("The printer properties have no paper chooser: they show the printer's "
+                     "own paper, not the job's");
+            return;
+        }
+        // The paper itself, else one of its size under another name.
+        int index = chooser->findData(QVariant::fromValue(_paper));
+        for (int i = 0; index < 0 && i < chooser->count(); ++i) {
+            const QVariant data = chooser->itemData(i);
+            if (data.canConvert<QPageSize>() && data.value<QPageSize>().isEquivalentTo(_paper))
+                index = i;
+        }
+        if (index >= 0)
+            chooser->setCurrentIndex(index);
+    }
+
     QDialog& _panel;
     const QPageSize _paper;
     // The windows set up already (the properties of another printer are another window).
     QList<QPointer<QObject>> _shown;
 };
+
+// The job's settings for the print system, as Qt's print engine states them: paper,
+// copies, sides and orientation, then what the panel's job options and printer properties
+// chose (kept by Qt's engine under a key of its own).
+QList<PrintJob::Option> jobOptions(QPrinter& printer)
+{
+    QList<PrintJob::Option> options;
+    const auto add = [&options](const QByteArray& name, const QByteArray& value) {
+        options.append({name, value});
+    };
+    const QPageLayout layout = printer.pageLayout();
+    add("media", layout.pageSize().key().toUtf8());
+    if (printer.copyCount() > 1) {
+        add("copies", QByteArray::number(printer.copyCount()));
+        if (printer.collateCopies())
+            add("Collate", "True");
+    }
+    const bool portrait = layout.orientation() == QPageLayout::Portrait;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: add("sides", "one-sided"); break;
+    case QPrinter::DuplexAuto:
+        add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide: add("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: add("sides", "two-sided-short-edge"); break;
+    }
+    if (!portrait)
+        add("landscape", "");
+    constexpr auto panelOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    const QStringList chosen = printer.printEngine()->property(panelOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        add(chosen.at(i).toUtf8(), chosen.at(i + 1).toUtf8());
+    return options;
+}
 
 } // namespace
 
@@ -189,6 +245,20 @@ PrintOperation::Result PrintOperation::run()
         last = std::min<qint64>(last, printer.toPage() > 0 ? printer.toPage() : last);
     }
 
+    // A job for a printer of the print system is written first into the file Qt's engine
+    // would spool (a printer given a file writes its job there), then handed to its queue.
+    const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat
+                         && printer.outputFileName().isEmpty() && !printer.printerName().isEmpty();
+    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/print-XXXXXX.job"));
+    if (toQueue) {
+        if (!spool.open()) {
+            _errorString =
+                QStringLiteral("cannot write %1: %2").arg(spool.fileName(), spool.errorString());
+            return Result::Failed;
+        }
+        printer.setOutputFileName(spool.fileName());
+    }
+
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (printer.outputFormat() == QPrinter::NativeFormat)
@@ -228,7 +298,17 @@ PrintOperation::Result PrintOperation::run()
         _errorString = QStringLiteral("the job could not be finished");
         return Result::Failed;
     }
+    if (toQueue && !submit(printer, spool.fileName()))
+        return Result::Failed;
     return Result::Printed;
+}
+
+bool PrintOperation::submit(QPrinter& printer, const QString& spoolPath)
+{
+    const QString title = _jobTitle.isEmpty() ? QCoreApplication::applicationName() : _jobTitle;
+    _printJob = PrintJob::submit(printer.printerName(), spoolPath, title, jobOptions(printer),
+                                 &_errorString);
+    return _printJob;
 }
 
 } // namespace platform

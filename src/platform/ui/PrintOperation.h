@@ -10,9 +10,16 @@
 // A print settings job disposition of Save writes the pages as a PDF file at the
 // settings' saving path instead of sending them to a printer (a QPrinter given an unknown
 // printer name would silently do the same: the saving path is set explicitly).
+//
+// A job for a printer of the print system is made as the PDF file Qt's print engine would
+// spool, and handed to the printer's queue by the program itself (PrintJob): Qt's engine
+// answers success whatever the print system made of the job, so a refused or failed job
+// went unreported.
 
 #include "platform/ui/PrintInfo.h"
+#include "platform/ui/PrintJob.h"
 
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
@@ -58,9 +65,13 @@ public:
 
     // Runs the job: the panel when asked (Cancelled when the user cancels it), then every
     // page of the range the view states, limited to what the panel chose. Failed, with
-    // errorString(), when the printer or the file cannot be written.
+    // errorString(), when the printer or the file cannot be written, or the print system
+    // does not take the job.
     Result run();
     QString errorString() const { return _errorString; }
+    // The job the print system took, followed there until it ends (whenFailed() hears of
+    // the end of a job that did not print); nullptr for a file, or once the job ended.
+    PrintJob* printJob() const { return _printJob; }
     // The settings as the panel left them (printer, paper, orientation).
     const PrintInfo& printInfo() const { return _printInfo; }
 
@@ -73,6 +84,9 @@ private:
     bool setUpPrinter(QPrinter& printer);
     // The settings' paper and orientation, the whole sheet, on the printer.
     bool applyPageLayout(QPrinter& printer) const;
+    // Hands the spooled PDF file to the printer's queue; false with _errorString when the
+    // print system does not take it.
+    bool submit(QPrinter& printer, const QString& spoolPath);
 
     PrintableView& _view;
     PrintInfo _printInfo;
@@ -80,6 +94,7 @@ private:
     QWidget* _window = nullptr;
     QString _jobTitle;
     QString _errorString;
+    QPointer<PrintJob> _printJob;
 };
 
 } // namespace platform
