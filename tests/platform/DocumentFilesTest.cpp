@@ -65,6 +65,7 @@ public:
                      Error* error) override
     {
         savingPaths.append(savingPath());
+        writtenPaths.append(path);
         writtenTypes.append(type);
         Q_UNUSED(operation);
         FileWrapper folder = FileWrapper::directory();
@@ -93,6 +94,7 @@ public:
     QString answer;
     QStringList proposals;
     QStringList savingPaths;
+    QStringList writtenPaths;
     QStringList writtenTypes;
 };
 
@@ -409,6 +411,70 @@ TEST_F(DocumentFiles, ASaveThroughALinkReplacesTheFileItLeadsTo)
     EXPECT_FALSE(looped.saveToFile(path("Notes.note"), "Note", Document::SaveAsOperation, &error));
     EXPECT_TRUE(error.description.startsWith("The links of \"")) << error.description.toStdString();
     EXPECT_TRUE(looped.savingPaths.isEmpty());
+}
+
+// Every name the file system allows saves, however long: the hidden siblings a save writes
+// stay within the file system's limit on names, and a save cut short is mended as for any
+// other name.
+TEST_F(DocumentFiles, TheLongestNamesSaveAndAreMended)
+{
+    // A name of exactly `bytes` bytes on the disk, of two-byte letters where it can be, so
+    // that a sibling's shortened name must end on a whole letter.
+    const auto nameOf = [](int bytes, const char* start) {
+        QString name = QString::fromUtf8(start);
+        const auto size = [&name] { return QFile::encodeName(name + ".note").size(); };
+        while (size() + 2 <= bytes)
+            name += QChar(0xe9);
+        while (size() < bytes)
+            name += u'x';
+        return name + ".note";
+    };
+    for (const int bytes : {200, 250, 255}) {
+        SCOPED_TRACE(bytes);
+        const QString file = path(nameOf(bytes, "Notes "));
+        const QString copy = path(nameOf(bytes, "Copy "));
+        ASSERT_EQ(QFile::encodeName(QFileInfo(file).fileName()).size(), bytes);
+        NoteDocument document;
+        document.text = "first";
+        Error error;
+        ASSERT_TRUE(document.saveToFile(file, "Note", Document::SaveAsOperation, &error))
+            << error.description.toStdString();
+        document.text = "second";
+        document.change();
+        document.saveDocument();
+        ASSERT_TRUE(document.saveToFile(copy, "Note", Document::SaveToOperation, &error))
+            << error.description.toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_FALSE(document.isDocumentEdited());
+        EXPECT_EQ(bytesOf(file + "/text"), "second");
+        EXPECT_EQ(bytesOf(copy + "/text"), "second");
+        // Each written beside its place, hidden, and gone once in place.
+        ASSERT_EQ(document.writtenPaths.size(), 3);
+        for (const QString& written : std::as_const(document.writtenPaths)) {
+            EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(file).absolutePath());
+            EXPECT_TRUE(QFileInfo(written).fileName().startsWith(u'.'));
+        }
+        EXPECT_NE(QFileInfo(document.writtenPaths[0]).fileName().chopped(6),
+                  QFileInfo(document.writtenPaths[2]).fileName().chopped(6));
+        QStringList saved = {QFileInfo(file).fileName(), QFileInfo(file).fileName() + "/text",
+                             QFileInfo(copy).fileName(), QFileInfo(copy).fileName() + "/text"};
+        saved.sort();
+        EXPECT_EQ(entriesOf(path("")), saved) << "something left beside them";
+
+        // Cut short after the old file went aside as complete: opening puts it back.
+        QString aside = QFileInfo(document.writtenPaths[1]).fileName();
+        aside[aside.size() - 7] = u'~';
+        ASSERT_TRUE(QFile::rename(file, path(aside)));
+        EXPECT_TRUE(Document::recoverInterruptedSave(file));
+        EXPECT_EQ(bytesOf(file + "/text"), "second");
+        // A stale complete copy beside the file goes, the file stays, from the folder too.
+        writeNote(aside, "stale");
+        Document::recoverInterruptedSaves(path(""));
+        EXPECT_EQ(bytesOf(file + "/text"), "second");
+        EXPECT_FALSE(QFileInfo::exists(path(aside)));
+        ASSERT_TRUE(QDir(file).removeRecursively());
+        ASSERT_TRUE(QDir(copy).removeRecursively());
+    }
 }
 
 TEST_F(DocumentFiles, AFullDiskIsReportedWithTheSystemsReason)

@@ -22,8 +22,9 @@ std::function<long(int, const char*, size_t)>& writeHook()
     return hook;
 }
 
-// Writes all the bytes to the descriptor; false with errno set at the first failure.
-bool writeAll(int descriptor, const char* data, qint64 size)
+} // namespace
+
+bool FileWrapper::writeAll(int descriptor, const char* data, qint64 size)
 {
     while (size > 0) {
         const size_t chunk = size_t(std::min<qint64>(size, 1 << 20));
@@ -43,6 +44,8 @@ bool writeAll(int descriptor, const char* data, qint64 size)
     }
     return true;
 }
+
+namespace {
 
 // Makes the new file at the path (which must be free) and fills it from `fill`, which
 // returns false with errno set when it fails; a failed file is removed. The system's

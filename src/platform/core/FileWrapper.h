@@ -77,6 +77,9 @@ public:
     // returns what write() would (-1 with errno set on failure). nullptr: the real one.
     static void
     setWriteHook(std::function<long(int descriptor, const char* data, size_t size)> hook);
+    // Writes all the bytes to the descriptor through that write(); false with errno set at
+    // the first failure.
+    static bool writeAll(int descriptor, const char* data, qint64 size);
 
 private:
     Kind _kind = Kind::None;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
 #include "platform/ui/Alert.h"
@@ -9,21 +10,15 @@
 #include "platform/ui/DocumentFileDialog.h"
 #include "platform/ui/WindowController.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRandomGenerator>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
-
-#include <stdlib.h>
 
 namespace platform {
 
@@ -32,77 +27,6 @@ namespace {
 QString dialogString(const char* key)
 {
     return LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
-}
-
-// A save's own siblings of the file "<name>": ".<name>-XXXXXX" while it is being written
-// (perhaps incomplete), ".<name>~XXXXXX" once it is complete on disk, and the same for the
-// old file moved aside where the file system cannot exchange two names. Hidden and made
-// unique by the save, so no file of the user's ever has such a name by accident.
-const QChar writingMark = QLatin1Char('-');
-const QChar completeMark = QLatin1Char('~');
-constexpr int uniqueLength = 6;
-
-QString siblingPrefix(const QFileInfo& target, QChar mark)
-{
-    return target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + mark);
-}
-
-// A new, empty folder ".<name>-XXXXXX" beside the target; null when none can be made.
-QString makeWritingSibling(const QFileInfo& target, QString* reason)
-{
-    QByteArray pattern =
-        QFile::encodeName(siblingPrefix(target, writingMark) + QString(uniqueLength, u'X'));
-    if (::mkdtemp(pattern.data()))
-        return QFile::decodeName(pattern);
-    *reason = systemErrorText(errno);
-    return QString();
-}
-
-// Moves the item to a free ".<name>~XXXXXX" beside the target; its new path, or null.
-QString moveToCompleteSibling(const QString& item, const QFileInfo& target, Error* error)
-{
-    static const QString letters =
-        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = siblingPrefix(target, completeMark);
-        for (int i = 0; i < uniqueLength; ++i)
-            name += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
-        if (moveItemToFreePath(item, name, error))
-            return name;
-        // Only a name taken by chance is tried again.
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            return QString();
-    }
-    return QString();
-}
-
-// The leftovers of saves of the target: siblings with the mark, newest first.
-QFileInfoList siblingsOf(const QFileInfo& target, QChar mark)
-{
-    const QString prefix = QLatin1Char('.') + target.fileName() + mark;
-    QFileInfoList found;
-    const QFileInfoList entries = target.absoluteDir().entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Time);
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        if (name.size() != prefix.size() + uniqueLength || !name.startsWith(prefix))
-            continue;
-        const bool unique = std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar c) {
-            return c.isLetterOrNumber() && c.unicode() < 128;
-        });
-        if (unique)
-            found.append(entry);
-    }
-    return found;
-}
-
-// Writes the folder holding the path out to the disk; a failure costs only the order of
-// what a crash keeps, so it is logged.
-void syncFolderOf(const QString& path)
-{
-    Error error;
-    if (!syncItem(QFileInfo(path).absolutePath(), &error))
-        qWarning().noquote() << error.description;
 }
 
 } // namespace
@@ -218,81 +142,25 @@ bool Document::writeToFile(const QString& path, const QString& type, SaveOperati
 bool Document::saveToFile(const QString& path, const QString& type, SaveOperationType operation,
                           Error* error)
 {
-    // Through a link, the file it leads to is the one replaced; the link stays a link.
-    const QString resolved = followLinks(path, error);
-    if (resolved.isNull())
+    // Through a link, the file it leads to is the one replaced.
+    const QString target = followLinks(path, error);
+    if (target.isNull())
         return false;
-    const QFileInfo target(resolved);
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!QDir().mkpath(target.absolutePath()))
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return Error::fail(error, FileErrorDomain, QFileDevice::WriteError,
-                           QStringLiteral("The folder of \"%1\" cannot be made.").arg(shown));
-    // A new sibling, so that putting it in place is a rename within one folder.
-    QString reason;
-    const QString written = makeWritingSibling(target, &reason);
-    if (written.isNull())
-        return Error::fail(
-            error, FileErrorDomain, QFileDevice::WriteError,
-            QStringLiteral("No file can be written beside \"%1\": %2").arg(shown, reason));
-    // writeToFile() makes the file itself.
-    QDir().rmdir(written);
-
-    const QString previousSavingPath = std::exchange(_savingPath, target.absoluteFilePath());
-    const bool wrote = writeToFile(written, type, operation, error);
-    _savingPath = previousSavingPath;
-    if (!wrote) {
-        removeItem(written);
+                           QStringLiteral("The folder of \"%1\" cannot be made.")
+                               .arg(QDir::toNativeSeparators(path)));
+    const bool saved = replaceItem(
+        path,
+        [&](const QString& written, Error* writeError) {
+            const QString previousSavingPath = std::exchange(_savingPath, target);
+            const bool wrote = writeToFile(written, type, operation, writeError);
+            _savingPath = previousSavingPath;
+            return wrote;
+        },
+        error);
+    if (!saved)
         return false;
-    }
-    // On the disk before it takes the file's place, and marked complete.
-    if (!syncItem(written, error)) {
-        removeItem(written);
-        return false;
-    }
-    const QString complete = moveToCompleteSibling(written, target, error);
-    if (complete.isNull()) {
-        removeItem(written);
-        return false;
-    }
-
-    const QString file = target.absoluteFilePath();
-    const bool replacing = target.exists() || target.isSymLink();
-    QString old; // the replaced file, once aside
-    if (!replacing) {
-        if (!moveItemToFreePath(complete, file, error)) {
-            removeItem(complete);
-            return false;
-        }
-    } else {
-        switch (exchangeItems(complete, file, error)) {
-        case ExchangeResult::Exchanged: old = complete; break;
-        case ExchangeResult::Failed: removeItem(complete); return false;
-        case ExchangeResult::Unsupported: {
-            // Two steps: the old file stays whole under a sibling's name until the new one
-            // has its place, and a start after a crash between them puts one back.
-            Error moveError;
-            old = moveToCompleteSibling(file, target, &moveError);
-            if (old.isNull()) {
-                removeItem(complete);
-                return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
-                                   QStringLiteral("\"%1\" cannot be replaced: %2")
-                                       .arg(shown, moveError.description));
-            }
-            if (!moveItemToFreePath(complete, file, &moveError)) {
-                moveItemToFreePath(old, file);
-                removeItem(complete);
-                return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
-                                   QStringLiteral("\"%1\" cannot be put in place: %2")
-                                       .arg(shown, moveError.description));
-            }
-            break;
-        }
-        }
-    }
-    syncFolderOf(file);
-    if (!old.isNull())
-        removeItem(old);
-
     if (operation != SaveToOperation) {
         _fileType = type;
         // The document keeps the name the user knows it by, a link's too.
@@ -307,54 +175,12 @@ bool Document::saveToFile(const QString& path, const QString& type, SaveOperatio
 
 bool Document::recoverInterruptedSave(const QString& path)
 {
-    // A save through a link works beside the file the link leads to.
-    const QString resolved = followLinks(path);
-    if (resolved.isNull())
-        return false;
-    const QFileInfo target(resolved);
-    const QFileInfoList complete = siblingsOf(target, completeMark);
-    const QFileInfoList writing = siblingsOf(target, writingMark);
-    bool recovered = false;
-    if (!target.exists() && !target.isSymLink() && !complete.isEmpty()) {
-        // The newest complete copy: the new file of a save that got no further, else the
-        // old one it had moved aside.
-        Error error;
-        recovered = moveItemToFreePath(complete.first().absoluteFilePath(),
-                                       target.absoluteFilePath(), &error);
-        if (!recovered) {
-            qWarning().noquote() << error.description;
-            return false;
-        }
-        syncFolderOf(target.absoluteFilePath());
-    }
-    if (!QFileInfo::exists(target.absoluteFilePath()) && !target.isSymLink())
-        return false;
-    // With the file in place, the rest are the unfinished writes and replaced copies of
-    // earlier saves.
-    for (const QFileInfoList& leftovers : {complete, writing}) {
-        for (const QFileInfo& leftover : leftovers) {
-            if (leftover.exists() || leftover.isSymLink())
-                removeItem(leftover.absoluteFilePath());
-        }
-    }
-    return recovered;
+    return recoverInterruptedReplacement(path);
 }
 
 void Document::recoverInterruptedSaves(const QString& folder)
 {
-    // Each file once, however many siblings it has.
-    QSet<QString> files;
-    const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const qsizetype markAt = name.size() - uniqueLength - 1;
-        if (markAt < 2 || !name.startsWith(QLatin1Char('.'))
-            || (name.at(markAt) != writingMark && name.at(markAt) != completeMark))
-            continue;
-        files.insert(name.mid(1, markAt - 1));
-    }
-    for (const QString& file : std::as_const(files))
-        recoverInterruptedSave(dir.filePath(file));
+    recoverInterruptedReplacements(folder);
 }
 
 bool Document::revertToContentsOfFile(const QString& path, const QString& type, Error* error)

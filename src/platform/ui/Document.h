@@ -18,9 +18,10 @@
 //
 // Files: a subclass reads and writes its types in readFromFile() and writeToFile(); the
 // base runs the commands around them. A save never damages the file it replaces, and
-// touches no other file of the user's: the document is written into a new hidden sibling
-// of the file (".<name>-XXXXXX"), written out to the disk and renamed ".<name>~XXXXXX"
-// (complete), then exchanged with the old file in one step, and the old one goes. Where
+// touches no other file of the user's (replaceItem()): the document is written into a new
+// hidden sibling of the file (".<name>-XXXXXX", shorter for the longest names), written out
+// to the disk and renamed ".<name>~XXXXXX" (complete), then exchanged with the old file in
+// one step, and the old one goes. Where
 // the file system cannot exchange, the old file is moved aside to such a complete sibling
 // first and goes once the new one has its name; recoverInterruptedSave() puts a complete
 // sibling back when a crash came between the two. A failed write leaves the old file as

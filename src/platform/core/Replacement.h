@@ -1,0 +1,83 @@
+#pragma once
+
+// Putting a new file or folder at a path the way a save does, so that the item there is
+// never damaged and no other file of the user's is touched: the new item is written into
+// a hidden sibling of the path (".<name>-XXXXXX"), written out to the disk and renamed
+// ".<name>~XXXXXX" (complete), then exchanged with the old item in one step, and the old
+// one goes. Where the file system cannot exchange, the old item is moved aside to such a
+// complete sibling first and goes once the new one has its name;
+// recoverInterruptedReplacement() puts a complete sibling back when a crash came between
+// the two. A failed write leaves the old item as it was and removes what was written.
+// Through a link (or a chain of them) the item the link leads to is replaced, and the
+// link stays.
+//
+// A name too long for its siblings to fit the file system's limit with the eight
+// characters they add gets siblings named after the start of the name and a digest of
+// all of it (".<start>#<digest>-XXXXXX"), so that every name the file system allows can
+// be saved.
+//
+// A new file whose every write is checked: NewFileDevice, for writers that do not look at
+// what their writes answer (the PDF writer, the picture writers).
+
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+struct Error;
+
+// Makes the new item through `write`, which gets the path of a hidden sibling of `path`
+// (free; it makes the file or folder there) and returns false with the reason when it
+// fails, and puts it in place as described above; false (the item at the path untouched,
+// nothing left beside it) and the reason when any step fails. The folder must exist.
+bool replaceItem(const QString& path,
+                 const std::function<bool(const QString& written, Error* error)>& write,
+                 Error* error = nullptr);
+// Mends what an interrupted replacement of the item left beside it: with no item at the
+// path, the newest complete sibling takes its place; then the other siblings go. Whether
+// a sibling was put in place.
+bool recoverInterruptedReplacement(const QString& path);
+// The same for every item of the folder that siblings belong to.
+void recoverInterruptedReplacements(const QString& folder);
+
+// A new file written through the system's calls: the first failed write is kept (later
+// writes fail at once), and finish() tells whether every byte reached the disk.
+class NewFileDevice : public QIODevice
+{
+public:
+    explicit NewFileDevice(const QString& path);
+    // An unfinished file is removed.
+    ~NewFileDevice() override;
+    NewFileDevice(const NewFileDevice&) = delete;
+    NewFileDevice& operator=(const NewFileDevice&) = delete;
+
+    // Makes the file, which must not exist, and opens it for writing; false and the
+    // system's reason.
+    bool create(Error* error = nullptr);
+    // Writes the rest out to the disk and closes the file: true when every write
+    // succeeded and the file holds every byte written; else false with the reason (the
+    // system's, or the sizes) and the file removed.
+    bool finish(Error* error = nullptr);
+    // Bytes accepted so far.
+    qint64 bytesWritten() const { return _written; }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    bool flushBuffer();
+    bool fail(Error* error, const QString& reason);
+
+    QString _path;
+    int _descriptor = -1;
+    QByteArray _buffer;
+    qint64 _written = 0;
+    int _failure = 0; // the errno of the first failure
+};
+
+} // namespace platform
