@@ -11,6 +11,12 @@
 //   counter peak_MiB is the most memory the process held during the import, all of it.
 //   BM_ImportToPreview_Baseline/N imports a tenth of N's records, so that the pair's ratio
 //   is the growth from a tenth of the records to all of them.
+// - Zooming in at the end of a preview of 1,000,000 imported records in a shown document
+//   window, as the keys do it (Zoom In, step after step from 100 % to the largest zoom):
+//   one step and the paint of what then shows. BM_ZoomInAtEnd_Baseline/N does the same
+//   at the end of a tenth of N's records, so that the pair's ratio is what a zoom step
+//   grows by from a tenth of the records to all of them. The counter peak_MiB is the most
+//   memory the process held while zooming, the records held among it.
 // Goals: bench/targets.txt.
 
 #include "document/DimensionInfo.h"
@@ -26,6 +32,7 @@
 #include "platform/core/UndoManager.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/LargeScrollView.h"
 #include "platform/ui/PrintInfo.h"
 #include "window/LBWindowController.h"
 #include "window/PreviewModeController.h"
@@ -260,6 +267,59 @@ void BM_ImportToPreview_Baseline(benchmark::State& state)
     importToPreview(state, state.range(0) / 10);
 }
 
+// The window's preview shows the last sheet of that many records at 100 %.
+void showEndAtActualSize(WindowPreview& w, LBCreateController& preview)
+{
+    w.controller->zoomToActualSize(nullptr);
+    preview.scrollView()->scrollToPoint(QPointF(0, preview.pageView()->deskSize().height()));
+    preview.pageView()->repaint();
+}
+
+void zoomInAtEnd(benchmark::State& state, qint64 records)
+{
+    WindowPreview& w = sharedWindow();
+    LBCreateController* preview = w.preview();
+    if (!preview) {
+        state.SkipWithError("no preview in the window");
+        return;
+    }
+    w.document.setImportTextArray(importedRecords(records), 3);
+    preview->updateViewWithNewRenderingView(true);
+    showEndAtActualSize(w, *preview);
+    QApplication::processEvents();
+    resetPeakResident();
+    qint64 steps = 0;
+    for (auto _ : state) {
+        if (w.controller->zoomSliderValue() >= LBWindowController::MaxZoomSliderValue) {
+            state.PauseTiming();
+            showEndAtActualSize(w, *preview);
+            state.ResumeTiming();
+        }
+        w.controller->zoomIn(nullptr);
+        preview->pageView()->repaint();
+        ++steps;
+    }
+    const auto [first, last] = preview->sheetsDrawnLast();
+    if (last < preview->pageView()->numPages() - 2)
+        state.SkipWithError("the sheets drawn are not the last ones");
+    state.counters["sheets_drawn"] = double(last - first + 1);
+    state.counters["peak_MiB"] = peakResidentMiB();
+    w.controller->zoomToActualSize(nullptr);
+    w.document.setImportTextArray({}, 0);
+    preview->updateViewWithNewRenderingView(true);
+    QApplication::processEvents();
+}
+
+void BM_ZoomInAtEnd(benchmark::State& state)
+{
+    zoomInAtEnd(state, state.range(0));
+}
+
+void BM_ZoomInAtEnd_Baseline(benchmark::State& state)
+{
+    zoomInAtEnd(state, state.range(0) / 10);
+}
+
 } // namespace
 
 // Each size in turn (the preview of one is built once for its four cases): a rebuild with a
@@ -282,3 +342,7 @@ BENCHMARK(BM_ImportToPreview)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportToPreview_Baseline)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+// Zoom steps at the end of a million records' preview, and of a tenth of them; fifteen
+// steps each, the way a user presses Zoom In from 100 % on.
+BENCHMARK(BM_ZoomInAtEnd)->Arg(1000000)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomInAtEnd_Baseline)->Arg(1000000)->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -531,6 +531,7 @@ void LBCreateController::drawSheet(qint64 sheet, const QRectF& updateRect)
     const QRectF dirty = frame.intersected(updateRect);
     if (dirty.isEmpty() || bounds.isEmpty())
         return;
+    ++_sheetsDrawnCount;
     QPainter& painter = *outer->painter();
     painter.save();
     painter.translate(frame.topLeft());

@@ -130,6 +130,9 @@ public:
     void renderGraphicsInRect(const QRectF& rect);
     // The sheets (from 0) the last paint drew; first > last for none.
     std::pair<qint64, qint64> sheetsDrawnLast() const { return _sheetsDrawnLast; }
+    // How many sheets the paints have drawn since the controller was made (a sheet partly
+    // in view counts once a paint).
+    qint64 sheetsDrawnCount() const { return _sheetsDrawnCount; }
 
     // ==== Layout and sheets =============================================================
     // Reads the dimension type, rows, columns and start label, and fills the start fields.
@@ -335,6 +338,7 @@ private:
     bool _inLiveResize = false;
     bool _rebuildQueued = false;
     std::pair<qint64, qint64> _sheetsDrawnLast{0, -1};
+    qint64 _sheetsDrawnCount = 0;
     QMetaObject::Connection _zoomPopupConnection;
     platform::ObserverToken _editedTextObserver;
     std::vector<platform::ObserverToken> _observers;

@@ -9,8 +9,13 @@
 #include "merge/LBTextEditorView.h"
 #include "platform/core/TextForms.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/LargeScrollView.h"
+#include "window/WindowMenus.h"
 
 #include <poppler-qt6.h>
+
+#include <QScopeGuard>
+#include <QTest>
 
 namespace {
 
@@ -147,4 +152,71 @@ TEST_F(PreviewFlowTest, AnEditedLabelIsExportedWithItsTextAndTheOthersMerged)
     const QString three = textIn(pdf, cell(3));
     EXPECT_TRUE(three.contains(QStringLiteral("Cyd Cole"))) << three.toStdString();
     EXPECT_TRUE(textIn(pdf, cell(4)).trimmed().isEmpty());
+}
+
+// A million imported records on a 30-up sheet, the window at the last sheet (End), zoomed in
+// with Ctrl+= step by step up to the largest zoom: each step's paint draws the sheets in
+// view and no other, and the view stays at the end of the records.
+TEST_F(PreviewFlowTest, ZoomingInAtTheEndOfAMillionRecordsDrawsOnlyTheSheetsInView)
+{
+    // The window's menus, with their keys.
+    WindowMenus::table() = WindowMenus::defaultTable();
+    // (The window goes before its menus do.)
+    const auto noMenus = qScopeGuard([this] {
+        document->close();
+        document.reset();
+        WindowMenus::table().clear();
+    });
+    LBWindowController* window = showWindowOnDocument(*document);
+    window->mergeServices();
+    QVariantMap& layout = document->dimensionInfo();
+    layout[DimensionInfo::numRows] = 10;
+    layout[DimensionInfo::numColumns] = 3;
+    layout[DimensionInfo::labelWidth] = 189.0;
+    layout[DimensionInfo::labelHeight] = 72.0;
+    layout[DimensionInfo::topMargin] = 36.0;
+    layout[DimensionInfo::leftMargin] = 13.5;
+    layout[DimensionInfo::hLabelSpace] = 9.0;
+    layout[DimensionInfo::vLabelSpace] = 0.0;
+    layout[DimensionInfo::startLabel] = 1;
+    const QString name = QStringLiteral("Import 1");
+    insertTextBox(
+        *document, QRectF(8, 6, 120, 40),
+        platform::AttributedString(
+            name, {{LBQFieldAttributeName, LBMergeServices::fieldAttributeForFieldString(name)}}));
+    LBCreateController* preview = PreviewScope::open(*window, QSize(1000, 700));
+    ASSERT_TRUE(preview);
+    // (One text shared by every record: the records' count is what matters here.)
+    document->setImportTextArray(QStringList(1'000'000, QStringLiteral("Jordan Example")), 1);
+    preview->updateViewWithNewRenderingView(true);
+    const qint64 sheets = preview->pageView()->numPages();
+    ASSERT_EQ(sheets, 33'334);
+
+    QWidget* top = window->window();
+    ASSERT_TRUE(waitFor([top] {
+        top->activateWindow();
+        return QApplication::activeWindow() == top;
+    }));
+    preview->scrollView()->setFocus();
+    QTest::keyClick(preview->scrollView(), Qt::Key_End);
+    preview->pageView()->repaint();
+    ASSERT_EQ(preview->sheetsDrawnLast().second, sheets - 1);
+
+    double zoom = window->zoomFactor();
+    for (int step = 1; step <= 15; ++step) {
+        QTest::keyClick(top, Qt::Key_Equal, Qt::ControlModifier);
+        const qint64 before = preview->sheetsDrawnCount();
+        preview->pageView()->repaint();
+        const auto [first, last] = preview->sheetsDrawnLast();
+        const QRectF visible = preview->scrollView()->documentVisibleRect();
+        // The sheets drawn are those the visible part meets, each once.
+        EXPECT_EQ(last, sheets - 1) << "step " << step;
+        EXPECT_LE(last - first, 1) << "step " << step;
+        EXPECT_EQ(preview->sheetsDrawnCount() - before, last - first + 1) << "step " << step;
+        for (qint64 k = std::max<qint64>(0, first - 1); k <= last; ++k)
+            EXPECT_EQ(visible.intersects(preview->sheetRect(k)), k >= first) << "step " << step;
+        EXPECT_GE(window->zoomFactor(), zoom) << "step " << step;
+        zoom = window->zoomFactor();
+    }
+    EXPECT_GT(zoom, 20.0);
 }
