@@ -618,15 +618,27 @@ TEST_F(LayoutSheetTest, RecordsTheProjectOfAMatchedSetByItsLabelKind)
         EXPECT_EQ(Controller::projectTypeForMatchedSetLabelType(labelType), project) << labelType;
 }
 
-TEST_F(LayoutSheetTest, ClosingDropsTheChooserAndANewDocument)
+TEST_F(LayoutSheetTest, ClosingDropsTheChooserAndANewDocumentUnlessItHoldsChanges)
 {
-    for (const bool newDocument : {true, false}) {
+    struct Case
+    {
+        bool newDocument;
+        bool edited;
+        bool closed;
+    };
+    // An edited document stays for closing or quitting to ask about.
+    const Case cases[] = {
+        {true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "new " << c.newDocument << " edited " << c.edited);
         RecordingHost host;
-        Controller chooser(newDocument, 500);
+        if (c.edited)
+            host.documentObject->updateChangeCount(platform::Document::ChangeDone);
+        Controller chooser(c.newDocument, 500);
         chooser.beginSheetForController(&host);
         chooser.closeDocumentAction();
         EXPECT_EQ(host.calls, QStringList{"remove"});
-        EXPECT_EQ(host.documentObject->closed, newDocument);
+        EXPECT_EQ(host.documentObject->closed, c.closed);
     }
 }
 
