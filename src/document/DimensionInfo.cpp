@@ -25,7 +25,7 @@ QString DimensionInfo::text(const QVariantMap& info, const QString& key)
 QVariantMap DimensionInfo::defaults(const QSizeF& pageSize)
 {
     return {
-        {documentType, qint64(1)},
+        {documentType, qint64(LabelSheetDocument)},
         {paperManufacturer, QStringLiteral("Quarn")},
         {paperCode, QStringLiteral("0")},
         {paperSize, QStringLiteral("Letter")},

@@ -46,6 +46,20 @@ public:
     static inline const QString printableHeight = QStringLiteral("printableHeight");
     static inline const QString labels = QStringLiteral("labels");
 
+    // `documentType`: what the design is, as stored. On a label sheet the design is one label,
+    // drawn in each cell of the grid; a page without margins is printed as a sheet is, from
+    // its edges (no page margins, its start label read), but the design fills it. Any other
+    // value makes the design the whole page, printed within the page margins.
+    enum DocumentType : qint64 {
+        LabelSheetDocument = 1,
+        MarginlessPageDocument = 2,
+    };
+    // Printed from the page's edges, with a start label: the two kinds above.
+    static constexpr bool isSheetDocumentType(qint64 documentType)
+    {
+        return documentType == LabelSheetDocument || documentType == MarginlessPageDocument;
+    }
+
     // `labelDirection` value that fills the cells column by column; any other value fills
     // them row by row.
     static constexpr qint64 ColumnByColumn = 2;
