@@ -59,6 +59,17 @@ DimensionInfo::Cell DimensionInfo::cellOfLabel(const QVariantMap& info, qint64 l
     return columns > 0 ? Cell{index / columns, index % columns} : Cell{};
 }
 
+qint64 DimensionInfo::designLabelType(qint64 labelType, const QString& designName)
+{
+    if (labelType != VerticalLetterhead)
+        return labelType;
+    for (const char* number : {"#011", "#012", "#013", "#014", "#015"}) {
+        if (designName.endsWith(QLatin1String(number)))
+            return HorizontalLetterhead;
+    }
+    return labelType;
+}
+
 QString DimensionInfo::faultOfBounds(const QVariantMap& info)
 {
     for (const QString& key : {numRows, numColumns}) {

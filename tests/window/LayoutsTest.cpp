@@ -270,8 +270,8 @@ TEST_F(LayoutsTest, PageSizeAndOrientationFollowTheLabelKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QVariantMap info = chosen;
-        controller->setPageSizeAndOrientationForLayout(
-            chosen, info, c.cardType, c.envelope, c.letterhead, c.disc, c.swapPage, c.swapVertical);
+        controller->setPageSizeAndOrientationForLayout(chosen, info, c.cardType, c.envelope,
+                                                       c.swapPage, c.swapVertical);
         EXPECT_EQ(document->printInfo().orientation(), c.orientation);
         EXPECT_EQ(QSizeF(Info::real(info, Info::pageWidth), Info::real(info, Info::pageHeight)),
                   c.page);
