@@ -25,7 +25,7 @@ QString DimensionInfo::text(const QVariantMap& info, const QString& key)
 QVariantMap DimensionInfo::defaults(const QSizeF& pageSize)
 {
     return {
-        {documentType, qint64(1)},
+        {documentType, qint64(LabelSheetDocument)},
         {paperManufacturer, QStringLiteral("Quarn")},
         {paperCode, QStringLiteral("0")},
         {paperSize, QStringLiteral("Letter")},
@@ -57,6 +57,17 @@ DimensionInfo::Cell DimensionInfo::cellOfLabel(const QVariantMap& info, qint64 l
     }
     const qint64 columns = integer(info, numColumns);
     return columns > 0 ? Cell{index / columns, index % columns} : Cell{};
+}
+
+qint64 DimensionInfo::designLabelType(qint64 labelType, const QString& designName)
+{
+    if (labelType != VerticalLetterhead)
+        return labelType;
+    for (const char* number : {"#011", "#012", "#013", "#014", "#015"}) {
+        if (designName.endsWith(QLatin1String(number)))
+            return HorizontalLetterhead;
+    }
+    return labelType;
 }
 
 QString DimensionInfo::faultOfBounds(const QVariantMap& info)

@@ -46,6 +46,20 @@ public:
     static inline const QString printableHeight = QStringLiteral("printableHeight");
     static inline const QString labels = QStringLiteral("labels");
 
+    // `documentType`: what the design is, as stored. On a label sheet the design is one label,
+    // drawn in each cell of the grid; a page without margins is printed as a sheet is, from
+    // its edges (no page margins, its start label read), but the design fills it. Any other
+    // value makes the design the whole page, printed within the page margins.
+    enum DocumentType : qint64 {
+        LabelSheetDocument = 1,
+        MarginlessPageDocument = 2,
+    };
+    // Printed from the page's edges, with a start label: the two kinds above.
+    static constexpr bool isSheetDocumentType(qint64 documentType)
+    {
+        return documentType == LabelSheetDocument || documentType == MarginlessPageDocument;
+    }
+
     // `labelDirection` value that fills the cells column by column; any other value fills
     // them row by row.
     static constexpr qint64 ColumnByColumn = 2;
@@ -124,6 +138,39 @@ public:
     {
         return labelType < HorizontalEnvelope || isRollLabelType(labelType);
     }
+
+    // --- Orientation: which way a layout lies, and when it turns ---
+    // Whether the paper of a stored kind stands upright (portrait) as the layout panes show
+    // it: a label sheet or letterhead in its horizontal variant (its labels or its page run
+    // across an upright sheet), an envelope or a disc sheet in its vertical one. Every other
+    // variant, and a code that is no stored kind, lies across (landscape).
+    static constexpr bool isUprightType(qint64 labelType)
+    {
+        return isEnvelopeType(labelType) || isDiscLabelType(labelType)
+                   ? isVerticalType(labelType)
+                   : isHorizontalType(labelType);
+    }
+    // Whether a change of kind turns the layout a quarter: the paper comes to lie the other
+    // way. Disc sheets keep their layout whichever way they lie, and codes that are no stored
+    // kind have no way to turn from.
+    static constexpr bool turnsBetween(qint64 oldLabelType, qint64 newLabelType)
+    {
+        const auto turning = [](qint64 type) {
+            return isStoredKind(type) && !isDiscLabelType(type);
+        };
+        return turning(oldLabelType) && turning(newLabelType)
+               && isUprightType(oldLabelType) != isUprightType(newLabelType);
+    }
+    // Whether a layout applied to a document prints across (landscape): an item fed one at a
+    // time (an envelope, a roll label) in its horizontal variant, anything else in its
+    // vertical one.
+    static constexpr bool printsAcross(qint64 labelType, bool fedAsItem)
+    {
+        return fedAsItem ? !isVerticalType(labelType) : isVerticalType(labelType);
+    }
+    // The kind a ready-made design's layout stands for: letterhead designs numbered #011 to
+    // #015 are of the horizontal kind (an upright page) whatever their layout says.
+    static qint64 designLabelType(qint64 labelType, const QString& designName);
 
     // --- Bounds ---
     // The most rows or columns a sheet may have, its longest side in points (200 inches),

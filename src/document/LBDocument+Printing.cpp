@@ -282,8 +282,7 @@ QByteArray LBDocument::TIFFRepresentationForPage(qint64 page)
     renderer->setFIMType(_FIMType);
     renderer->setDrawAuxiliaryInfo(_drawAuxiliaryInfo);
     renderer->setDrawLabelOutlines(defaults().boolForKey(QStringLiteral("Draw Label Outlines")));
-    const qint64 type = dimensionType();
-    if (type == 1 || type == 2)
+    if (DimensionInfo::isSheetDocumentType(dimensionType()))
         renderer->setZeroMargins();
     renderer->setPageNum(page);
 

@@ -262,7 +262,7 @@ QSizeF LBDocument::documentSize() const
 
 QSizeF LBDocument::editableDocumentSize() const
 {
-    if (dimensionType() != 1)
+    if (dimensionType() != DimensionInfo::LabelSheetDocument)
         return documentSize();
     return QSizeF(DimensionInfo::real(_dimensionInfo, DimensionInfo::labelWidth),
                   DimensionInfo::real(_dimensionInfo, DimensionInfo::labelHeight));

@@ -57,6 +57,9 @@ public:
     virtual void setFreezeWindow(bool freeze) { (void)freeze; }
 
     // --- What design mode asks ---
+    // The tag of the Crop pane (HUDWindowController::CropTools): the pane of a crop under
+    // way, which a change of the selection must not reload.
+    static constexpr qint64 CropToolsTag = 20;
     // The tag of the pane shown (2 to 27); updateSelectedTools() reloads that pane.
     virtual qint64 selectedToolsTag() const { return 0; }
     virtual void updateSelectedTools() {}

@@ -103,7 +103,7 @@ public:
         TypographyTools = 17,
         ContactFieldTools = 18,
         ModifiedShapeTools = 19,
-        CropTools = 20,
+        CropTools = int(InspectorPalette::CropToolsTag),
         GroupTools = 21,
         PlaceholderTools = 22,
         CurvedTextTools = 23,

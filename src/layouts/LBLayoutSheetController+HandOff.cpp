@@ -284,7 +284,9 @@ void LBLayoutSheetController::closeDocumentAction()
         deleteLater();
     }
     endSheet();
-    if (_newDocumentLayout && document)
+    // The untitled document the chooser came with goes too, unless it holds changes: those
+    // are the user's work, left open for closing or quitting to ask about.
+    if (_newDocumentLayout && document && !document->isDocumentEdited())
         document->close();
 }
 

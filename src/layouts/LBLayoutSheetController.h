@@ -368,6 +368,7 @@ public:
     qint64 pageOrientationColumn() const { return _pageOrientationColumn; }
     // Hands the chosen layout to the host (or asks about addresses first).
     void chooseDesignAction();
+    // Ends the chooser; a new document's untitled document closes with it unless edited.
     void closeDocumentAction();
     void openFileAction();
     // Opens the files as documents with windows; alerts for the ones that cannot be

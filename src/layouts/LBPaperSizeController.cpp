@@ -40,28 +40,6 @@ bool isFullSheet(qint64 code)
 {
     return Info::isEnvelopeType(code) || Info::isLetterheadType(code);
 }
-bool isPortrait(qint64 code)
-{
-    static const QList<qint64> portrait{
-        Info::HorizontalLabel,      Info::HorizontalRoundedLabel, Info::VerticalEnvelope,
-        Info::HorizontalLetterhead, Info::HorizontalOtherLabel,   Info::HorizontalOtherRoundedLabel,
-        Info::HorizontalOtherItem,  Info::VerticalDiscLabel};
-    return portrait.contains(code);
-}
-// The two orientation classes of the card types a change between which turns the layout;
-// 0 for codes in neither.
-int rotationClass(qint64 code)
-{
-    static const QList<qint64> a{Info::HorizontalLabel,      Info::HorizontalRoundedLabel,
-                                 Info::HorizontalEnvelope,   Info::VerticalLetterhead,
-                                 Info::HorizontalOtherLabel, Info::HorizontalOtherRoundedLabel,
-                                 Info::HorizontalOtherItem};
-    static const QList<qint64> b{Info::VerticalLabel,      Info::VerticalRoundedLabel,
-                                 Info::VerticalEnvelope,   Info::HorizontalLetterhead,
-                                 Info::VerticalOtherLabel, Info::VerticalOtherRoundedLabel,
-                                 Info::VerticalOtherItem};
-    return a.contains(code) ? 1 : b.contains(code) ? 2 : 0;
-}
 
 QString sheetString(const QString& key)
 {
@@ -592,7 +570,7 @@ void LBPaperSizeController::setLandscape(bool landscape)
 
 void LBPaperSizeController::updateOrientationButtons()
 {
-    setLandscape(!isPortrait(Info::integer(_dimensionInfo, Info::labelType)));
+    setLandscape(!Info::isUprightType(Info::integer(_dimensionInfo, Info::labelType)));
 }
 
 QSizeF LBPaperSizeController::paperSizeForDimensionsDict() const
@@ -916,8 +894,9 @@ void LBPaperSizeController::cardTypePopupAction(int index)
         layout.remove(Info::pageHeight);
         setLandscape(false);
         updateDimensionFields(false);
-    } else if (rotationClass(oldType) != 0 && rotationClass(newType) != 0
-               && rotationClass(oldType) != rotationClass(newType)) {
+    } else if (Info::turnsBetween(oldType, newType)) {
+        // (A change between a sheet and an envelope or letterhead, which lie the other way
+        // round, set up the new item above.)
         saveDimensions();
         rotatePaperDict(layout, _landscapeButtonSelected, cardType());
         updateDimensionFields(false);

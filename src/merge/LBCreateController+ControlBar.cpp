@@ -48,19 +48,6 @@ constexpr qint64 OtherCountTag = 99999;
 constexpr int OtherCountItemRole = Qt::UserRole + 1;
 constexpr qint64 LargestListedCount = 5;
 
-// Tags of the options pull-down's items.
-enum OptionTag : qint64 {
-    BarcodeAboveTag = 1,
-    BarcodeBelowTag = 2,
-    BarcodeEnvelopeTag = 3,
-    PageNumbersTag = 4,
-    TodaysDateTag = 5,
-    LabelOutlinesTag = 7,
-    DiscOutlinesTag = 8,
-    LeftToRightTag = 15,
-    TopToBottomTag = 16,
-    FIMTagBase = 100, // 101-104: the marks A-D
-};
 // The document's auxiliary-information bits.
 constexpr qint64 PageNumbersBit = 1;
 constexpr qint64 TodaysDateBit = 2;

@@ -323,7 +323,7 @@ void LBCreateController::updateLabelSettings()
     if (!doc)
         return;
     _dimensionType = doc->dimensionType();
-    if (_dimensionType != 1 && _dimensionType != 2)
+    if (!DimensionInfo::isSheetDocumentType(_dimensionType))
         return;
     const QVariantMap& info = doc->dimensionInfo();
     _labelRows = std::max<qint64>(1, DimensionInfo::integer(info, DimensionInfo::numRows));
@@ -348,7 +348,7 @@ void LBCreateController::updateLabelSettings()
 
 qint64 LBCreateController::numberOfPages() const
 {
-    if (_dimensionType != 1 || !_windowController)
+    if (_dimensionType != DimensionInfo::LabelSheetDocument || !_windowController)
         return 1;
     const qint64 n = _windowController->labelRepeatCount() * _windowController->numSelectedPeople()
                      + _startLabel - 1;
@@ -567,7 +567,7 @@ void LBCreateController::renderGraphicsInRect(const QRectF& rect)
 
 void LBCreateController::prefillTextMultipliers(qint64 firstSheet, qint64 lastSheet)
 {
-    if (!_renderer || _dimensionType != 1 || !_windowController)
+    if (!_renderer || _dimensionType != DimensionInfo::LabelSheetDocument || !_windowController)
         return;
     const qint64 cells = std::max<qint64>(1, _labelRows * _labelColumns);
     const qint64 repeat = std::max<qint64>(1, _windowController->labelRepeatCount());

@@ -87,6 +87,19 @@ public:
     // Delay of the start fields after the last keystroke, and of the redraw after a click.
     static constexpr int TextFieldDelayMilliseconds = 500;
     static constexpr int ClickRedrawDelayMilliseconds = 50;
+    // Tags of the control bar's options pull-down's items.
+    enum OptionTag : qint64 {
+        BarcodeAboveTag = 1,
+        BarcodeBelowTag = 2,
+        BarcodeEnvelopeTag = 3,
+        PageNumbersTag = 4,
+        TodaysDateTag = 5,
+        LabelOutlinesTag = 7,
+        DiscOutlinesTag = 8,
+        LeftToRightTag = 15,
+        TopToBottomTag = 16,
+        FIMTagBase = 100, // 101-104: the marks A-D
+    };
 
     // Builds the views ("CreateL") and observes what the preview follows.
     explicit LBCreateController(QObject* parent = nullptr);

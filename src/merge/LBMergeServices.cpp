@@ -398,7 +398,7 @@ QByteArray LBMergeServices::exportDataForResolution(qint64 resolution, qint64 fo
         const QSizeF size = fullSheet ? doc->documentSize() : doc->editableDocumentSize();
         std::unique_ptr<SheetRenderer> renderer =
             doc->makePrintRenderer(QRectF(QPointF(), size), false);
-        if (!fullSheet && (doc->dimensionType() == 1 || doc->dimensionType() == 2))
+        if (!fullSheet && DimensionInfo::isSheetDocumentType(doc->dimensionType()))
             renderer->setZeroMargins();
         renderer->setPageNum(0);
         if (picture && fullSheet)

@@ -170,7 +170,7 @@ void LBRenderingView::updateLabelSettings()
     if (!doc)
         return;
     _dimensionType = doc->dimensionType();
-    if (_dimensionType == 1) {
+    if (_dimensionType == DimensionInfo::LabelSheetDocument) {
         const QVariantMap& info = doc->dimensionInfo();
         _labelWidth = DimensionInfo::real(info, DimensionInfo::labelWidth);
         _labelHeight = DimensionInfo::real(info, DimensionInfo::labelHeight);
@@ -208,7 +208,7 @@ qint64 LBRenderingView::labelRepeatCount() const
 
 qint64 LBRenderingView::numberOfPages()
 {
-    if (_dimensionType != 1 || printingCalibrationPage())
+    if (_dimensionType != DimensionInfo::LabelSheetDocument || printingCalibrationPage())
         return 1;
     const qint64 cells = std::max<qint64>(1, _labelRows * _labelColumns);
     const qint64 labels = labelRepeatCount() * numSelectedPeople() + _startLabel - 1;
@@ -371,7 +371,7 @@ void LBRenderingView::drawRect(const QRectF& dirtyRectIn)
 
     if (printingCalibrationPage())
         printCalibrationMarksForRect(QRectF(_leftMargin, _topMargin, _labelWidth, _labelHeight));
-    else if (_dimensionType == 1)
+    else if (_dimensionType == DimensionInfo::LabelSheetDocument)
         drawCells(dirtyRect, doc, gridBelow);
 
     if (gridAbove)

@@ -101,7 +101,7 @@ LBEditController::LBEditController(QObject* parent) : QObject(parent)
     _paneReloadTimer->setInterval(0);
     connect(_paneReloadTimer, &QTimer::timeout, this, [this] {
         for (InspectorPalette* palette : everyInspector()) {
-            if (palette->selectedToolsTag() != 20)
+            if (palette->selectedToolsTag() != InspectorPalette::CropToolsTag)
                 palette->updateSelectedTools();
         }
     });
@@ -632,7 +632,7 @@ void LBEditController::updateHUD(const platform::Notification& notification)
     if (!graphic || !document() || graphic->document() != document())
         return;
     for (InspectorPalette* palette : everyInspector()) {
-        if (palette->selectedToolsTag() != 20)
+        if (palette->selectedToolsTag() != InspectorPalette::CropToolsTag)
             palette->updateSelectedTools();
     }
 }

@@ -76,20 +76,13 @@ qint64 LBWindowController::chooseLayout(const QString& path,
         if (layoutDict) {
             QVariantMap current = doc->dimensionInfo();
             QVariantMap chosen = *layoutDict;
-            labelType = Info::integer(current, Info::labelType);
-            // Letterhead templates of these numbers are horizontal whatever they say.
-            static const QStringList horizontalLetterheads = {"#011", "#012", "#013", "#014",
-                                                              "#015"};
-            const QString name = file.completeBaseName();
-            if (labelType == Info::VerticalLetterhead
-                && std::any_of(horizontalLetterheads.begin(), horizontalLetterheads.end(),
-                               [&](const QString& end) { return name.endsWith(end); }))
-                labelType = Info::HorizontalLetterhead;
+            labelType = Info::designLabelType(Info::integer(current, Info::labelType),
+                                              file.completeBaseName());
             chosen.insert(Info::labelType, labelType);
-            setPageSizeAndOrientationForLayout(
-                *layoutDict, chosen, labelType, Info::isEnvelopeType(labelType),
-                Info::isLetterheadType(labelType), Info::isDiscLabelType(labelType),
-                labelType == Info::VerticalEnvelope, true);
+            // A design's page is drawn as it lies: only a vertical envelope's page turns.
+            setPageSizeAndOrientationForLayout(*layoutDict, chosen, labelType,
+                                               Info::isEnvelopeType(labelType),
+                                               labelType == Info::VerticalEnvelope, true);
             current.insert(chosen);
             doc->setDimensionInfo(current);
         }
@@ -169,8 +162,6 @@ void LBWindowController::chooseBlankLayout(const QVariantMap& layoutDict, bool i
     qint64 labelType = Info::NoLabelType;
     bool envelope = false; // an envelope's page set-up (label-printer rolls too)
     bool isEnvelopeFile = false;
-    bool letterhead = false;
-    bool disc = false;
     bool swapPage = false;
     if (!includesLabelType) {
         const qint64 v = isVertical ? 1 : 0;
@@ -181,10 +172,8 @@ void LBWindowController::chooseBlankLayout(const QVariantMap& layoutDict, bool i
             isEnvelopeFile = category == QLatin1String("Envelopes");
         } else if (category == QLatin1String("Letterhead")) {
             labelType = Info::HorizontalLetterhead + v;
-            letterhead = true;
         } else if (category == QLatin1String("Disc Labels")) {
             labelType = Info::HorizontalDiscLabel + v;
-            disc = true;
         } else if (Info::real(current, Info::cornerRadius) != 0) {
             labelType = isVertical ? Info::VerticalRoundedLabel : Info::HorizontalRoundedLabel;
         } else if (Info::real(current, Info::outerDiameter) != 0
@@ -193,20 +182,22 @@ void LBWindowController::chooseBlankLayout(const QVariantMap& layoutDict, bool i
         } else {
             labelType = Info::HorizontalLabel + v;
         }
-        swapPage = (envelope || letterhead || disc) && isVertical;
+        // The page of a single item is turned for its vertical variant (a round item's is
+        // a sheet's).
+        swapPage =
+            (envelope || Info::isLetterheadType(labelType) || Info::isDiscLabelType(labelType))
+            && isVertical;
     } else {
         labelType = std::max<qint64>(Info::integer(current, Info::labelType), Info::NoLabelType);
         if (labelType == Info::NoLabelType)
             labelType = Info::HorizontalLabel;
         envelope = isEnvelopeFile = Info::isEnvelopeType(labelType);
-        letterhead = Info::isLetterheadType(labelType);
-        disc = Info::isDiscLabelType(labelType);
         if (!Info::hasRoundedCorners(labelType))
             current.insert(Info::cornerRadius, 0.0);
     }
     current.insert(Info::labelType, labelType);
     setPageSizeAndOrientationForLayout(layout, current, labelType, envelope || labelPrinter,
-                                       letterhead, disc, swapPage, !includesLabelType);
+                                       swapPage, !includesLabelType);
     doc->setDimensionInfo(current);
 
     if (isNewDocument && (addDeliveryAddress || addReturnAddress)) {
@@ -283,18 +274,22 @@ void LBWindowController::chooseBlankLayout(const QVariantMap& layoutDict, bool i
     switchToDesignMode(this);
     if (wasInDesign)
         zoomToFitNewLayout();
-    doc->setFileType(isEnvelopeFile ? LBDocument::EnvelopeDocumentType
-                     : letterhead   ? LBDocument::PageDocumentType
-                                    : LBDocument::LabelDocumentType);
+    doc->setFileType(isEnvelopeFile                      ? LBDocument::EnvelopeDocumentType
+                     : Info::isLetterheadType(labelType) ? LBDocument::PageDocumentType
+                                                         : LBDocument::LabelDocumentType);
     doc->undoManager()->removeAllActions();
 }
 
 // ==== Page size, orientation and the quarter turn ========================================
 
-void LBWindowController::setPageSizeAndOrientationForLayout(
-    const QVariantMap& layout, QVariantMap& newDimensionInfo, qint64 cardType, bool isEnvelope,
-    bool isLetterhead, bool isDiscLabel, bool swapPageDimensions, bool swapVerticalDimensions)
+void LBWindowController::setPageSizeAndOrientationForLayout(const QVariantMap& layout,
+                                                            QVariantMap& newDimensionInfo,
+                                                            qint64 cardType, bool isEnvelope,
+                                                            bool swapPageDimensions,
+                                                            bool swapVerticalDimensions)
 {
+    const bool isLetterhead = Info::isLetterheadType(cardType);
+    const bool isDiscLabel = Info::isDiscLabelType(cardType);
     LBDocument* doc = document();
     QVariantMap& info = newDimensionInfo;
     const auto oneItem = [&] {
@@ -334,32 +329,18 @@ void LBWindowController::setPageSizeAndOrientationForLayout(
     }
 
     using Orientation = platform::PrintInfo::Orientation;
-    if (Info::isVerticalType(cardType)) {
-        if (!isEnvelope) {
-            if (doc)
-                setOrientation(*doc, Orientation::Landscape);
-            if (!isLetterhead && !isDiscLabel) {
-                info.insert(Info::pageWidth, longSide);
-                info.insert(Info::pageHeight, shortSide);
-            }
-        } else if (doc) {
-            setOrientation(*doc, Orientation::Portrait);
-        }
-        // The dictionary may not carry its card type yet: turn it as the card it becomes.
-        if (swapVerticalDimensions && !isDiscLabel)
-            LBPaperSizeController::rotatePaperDict(info, true, cardType,
-                                                   LBPaperSizeController::PageKeys::Keep);
-    } else if (isEnvelope) {
-        if (doc)
-            setOrientation(*doc, Orientation::Landscape);
-    } else {
-        if (doc)
-            setOrientation(*doc, Orientation::Portrait);
-        if (!isDiscLabel && !isLetterhead) {
-            info.insert(Info::pageWidth, shortSide);
-            info.insert(Info::pageHeight, longSide);
-        }
+    const bool across = Info::printsAcross(cardType, isEnvelope);
+    if (doc)
+        setOrientation(*doc, across ? Orientation::Landscape : Orientation::Portrait);
+    // A sheet's page lies as it prints; an item's page is the item, a disc's the paper.
+    if (!isEnvelope && !isLetterhead && !isDiscLabel) {
+        info.insert(Info::pageWidth, across ? longSide : shortSide);
+        info.insert(Info::pageHeight, across ? shortSide : longSide);
     }
+    // The dictionary may not carry its card type yet: turn it as the card it becomes.
+    if (Info::isVerticalType(cardType) && swapVerticalDimensions && !isDiscLabel)
+        LBPaperSizeController::rotatePaperDict(info, true, cardType,
+                                               LBPaperSizeController::PageKeys::Keep);
 }
 
 void LBWindowController::swapDimensionsInDict(QVariantMap& dict, bool toLandscapeOrientation)

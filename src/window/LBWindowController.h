@@ -417,15 +417,16 @@ public:
     void chooseBlankLayout(const QVariantMap& layoutDict, bool includesLabelType,
                            qint64 projectType, bool isVertical, bool isNewDocument,
                            bool addDeliveryAddress, bool addReturnAddress) override;
-    // Fits the new layout's page size and the print orientation to the label kind:
-    // envelopes and letterhead are one item the size of the page, a disc one item the
-    // size of the layout's paper (turned with swapPageDimensions, which also turns its
-    // labels); vertical kinds print landscape (an envelope portrait) with the page's long
-    // side across and, with swapVerticalDimensions, their labels turned a quarter.
+    // Fits the new layout's page size and the print orientation to the label kind (which
+    // way it prints, DimensionInfo::printsAcross()): an item fed one at a time (isEnvelope)
+    // and a letterhead are one item the size of the page (turned with swapPageDimensions),
+    // a disc one item the size of the layout's paper (turned with swapPageDimensions, which
+    // also turns its labels), a sheet's page lies as it prints; vertical kinds, with
+    // swapVerticalDimensions, get their labels turned a quarter.
     void setPageSizeAndOrientationForLayout(const QVariantMap& layout,
                                             QVariantMap& newDimensionInfo, qint64 cardType,
-                                            bool isEnvelope, bool isLetterhead, bool isDiscLabel,
-                                            bool swapPageDimensions, bool swapVerticalDimensions);
+                                            bool isEnvelope, bool swapPageDimensions,
+                                            bool swapVerticalDimensions);
     // A quarter turn of the labels by the paper pane's rule (the margin that was right or
     // below comes to the top or left, measured on the paper's short side); the page keys
     // stay for the caller to set.

@@ -278,7 +278,8 @@ protected:
             }
             break;
         case BarcodeSelected: {
-            std::shared_ptr<LBBarcodeImage> barcode = LBBarcodeImage::withBarcodeType(1);
+            std::shared_ptr<LBBarcodeImage> barcode =
+                LBBarcodeImage::withBarcodeType(LBCode128Barcode);
             barcode->setBoundsNoOtherChanges(QRectF(QPointF(20, 120), barcode->barcodeImageSize()));
             selectOnly(barcode);
             break;

@@ -411,7 +411,7 @@ TEST_F(PackageTest, OlderExtensionMovesToTheLayoutsOnReplace)
     // An untitled document is saved as its layout's type.
     doc->proposals.clear();
     auto fresh = std::make_unique<PanelDocument>();
-    fresh->dimensionInfo().insert(DimensionInfo::labelType, 7);
+    fresh->dimensionInfo().insert(DimensionInfo::labelType, DimensionInfo::HorizontalLetterhead);
     fresh->panel = [&](const QString&) { return path("Page.quarnpg"); };
     fresh->saveDocument();
     ASSERT_EQ(fresh->proposals.size(), 1);

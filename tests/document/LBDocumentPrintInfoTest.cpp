@@ -109,7 +109,7 @@ TEST_F(DocumentTest, ANewOrientationAppliesTheLayoutAgainAsTheLabelKindTurns)
     }
 
     // Settings that come with the layout, or with the reaction switched off: stored only.
-    document->dimensionInfo()[DimensionInfo::labelType] = 1;
+    document->dimensionInfo()[DimensionInfo::labelType] = DimensionInfo::HorizontalLabel;
     document->ourSetPrintInfo(withOrientation(Orientation::Portrait));
     controller->layoutCalls.clear();
     document->ourSetPrintInfo(withOrientation(Orientation::Landscape));

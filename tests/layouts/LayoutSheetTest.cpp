@@ -337,13 +337,20 @@ TEST_F(LayoutSheetTest, CustomLayoutsRoundTrip)
 
 TEST_F(LayoutSheetTest, ChangingTheLayoutSelectsTheCustomLayoutInUse)
 {
-    const QVariantMap sheet{{Info::labelType, 1},        {Info::numRows, 10},
-                            {Info::numColumns, 3},       {Info::labelWidth, 189.0},
-                            {Info::labelHeight, 72.0},   {Info::topMargin, 36.0},
-                            {Info::leftMargin, 11.25},   {Info::hLabelSpace, 11.25},
-                            {Info::vLabelSpace, 0.0},    {Info::cornerRadius, 0.0},
-                            {Info::pageWidth, 612.0},    {Info::pageHeight, 792.0},
-                            {Info::paperSize, "Letter"}, {Info::category, "Address Labels"}};
+    const QVariantMap sheet{{Info::labelType, Info::HorizontalLabel},
+                            {Info::numRows, 10},
+                            {Info::numColumns, 3},
+                            {Info::labelWidth, 189.0},
+                            {Info::labelHeight, 72.0},
+                            {Info::topMargin, 36.0},
+                            {Info::leftMargin, 11.25},
+                            {Info::hLabelSpace, 11.25},
+                            {Info::vLabelSpace, 0.0},
+                            {Info::cornerRadius, 0.0},
+                            {Info::pageWidth, 612.0},
+                            {Info::pageHeight, 792.0},
+                            {Info::paperSize, "Letter"},
+                            {Info::category, "Address Labels"}};
     const auto with = [&sheet](const QVariantMap& changes) {
         QVariantMap layout = sheet;
         layout.insert(changes);
@@ -361,11 +368,11 @@ TEST_F(LayoutSheetTest, ChangingTheLayoutSelectsTheCustomLayoutInUse)
         {"square labels saved with a radius", with({{Info::cornerRadius, 4.5}}), sheet, 1},
         {"lengths equal in single precision", with({{Info::labelWidth, 189.000001}}), sheet, 1},
         {"rounded labels of the same radius",
-         with({{Info::labelType, 3}, {Info::cornerRadius, 4.5}}),
-         with({{Info::labelType, 3}, {Info::cornerRadius, 4.5}}), 1},
+         with({{Info::labelType, Info::HorizontalRoundedLabel}, {Info::cornerRadius, 4.5}}),
+         with({{Info::labelType, Info::HorizontalRoundedLabel}, {Info::cornerRadius, 4.5}}), 1},
         {"rounded labels of another radius",
-         with({{Info::labelType, 3}, {Info::cornerRadius, 9.0}}),
-         with({{Info::labelType, 3}, {Info::cornerRadius, 4.5}}), -2},
+         with({{Info::labelType, Info::HorizontalRoundedLabel}, {Info::cornerRadius, 9.0}}),
+         with({{Info::labelType, Info::HorizontalRoundedLabel}, {Info::cornerRadius, 4.5}}), -2},
         {"another grid", with({{Info::numRows, 9}}), sheet, -2},
     };
     for (const Case& c : cases) {
@@ -618,15 +625,27 @@ TEST_F(LayoutSheetTest, RecordsTheProjectOfAMatchedSetByItsLabelKind)
         EXPECT_EQ(Controller::projectTypeForMatchedSetLabelType(labelType), project) << labelType;
 }
 
-TEST_F(LayoutSheetTest, ClosingDropsTheChooserAndANewDocument)
+TEST_F(LayoutSheetTest, ClosingDropsTheChooserAndANewDocumentUnlessItHoldsChanges)
 {
-    for (const bool newDocument : {true, false}) {
+    struct Case
+    {
+        bool newDocument;
+        bool edited;
+        bool closed;
+    };
+    // An edited document stays for closing or quitting to ask about.
+    const Case cases[] = {
+        {true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "new " << c.newDocument << " edited " << c.edited);
         RecordingHost host;
-        Controller chooser(newDocument, 500);
+        if (c.edited)
+            host.documentObject->updateChangeCount(platform::Document::ChangeDone);
+        Controller chooser(c.newDocument, 500);
         chooser.beginSheetForController(&host);
         chooser.closeDocumentAction();
         EXPECT_EQ(host.calls, QStringList{"remove"});
-        EXPECT_EQ(host.documentObject->closed, newDocument);
+        EXPECT_EQ(host.documentObject->closed, c.closed);
     }
 }
 

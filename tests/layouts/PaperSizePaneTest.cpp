@@ -24,7 +24,7 @@ const QString unitKey = QStringLiteral("CustomPaperSizeUnitType");
 
 QVariantMap grid(const QVariantMap& changes = {})
 {
-    QVariantMap layout{{"labelType", 1},
+    QVariantMap layout{{"labelType", Info::HorizontalLabel},
                        {"pageWidth", 612.0},
                        {"pageHeight", 792.0},
                        {"labelWidth", 189.0},
@@ -109,10 +109,18 @@ TEST_F(PaperSizePane, TellsWhetherTheLabelsFitTheirPage)
         {"no rows", {{"numRows", 0}}, true},
         {"no columns", {{"numColumns", 0}}, true},
         {"no label width", {{"labelWidth", 0.0}}, true},
-        {"an envelope's grid is never checked", {{"labelType", 5}, {"numRows", 0}}, false},
-        {"nor is letterhead's", {{"labelType", 8}, {"leftMargin", -5.0}}, false},
-        {"an envelope of no width", {{"labelType", 5}, {"labelWidth", 0.0}}, true},
-        {"letterhead of a negative height", {{"labelType", 8}, {"labelHeight", -1.0}}, true},
+        {"an envelope's grid is never checked",
+         {{"labelType", Info::HorizontalEnvelope}, {"numRows", 0}},
+         false},
+        {"nor is letterhead's",
+         {{"labelType", Info::VerticalLetterhead}, {"leftMargin", -5.0}},
+         false},
+        {"an envelope of no width",
+         {{"labelType", Info::HorizontalEnvelope}, {"labelWidth", 0.0}},
+         true},
+        {"letterhead of a negative height",
+         {{"labelType", Info::VerticalLetterhead}, {"labelHeight", -1.0}},
+         true},
         {"the paper's size without a page size",
          {{"pageWidth", 0.0}, {"paperSize", "Letter"}},
          false},
@@ -258,7 +266,7 @@ TEST_F(PaperSizePane, ClampsTheCornerRadiusToHalfTheShorterSide)
 {
     platform::UserDefaults::standardUserDefaults().setInteger(2, unitKey);
     Pane pane;
-    pane.setDimensionInfo(grid({{"labelType", 3},
+    pane.setDimensionInfo(grid({{"labelType", Info::HorizontalRoundedLabel},
                                 {"paperSize", "Custom"},
                                 {"labelWidth", 72.0},
                                 {"labelHeight", 36.0},
@@ -462,12 +470,12 @@ TEST_F(PaperSizePane, PaperPopUpSetsThePage)
     // A4 on a landscape label sheet lays the long side across; so does landscape letterhead.
     for (qint64 type : {2, 8}) {
         Pane pane;
-        QVariantMap layout = type == 8 ? QVariantMap{{"labelType", 8},
+        QVariantMap layout = type == 8 ? QVariantMap{{"labelType", Info::VerticalLetterhead},
                                                      {"category", "Letterhead"},
                                                      {"labelWidth", 792.0},
                                                      {"labelHeight", 612.0},
                                                      {"paperSize", "Letter"}}
-                                       : grid({{"labelType", 2}});
+                                       : grid({{"labelType", Info::VerticalLabel}});
         pane.setDimensionInfo(layout);
         pane.paperSizePopupAction(1);
         const QVariantMap saved = pane.dimensionInfo();
@@ -502,7 +510,7 @@ TEST_F(PaperSizePane, DiscSheetBecomesOneFullPageLabel)
     for (const Case& c : {Case{{612, 792}, 1}, Case{{792, 612}, 2}}) {
         Pane pane;
         pane.setDimensionInfo({{"category", "Disc Labels"},
-                               {"labelType", 17},
+                               {"labelType", Info::HorizontalDiscLabel},
                                {"pageWidth", c.page.width()},
                                {"pageHeight", c.page.height()},
                                {"labels", QVariantList{QVariantMap{{"x", 10}}}},

@@ -24,6 +24,8 @@
 
 namespace {
 
+using enum LBCreateController::OptionTag;
+
 platform::UserDefaults& settings()
 {
     return platform::UserDefaults::standardUserDefaults();
@@ -40,7 +42,7 @@ protected:
         // A new document takes its page-number and date bits from the settings.
         document->setDrawAuxiliaryInfo(0, false);
         setSheet(5, 2, 100, 50);
-        layout()[DimensionInfo::labelType] = 1;
+        layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalLabel;
         container.resize(900, 500);
         preview.setWindowController(controller);
     }
@@ -134,9 +136,18 @@ TEST_F(ControlBar, SectionsAndOptionsFollowTheKindOfLayout)
         Tags tags;
     };
     const Case cases[] = {
-        {"label sheet", 1, "", false, false, true, true, true, false, {7, 15, 16, 4, 5}},
+        {"label sheet",
+         DimensionInfo::HorizontalLabel,
+         "",
+         false,
+         false,
+         true,
+         true,
+         true,
+         false,
+         {LabelOutlinesTag, LeftToRightTag, TopToBottomTag, PageNumbersTag, TodaysDateTag}},
         {"label sheet with a delivery box",
-         1,
+         DimensionInfo::HorizontalLabel,
          "",
          true,
          false,
@@ -144,11 +155,14 @@ TEST_F(ControlBar, SectionsAndOptionsFollowTheKindOfLayout)
          true,
          true,
          true,
-         {7, 15, 16, 1, 2, 101, 102, 103, 104, 4, 5}},
-        {"roll printer with an envelope code", 5, "Brother", false, false, true, true, true, false,
-         Tags{7, 15, 16, 4, 5}},
+         {LabelOutlinesTag, LeftToRightTag, TopToBottomTag, BarcodeAboveTag, BarcodeBelowTag,
+          FIMTagBase + 1, FIMTagBase + 2, FIMTagBase + 3, FIMTagBase + 4, PageNumbersTag,
+          TodaysDateTag}},
+        {"roll printer with an envelope code", DimensionInfo::HorizontalEnvelope, "Brother", false,
+         false, true, true, true, false,
+         Tags{LabelOutlinesTag, LeftToRightTag, TopToBottomTag, PageNumbersTag, TodaysDateTag}},
         {"envelope with a delivery box",
-         5,
+         DimensionInfo::HorizontalEnvelope,
          "",
          true,
          false,
@@ -156,12 +170,58 @@ TEST_F(ControlBar, SectionsAndOptionsFollowTheKindOfLayout)
          false,
          true,
          true,
-         {1, 2, 3, 101, 102, 103, 104}},
-        {"envelope without an address box", 5, "", false, false, true, false, false, false, {}},
-        {"envelope with a return address only", 6, "", false, true, true, false, false, true, {}},
-        {"letterhead", 8, "", false, false, true, false, false, false, {}},
-        {"disc labels", 17, "", false, false, true, false, true, false, {8}},
-        {"no layout type", 0, "", true, true, false, false, false, false, {}},
+         {BarcodeAboveTag, BarcodeBelowTag, BarcodeEnvelopeTag, FIMTagBase + 1, FIMTagBase + 2,
+          FIMTagBase + 3, FIMTagBase + 4}},
+        {"envelope without an address box",
+         DimensionInfo::HorizontalEnvelope,
+         "",
+         false,
+         false,
+         true,
+         false,
+         false,
+         false,
+         {}},
+        {"envelope with a return address only",
+         DimensionInfo::VerticalEnvelope,
+         "",
+         false,
+         true,
+         true,
+         false,
+         false,
+         true,
+         {}},
+        {"letterhead",
+         DimensionInfo::VerticalLetterhead,
+         "",
+         false,
+         false,
+         true,
+         false,
+         false,
+         false,
+         {}},
+        {"disc labels",
+         DimensionInfo::HorizontalDiscLabel,
+         "",
+         false,
+         false,
+         true,
+         false,
+         true,
+         false,
+         {DiscOutlinesTag}},
+        {"no layout type",
+         DimensionInfo::NoLabelType,
+         "",
+         true,
+         true,
+         false,
+         false,
+         false,
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,14 +271,15 @@ TEST_F(ControlBar, OptionTitlesAndFirstMarks)
     document->setDrawAuxiliaryInfo(2, false);
     settings().setBool(true, QStringLiteral("HidePreviewGridlinesInLabels"));
     build();
-    EXPECT_EQ(markedOptions(), QList<qint64>({16, 2, 103, 5}));
-    EXPECT_EQ(option(7)->text(), QStringLiteral("Show Layout"));
+    EXPECT_EQ(markedOptions(),
+              QList<qint64>({TopToBottomTag, BarcodeBelowTag, FIMTagBase + 3, TodaysDateTag}));
+    EXPECT_EQ(option(LabelOutlinesTag)->text(), QStringLiteral("Show Layout"));
     EXPECT_FALSE(preview.drawLabelOutlinesInRenderingView());
-    EXPECT_EQ(option(15)->text(), QStringLiteral("Draw Left to Right"));
-    EXPECT_EQ(option(1)->text(), QStringLiteral("Barcode Above Address"));
-    EXPECT_EQ(option(101)->text(), QStringLiteral("   FIM-A"));
-    EXPECT_EQ(option(4)->text(), QStringLiteral("Print Page Numbers"));
-    EXPECT_EQ(option(5)->text(), QStringLiteral("Print Today's Date"));
+    EXPECT_EQ(option(LeftToRightTag)->text(), QStringLiteral("Draw Left to Right"));
+    EXPECT_EQ(option(BarcodeAboveTag)->text(), QStringLiteral("Barcode Above Address"));
+    EXPECT_EQ(option(FIMTagBase + 1)->text(), QStringLiteral("   FIM-A"));
+    EXPECT_EQ(option(PageNumbersTag)->text(), QStringLiteral("Print Page Numbers"));
+    EXPECT_EQ(option(TodaysDateTag)->text(), QStringLiteral("Print Today's Date"));
     const QList<QAction*> items = options()->actions();
     const auto heading = std::find_if(items.begin(), items.end(), [](QAction* item) {
         // Shown with the ampersand as text, not as a keyboard mnemonic.
@@ -238,42 +299,42 @@ TEST_F(ControlBar, ChoosingAMarkedOptionAgainTurnsItOff)
     build();
     document->updateChangeCount(platform::Document::ChangeCleared);
 
-    option(1)->trigger();
+    option(BarcodeAboveTag)->trigger();
     EXPECT_EQ(document->postnetBarcodeLocation(), 1);
     EXPECT_TRUE(document->isDocumentEdited());
-    option(2)->trigger();
+    option(BarcodeBelowTag)->trigger();
     EXPECT_EQ(document->postnetBarcodeLocation(), 2);
-    EXPECT_EQ(markedOptions(), QList<qint64>({15, 2}));
-    option(2)->trigger();
+    EXPECT_EQ(markedOptions(), QList<qint64>({LeftToRightTag, BarcodeBelowTag}));
+    option(BarcodeBelowTag)->trigger();
     EXPECT_EQ(document->postnetBarcodeLocation(), 0);
-    EXPECT_EQ(markedOptions(), QList<qint64>({15}));
+    EXPECT_EQ(markedOptions(), QList<qint64>({LeftToRightTag}));
 
-    option(102)->trigger();
+    option(FIMTagBase + 2)->trigger();
     EXPECT_EQ(document->FIMType(), 2);
-    option(104)->trigger();
+    option(FIMTagBase + 4)->trigger();
     EXPECT_EQ(document->FIMType(), 4);
-    EXPECT_EQ(markedOptions(), QList<qint64>({15, 104}));
-    option(104)->trigger();
+    EXPECT_EQ(markedOptions(), QList<qint64>({LeftToRightTag, FIMTagBase + 4}));
+    option(FIMTagBase + 4)->trigger();
     EXPECT_EQ(document->FIMType(), 0);
-    EXPECT_EQ(markedOptions(), QList<qint64>({15}));
+    EXPECT_EQ(markedOptions(), QList<qint64>({LeftToRightTag}));
 
     // Page numbers and date: the document's bits and the remembered default.
-    option(4)->trigger();
+    option(PageNumbersTag)->trigger();
     EXPECT_EQ(document->drawAuxiliaryInfo(), 1);
-    option(5)->trigger();
+    option(TodaysDateTag)->trigger();
     EXPECT_EQ(document->drawAuxiliaryInfo(), 3);
-    option(4)->trigger();
+    option(PageNumbersTag)->trigger();
     EXPECT_EQ(document->drawAuxiliaryInfo(), 2);
     EXPECT_EQ(settings().integerForKey(QStringLiteral("Draw Auxiliary Info")), 2);
-    EXPECT_EQ(markedOptions(), QList<qint64>({15, 5}));
+    EXPECT_EQ(markedOptions(), QList<qint64>({LeftToRightTag, TodaysDateTag}));
 
     // Outlines: the default, the title and the renderers' setting.
-    option(7)->trigger();
+    option(LabelOutlinesTag)->trigger();
     EXPECT_TRUE(settings().boolForKey(QStringLiteral("HidePreviewGridlinesInLabels")));
-    EXPECT_EQ(option(7)->text(), QStringLiteral("Show Layout"));
+    EXPECT_EQ(option(LabelOutlinesTag)->text(), QStringLiteral("Show Layout"));
     EXPECT_FALSE(preview.drawLabelOutlinesInRenderingView());
-    option(7)->trigger();
-    EXPECT_EQ(option(7)->text(), QStringLiteral("Hide Layout"));
+    option(LabelOutlinesTag)->trigger();
+    EXPECT_EQ(option(LabelOutlinesTag)->text(), QStringLiteral("Hide Layout"));
     EXPECT_TRUE(preview.drawLabelOutlinesInRenderingView());
     EXPECT_EQ(document->drawAuxiliaryInfo(), 2); // kept through the other options
 }
@@ -284,7 +345,7 @@ TEST_F(ControlBar, PageNumbersAndDatesAreClearedOnlyOffLabelSheets)
     build();
     EXPECT_EQ(document->drawAuxiliaryInfo(), 3);
     document->updateChangeCount(platform::Document::ChangeCleared);
-    layout()[DimensionInfo::labelType] = 5;
+    layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     build();
     EXPECT_EQ(document->drawAuxiliaryInfo(), 0);
     EXPECT_FALSE(document->isDocumentEdited());
@@ -298,23 +359,23 @@ TEST_F(ControlBar, DirectionKeepsTheStartCellAndRecountsTheLabel)
     EXPECT_EQ(preview.startLabel(), 6);
     EXPECT_EQ(DimensionInfo::integer(layout(), DimensionInfo::startLabel), 6);
 
-    option(16)->trigger();
+    option(TopToBottomTag)->trigger();
     EXPECT_EQ(preview.startLabel(), 8);
     EXPECT_EQ(DimensionInfo::integer(layout(), DimensionInfo::startLabel), 8);
     EXPECT_EQ(DimensionInfo::integer(layout(), DimensionInfo::labelDirection), 2);
     EXPECT_EQ(startFields(), qMakePair(QStringLiteral("3"), QStringLiteral("2")));
-    EXPECT_EQ(markedOptions(), QList<qint64>({16}));
-    option(16)->trigger(); // the current direction: nothing changes
+    EXPECT_EQ(markedOptions(), QList<qint64>({TopToBottomTag}));
+    option(TopToBottomTag)->trigger(); // the current direction: nothing changes
     EXPECT_EQ(preview.startLabel(), 8);
-    EXPECT_EQ(markedOptions(), QList<qint64>({16}));
+    EXPECT_EQ(markedOptions(), QList<qint64>({TopToBottomTag}));
 
-    option(15)->trigger();
+    option(LeftToRightTag)->trigger();
     EXPECT_EQ(preview.startLabel(), 6);
     EXPECT_EQ(DimensionInfo::integer(layout(), DimensionInfo::labelDirection), 1);
 
     // A typed row beyond the sheet is brought onto it first.
     setStartFields(9, 2);
-    option(16)->trigger();
+    option(TopToBottomTag)->trigger();
     EXPECT_EQ(preview.startLabel(), 10);
     EXPECT_EQ(startFields(), qMakePair(QStringLiteral("5"), QStringLiteral("2")));
 }
@@ -377,7 +438,7 @@ TEST_F(ControlBar, RepeatCountsBeyondFiveGetAnItemOfTheirOwn)
 
 TEST_F(ControlBar, SingleSheetLayoutsHaveNoFullSheetAndCountAtLeastOne)
 {
-    layout()[DimensionInfo::labelType] = 5;
+    layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     document->setLabelRepeatCount(0);
     build();
     EXPECT_EQ(repeatTags(), QList<qint64>({1, 2, 3, 4, 5, 99999}));
@@ -385,7 +446,7 @@ TEST_F(ControlBar, SingleSheetLayoutsHaveNoFullSheetAndCountAtLeastOne)
     EXPECT_EQ(controller->labelRepeatCount(), 1);
 
     // Back on a label sheet, the full sheet is offered again.
-    layout()[DimensionInfo::labelType] = 1;
+    layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalLabel;
     document->setLabelRepeatCount(0);
     build();
     EXPECT_EQ(repeatTags(), QList<qint64>({0, 1, 2, 3, 4, 5, 99999}));

@@ -31,7 +31,7 @@ class EnvelopeFeedSheetTest : public SheetTest
 protected:
     EnvelopeFeedSheetTest()
     {
-        layout()[DimensionInfo::labelType] = 5;
+        layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
         defaults().setObject(false, QStringLiteral("Envelope Automatic Alignment"));
         defaults().setObject(true, QStringLiteral("Printer Loads Envelopes From Front"));
         defaults().setObject(true, QStringLiteral("Envelopes Are Face Up"));

@@ -289,12 +289,12 @@ TEST_F(ExportTest, TheFormatChoosesTheOptionsShown)
 
 TEST_F(ExportTest, EnvelopesExportTheirFullSheet)
 {
-    layout()[DimensionInfo::labelType] = 5;
+    layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     EXPECT_TRUE(services->exportsFullSheetOnly());
     LBExportPanel panel(services->exportsFullSheetOnly());
     EXPECT_TRUE(panel.sizeView()->isHidden());
     EXPECT_TRUE(panel.fullSheet());
-    layout()[DimensionInfo::labelType] = 1;
+    layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalLabel;
     EXPECT_FALSE(services->exportsFullSheetOnly());
 }
 

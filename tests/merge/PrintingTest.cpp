@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PrintingTest, AutomaticAlignmentLeavesTheEnvelopeAlone)
 {
-    layout()[DimensionInfo::labelType] = 5;
+    layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     const QVariantMap before = layout();
     defaults().setObject(true, QStringLiteral("Envelope Automatic Alignment"));
     document->setupForEnvelopePrinting();
@@ -255,7 +255,7 @@ TEST_F(PrintingTest, AutomaticAlignmentLeavesTheEnvelopeAlone)
 
 TEST_F(PrintingTest, ACancelledPanelPutsEverythingBack)
 {
-    layout()[DimensionInfo::labelType] = 5;
+    layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     layout()[DimensionInfo::paperSize] = "Letter";
     layout()[DimensionInfo::labelHeight] = 297;
     defaults().setObject(false, QStringLiteral("Envelope Automatic Alignment"));

@@ -46,7 +46,7 @@ TEST(LBBarcodeImage, EveryIdEncodesItsSampleOnWholeModules)
         {"12345", 1, 0, false},           {"ABC123", postal, 0, true},
         {"12345678901", postal, 0, true}, {"1234567", postal, 0, true},
     };
-    for (qint32 id = 0; id < 16; ++id) {
+    for (qint32 id = LBCode39Barcode; id <= LBJapanPostBarcode; ++id) {
         SCOPED_TRACE(id);
         const auto barcode = LBBarcodeImage::withBarcodeType(id);
         EXPECT_EQ(barcode->barcodeType(), id);
@@ -78,7 +78,7 @@ TEST(LBBarcodeImage, EveryIdEncodesItsSampleOnWholeModules)
         }
     }
     // An id outside the table has no sample and no barcode.
-    const auto unknown = LBBarcodeImage::withBarcodeType(16);
+    const auto unknown = LBBarcodeImage::withBarcodeType(LBJapanPostBarcode + 1);
     EXPECT_TRUE(unknown->dummyDataString().isNull());
     EXPECT_FALSE(unknown->isValidBarcode());
     EXPECT_EQ(unknown->barcodeImageSize(), QSizeF(0, 0));

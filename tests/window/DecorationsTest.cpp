@@ -336,7 +336,7 @@ TEST_F(DecorationsTest, OnScreenTheOverlayFollowsEveryChangeOfWhatItShows)
 
     // An envelope's postal regions come and go with the selected canvas's setting.
     layout().remove(DimensionInfo::labels);
-    layout()[DimensionInfo::labelType] = 5;
+    layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     layout()[DimensionInfo::labelWidth] = 400;
     layout()[DimensionInfo::labelHeight] = 400;
     controller->switchToDesignMode(nullptr);
@@ -462,7 +462,7 @@ protected:
     }
     void makeEnvelope()
     {
-        layout()[DimensionInfo::labelType] = 5;
+        layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
         layout()[DimensionInfo::paperManufacturer] = "Quarn";
         layout()[DimensionInfo::labelWidth] = 684;
         layout()[DimensionInfo::labelHeight] = 297;
@@ -536,7 +536,8 @@ TEST_F(SingleLabelOverlayTest, PostalRegionsShowOnEnvelopesInDesignModeWhenTheCa
     };
     const Case cases[] = {
         {"a label-printer roll", [&] { layout()[DimensionInfo::paperManufacturer] = "DYMO"; }},
-        {"a label sheet", [&] { layout()[DimensionInfo::labelType] = 1; }},
+        {"a label sheet",
+         [&] { layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalLabel; }},
         {"rounded corners", [&] { layout()[DimensionInfo::cornerRadius] = 10; }},
         {"a canvas without guidelines", [&] { controller->setSelectedGraphicView(&plain); }},
         {"no canvas", [&] { controller->setSelectedGraphicView(nullptr); }},

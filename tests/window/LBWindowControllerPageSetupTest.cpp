@@ -136,15 +136,18 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
         QString paperName = QString();
     };
     // A #10 envelope (684 x 297), a 62 mm roll label (175.7 x 283.5), a 3 x 1 in roll.
-    const QVariantMap envelope{{Info::labelType, 5},     {Info::labelWidth, 684},
-                               {Info::labelHeight, 297}, {Info::paperSize, "Letter"},
-                               {Info::pageWidth, 684},   {Info::pageHeight, 297}};
+    const QVariantMap envelope{{Info::labelType, Info::HorizontalEnvelope},
+                               {Info::labelWidth, 684},
+                               {Info::labelHeight, 297},
+                               {Info::paperSize, "Letter"},
+                               {Info::pageWidth, 684},
+                               {Info::pageHeight, 297}};
     auto with = [](QVariantMap map, const QVariantMap& more) {
         for (auto i = more.begin(); i != more.end(); ++i)
             map.insert(i.key(), i.value());
         return map;
     };
-    const QVariantMap seiko{{Info::labelType, 5},
+    const QVariantMap seiko{{Info::labelType, Info::HorizontalEnvelope},
                             {Info::paperManufacturer, "Seiko"},
                             {Info::labelWidth, 100},
                             {Info::labelHeight, 250},
@@ -154,7 +157,9 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
                             {Info::paperSize, "A4"}};
     const Case cases[] = {
         {"plain sheet laid across",
-         {{Info::labelType, 1}, {Info::pageWidth, 842}, {Info::pageHeight, 595}},
+         {{Info::labelType, Info::HorizontalLabel},
+          {Info::pageWidth, 842},
+          {Info::pageHeight, 595}},
          false,
          true,
          O::Landscape,
@@ -162,7 +167,9 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
          O::Landscape,
          ""},
         {"plain sheet, portrait kept",
-         {{Info::labelType, 1}, {Info::pageWidth, 842}, {Info::pageHeight, 595}},
+         {{Info::labelType, Info::HorizontalLabel},
+          {Info::pageWidth, 842},
+          {Info::pageHeight, 595}},
          false,
          true,
          O::Portrait,
@@ -188,7 +195,7 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
          O::Landscape,
          ""},
         {"vertical envelope",
-         with(envelope, {{Info::labelType, 6}}),
+         with(envelope, {{Info::labelType, Info::VerticalEnvelope}}),
          false,
          true,
          O::Landscape,
@@ -196,7 +203,7 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
          O::Portrait,
          ""},
         {"letterhead",
-         {{Info::labelType, 7}, {Info::paperSize, "A4"}},
+         {{Info::labelType, Info::HorizontalLetterhead}, {Info::paperSize, "A4"}},
          false,
          true,
          O::Landscape,
@@ -204,7 +211,7 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
          O::Portrait,
          ""},
         {"letterhead across",
-         {{Info::labelType, 8}, {Info::paperSize, "Letter"}},
+         {{Info::labelType, Info::VerticalLetterhead}, {Info::paperSize, "Letter"}},
          false,
          true,
          O::Portrait,
@@ -212,7 +219,7 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
          O::Landscape,
          ""},
         {"disc sheet",
-         {{Info::labelType, 18}, {Info::paperSize, "Letter"}},
+         {{Info::labelType, Info::VerticalDiscLabel}, {Info::paperSize, "Letter"}},
          false,
          true,
          O::Portrait,
@@ -220,7 +227,7 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
          O::Landscape,
          ""},
         {"DYMO roll",
-         {{Info::labelType, 5},
+         {{Info::labelType, Info::HorizontalEnvelope},
           {Info::paperManufacturer, "DYMO"},
           {Info::labelWidth, 252},
           {Info::labelHeight, 81}},
@@ -231,7 +238,7 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
          O::Landscape,
          ""},
         {"Zebra",
-         {{Info::labelType, 1},
+         {{Info::labelType, Info::HorizontalLabel},
           {Info::paperManufacturer, "Zebra"},
           {Info::labelWidth, 288},
           {Info::labelHeight, 144}},
@@ -242,7 +249,7 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
          O::Portrait,
          ""},
         {"Zebra across",
-         {{Info::labelType, 2},
+         {{Info::labelType, Info::VerticalLabel},
           {Info::paperManufacturer, "Zebra"},
           {Info::labelWidth, 288},
           {Info::labelHeight, 144}},
@@ -264,7 +271,7 @@ TEST(LBWindowControllerPageSetup, PrintSettingsFollowTheKindOfLayout)
          O::Portrait,
          "Roll"},
         {"Seiko, vertical kind",
-         with(seiko, {{Info::labelType, 6}, {Info::printableWidth, 1}}),
+         with(seiko, {{Info::labelType, Info::VerticalEnvelope}, {Info::printableWidth, 1}}),
          false,
          true,
          O::Portrait,

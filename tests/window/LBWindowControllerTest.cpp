@@ -75,7 +75,7 @@ TEST(LBWindowController, HostsTheSelectedCanvasInDesignMode)
     EXPECT_EQ(host->document(), &document);
     EXPECT_FALSE(host->textMode());
     EXPECT_FALSE(host->isEnvelope());
-    document.dimensionInfo()[DimensionInfo::labelType] = 5;
+    document.dimensionInfo()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     EXPECT_TRUE(host->isEnvelope());
     document.dimensionInfo()[DimensionInfo::paperManufacturer] = QStringLiteral("DYMO");
     EXPECT_FALSE(host->isEnvelope());

@@ -159,7 +159,7 @@ TEST(LayoutsQuarterTurn, LabelSheetsLetterheadsAndEnvelopesTurnByOneRule)
     // 612-high page.
     const auto labelSheet = [](const QSizeF& pageKeys) {
         QVariantMap info = Info::defaults(QSizeF(612, 792));
-        info.insert(Info::labelType, 2);
+        info.insert(Info::labelType, Info::VerticalLabel);
         info.insert(Info::hLabelSpace, 9.0);
         info.insert(Info::vLabelSpace, 0.0);
         info.insert(Info::pageWidth, pageKeys.width());
@@ -173,17 +173,25 @@ TEST(LayoutsQuarterTurn, LabelSheetsLetterheadsAndEnvelopesTurnByOneRule)
         QSizeF label;    // after the turn to landscape
         QPointF topLeft; // top and left margin after the turn
     };
-    const QVariantMap letterhead{{Info::labelType, 8},       {Info::labelWidth, 612.0},
-                                 {Info::labelHeight, 792.0}, {Info::numRows, 1},
-                                 {Info::numColumns, 1},      {Info::topMargin, 0.0},
+    const QVariantMap letterhead{{Info::labelType, Info::VerticalLetterhead},
+                                 {Info::labelWidth, 612.0},
+                                 {Info::labelHeight, 792.0},
+                                 {Info::numRows, 1},
+                                 {Info::numColumns, 1},
+                                 {Info::topMargin, 0.0},
                                  {Info::leftMargin, 0.0}};
     QVariantMap turnedLetterhead = letterhead;
     turnedLetterhead.insert(Info::labelWidth, 792.0);
     turnedLetterhead.insert(Info::labelHeight, 612.0);
-    const QVariantMap envelope{
-        {Info::labelType, 6},     {Info::labelWidth, 297.0}, {Info::labelHeight, 684.0},
-        {Info::pageWidth, 297.0}, {Info::pageHeight, 684.0}, {Info::numRows, 1},
-        {Info::numColumns, 1},    {Info::topMargin, 4.0},    {Info::leftMargin, 2.0}};
+    const QVariantMap envelope{{Info::labelType, Info::VerticalEnvelope},
+                               {Info::labelWidth, 297.0},
+                               {Info::labelHeight, 684.0},
+                               {Info::pageWidth, 297.0},
+                               {Info::pageHeight, 684.0},
+                               {Info::numRows, 1},
+                               {Info::numColumns, 1},
+                               {Info::topMargin, 4.0},
+                               {Info::leftMargin, 2.0}};
     const Case cases[] = {
         {"a label sheet, page still portrait", labelSheet(QSizeF(612, 792)), QSizeF(144, 252),
          QPointF(45, 36)},
@@ -262,8 +270,8 @@ TEST_F(LayoutsTest, PageSizeAndOrientationFollowTheLabelKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QVariantMap info = chosen;
-        controller->setPageSizeAndOrientationForLayout(
-            chosen, info, c.cardType, c.envelope, c.letterhead, c.disc, c.swapPage, c.swapVertical);
+        controller->setPageSizeAndOrientationForLayout(chosen, info, c.cardType, c.envelope,
+                                                       c.swapPage, c.swapVertical);
         EXPECT_EQ(document->printInfo().orientation(), c.orientation);
         EXPECT_EQ(QSizeF(Info::real(info, Info::pageWidth), Info::real(info, Info::pageHeight)),
                   c.page);
@@ -302,10 +310,25 @@ TEST_F(LayoutsTest, BlankLayoutsDeriveTheirLabelKindAndFileType)
         {"rounded vertical", {{"cornerRadius", 6}}, false, true, 4, "Veltrin Label"},
         {"round", {{"innerDiameter", 40}}, false, false, 5, "Veltrin Label"},
         // Kept: its own kind, 0 read as 1, the corner radius only for rounded kinds.
-        {"kept rounded", {{"labelType", 3}, {"cornerRadius", 6}}, true, false, 3, "Veltrin Label"},
-        {"kept plain", {{"labelType", 1}, {"cornerRadius", 6}}, true, false, 1, "Veltrin Label"},
-        {"kept none", {{"labelType", 0}}, true, false, 1, "Veltrin Label"},
-        {"kept envelope", {{"labelType", 6}}, true, false, 6, "Veltrin Envelope"},
+        {"kept rounded",
+         {{"labelType", Info::HorizontalRoundedLabel}, {"cornerRadius", 6}},
+         true,
+         false,
+         3,
+         "Veltrin Label"},
+        {"kept plain",
+         {{"labelType", Info::HorizontalLabel}, {"cornerRadius", 6}},
+         true,
+         false,
+         1,
+         "Veltrin Label"},
+        {"kept none", {{"labelType", Info::NoLabelType}}, true, false, 1, "Veltrin Label"},
+        {"kept envelope",
+         {{"labelType", Info::VerticalEnvelope}},
+         true,
+         false,
+         6,
+         "Veltrin Envelope"},
     };
     // Already in design mode, where a blank layout leaves the window: no mode is entered, so
     // the window fits the new page itself, from 100 % whatever the old page's zoom was.

@@ -425,7 +425,7 @@ TEST_F(WindowCommands, ToolbarValidationAndRetitling)
 
     // Postal guidelines only on an envelope, titled by the overlay.
     EXPECT_FALSE(check("LBPostalGuidelinesID"));
-    document->dimensionInfo()[DimensionInfo::labelType] = 5;
+    document->dimensionInfo()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     EXPECT_TRUE(check("LBPostalGuidelinesID"));
     EXPECT_EQ(toolbarItem("LBPostalGuidelinesID")->text(), "Show Postal Guidelines");
     canvas()->postalGuidelinesAction(nullptr);
@@ -659,7 +659,7 @@ TEST_F(WindowCommands, MenuBarAndToolbarCommandsReachTheirHandlers)
     MergeServices::setFactory(
         [&sent](LBWindowController&) { return std::make_unique<RecordingMergeServices>(&sent); });
     // An envelope prints with the panel through its feed sheet: a print the test can see.
-    document->dimensionInfo()[DimensionInfo::labelType] = 5;
+    document->dimensionInfo()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     open();
     // The menu bar's own item, validated as the menu shows it, then chosen.
     const auto choose = [this](const char* selector) {
