@@ -294,6 +294,13 @@ void LBRenderingView::cacheTextMultipliersForContactIndex(qint64 first, qint64 l
     const bool keptCached = _cachedTextAdjustments;
     _cachedTextAdjustments = true;
     _buildMultiplierArrays = true;
+    for (const LBDocument::Layer& layer : std::as_const(_origGraphics.first())) {
+        for (const LBGraphicPtr& g : layer) {
+            auto* text = dynamic_cast<LBTextArea*>(g.get());
+            if (text && text->shrinkMultipliers().size() > KeptTextFitRecords)
+                text->removeMultipliers();
+        }
+    }
     for (qint64 r = first; r <= last; ++r) {
         bool contactSet = false;
         for (const LBDocument::Layer& layer : std::as_const(_origGraphics.first())) {

@@ -167,8 +167,11 @@ public:
     // Empties the factors kept on the design's text areas and turns the cache on: each
     // record's factors are kept the first time it is drawn.
     void removeMultiplierArrays();
-    // Measures and keeps the factors of records first ... last that have none yet.
+    // Measures and keeps the factors of records first ... last that have none yet. A text
+    // area that keeps more than KeptTextFitRecords records' factors forgets them first:
+    // scrolling through a great merge keeps those of the sheets lately shown, not all.
     void cacheTextMultipliersForContactIndex(qint64 first, qint64 last);
+    static constexpr qint64 KeptTextFitRecords = 20000;
 
     // --- POSTNET, FIM, print images, calibration marks ---
     LBBarcodeImage* postnetBarcode() const { return _postnetBarcode.get(); }

@@ -609,4 +609,14 @@ TEST_F(PreviewTest, TextFitIsMeasuredForTheSheetsShownOnly)
     preview->refreshRenderingView();
     EXPECT_TRUE(box->shrinkMultipliers().contains(300));
     EXPECT_LE(box->shrinkMultipliers().size(), 48);
+    // The factors kept stay bounded however many records were shown: past the most kept,
+    // those of the records shown before are forgotten and the sheet's measured anew.
+    for (qint64 r = 1000; box->shrinkMultipliers().size() <= LBRenderingView::KeptTextFitRecords;
+         ++r)
+        box->shrinkMultipliers().insert(r, {0.5});
+    preview->scrollView()->scrollToPoint(QPoint(0, int(preview->sheetRect(60).top())));
+    preview->refreshRenderingView();
+    EXPECT_TRUE(box->shrinkMultipliers().contains(360));
+    EXPECT_FALSE(box->shrinkMultipliers().contains(1000));
+    EXPECT_LE(box->shrinkMultipliers().size(), 48);
 }
