@@ -9,7 +9,9 @@
 //
 // A print settings job disposition of Save writes the pages as a PDF file at the
 // settings' saving path instead of sending them to a printer (a QPrinter given an unknown
-// printer name would silently do the same: the saving path is set explicitly).
+// printer name would silently do the same: the saving path is set explicitly). A PDF file
+// is put in place as a save puts a document (replaceItem()), and fails whole, the file
+// there before untouched, when any write fails (a full disk).
 
 #include "platform/ui/PrintInfo.h"
 
@@ -18,6 +20,7 @@
 
 #include <functional>
 
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -73,6 +76,10 @@ private:
     bool setUpPrinter(QPrinter& printer);
     // The settings' paper and orientation, the whole sheet, on the printer.
     bool applyPageLayout(QPrinter& printer) const;
+    // Draws the pages first ... last into the device (the printer, or a PDF writer set up
+    // as the printer is).
+    Result printPages(QPagedPaintDevice& device, const QPrinter& printer, qint64 first,
+                      qint64 last);
 
     PrintableView& _view;
     PrintInfo _printInfo;
