@@ -173,6 +173,37 @@ void LBExportPanel::hideFileTypeChooser()
             chooser->hide();
 }
 
+QLineEdit* LBExportPanel::nameField() const
+{
+    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+QString LBExportPanel::nameWithExtension(const QString& name, qint64 format)
+{
+    const qsizetype slash = name.lastIndexOf(u'/');
+    if (slash == name.size() - 1)
+        return name; // a folder
+    const QStringList types = typesForFormat(int(format));
+    // (A name starting with its only dot is a hidden file's, without an extension.)
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const bool hasExtension = dot > slash + 1;
+    const QString extension = hasExtension ? name.mid(dot + 1).toLower() : QString();
+    if (hasExtension && types.contains(extension))
+        return name;
+    // Another format's extension, or a dot ending the name, is replaced.
+    bool replaced = hasExtension && extension.isEmpty();
+    for (int other = PDF; other <= PNG && hasExtension && !replaced; ++other)
+        replaced = typesForFormat(other).contains(extension);
+    return (replaced ? name.left(dot) : name) + u'.' + types.first();
+}
+
+void LBExportPanel::accept()
+{
+    if (QLineEdit* field = nameField(); field && !field->text().trimmed().isEmpty())
+        field->setText(nameWithExtension(field->text(), formatType()));
+    QFileDialog::accept();
+}
+
 std::optional<qint64> LBExportPanel::resolutionFromText(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*(\\d+)"));
@@ -188,6 +219,10 @@ void LBExportPanel::exportPanelAccessoryAction(QObject* sender)
                       .arg(_formatPopup->currentText(), types.join(QStringLiteral(" *."))));
     setDefaultSuffix(types.first());
     hideFileTypeChooser();
+    if (sender == _formatPopup) {
+        if (QLineEdit* field = nameField(); field && !field->text().isEmpty())
+            field->setText(nameWithExtension(field->text(), format));
+    }
     _qualitySlider->setVisible(format == JPEG);
     _compressionPopup->setVisible(format == TIFF);
     _compressionLabel->setVisible(format == TIFF || format == JPEG);

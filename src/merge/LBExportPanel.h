@@ -3,7 +3,8 @@
 // The export panel: a save panel with the export options added below its own controls:
 // one label or the full sheet, the format (PDF, TIFF, JPEG, PNG), the resolution, the TIFF
 // compression or the JPEG quality. A resolution above 300 dpi warns once per panel. The
-// format, the size and the resolution of an export are the next panel's.
+// format, the size and the resolution of an export are the next panel's. The name's
+// extension follows the format chosen.
 
 #include <QFileDialog>
 
@@ -12,6 +13,7 @@
 class QButtonGroup;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QSlider;
 class QWidget;
 
@@ -56,12 +58,21 @@ public:
 
     // The number at the start of a resolution text ("300 dpi" → 300); none when none.
     static std::optional<qint64> resolutionFromText(const QString& text);
+    // The file name (or path) with the format's extension: one it has already stays,
+    // another format's is replaced, and any other name gets it added.
+    static QString nameWithExtension(const QString& name, qint64 format);
+
+    // Gives the typed name the chosen format's extension first, so that the file is what
+    // its name says (and the panel asks before replacing the file of that name).
+    void accept() override;
 
 private:
     // The choices of the last export, for the next panel.
     void rememberChoices() const;
     // The save panel's own chooser of file types: the format pop-up is the one chooser.
     void hideFileTypeChooser();
+    // The name field, where the user types the file's name.
+    QLineEdit* nameField() const;
 
     QButtonGroup* _sizeMatrix = nullptr;
     QComboBox* _formatPopup = nullptr;

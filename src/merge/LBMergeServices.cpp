@@ -10,7 +10,9 @@
 #include "merge/LBPrintCalibrationController.h"
 #include "merge/LBPrintOnlineController.h"
 #include "merge/LBRenderingView.h"
+#include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/GraphicsContext.h"
@@ -31,7 +33,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -306,19 +307,16 @@ void LBMergeServices::exportAction()
         _exportPanel->deleteLater();
     // Beside the document once it has a file.
     const LBDocument* doc = document();
-    const QString folder = doc && !doc->fileName().isEmpty()
-                               ? QFileInfo(doc->fileName()).absolutePath()
-                               : QString();
+    const QString folder =
+        doc && !doc->fileName().isEmpty() ? QFileInfo(doc->fileName()).absolutePath() : QString();
     _exportPanel = new LBExportPanel(exportsFullSheetOnly(), _window.window(), folder,
                                      doc ? doc->documentName() : QString());
     _exportPanel->setWindowModality(_window.window() ? Qt::WindowModal : Qt::ApplicationModal);
     LBExportPanel* panel = _exportPanel;
     connect(panel, &QFileDialog::fileSelected, this, [this, panel](const QString& path) {
         QString error;
-        const QByteArray data = exportDataForResolution(
-            panel->resolution(), panel->formatType(), panel->tiffCompression(), panel->jpgQuality(),
-            panel->fullSheet(), &error);
-        if (!data.isEmpty() && writeExportFile(path, data, &error)) {
+        if (exportToFile(path, panel->resolution(), panel->formatType(), panel->tiffCompression(),
+                         panel->jpgQuality(), panel->fullSheet(), &error)) {
             // A picture holds one sheet: the user learns that the others are not in it.
             if (_sheetsOfLastPicture > 1) {
                 platform::Alert alert;
@@ -344,27 +342,52 @@ void LBMergeServices::exportAction()
 
 bool LBMergeServices::writeExportFile(const QString& path, const QByteArray& data, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    platform::Error failure;
+    const bool written = platform::replaceItem(
+        path,
+        [&data](const QString& sibling, platform::Error* writeError) {
+            platform::NewFileDevice file(sibling);
+            if (!file.create(writeError))
+                return false;
+            file.write(data); // a failure is kept for finish()
+            return file.finish(writeError);
+        },
+        &failure);
+    if (!written && error)
+        *error = failure.description;
+    return written;
 }
 
 QByteArray LBMergeServices::exportDataForResolution(qint64 resolution, qint64 formatType,
                                                     qint64 tiffCompression, double jpgQuality,
                                                     bool fullSheet, QString* error)
 {
+    QByteArray data;
+    makeExport(QString(), &data, resolution, formatType, tiffCompression, jpgQuality, fullSheet,
+               error);
+    return data;
+}
+
+bool LBMergeServices::exportToFile(const QString& path, qint64 resolution, qint64 formatType,
+                                   qint64 tiffCompression, double jpgQuality, bool fullSheet,
+                                   QString* error)
+{
+    return makeExport(path, nullptr, resolution, formatType, tiffCompression, jpgQuality, fullSheet,
+                      error);
+}
+
+bool LBMergeServices::makeExport(const QString& path, QByteArray* data, qint64 resolution,
+                                 qint64 formatType, qint64 tiffCompression, double jpgQuality,
+                                 bool fullSheet, QString* error)
+{
     LBDocument* doc = document();
     if (!doc || !SheetRenderer::hasFactory()) {
         if (error)
             *error = QStringLiteral("nothing draws the sheets");
-        return {};
+        return false;
     }
     if (!checkRecordsForOutput())
-        return {};
+        return false;
     fullSheet = fullSheet || exportsFullSheetOnly();
     const double keptZoom = _window.zoomSliderValue();
     _window.setZoomSliderValue(DocumentWindowController::ActualSizeZoomSliderValue);
@@ -372,25 +395,29 @@ QByteArray LBMergeServices::exportDataForResolution(qint64 resolution, qint64 fo
     const double scale = double(r) / LBProcessState::imageScaleFactor() / 72.0;
 
     QByteArray result;
+    bool made = false;
     _sheetsOfLastPicture = 0;
     if (fullSheet && formatType == LBExportPanel::PDF) {
-        // The print road into a PDF file of the temporary folder, read and removed; the
-        // document's own print settings stay as they are.
-        const QString path =
-            LBProcessState::temporaryFolderPath()
-            + QString::number(QDateTime::currentMSecsSinceEpoch() / 1000.0, 'f', 6);
+        // The print road into the PDF file, which the job writes as a save writes; for the
+        // data alone, a file of the temporary folder, read and removed. The document's own
+        // print settings stay as they are.
+        const QString file =
+            !path.isEmpty()
+                ? path
+                : LBProcessState::temporaryFolderPath()
+                      + QString::number(QDateTime::currentMSecsSinceEpoch() / 1000.0, 'f', 6);
         platform::PrintInfo info = doc->printInfo();
         info.setJobDisposition(platform::PrintInfo::Save);
-        info.setJobSavingPath(path);
-        const auto outcome = doc->runPrintJob(info, false, error);
-        if (outcome == platform::PrintOperation::Result::Printed) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                result = file.readAll();
+        info.setJobSavingPath(file);
+        made = doc->runPrintJob(info, false, error) == platform::PrintOperation::Result::Printed;
+        if (made && path.isEmpty()) {
+            QFile written(file);
+            if (written.open(QIODevice::ReadOnly))
+                *data = written.readAll();
             else if (error)
-                *error = file.errorString();
+                *error = written.errorString();
+            QFile::remove(file);
         }
-        QFile::remove(path);
     } else {
         // One label, or the first sheet as a picture: drawn straight into the output.
         const bool picture = formatType != LBExportPanel::PDF;
@@ -434,7 +461,12 @@ QByteArray LBMergeServices::exportDataForResolution(qint64 resolution, qint64 fo
         renderer.reset(); // completes the output: positions, zoom and resolution come back
     }
     _window.setZoomSliderValue(keptZoom);
-    return result;
+    if (result.isEmpty())
+        return made;
+    if (!path.isEmpty())
+        return writeExportFile(path, result, error);
+    *data = result;
+    return true;
 }
 
 void LBMergeServices::importAction()

@@ -240,7 +240,12 @@ public:
     void exportAction() override;
     QByteArray exportDataForResolution(qint64 resolution, qint64 formatType, qint64 tiffCompression,
                                        double jpgQuality, bool fullSheet, QString* error) override;
-    // Writes the data through a save file: all or nothing; false and the reason.
+    // The export written at the path as a save writes (Document::saveToFile()): whole or
+    // not at all, a file there before untouched when it fails; false and the reason (none
+    // when the user cancelled).
+    bool exportToFile(const QString& path, qint64 resolution, qint64 formatType,
+                      qint64 tiffCompression, double jpgQuality, bool fullSheet, QString* error);
+    // Writes the data at the path the same way; false and the reason.
     static bool writeExportFile(const QString& path, const QByteArray& data, QString* error);
     LBExportPanel* exportPanel() const;
     // Layouts exported whole only (envelopes, pages, letterhead, discs).
@@ -259,6 +264,9 @@ public:
 
 private:
     LBDocument* document() const;
+    // The export written at the path, or with none made into *data.
+    bool makeExport(const QString& path, QByteArray* data, qint64 resolution, qint64 formatType,
+                    qint64 tiffCompression, double jpgQuality, bool fullSheet, QString* error);
     // Says, at most once a day, why the contacts folder cannot be read.
     void alertWhenContactsCannotBeRead();
     // The value of a definition read from the contact (before formatting); *label gets

@@ -4,11 +4,14 @@
 // each record's name on its sheet. The export panel itself: the document's name proposed,
 // one chooser of the format, options that keep their places, the last export's choices
 // offered again. Pictures placed with File > Import… keep their kind in an exported PDF,
-// which is titled after the document.
+// which is titled after the document. The name takes the format's extension; an export
+// that does not fit the disk says why and leaves the file it would have replaced.
 
 #include "FieldDesign.h"
+#include "FileTestSupport.h"
 #include "KeyboardSteps.h"
 #include "ProgramFixture.h"
+#include "SmallDisk.h"
 
 #include "document/DimensionInfo.h"
 #include "graphics/LBTextArea.h"
@@ -21,9 +24,11 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
@@ -243,5 +248,145 @@ TEST_F(ExportJourney, PicturesKeepTheirKindInAnExportedPdfTitledAfterTheDocument
         ASSERT_NE(pdf, nullptr);
         EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Labels"));
         EXPECT_EQ(pdf->info(QStringLiteral("Creator")), QStringLiteral("Veltrin"));
+    }
+}
+
+// The file's name takes the extension of the format chosen in the panel: shown as the
+// format changes, replaced or added when the typed name says otherwise, so that a PNG
+// never lands in a ".pdf" file.
+TEST_F(ExportJourney, TheNameTakesTheExtensionOfTheChosenFormat)
+{
+    openDocument();
+    const struct
+    {
+        const char* typed;
+        LBExportPanel::Format format;
+        const char* written;
+        QByteArray magic;
+    } cases[] = {
+        {"Sheet.pdf", LBExportPanel::PNG, "Sheet.png", "\x89PNG"},
+        {"Sheet", LBExportPanel::JPEG, "Sheet.jpg", "\xff\xd8\xff"},
+        {"Sheet.v2", LBExportPanel::TIFF, "Sheet.v2.tif", ""},
+        {"Sheet.JPEG", LBExportPanel::JPEG, "Sheet.JPEG", "\xff\xd8\xff"},
+        {"Sheet.tiff", LBExportPanel::PDF, "Sheet.pdf", "%PDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        LBExportPanel* panel = openExportPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->sizeMatrix()->button(0)->click();
+        QComboBox* formats = panel->formatPopup();
+        formats->setCurrentIndex(c.format);
+        Q_EMIT formats->activated(c.format);
+        // The proposed name follows the format at once.
+        const auto* field = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(QFileInfo(field->text()).completeBaseName(), QStringLiteral("Labels"));
+        EXPECT_EQ(QFileInfo(field->text()).suffix(),
+                  LBExportPanel::nameWithExtension(QStringLiteral("x"), c.format).mid(2));
+        answerPanel(panel, folder.filePath(QLatin1String(c.typed)));
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        const QString written = folder.filePath(QLatin1String(c.written));
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "nothing at " << c.written;
+        const QByteArray head = file.read(4);
+        if (c.format == LBExportPanel::TIFF)
+            EXPECT_TRUE(head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4))
+                << head.toHex().data();
+        else
+            EXPECT_TRUE(head.startsWith(c.magic)) << head.toHex().data();
+        if (qstrcmp(c.typed, c.written) != 0)
+            EXPECT_FALSE(QFileInfo::exists(folder.filePath(QLatin1String(c.typed))));
+    }
+}
+
+// An export onto a disk without room for it: the alert says why, the file of that name
+// already there is as it was, and nothing is left beside it, in every format, of one label
+// and of the full sheet; a disk full to the last byte too (once written as if the user had
+// cancelled).
+TEST_F(ExportJourney, AnExportThatDoesNotFitTheDiskSaysWhyAndLeavesTheOldFile)
+{
+    SmallDisk disk(400);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    QStringList reasons;
+    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget*) {
+        alerts << alert.messageText;
+        reasons << alert.informativeText;
+        return platform::Alert::Response{};
+    });
+    // A picture of noise, which no format makes small, placed on the label.
+    QImage noise(300, 300, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xff000000u);
+    const QString picture = folder.filePath(QStringLiteral("Noise.png"));
+    ASSERT_TRUE(noise.save(picture));
+    openDocument();
+    enterDesign();
+    ASSERT_TRUE(choose("importAction:"));
+    QFileDialog* importPanel = openPanel();
+    ASSERT_NE(importPanel, nullptr);
+    answerPanel(importPanel, picture);
+    ASSERT_EQ(layer().size(), 1);
+
+    const QStringList names = {"Labels.pdf", "Labels.tif", "Labels.jpg", "Labels.png"};
+    for (const QString& name : names) {
+        QFile old(disk.path(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_TRUE(disk.fillLeaving(0));
+    const QStringList entries =
+        QDir(disk.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    const struct
+    {
+        LBExportPanel::Format format;
+        int size; // 0 one label, 1 the full sheet
+        qint64 room;
+    } cases[] = {
+        {LBExportPanel::PDF, 1, 32 * 1024},  {LBExportPanel::PDF, 0, 32 * 1024},
+        {LBExportPanel::TIFF, 1, 32 * 1024}, {LBExportPanel::TIFF, 0, 32 * 1024},
+        {LBExportPanel::JPEG, 1, 32 * 1024}, {LBExportPanel::JPEG, 0, 32 * 1024},
+        {LBExportPanel::PNG, 1, 32 * 1024},  {LBExportPanel::PNG, 0, 32 * 1024},
+        {LBExportPanel::PDF, 1, 0},
+    };
+    for (const auto& c : cases) {
+        const QString name = names.at(c.format);
+        SCOPED_TRACE(QStringLiteral("%1 %2, %3 bytes left")
+                         .arg(name, c.size ? QStringLiteral("sheet") : QStringLiteral("label"))
+                         .arg(c.room)
+                         .toStdString());
+        ASSERT_TRUE(disk.fillLeaving(c.room));
+        alerts.clear();
+        reasons.clear();
+        LBExportPanel* panel = openExportPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->sizeMatrix()->button(c.size)->click();
+        QComboBox* formats = panel->formatPopup();
+        formats->setCurrentIndex(c.format);
+        Q_EMIT formats->activated(c.format);
+        if (c.format != LBExportPanel::PDF) {
+            QLineEdit* resolution = panel->resolutionBox()->lineEdit();
+            resolution->selectAll();
+            QTest::keyClicks(resolution, QStringLiteral("150 dpi"));
+            Q_EMIT resolution->editingFinished();
+        }
+        panel->setOption(QFileDialog::DontConfirmOverwrite); // the user chose Replace
+        answerPanel(panel, disk.path(name));
+
+        EXPECT_EQ(alerts,
+                  QStringList{QStringLiteral("The file \"%1\" could not be exported.").arg(name)});
+        EXPECT_TRUE(reasons.value(0).endsWith(QStringLiteral("No space left on device")))
+            << reasons.join(u'\n').toStdString();
+        EXPECT_EQ(bytesOf(disk.path(name)), "old");
+        EXPECT_EQ(
+            QDir(disk.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name),
+            entries);
     }
 }

@@ -1,17 +1,22 @@
 // Saving a design the ways a user does (Ctrl+S, File > Save As…) when its files moved under
 // it: a placed picture's file deleted, the document's package renamed, another open
 // document chosen as the place, the document opened through a link. AutoRecover is off, so
-// no copy of it holds the pictures: only what the window holds can.
+// no copy of it holds the pictures: only what the window holds can. Names as long as the
+// file system allows save, keep their AutoRecover copy and export.
 
 #include "ProgramFixture.h"
 
 #include "FileTestSupport.h"
+#include "KeyboardSteps.h"
 #include "WaitFor.h"
+#include "merge/LBExportPanel.h"
+#include "platform/core/FileOperations.h"
 #include "platform/ui/DocumentFileDialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -299,4 +304,64 @@ TEST_F(Saving, ASaveThroughALinkReplacesTheDocumentItLeadsTo)
     EXPECT_EQ(QDir(folder.filePath("real"))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{"Labels.quarnlb"});
+}
+
+// A document named with up to the longest name the file system allows (255 bytes) is saved
+// by Ctrl+S and File > Save As…, keeps an AutoRecover copy and exports beside itself, with
+// nothing left behind.
+TEST_F(Saving, TheLongestNamesSaveRecoverAndExport)
+{
+    defaults().setInteger(1, QStringLiteral("AutoRecover Save Interval"));
+    LBDocument::setAutoRecoverMinuteLength(5);
+    const auto restore = qScopeGuard([] { LBDocument::setAutoRecoverMinuteLength(60 * 1000); });
+    const QString picture = pictureFile("Logo.png", QSize(40, 30), Qt::red);
+    // "<start> xxx….quarnlb" of that many bytes.
+    const auto nameOf = [](const char* start, int bytes) {
+        QByteArray name(start);
+        name += QByteArray(bytes - name.size() - 8, 'x') + ".quarnlb";
+        return name;
+    };
+    for (const int bytes : {200, 250, 255}) {
+        SCOPED_TRACE(bytes);
+        const QByteArray name = nameOf("Labels ", bytes);
+        openDocument(nullptr, name.constData());
+        enterDesign();
+        placePicture(picture);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(document->temporaryFilePath()); }))
+            << "no AutoRecover copy";
+        saveByTheKeys();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_FALSE(document->isDocumentEdited());
+        EXPECT_FALSE(savedPicture(document->fileName()).isNull());
+
+        const QString other = folder.filePath(QString::fromLatin1(nameOf("Other ", bytes)));
+        ASSERT_TRUE(choose("saveDocumentAs:"));
+        auto* savePanel = openPanel<platform::DocumentFileDialog>();
+        ASSERT_NE(savePanel, nullptr);
+        answerPanel(savePanel, other);
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_EQ(document->fileName(), other);
+        EXPECT_FALSE(savedPicture(other).isNull());
+
+        // Exported under the name the panel proposes, the document's.
+        auto* exportPanel =
+            panelFromKeys<LBExportPanel>(window->window(), Qt::Key_E, Qt::ControlModifier);
+        ASSERT_NE(exportPanel, nullptr);
+        const QString exported = QFileInfo(exportPanel->selectedFiles().value(0)).fileName();
+        EXPECT_EQ(QFileInfo(exported).completeBaseName(), QFileInfo(other).completeBaseName());
+        answerPanel(exportPanel, folder.filePath(exported));
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        closeEverything();
+
+        QStringList expected = {QString::fromLatin1(name), QFileInfo(other).fileName(), exported,
+                                QStringLiteral("Logo.png")};
+        expected.sort();
+        EXPECT_EQ(
+            QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name),
+            expected);
+        for (const QString& made : expected.filter(QStringLiteral("xxx")))
+            ASSERT_TRUE(platform::removeItem(folder.filePath(made)));
+    }
 }

@@ -1,17 +1,25 @@
 // The print panel as the user meets it: the real panel, accepted as it comes up, keeps the
 // paper and orientation of the print settings, envelopes included, on a printer of the
-// print system too, unless the user chooses another paper in the printer's properties.
+// print system too, unless the user chooses another paper in the printer's properties. A
+// PDF file is written whole or not at all.
 
 #include "platform/ui/PrintOperation.h"
 
+#include "platform/drawing/GraphicsContext.h"
+
 #include "PrintServer.h"
+#include "SmallDisk.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -223,4 +231,65 @@ TEST(PrintOperation, ThePanelsOptionsGoToThePrintSystemWithTheJob)
         << "no job came out of the queue:\n"
         << server.errorLog().toStdString();
     EXPECT_EQ(pageCount(server.jobFiles().first()), 1);
+}
+
+// A PDF job onto a disk without room for it fails with the system's reason, the file
+// there before as it was and nothing beside it; with room, it replaces that file whole.
+TEST(PrintOperation, APdfFileIsWrittenWholeOrNotAtAll)
+{
+    SmallDisk disk(400);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    // A page of noise, which a PDF cannot make small.
+    class NoisePage : public OnePage
+    {
+    public:
+        void drawPage(const QRectF&) override
+        {
+            QImage noise(300, 300, QImage::Format_RGB32);
+            QRandomGenerator random(3);
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x)
+                    noise.setPixel(x, y, random.generate() | 0xff000000u);
+            platform::GraphicsContext::current()->painter()->drawImage(QRectF(0, 0, 300, 300),
+                                                                       noise);
+        }
+    };
+    const QString path = disk.path(QStringLiteral("Sheet.pdf"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    platform::PrintInfo settings;
+    settings.setJobDisposition(platform::PrintInfo::Save);
+    settings.setJobSavingPath(path);
+    const auto entries = [&disk] {
+        return QDir(disk.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (const qint64 room : {qint64(0), qint64(32 * 1024), qint64(1) << 30}) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(disk.fillLeaving(room));
+        const QStringList before = entries();
+        NoisePage view;
+        platform::PrintOperation operation(view, settings);
+        operation.setShowsPrintPanel(false);
+        const auto result = operation.run();
+        EXPECT_EQ(entries(), before);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (room < (1 << 30)) {
+            EXPECT_EQ(result, platform::PrintOperation::Result::Failed);
+            EXPECT_EQ(operation.errorString(),
+                      QStringLiteral("The file \"%1\" cannot be written: No space left on device")
+                          .arg(path));
+            EXPECT_EQ(file.readAll(), "old");
+        } else {
+            EXPECT_EQ(result, platform::PrintOperation::Result::Printed)
+                << operation.errorString().toStdString();
+            const QByteArray pdf = file.readAll();
+            EXPECT_TRUE(pdf.startsWith("%PDF") && pdf.trimmed().endsWith("%%EOF"));
+            EXPECT_GT(pdf.size(), 300 * 300 * 3);
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/PrintOperation.h"
 
+#include "platform/core/Error.h"
+#include "platform/core/Replacement.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/ui/Printers.h"
 
@@ -12,6 +14,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintEngine>
@@ -259,8 +262,49 @@ PrintOperation::Result PrintOperation::run()
         printer.setOutputFileName(spool.fileName());
     }
 
+    const QString file = printer.outputFileName();
+    if (toQueue || printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) {
+        const Result result = printPages(printer, printer, first, last);
+        if (result != Result::Printed)
+            return result;
+        if (toQueue && !submit(printer, spool.fileName()))
+            return Result::Failed;
+        return Result::Printed;
+    }
+    // A PDF file is written as a save is, beside its place, every write checked: Qt's PDF
+    // writer goes on past a full disk, and a file cut short would pass for whole.
+    bool drawn = true;
+    Error error;
+    const bool written = replaceItem(
+        file,
+        [&](const QString& sibling, Error* writeError) {
+            NewFileDevice device(sibling);
+            if (!device.create(writeError))
+                return false;
+            QPdfWriter writer(&device);
+            writer.setPageLayout(printer.pageLayout());
+            writer.setResolution(printer.resolution());
+            writer.setTitle(_jobTitle);
+            writer.setCreator(QCoreApplication::applicationName());
+            drawn = printPages(writer, printer, first, last) == Result::Printed;
+            if (!drawn)
+                return Error::fail(writeError, QString(), 0, _errorString);
+            return device.finish(writeError);
+        },
+        &error);
+    if (written)
+        return Result::Printed;
+    if (drawn) // else the drawing said why
+        _errorString = error.description;
+    return Result::Failed;
+}
+
+PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device,
+                                                  const QPrinter& printer, qint64 first,
+                                                  qint64 last)
+{
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!painter.begin(&device)) {
         if (printer.outputFormat() == QPrinter::NativeFormat)
             _errorString = QStringLiteral("cannot print to %1").arg(printer.printerName());
         else if (!printer.outputFileName().isEmpty())
@@ -273,10 +317,10 @@ PrintOperation::Result PrintOperation::run()
     // Pictures go into a PDF without loss unless they came as JPEG (Image), and so do the
     // bitmaps drawing makes (shadows, effects).
     painter.setRenderHint(QPainter::LosslessImageRendering);
-    // One unit a point, whatever the printer's resolution.
+    // One unit a point, whatever the printer's resolution (the PDF writer's is the same).
     const double scale = printer.resolution() / 72.0;
     for (qint64 page = first; page <= last; ++page) {
-        if (page > first && !printer.newPage()) {
+        if (page > first && !device.newPage()) {
             _errorString = QStringLiteral("the printer refused a page");
             painter.end();
             return Result::Failed;
@@ -298,8 +342,6 @@ PrintOperation::Result PrintOperation::run()
         _errorString = QStringLiteral("the job could not be finished");
         return Result::Failed;
     }
-    if (toQueue && !submit(printer, spool.fileName()))
-        return Result::Failed;
     return Result::Printed;
 }
 

@@ -9,7 +9,9 @@
 //
 // A print settings job disposition of Save writes the pages as a PDF file at the
 // settings' saving path instead of sending them to a printer (a QPrinter given an unknown
-// printer name would silently do the same: the saving path is set explicitly).
+// printer name would silently do the same: the saving path is set explicitly). A PDF file
+// is put in place as a save puts a document (replaceItem()), and fails whole, the file
+// there before untouched, when any write fails (a full disk).
 //
 // A job for a printer of the print system is made as the PDF file Qt's print engine would
 // spool, and handed to the printer's queue by the program itself (PrintJob): Qt's engine
@@ -25,6 +27,7 @@
 
 #include <functional>
 
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -87,6 +90,10 @@ private:
     // Hands the spooled PDF file to the printer's queue; false with _errorString when the
     // print system does not take it.
     bool submit(QPrinter& printer, const QString& spoolPath);
+    // Draws the pages first ... last into the device (the printer, or a PDF writer set up
+    // as the printer is).
+    Result printPages(QPagedPaintDevice& device, const QPrinter& printer, qint64 first,
+                      qint64 last);
 
     PrintableView& _view;
     PrintInfo _printInfo;
