@@ -10,6 +10,7 @@
 
 #include "app/SupportFolders.h"
 #include "graphics/LBProcessState.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
@@ -210,12 +211,11 @@ bool LBAppController::updateVersion1FileAtPath(const QString& path, bool isLabel
             }
             hadJpeg = QFile::exists(jpegPreview);
             if (hadJpeg) {
-                QFile old(jpegPreview);
-                if (!old.open(QIODevice::ReadOnly)) {
-                    message = old.errorString();
+                const std::optional<QByteArray> old =
+                    platform::readOutsideFile(jpegPreview, platform::FileBound::Picture, &message);
+                if (!old)
                     return false;
-                }
-                oldJpeg = old.readAll();
+                oldJpeg = *old;
             }
             if (!writeWhole(jpegPreview, jpeg, &message))
                 return false;

@@ -17,6 +17,7 @@
 #include "merge/MergeClasses.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
@@ -143,13 +144,15 @@ QString documentTypeForExtension(const QString& extension)
 // missing or holds no array.
 QVariantList fieldListFromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo::exists(path)) {
         qInfo().noquote() << QStringLiteral("No field list at %1").arg(path);
         return {};
     }
     QString error;
-    const std::optional<QVariant> value = platform::PropertyList::read(file.readAll(), &error);
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, platform::FileBound::ListFile, &error);
+    const std::optional<QVariant> value =
+        bytes ? platform::PropertyList::read(*bytes, &error) : std::nullopt;
     if (!value || value->typeId() != QMetaType::QVariantList) {
         qWarning().noquote() << QStringLiteral("The field list %1 cannot be read (%2)")
                                     .arg(path, value ? QStringLiteral("not a list") : error);

@@ -8,6 +8,7 @@
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
@@ -299,13 +300,14 @@ qint64 LBLibraryController::addImageFiles(const QStringList& files, qint64 categ
             progress->setValue(double(i + 1));
         const QFileInfo info(files[i]);
         const QString extension = info.suffix().toLower();
-        QFile file(info.absoluteFilePath());
-        if (!imageFileTypes().contains(extension) || !info.isFile()
-            || !file.open(QIODevice::ReadOnly)) {
+        std::optional<QByteArray> read;
+        if (imageFileTypes().contains(extension))
+            read = platform::readOutsideFile(info.absoluteFilePath(), platform::FileBound::Picture);
+        if (!read) {
             ++skipped;
             continue;
         }
-        QByteArray data = file.readAll();
+        QByteArray data = *read;
         ImagePtr image = platform::Image::fromData(data);
         if (copyFiles && image
             && image->representationKind() == platform::Image::RepresentationKind::EPS) {
@@ -447,10 +449,9 @@ qint64 LBLibraryController::addGraphics(const QList<LBGraphicPtr>& graphics, qin
     }
     const auto fileContents = [](const LBGraphicPtr& graphic) {
         const QString path = graphic->imageFilePathOfType(0);
-        QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return QByteArray();
-        return file.readAll();
+        return path.isEmpty() ? QByteArray()
+                              : platform::readOutsideFile(path, platform::FileBound::Picture)
+                                    .value_or(QByteArray());
     };
     qint64 index = categoryIndexForPosition(position, category);
     qint64 added = 0;

@@ -1,6 +1,7 @@
 #include "app/LBShapeController.h"
 
 #include "document/LBDocument.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/SegmentedControl.h"
 #include "shapes/LBArrowHead.h"
@@ -169,11 +170,11 @@ QList<LBGraphicPtr> LBShapeController::graphicsForCell(qint64 cell)
         applyRecipe(*shape, recipe);
         return {shape};
     }
-    QFile file(resourcePathForCell(cell));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(resourcePathForCell(cell), platform::FileBound::ListFile);
+    if (!bytes)
         return {};
-    const std::optional<LBDocument::GraphicsList> list =
-        LBDocument::graphicsForData(file.readAll());
+    const std::optional<LBDocument::GraphicsList> list = LBDocument::graphicsForData(*bytes);
     if (!list || list->isPages)
         return {};
     for (const LBGraphicPtr& graphic : list->graphics)

@@ -8,6 +8,7 @@
 
 #include "canvas/LBGraphicView.h"
 
+#include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
@@ -102,13 +103,16 @@ void LBGraphicView::alertPictureFileRefused(const QString& path, QWidget* window
     platform::Alert alert;
     alert.messageText = string(QStringLiteral("The file \u201c%1\u201d cannot be imported."))
                             .arg(QFileInfo(path).fileName());
-    // A picture too large to read is one; the user learns its size rather than that it is
-    // none.
-    QFile file(path);
-    const std::optional<QSize> tooLarge = file.open(QIODevice::ReadOnly)
-                                              ? platform::Image::tooLargeToRead(file.readAll())
-                                              : std::nullopt;
-    if (tooLarge) {
+    // A file too large to read, or holding a picture too large to read, is one; the user
+    // learns its size rather than that it is none.
+    QString refused;
+    const std::optional<QByteArray> data =
+        platform::readOutsideFile(path, platform::FileBound::Picture, &refused);
+    const std::optional<QSize> tooLarge =
+        data ? platform::Image::tooLargeToRead(*data) : std::nullopt;
+    if (!data) {
+        alert.informativeText = refused;
+    } else if (tooLarge) {
         const qint64 megapixels = qRound64(double(tooLarge->width()) * tooLarge->height() / 1e6);
         alert.informativeText =
             string(QStringLiteral("The picture is %1 \u00d7 %2 pixels (%3 megapixels), more than "

@@ -76,7 +76,8 @@ bool isPhotoshop(const QString& extension)
 platform::ImagePtr pictureOf(const FileWrapper& member, const QString& name)
 {
     platform::Error readError;
-    const std::optional<QByteArray> data = member.regularFileContents(&readError);
+    const std::optional<QByteArray> data =
+        member.regularFileContents(platform::FileBound::Picture, &readError);
     QString error = readError.description;
     const platform::ImagePtr image = data ? platform::Image::fromData(*data, &error) : nullptr;
     if (!image)
@@ -398,7 +399,8 @@ void LBDocument::addDownsampledCopy(PackageWrite& write, LBGraphic& graphic, con
     platform::ImagePtr picture = graphic.imageOfType(LBGraphic::FillImageType);
     if (graphic.imageOfType(LBGraphic::ObjectMaskType)
         || graphic.imageOfType(LBGraphic::ExternalMaskType)) {
-        const std::optional<QByteArray> data = source.regularFileContents();
+        const std::optional<QByteArray> data =
+            source.regularFileContents(platform::FileBound::Picture);
         const platform::ImagePtr original = data ? platform::Image::fromData(*data) : nullptr;
         picture = original ? downsampledCopy(original, drawingSizeOf(graphic)) : nullptr;
         if (!picture)

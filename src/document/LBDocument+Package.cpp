@@ -305,7 +305,8 @@ bool LBDocument::readFromFile(const QString& path, const QString& type, Error* e
                     QStringLiteral("The document package \"%1\" holds no file \"%2\".")
                         .arg(name, contentsName));
     Error readError;
-    const std::optional<QByteArray> data = contents->regularFileContents(&readError);
+    const std::optional<QByteArray> data =
+        contents->regularFileContents(platform::FileBound::DocumentContents, &readError);
     if (!data)
         return fail(error, NoContentsError, readError.description);
     // An empty file is a damaged document, never an empty one: saving that would lose

@@ -12,6 +12,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/CoverFlowView.h"
 #include "platform/ui/DocumentFileDialog.h"
@@ -149,7 +150,8 @@ static Chosen chosenGraphics(const SGCorbeilController& controller,
         const QString path = controller.imagePathForObject(*object);
         chosen.paths.append(path);
         if (withSizes) {
-            const QSize size = QImageReader(path).size();
+            QImageReader reader(path);
+            const QSize size = platform::statedPictureSize(reader);
             chosen.sizes.append(
                 platform::stringFromSize(size.isValid() ? QSizeF(size) : QSizeF(0, 0)));
         }

@@ -7,6 +7,7 @@
 #include "kitbrowser/SGImageBrowserView.h"
 #include "kitbrowser/SGPathControl.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/CoverFlowView.h"
@@ -114,8 +115,9 @@ QByteArray SGCorbeilController::imageRepresentation(const SGObjectRecord& object
 
 QByteArray SGCorbeilController::Private::readFile(const QString& path)
 {
-    QFile file(path);
-    return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return path.isEmpty() ? QByteArray()
+                          : platform::readOutsideFile(path, platform::FileBound::Picture)
+                                .value_or(QByteArray());
 }
 
 QString SGCorbeilController::Private::kitPreviewPath(const SGKitRecord& kit) const

@@ -6,6 +6,7 @@
 #include "kitfile/KitPackage.h"
 #include "kitfile/ManifestValues.h"
 #include "platform/core/Error.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/drawing/Image.h"
 
@@ -227,12 +228,17 @@ bool iCorbeilFile::readFromURL(const QUrl& url, platform::Error* error)
                                          .arg(quoted(packageName), problem.description));
     };
 
-    QFile contents(package.existingFile(QString(), QStringLiteral("contents.xml")));
-    if (contents.fileName().isEmpty() || !contents.open(QIODevice::ReadOnly))
+    const QString contentsPath = package.existingFile(QString(), QStringLiteral("contents.xml"));
+    if (contentsPath.isEmpty())
         return fail({iCorbeilErrorDomain, iCorbeilUnreadableContentsError,
                      QStringLiteral("it has no readable contents.xml.")});
+    QString reason;
+    const std::optional<QByteArray> contents =
+        platform::readOutsideFile(contentsPath, platform::FileBound::KitContents, &reason);
+    if (!contents)
+        return fail({iCorbeilErrorDomain, iCorbeilUnreadableContentsError, reason});
     platform::Error problem;
-    if (!readContents(contents.readAll(), &problem))
+    if (!readContents(*contents, &problem))
         return fail(problem);
 
     for (const auto& object : _objects) {

@@ -4,6 +4,7 @@
 #include "kitfile/KitResources.h"
 #include "kitfile/ManifestValues.h"
 #include "platform/core/Error.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/TextForms.h"
 #include "platform/drawing/Image.h"
 
@@ -106,14 +107,16 @@ std::shared_ptr<platform::Image> iCorbeilFile::loadImageAtPath(const QString& pa
 
 std::shared_ptr<platform::Image> iCorbeilFile::loadThumbnailAtPath(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return nullptr;
-    QByteArray data = file.readAll();
+    std::optional<QByteArray> read = platform::readOutsideFile(path, platform::FileBound::Picture);
+    if (!read)
+        return nullptr;
+    QByteArray data = std::move(*read);
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize pixels = reader.size();
+    const QSize pixels = platform::statedPictureSize(reader);
     if (!pixels.isValid() || std::max(pixels.width(), pixels.height()) <= largestThumbnailPixels)
         return platform::Image::fromData(data);
     const QImage bitmap = platform::readScaledImage(

@@ -5,6 +5,7 @@
 #include "layouts/LBLayoutSheetController.h"
 
 #include "document/DimensionInfo.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
@@ -201,11 +202,13 @@ void LBLayoutSheetController::selectProjectType(qint64 type)
 QList<LBLayoutSheetController::ManufacturerEntry>
 LBLayoutSheetController::readStockFile(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return {};
     QString error;
-    const std::optional<QVariant> list = platform::PropertyList::read(file.readAll(), &error);
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, platform::FileBound::ListFile, &error);
+    const std::optional<QVariant> list =
+        bytes ? platform::PropertyList::read(*bytes, &error) : std::nullopt;
     if (!list || list->typeId() != QMetaType::QVariantList) {
         qWarning().noquote() << QStringLiteral("The stock list \"%1\" cannot be read: %2")
                                     .arg(path,

@@ -5,6 +5,7 @@
 #include "layouts/LBLayoutSheetController.h"
 
 #include "document/DimensionInfo.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/XmlParser.h"
 
@@ -1108,10 +1109,11 @@ QVariantMap LBLayoutSheetController::catalogueResource(const QString& name)
             return {};
         return {{xmlDataKey, bytes}};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, platform::FileBound::ListFile);
+    if (!bytes)
         return {};
-    return {{xmlDataKey, file.readAll()}};
+    return {{xmlDataKey, *bytes}};
 }
 
 QString LBLayoutSheetController::keyForPaperElementName(const QString& name)

@@ -13,6 +13,7 @@
 #include "layouts/LBPaperSizeController.h"
 #include "layouts/LBTemplateObject.h"
 #include "layouts/LayoutSheetHost.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -321,8 +322,9 @@ void LBLayoutSheetController::readCustomLayouts()
         return;
     QString error;
     std::optional<QVariant> list;
-    if (file.open(QIODevice::ReadOnly))
-        list = platform::PropertyList::read(file.readAll(), &error);
+    if (const std::optional<QByteArray> bytes =
+            platform::readOutsideFile(file.fileName(), platform::FileBound::ListFile, &error))
+        list = platform::PropertyList::read(*bytes, &error);
     if (!list || list->typeId() != QMetaType::QVariantList) {
         // Kept as it is until the user changes the list.
         _customLayoutsReadable = false;

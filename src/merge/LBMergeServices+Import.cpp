@@ -6,6 +6,7 @@
 #include "graphics/LBTextArea.h"
 #include "platform/core/DelimitedText.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -199,12 +200,17 @@ bool LBMergeServices::importTextFile(const QString& path, bool commaSeparated)
         refreshPreviewForRecords();
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
     QString error;
-    const std::optional<platform::DelimitedText> text = platform::DelimitedText::read(
-        file.readAll(), commaSeparated ? QLatin1Char(',') : QLatin1Char('\t'), &error);
+    std::optional<platform::DelimitedText> text;
+    {
+        // The file's bytes go as soon as its records are read.
+        const std::optional<QByteArray> bytes =
+            platform::readOutsideFile(path, platform::FileBound::RecordsFile, &error);
+        if (!bytes)
+            return fail(error);
+        text = platform::DelimitedText::read(
+            *bytes, commaSeparated ? QLatin1Char(',') : QLatin1Char('\t'), &error);
+    }
     if (!text)
         return fail(dialogText(error));
     const QString fileKey = QFileInfo(path).absoluteFilePath();

@@ -373,3 +373,32 @@ TEST_F(KitReading, FoldersLinkedOutsideAreNotEvenListed)
     EXPECT_FALSE(kit.objects()[1]->detailThumbnail());
     EXPECT_EQ(watch.opens(), 0);
 }
+
+// A kit whose contents list is a sparse file of 200 GB is refused with the list's name and
+// size; one whose thumbnail is such a file reads without that thumbnail.
+TEST_F(KitReading, HugeFilesOfAKitAreRefusedByNameAndSize)
+{
+    ASSERT_TRUE(writeKit(kitPath(), twoGraphics()));
+    {
+        QFile thumbnail(kitPath() + QStringLiteral("/Thumbnails/Rose_thumbnail.png"));
+        ASSERT_TRUE(thumbnail.exists());
+        ASSERT_TRUE(thumbnail.resize(200'000'000'000));
+    }
+    iCorbeilFile kit;
+    platform::Error error;
+    ASSERT_TRUE(kit.readFromURL(kitURL(), &error)) << error.description.toStdString();
+    ASSERT_EQ(kit.objects().size(), 2);
+    EXPECT_FALSE(kit.objects().at(0)->thumbnail());
+    EXPECT_TRUE(kit.objects().at(1)->thumbnail());
+
+    {
+        QFile contents(kitPath() + QStringLiteral("/contents.xml"));
+        ASSERT_TRUE(contents.resize(200'000'000'000));
+    }
+    EXPECT_FALSE(kit.readFromURL(kitURL(), &error));
+    EXPECT_EQ(error.code, iCorbeilUnreadableContentsError);
+    EXPECT_EQ(error.description,
+              QStringLiteral("The kit \u201cGarden.icorbeil\u201d cannot be read: The file "
+                             "\u201ccontents.xml\u201d is 200 GB, more than Veltrin reads as a "
+                             "kit's contents (200 MB)."));
+}

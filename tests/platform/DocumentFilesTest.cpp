@@ -31,6 +31,7 @@
 
 using platform::Document;
 using platform::Error;
+using platform::FileBound;
 using platform::FileWrapper;
 
 namespace {
@@ -54,7 +55,7 @@ public:
         const std::optional<FileWrapper> folder = FileWrapper::directoryWithPath(path, error);
         const FileWrapper* file = folder ? folder->fileWrapper(QStringLiteral("text")) : nullptr;
         const std::optional<QByteArray> bytes =
-            file ? file->regularFileContents(error) : std::nullopt;
+            file ? file->regularFileContents(FileBound::DocumentContents, error) : std::nullopt;
         if (!bytes)
             return Error::fail(error, QStringLiteral("Notes"), 1, QStringLiteral("No text."));
         text = *bytes;
@@ -167,11 +168,12 @@ TEST_F(DocumentFiles, FileWrappersWriteAndReadFolders)
     EXPECT_EQ(read->fileWrappers().keys(),
               (QStringList{"alias", "bytes", "copied", "inner", "linked"}));
     EXPECT_TRUE(read->fileWrapper("inner")->isDirectory());
-    EXPECT_EQ(read->fileWrapper("alias")->regularFileContents(), QByteArray("bytes"));
+    EXPECT_EQ(read->fileWrapper("alias")->regularFileContents(FileBound::Picture),
+              QByteArray("bytes"));
     EXPECT_TRUE(read->fileWrapper("copied")->regularFileStartsWith("sour"));
-    EXPECT_FALSE(read->fileWrapper("inner")->regularFileContents(&error));
+    EXPECT_FALSE(read->fileWrapper("inner")->regularFileContents(FileBound::Picture, &error));
     QFile::remove(path("out/bytes"));
-    EXPECT_FALSE(read->fileWrapper("bytes")->regularFileContents(&error));
+    EXPECT_FALSE(read->fileWrapper("bytes")->regularFileContents(FileBound::Picture, &error));
     EXPECT_TRUE(error.description.contains("bytes"));
     EXPECT_FALSE(FileWrapper::directoryWithPath(source, &error));
     EXPECT_FALSE(FileWrapper::directoryWithPath(path("none"), &error));

@@ -374,3 +374,110 @@ TEST(ImageDamage, EveryPictureThatReadsWritesWhatIsDrawn)
         EXPECT_FALSE(c.image->jpegData(0.5).isEmpty()) << c.what;
     }
 }
+
+namespace {
+
+// A BMP (40-byte info header, 72 dpi) whose header states the height as given (negative:
+// rows stored top-down), with the compression, palette and pixel bytes given as they are.
+QByteArray bmpStating(qint32 width, qint32 height, int bitsPerPixel, quint32 compression,
+                      const QList<QRgb>& palette, const QByteArray& pixels)
+{
+    const quint32 offset = 14 + 40 + 4 * quint32(palette.size());
+    QByteArray out("BM");
+    append32(out, offset + quint32(pixels.size()));
+    append32(out, 0);
+    append32(out, offset);
+    append32(out, 40);
+    append32(out, quint32(width));
+    append32(out, quint32(height));
+    append16(out, 1);
+    append16(out, quint16(bitsPerPixel));
+    append32(out, compression);
+    append32(out, quint32(pixels.size()));
+    append32(out, 2835);
+    append32(out, 2835);
+    append32(out, quint32(palette.size()));
+    append32(out, 0);
+    for (QRgb c : palette)
+        append32(out, c & 0xffffff);
+    return out + pixels;
+}
+
+} // namespace
+
+// A BMP whose rows are stored top-down states a negative height: it reads at its own size,
+// upright (its first stored row at the top), whatever it is read for. Run-length encoded
+// rows cannot be stored top-down: such a file is refused with the reason.
+TEST(ImageDamage, TopDownBmpsReadUprightAtTheirSizeAndRunLengthOnesAreRefused)
+{
+    const int width = 127;
+    const int height = 64;
+    // 24-bit rows, padded to four bytes: the first stored row red, the others blue.
+    QByteArray rgb;
+    for (int y = 0; y < height; ++y) {
+        QByteArray row;
+        for (int x = 0; x < width; ++x)
+            row += y == 0 ? QByteArray("\x00\x00\xff", 3) : QByteArray("\xff\x00\x00", 3);
+        rgb += row.leftJustified((width * 24 + 31) / 32 * 4, '\0');
+    }
+    // 8-bit rows of palette indexes: 1 (red) in the first stored row, 0 (blue) after.
+    QByteArray indexed;
+    for (int y = 0; y < height; ++y)
+        indexed += QByteArray(width, y == 0 ? '\1' : '\0').leftJustified(128, '\0');
+    const QList<QRgb> palette{qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 0)};
+    // Run-length rows: each a run of 127 pixels of index 2, its end of line, the end of the
+    // picture last.
+    QByteArray runs8;
+    QByteArray runs4;
+    for (int y = 0; y < height; ++y) {
+        runs8 += QByteArray("\x7f\x02\x00\x00", 4);
+        runs4 += QByteArray("\x7f\x22\x00\x00", 4);
+    }
+    runs8 += QByteArray("\x00\x01", 2);
+    runs4 += QByteArray("\x00\x01", 2);
+
+    const struct
+    {
+        const char* what;
+        QByteArray data;
+        QString refused; // empty: reads, upright, at 127 x 64 points
+    } cases[] = {
+        {"24-bit, top-down", bmpStating(width, -height, 24, 0, {}, rgb), {}},
+        {"8-bit, top-down", bmpStating(width, -height, 8, 0, palette, indexed), {}},
+        {"8-bit run-length, bottom-up", bmpStating(width, height, 8, 1, palette, runs8), {}},
+        {"8-bit run-length, top-down", bmpStating(width, -height, 8, 1, palette, runs8),
+         "The BMP picture is damaged: its rows are stored top-down and run-length encoded, "
+         "which BMP does not allow."},
+        {"4-bit run-length, top-down", bmpStating(width, -height, 4, 2, palette, runs4),
+         "The BMP picture is damaged: its rows are stored top-down and run-length encoded, "
+         "which BMP does not allow."},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        // Read whole, and for a place that needs few of its pixels.
+        for (const QSize& enough : {QSize(), QSize(10, 5)}) {
+            QString error;
+            const ImagePtr image = Image::fromData(each.data, &error, enough);
+            if (!each.refused.isEmpty()) {
+                EXPECT_FALSE(image);
+                EXPECT_EQ(error, each.refused);
+                continue;
+            }
+            ASSERT_TRUE(image) << error.toStdString();
+            EXPECT_EQ(image->size(), QSizeF(width, height));
+            const QImage pixels = image->bitmapImageRep();
+            ASSERT_FALSE(pixels.isNull());
+            if (enough.isValid()) { // read at a fraction that still gives what is needed
+                EXPECT_TRUE(image->isReducedFromData());
+                EXPECT_GE(pixels.width(), enough.width());
+                EXPECT_LT(pixels.width(), width);
+                continue;
+            }
+            EXPECT_EQ(pixels.size(), QSize(width, height));
+            if (each.data.at(30) == 0) { // the uncompressed ones: red on top
+                EXPECT_EQ(pixels.pixel(width / 2, 0), qRgb(255, 0, 0));
+                EXPECT_EQ(pixels.pixel(width / 2, height - 1), qRgb(0, 0, 255));
+            }
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/core/ContactStore.h"
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/core/VCardReader.h"
 
@@ -699,23 +700,6 @@ QFuture<void>& sharedReadEnded()
 
 bool sharedReadInBackground = false;
 
-// A file's bytes in an array of their own size (readAll() leaves up to as much again
-// unused in a large file's array).
-QByteArray contents(QFile& file)
-{
-    const qint64 size = file.size();
-    if (size <= 0)
-        return file.readAll();
-    QByteArray bytes(size, Qt::Uninitialized);
-    const qint64 read = file.read(bytes.data(), size);
-    if (read < 0)
-        return {};
-    bytes.truncate(read);
-    if (read == size)
-        bytes += file.readAll(); // anything written since the size was taken
-    return bytes;
-}
-
 // An entry of a folder: its path in the file system's own bytes, which open it whatever
 // they are, and its name as people read it.
 struct FolderEntry
@@ -800,7 +784,7 @@ struct FolderReader
             if (!isContactFileName(entry.name))
                 continue;
             const QString name = relative.isEmpty() ? entry.name : relative + u'/' + entry.name;
-            const int handle = ::open(entry.path.constData(), O_RDONLY | O_CLOEXEC);
+            const int handle = ::open(entry.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             if (handle < 0) {
                 issues.append({name, 0, QString::fromLocal8Bit(std::strerror(errno))});
                 continue;
@@ -811,8 +795,15 @@ struct FolderReader
                 issues.append({name, 0, file.errorString()});
                 continue;
             }
+            QString reason;
+            const std::optional<QByteArray> bytes =
+                readOutsideFile(file, entry.name, FileBound::ContactFile, &reason);
+            if (!bytes) {
+                issues.append({name, 0, reason});
+                continue;
+            }
             const QList<std::shared_ptr<ContactPerson>> people =
-                VCardReader::read(contents(file), name, &issues);
+                VCardReader::read(*bytes, name, &issues);
             for (const std::shared_ptr<ContactPerson>& person : people) {
                 ContactPersonPtr known = store.personForUniqueId(person->uniqueId());
                 if (!known) {

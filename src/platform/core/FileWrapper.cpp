@@ -150,7 +150,8 @@ std::optional<FileWrapper> FileWrapper::directoryWithPath(const QString& path, E
     return wrapper;
 }
 
-std::optional<QByteArray> FileWrapper::regularFileContents(Error* error) const
+std::optional<QByteArray> FileWrapper::regularFileContents(const FileBound& bound,
+                                                           Error* error) const
 {
     if (_kind != Kind::RegularFile) {
         fileError(error, QFileDevice::OpenError,
@@ -159,20 +160,10 @@ std::optional<QByteArray> FileWrapper::regularFileContents(Error* error) const
     }
     if (_path.isEmpty())
         return _contents;
-    QFile file(_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fileError(error, file.error(),
-                  QStringLiteral("The file \"%1\" cannot be read: %2")
-                      .arg(QDir::toNativeSeparators(_path), file.errorString()));
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        fileError(error, file.error(),
-                  QStringLiteral("The file \"%1\" cannot be read: %2")
-                      .arg(QDir::toNativeSeparators(_path), file.errorString()));
-        return std::nullopt;
-    }
+    QString reason;
+    std::optional<QByteArray> bytes = readOutsideFile(_path, bound, &reason);
+    if (!bytes)
+        fileError(error, QFileDevice::ReadError, reason);
     return bytes;
 }
 

@@ -13,6 +13,7 @@
 // path components: adding one with a separator, "." or ".." is a programming error.
 
 #include "platform/core/Error.h"
+#include "platform/core/OutsideFile.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -51,9 +52,11 @@ public:
     QString path() const { return _path; }
     QString symbolicLinkDestination() const { return _destination; }
 
-    // A regular file's bytes: those given, or the file's, read now; nullopt and the
-    // reason when the file cannot be read or this is no regular file.
-    std::optional<QByteArray> regularFileContents(Error* error = nullptr) const;
+    // A regular file's bytes: those given, or the file's, read now within the bound of its
+    // kind; nullopt and the reason (naming the file, and its size when it is beyond the
+    // bound) when the file cannot be read, is too large or this is no regular file.
+    std::optional<QByteArray> regularFileContents(const FileBound& bound,
+                                                  Error* error = nullptr) const;
     // Whether the regular file's bytes begin with `prefix` (reads only that many).
     bool regularFileStartsWith(const QByteArray& prefix) const;
 

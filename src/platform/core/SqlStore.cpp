@@ -1,6 +1,7 @@
 #include "platform/core/SqlStore.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/OutsideFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -149,6 +150,13 @@ SqlStore::OpenStatus SqlStore::openConnection(const QString& path, bool readOnly
         if (readOnly && !QFileInfo(path).isFile()) {
             Error::fail(error, SqlStoreErrorDomain, 0,
                         QStringLiteral("%1: there is no such file.").arg(what));
+            _status = OpenStatus::Failed;
+            return _status;
+        }
+        // A file beyond any real store's size is refused as it is, unread and unchanged.
+        QString refused;
+        if (QFileInfo::exists(path) && !outsideFileWithin(path, FileBound::Store, &refused)) {
+            Error::fail(error, SqlStoreErrorDomain, 0, QStringLiteral("%1: %2").arg(what, refused));
             _status = OpenStatus::Failed;
             return _status;
         }

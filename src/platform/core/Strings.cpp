@@ -1,4 +1,5 @@
 #include "platform/core/Strings.h"
+#include "platform/core/OutsideFile.h"
 
 #include "platform/core/PropertyList.h"
 
@@ -55,14 +56,14 @@ Table readTable(const QStringList& folders, const QString& name, const QString& 
                                     .arg(name);
         return {};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << QStringLiteral("String table \"%1\" cannot be read: %2")
-                                    .arg(path, file.errorString());
+    QString error;
+    const std::optional<QByteArray> bytes = readOutsideFile(path, FileBound::ListFile, &error);
+    if (!bytes) {
+        qWarning().noquote()
+            << QStringLiteral("String table \"%1\" cannot be read: %2").arg(path, error);
         return {};
     }
-    QString error;
-    const std::optional<QVariant> value = PropertyList::fromText(file.readAll(), &error);
+    const std::optional<QVariant> value = PropertyList::fromText(*bytes, &error);
     if (!value || value->typeId() != QMetaType::QVariantMap) {
         if (value)
             error = QStringLiteral("not a table of key = value pairs");

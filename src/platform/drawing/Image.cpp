@@ -1,5 +1,6 @@
 #include "platform/drawing/Image.h"
 
+#include "platform/core/OutsideFile.h"
 #include "platform/drawing/GraphicsContext.h"
 
 #include <QBuffer>
@@ -424,6 +425,23 @@ qsizetype missingBytes(const QByteArray& d, Format format)
     }
 }
 
+// What a header states that its format does not allow, where the decoder would read it
+// anyway; empty when nothing. BMP rows stored top-down (a negative height) cannot be
+// run-length encoded: such a file is damaged, and the decoder would draw it upside down.
+QString headerProblem(const QByteArray& d, Format format)
+{
+    if (format != Format::Bmp)
+        return {};
+    const ByteOrder file{d, true};
+    if (file.u32(14) < 40) // the oldest header has no compression and an unsigned height
+        return {};
+    const quint32 compression = file.u32(30);
+    if (qint32(file.u32(22)) < 0 && (compression == 1 || compression == 2))
+        return QStringLiteral("its rows are stored top-down and run-length encoded, which "
+                              "BMP does not allow");
+    return {};
+}
+
 // Each pixel of a bitmap in its own format, passed to `clamp` to change in place.
 template <typename Pixel, typename Clamp>
 void clampPixels(QImage& bitmap, Clamp clamp)
@@ -540,7 +558,7 @@ void prepareReader(QImageReader& reader)
 // than Image::MostPixels, or more than the decoder may hold in memory at once.
 std::optional<QSize> refusedSize(QImageReader& reader)
 {
-    const QSize stored = reader.size();
+    const QSize stored = statedPictureSize(reader);
     if (!stored.isValid())
         return std::nullopt;
     const qint64 pixels = qint64(stored.width()) * stored.height();
@@ -632,12 +650,19 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& en
                             .arg(QString::fromLatin1(decoder).toUpper()));
         return nullptr;
     }
-    // What is asked for is upright; the reader is asked the file's way round.
+    if (const QString problem = headerProblem(data, format); !problem.isEmpty()) {
+        setError(error, QStringLiteral("The %1 picture is damaged: %2.")
+                            .arg(QString::fromLatin1(decoder).toUpper(), problem));
+        return nullptr;
+    }
+    // What is asked for is upright; the reader is asked the file's way round. A picture
+    // whose header states no size (or none of positive sides) is read whole, and its
+    // decoded pixels give its size.
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const QSize stored = reader.size();
+    const QSize stored = statedPictureSize(reader);
     const QSize decode =
         stored.isValid() ? decodeSize(stored, turned ? enough.transposed() : enough) : QSize();
-    const bool reduced = decode != stored;
+    const bool reduced = stored.isValid() && decode != stored;
     QImage bitmap = readScaledImage(reader, reduced ? decode : QSize());
     if (bitmap.isNull()) {
         setError(error, QStringLiteral("The %1 picture could not be read: %2.")
@@ -682,15 +707,13 @@ std::optional<QSize> Image::tooLargeToRead(const QByteArray& data)
 
 ImagePtr Image::fromFile(const QString& path, QString* error, const QSize& enough)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("The file \u201c%1\u201d could not be opened: %2.")
-                            .arg(path, file.errorString()));
+    QString message;
+    const std::optional<QByteArray> data = readOutsideFile(path, FileBound::Picture, &message);
+    if (!data) {
+        setError(error, message);
         return nullptr;
     }
-    const QByteArray data = file.readAll();
-    QString message;
-    ImagePtr image = fromData(data, &message, enough);
+    ImagePtr image = fromData(*data, &message, enough);
     if (!image)
         setError(error, QStringLiteral("\u201c%1\u201d: %2").arg(path, message));
     return image;
@@ -889,6 +912,8 @@ QImage uprightPicture(const QByteArray& data)
 
 QImage uprightPicture(const QString& path)
 {
+    if (!outsideFileWithin(path, FileBound::Picture))
+        return {};
     allowLargePictures();
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -905,12 +930,22 @@ QImage readPngImage(const QString& path)
     return reader.read();
 }
 
+QSize statedPictureSize(QImageReader& reader)
+{
+    QSize size = reader.size();
+    // BMP states the height of rows stored top-down as negative, and the reader passes it on.
+    if (size.height() < 0 && size.height() != std::numeric_limits<int>::min()
+        && reader.format() == "bmp")
+        size.setHeight(-size.height());
+    return size.width() > 0 && size.height() > 0 ? size : QSize();
+}
+
 QImage readScaledImage(QImageReader& reader, const QSize& size)
 {
     allowLargePictures();
     if (refusedSize(reader))
         return {};
-    const QSize full = reader.size();
+    const QSize full = statedPictureSize(reader);
     if (size.isEmpty() || size == full)
         return reader.read();
     // A one-bit picture scaled as it is read stays one bit deep: its greys and colours come

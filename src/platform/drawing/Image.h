@@ -241,6 +241,11 @@ QImage uprightPicture(const QString& path);
 // libraries. Null when the file holds no readable PNG.
 QImage readPngImage(const QString& path);
 
+// The size the reader's picture states, the file's way round, with positive sides (a BMP of
+// rows stored top-down states a negative height); invalid when it states none, or one with
+// a side that is not positive: its decoded pixels then give its size.
+QSize statedPictureSize(QImageReader& reader);
+
 // The reader's picture scaled to `size`, given the file's way round as
 // QImageReader::setScaledSize() takes it (turned upright afterwards when the reader
 // auto-transforms); an empty size reads the picture at its own size. A one-bit picture up to

@@ -365,7 +365,7 @@ void ImageBrowserView::loadPendingPictures()
             QBuffer buffer(&data);
             QImageReader reader(&buffer);
             reader.setAutoTransform(true);
-            const QSize full = reader.size();
+            const QSize full = statedPictureSize(reader);
             picture = readScaledImage(reader, exceeds(full, size) ? fitted(full, size) : QSize());
         }
         auto* pixmap = new QPixmap(QPixmap::fromImage(picture));

@@ -1,4 +1,5 @@
 #include "platform/ui/KXClipArtController.h"
+#include "platform/core/OutsideFile.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
@@ -97,8 +98,8 @@ public:
 
     QByteArray imageRepresentationAtIndex(ImageBrowserView*, int index) override
     {
-        QFile file(_controller->_pictures.value(index).path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return readOutsideFile(_controller->_pictures.value(index).path, FileBound::Picture)
+            .value_or(QByteArray());
     }
 
     // Plays the drag of the items at and around `index`: their file names.
@@ -115,7 +116,8 @@ public:
         drag.pasteboard().setFilenames(paths);
         QImageReader reader(paths.first());
         reader.setAutoTransform(true);
-        const QImage image = readScaledImage(reader, _controller->dragImageSize(reader.size()));
+        const QImage image =
+            readScaledImage(reader, _controller->dragImageSize(statedPictureSize(reader)));
         if (!image.isNull())
             drag.setImage(image, QPoint(image.width() / 2, image.height() / 2));
         drag.exec(Qt::CopyAction, Qt::CopyAction);
