@@ -109,7 +109,9 @@ TEST(RunningProgramFolder, AStartTakesOverWhatEndedProgramsLeftAndNothingElse)
     for (const QString& name : names)
         expected << own + name;
     EXPECT_EQ(adopted, expected);
-    EXPECT_EQ(namesIn(own), names + QStringList{"7.quarnlb"});
+    QStringList inOwn = names + QStringList{"7.quarnlb"};
+    inOwn.sort();
+    EXPECT_EQ(namesIn(own), inOwn);
     EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("3.quarnlb/Contents.quarnd")));
     EXPECT_EQ(namesIn(temporaryFiles),
               QStringList({"Program-own", "Program-running", "Program-starting"}));
