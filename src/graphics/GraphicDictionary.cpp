@@ -108,6 +108,14 @@ void GraphicDictionaryWriter::setReal2(const QString& key, double value)
     _dictionary.insert(key, fixedText(value, 2));
 }
 
+void GraphicDictionaryWriter::setGradientGeometry(const QString& prefix, double angle,
+                                                  double center, double centerSize)
+{
+    setReal2(prefix + QStringLiteral("GradientAngle"), angle);
+    setReal2(prefix + QStringLiteral("GradientCenter"), center);
+    setReal2(prefix + QStringLiteral("GradientCenterSize"), centerSize);
+}
+
 void GraphicDictionaryWriter::setReal6(const QString& key, double value)
 {
     _dictionary.insert(key, fixedText(value, 6));
@@ -340,6 +348,13 @@ std::optional<qint64> GraphicDictionaryReader::integerValue(const QString& key) 
 std::optional<double> GraphicDictionaryReader::floatValue(const QString& key) const
 {
     return parsedText(*this, key, [](const QString& t) { return platform::floatValue(t); });
+}
+
+GradientGeometry GraphicDictionaryReader::gradientGeometry(const QString& prefix) const
+{
+    return {floatValue(prefix + QStringLiteral("GradientAngle")),
+            floatValue(prefix + QStringLiteral("GradientCenter")),
+            floatValue(prefix + QStringLiteral("GradientCenterSize"))};
 }
 
 std::optional<bool> GraphicDictionaryReader::boolValue(const QString& key) const

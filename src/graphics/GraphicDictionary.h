@@ -29,6 +29,16 @@ class AttributedString;
 class BezierPath;
 } // namespace platform
 
+// A gradient's geometry, stored under `<prefix>GradientAngle`, `<prefix>GradientCenter` and
+// `<prefix>GradientCenterSize` ("%.2f"): a graphic's fill gradient has no prefix, a text
+// box's text gradient the prefix "Text". A reader leaves out what is missing.
+struct GradientGeometry
+{
+    std::optional<double> angle;
+    std::optional<double> center;
+    std::optional<double> centerSize;
+};
+
 class GraphicDictionaryWriter
 {
 public:
@@ -52,6 +62,7 @@ public:
     void setAttributedString(const QString& key, const platform::AttributedString& value);
     void setArchivedArray(const QString& key, const QVariantList& value);
     void setBezierPath(const QString& key, const platform::BezierPath& value);
+    void setGradientGeometry(const QString& prefix, double angle, double center, double centerSize);
 
 private:
     void setArchive(const QString& key, const QByteArray& data);
@@ -103,6 +114,7 @@ public:
     std::optional<platform::AttributedString> attributedString(const QString& key) const;
     std::optional<QVariantList> archivedArray(const QString& key) const;
     std::optional<platform::BezierPath> bezierPath(const QString& key) const;
+    GradientGeometry gradientGeometry(const QString& prefix) const;
 
     // Logs that the value of key was passed over, and why.
     void logSkipped(const QString& key, const QString& why) const;

@@ -175,10 +175,7 @@ LBGraphic::ImagePtr LBGraphic::fillImage()
     // placed, before it is cut to the outline, so that nothing they move or make (a twirl,
     // a blur) falls outside the outline, and nothing they move away from it leaves the
     // outline empty.
-    const bool processes = _brightness != 0.0 || _contrast != 0.0 || _hue != 0.0
-                           || _saturation != 0.0 || _sharpness != 0.0 || _exposure != 0.0
-                           || !_effects.isEmpty();
-    const bool processedAfter = asCropped && processes;
+    const bool processedAfter = asCropped && processesPicture();
     OutlinePicture out(*this, r.size(), !processedAfter);
     if (!out.isActive())
         return nullptr;

@@ -197,9 +197,7 @@ QVariantMap LBGraphic::propertyListRepresentation() const
     w.setBool(QStringLiteral("OrigShapeFlippedVertically"), _origShapeFlippedVertically);
 
     // Gradient, lock and group.
-    w.setReal2(QStringLiteral("GradientAngle"), _gradientAngle);
-    w.setReal2(QStringLiteral("GradientCenter"), _gradientCenter);
-    w.setReal2(QStringLiteral("GradientCenterSize"), gradientCenterSize());
+    w.setGradientGeometry(QString(), _gradientAngle, _gradientCenter, gradientCenterSize());
     w.setBool(QStringLiteral("Locked"), _locked);
     w.setBool(QStringLiteral("IsGrouped"), _isGrouped);
     w.setInteger(QStringLiteral("GroupedChildrenCount"), _groupedChildrenCount);
@@ -373,12 +371,13 @@ void LBGraphic::loadPropertyListRepresentation(const QVariantMap& dictionary)
         r.boolValue(QStringLiteral("OrigShapeFlippedHorizontally")).value_or(fillH),
         r.boolValue(QStringLiteral("OrigShapeFlippedVertically")).value_or(fillV));
 
-    if (const auto angle = r.floatValue(QStringLiteral("GradientAngle")))
-        setGradientAngle(*angle);
-    if (const auto center = r.floatValue(QStringLiteral("GradientCenter")))
-        setGradientCenter(*center);
-    if (const auto size = r.floatValue(QStringLiteral("GradientCenterSize")))
-        setGradientCenterSize(*size);
+    const GradientGeometry gradient = r.gradientGeometry(QString());
+    if (gradient.angle)
+        setGradientAngle(*gradient.angle);
+    if (gradient.center)
+        setGradientCenter(*gradient.center);
+    if (gradient.centerSize)
+        setGradientCenterSize(*gradient.centerSize);
     if (const auto locked = r.boolValue(QStringLiteral("Locked")))
         setLocked(*locked);
     if (const auto grouped = r.boolValue(QStringLiteral("IsGrouped")))

@@ -601,6 +601,13 @@ public:
     void removeEffectAtIndex(qint64 index, bool notifyHUD);
     qint64 indexOfEffect(qint64 kind) const; // the last entry of that kind, or -1
     qint64 numEffects() const { return _effects.size(); }
+    // Whether the picture is processed at all: an adjustment away from its neutral value
+    // (brightness, contrast, hue, saturation, sharpness, exposure) or any effect.
+    bool processesPicture() const
+    {
+        return _brightness != 0.0 || _contrast != 0.0 || _hue != 0.0 || _saturation != 0.0
+               || _sharpness != 0.0 || _exposure != 0.0 || !_effects.isEmpty();
+    }
     // The entry at index; an empty map past the end.
     QVariantMap effectDictionaryAtIndex(qint64 index) const;
     // The filters of the entry at index (parallel to the entries); none past the end.

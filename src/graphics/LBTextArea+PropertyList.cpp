@@ -8,6 +8,9 @@ using platform::AttributedString;
 
 namespace {
 
+// The prefix of the text gradient's geometry keys ("TextGradientAngle", ...).
+const QString textGradientPrefix = QStringLiteral("Text");
+
 QVariantList variantList(const LBTextArea::EntryArray& entries)
 {
     QVariantList list;
@@ -59,9 +62,8 @@ QVariantMap LBTextArea::propertyListRepresentation() const
     w.setInteger(QStringLiteral("TextGradientType"), _textGradientType);
     w.setColor(QStringLiteral("TextGradientColor1"), _textGradientColor1);
     w.setColor(QStringLiteral("TextGradientColor2"), _textGradientColor2);
-    w.setReal2(QStringLiteral("TextGradientCenter"), _textGradientCenter);
-    w.setReal2(QStringLiteral("TextGradientCenterSize"), textGradientCenterSize());
-    w.setReal2(QStringLiteral("TextGradientAngle"), _textGradientAngle);
+    w.setGradientGeometry(textGradientPrefix, _textGradientAngle, _textGradientCenter,
+                          textGradientCenterSize());
     return dictionary;
 }
 
@@ -102,12 +104,13 @@ void LBTextArea::loadPropertyListRepresentation(const QVariantMap& dictionary)
             setTextGradientColor1(*color);
         if (const auto color = r.color(QStringLiteral("TextGradientColor2")))
             setTextGradientColor2(*color);
-        if (const auto center = r.floatValue(QStringLiteral("TextGradientCenter")))
-            setTextGradientCenter(*center);
-        if (const auto size = r.floatValue(QStringLiteral("TextGradientCenterSize")))
-            setTextGradientCenterSize(*size);
-        if (const auto angle = r.floatValue(QStringLiteral("TextGradientAngle")))
-            setTextGradientAngle(*angle);
+        const GradientGeometry gradient = r.gradientGeometry(textGradientPrefix);
+        if (gradient.center)
+            setTextGradientCenter(*gradient.center);
+        if (gradient.centerSize)
+            setTextGradientCenterSize(*gradient.centerSize);
+        if (gradient.angle)
+            setTextGradientAngle(*gradient.angle);
         return;
     }
     if (!isTextBox())

@@ -6,20 +6,12 @@
 
 #include "shapes/LBModifiedShape.h"
 
-class LBArcEndRect : public LBModifiedShape
+class LBArcEndRect : public LBTopEdgeKnobShape
 {
 public:
     LBArcEndRect();
     double minModifier1() const override { return 0.01; }
     double maxModifier1() const override { return 0.5; }
-
-    qint64 knobMask() const override { return 0x1ff; }
-    // On the top edge, modifier 1 × the width left of the right edge.
-    QPointF modifierKnob1Point() const override { return knobOnTopEdgeFromRight(); }
-    qint64 moveModifierKnob(qint64 knob, const QPointF& toPoint, bool) override
-    {
-        return moveKnobOnTopEdgeFromRight(knob, toPoint);
-    }
 
 protected:
     std::optional<platform::BezierPath> outlineInBounds(const QRectF& bounds,

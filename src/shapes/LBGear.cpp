@@ -10,26 +10,7 @@ LBGear::LBGear()
     setModifier2(0.5);
 }
 
-QPointF LBGear::modifierKnob2Point() const
-{
-    QPointF knob;
-    gear(bounds(), frameStrokeWidth(), &knob);
-    return knob;
-}
-
-qint64 LBGear::moveModifierKnob(qint64 knob, const QPointF& toPoint, bool)
-{
-    setModifier2(2.0 * distanceFromCentreOverWidth(toPoint));
-    return knob;
-}
-
-std::optional<platform::BezierPath> LBGear::outlineInBounds(const QRectF& bounds,
-                                                            double strokeWidth) const
-{
-    return gear(bounds, strokeWidth, nullptr);
-}
-
-platform::BezierPath LBGear::gear(const QRectF& bounds, double strokeWidth, QPointF* knob) const
+platform::BezierPath LBGear::wheel(const QRectF& bounds, double strokeWidth, QPointF* knob) const
 {
     const QRectF r = insetBounds(bounds, strokeWidth);
     const QPointF c = r.center();

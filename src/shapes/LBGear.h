@@ -7,28 +7,18 @@
 
 #include "shapes/LBModifiedShape.h"
 
-class LBGear : public LBModifiedShape
+class LBGear : public LBPointedWheelShape
 {
 public:
     LBGear();
-    double minModifier1() const override { return 3.0; }
-    double maxModifier1() const override { return 25.0; }
     double minModifier2() const override { return 0.01; }
     double maxModifier2() const override { return 0.95; }
     bool hasModifier2() const override { return true; }
 
-    qint64 knobMask() const override { return 0x2ff; }
-    // Where the outline in the bounds puts its last root corner.
-    QPointF modifierKnob2Point() const override;
-    qint64 moveModifierKnob(qint64 knob, const QPointF& toPoint,
-                            bool constrainProportions) override;
-
 protected:
     QString modifier1TitleKey() const override { return QStringLiteral("Sides"); }
-    std::optional<platform::BezierPath> outlineInBounds(const QRectF& bounds,
-                                                        double strokeWidth) const override;
-
-private:
-    // The outline, and where it puts knob 10 when knob is given.
-    platform::BezierPath gear(const QRectF& bounds, double strokeWidth, QPointF* knob) const;
+    // Its inner corners are the last root corner.
+    platform::BezierPath wheel(const QRectF& bounds, double strokeWidth,
+                               QPointF* knob) const override;
+    double modifier2ForKnobDistance(double distance) const override { return 2.0 * distance; }
 };

@@ -138,9 +138,7 @@ void LBImage::makeNaturalSize()
 
 bool LBImage::shouldCreateHiResImageWhenPrinting() const
 {
-    const bool adjusted = _brightness != 0.0 || _contrast != 0.0 || _hue != 0.0
-                          || _saturation != 0.0 || _sharpness != 0.0 || _exposure != 0.0
-                          || numEffects() != 0;
+    const bool adjusted = processesPicture();
     using Kind = platform::Image::RepresentationKind;
     const ImagePtr picture = imageOfType(FillImageType);
     if (picture

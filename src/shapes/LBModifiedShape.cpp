@@ -70,19 +70,6 @@ void LBModifiedShape::setModifier2(double value)
     didChange();
 }
 
-QPointF LBModifiedShape::knobOnTopEdgeFromRight() const
-{
-    const QRectF b = bounds();
-    return {b.right() - _modifier1 * b.width(), b.top()};
-}
-
-qint64 LBModifiedShape::moveKnobOnTopEdgeFromRight(qint64 knob, const QPointF& toPoint)
-{
-    const QRectF b = bounds();
-    setModifier1((b.right() - toPoint.x()) / b.width());
-    return knob;
-}
-
 double LBModifiedShape::distanceFromCentreOverWidth(const QPointF& point) const
 {
     const QRectF b = bounds();
@@ -94,4 +81,40 @@ QString LBModifiedShape::modifier1Title() const
 {
     const QString key = modifier1TitleKey();
     return key.isEmpty() ? key : platform::LocalizedString(key, QStringLiteral("ShapeSliders"));
+}
+
+// ==== LBTopEdgeKnobShape ==================================================================
+
+QPointF LBTopEdgeKnobShape::modifierKnob1Point() const
+{
+    const QRectF b = bounds();
+    return {b.right() - _modifier1 * b.width(), b.top()};
+}
+
+qint64 LBTopEdgeKnobShape::moveModifierKnob(qint64 knob, const QPointF& toPoint, bool)
+{
+    const QRectF b = bounds();
+    setModifier1((b.right() - toPoint.x()) / b.width());
+    return knob;
+}
+
+// ==== LBPointedWheelShape =================================================================
+
+QPointF LBPointedWheelShape::modifierKnob2Point() const
+{
+    QPointF knob;
+    wheel(bounds(), frameStrokeWidth(), &knob);
+    return knob;
+}
+
+qint64 LBPointedWheelShape::moveModifierKnob(qint64 knob, const QPointF& toPoint, bool)
+{
+    setModifier2(modifier2ForKnobDistance(distanceFromCentreOverWidth(toPoint)));
+    return knob;
+}
+
+std::optional<platform::BezierPath> LBPointedWheelShape::outlineInBounds(const QRectF& bounds,
+                                                                         double strokeWidth) const
+{
+    return wheel(bounds, strokeWidth, nullptr);
 }

@@ -58,10 +58,6 @@ public:
     virtual bool hasModifier2() const { return false; }
 
 protected:
-    // A knob 9 on the top edge at modifier 1 × the width left of the right edge, and its
-    // drag, which sets modifier 1 from the pointer's distance from the right edge.
-    QPointF knobOnTopEdgeFromRight() const;
-    qint64 moveKnobOnTopEdgeFromRight(qint64 knob, const QPointF& toPoint);
     // How far the point lies from the centre of the bounds, over their width: the knob
     // drags of the round shapes measure so.
     double distanceFromCentreOverWidth(const QPointF& point) const;
@@ -75,3 +71,37 @@ protected:
 };
 
 using LBModifiedShapePtr = std::shared_ptr<LBModifiedShape>;
+
+// A shape of one modifier set by knob 9 on its top edge: the knob sits modifier 1 × the
+// width left of the right edge, and dragging it sets modifier 1 from the pointer's distance
+// from the right edge over the width.
+class LBTopEdgeKnobShape : public LBModifiedShape
+{
+public:
+    qint64 knobMask() const override { return 0x1ff; }
+    QPointF modifierKnob1Point() const override;
+    qint64 moveModifierKnob(qint64 knob, const QPointF& toPoint, bool) override;
+};
+
+// A wheel of modifier 1 points or teeth (3 to 25, truncated) whose inner corners lie at a
+// distance from the centre that modifier 2 sets. Knob 10 sits where the outline puts its
+// last inner corner; dragging it sets modifier 2 from the pointer's distance from the
+// centre over the width.
+class LBPointedWheelShape : public LBModifiedShape
+{
+public:
+    double minModifier1() const override { return 3.0; }
+    double maxModifier1() const override { return 25.0; }
+    qint64 knobMask() const override { return 0x2ff; }
+    QPointF modifierKnob2Point() const override;
+    qint64 moveModifierKnob(qint64 knob, const QPointF& toPoint, bool) override;
+
+protected:
+    std::optional<platform::BezierPath> outlineInBounds(const QRectF& bounds,
+                                                        double strokeWidth) const override;
+    // The outline in the bounds, and where it puts knob 10 when knob is given.
+    virtual platform::BezierPath wheel(const QRectF& bounds, double strokeWidth,
+                                       QPointF* knob) const = 0;
+    // Modifier 2 for knob 10 at that distance from the centre over the width.
+    virtual double modifier2ForKnobDistance(double distance) const = 0;
+};

@@ -19,27 +19,8 @@ void LBStarPolygon::setAlternateShape(qint64 variant)
     }
 }
 
-QPointF LBStarPolygon::modifierKnob2Point() const
-{
-    QPointF knob;
-    star(bounds(), frameStrokeWidth(), &knob);
-    return knob;
-}
-
-qint64 LBStarPolygon::moveModifierKnob(qint64 knob, const QPointF& toPoint, bool)
-{
-    setModifier2(distanceFromCentreOverWidth(toPoint));
-    return knob;
-}
-
-std::optional<platform::BezierPath> LBStarPolygon::outlineInBounds(const QRectF& bounds,
-                                                                   double strokeWidth) const
-{
-    return star(bounds, strokeWidth, nullptr);
-}
-
-platform::BezierPath LBStarPolygon::star(const QRectF& bounds, double strokeWidth,
-                                         QPointF* knob) const
+platform::BezierPath LBStarPolygon::wheel(const QRectF& bounds, double strokeWidth,
+                                          QPointF* knob) const
 {
     // Half the stroke keeps the outline inside; a further whole one keeps the mitred points.
     const QRectF r = insetBounds(bounds, 1.5 * strokeWidth);

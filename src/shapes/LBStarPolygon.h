@@ -8,30 +8,19 @@
 
 #include "shapes/LBModifiedShape.h"
 
-class LBStarPolygon : public LBModifiedShape
+class LBStarPolygon : public LBPointedWheelShape
 {
 public:
     LBStarPolygon();
-    double minModifier1() const override { return 3.0; }
-    double maxModifier1() const override { return 25.0; }
     double minModifier2() const override { return 0.005; }
     double maxModifier2() const override { return 0.45; }
     enum : qint64 { ClassicStar = 1 };
     // The classic star: five points, inner ratio 0.6 / pi.
     void setAlternateShape(qint64 variant) override;
 
-    qint64 knobMask() const override { return 0x2ff; }
-    // Where the outline in the bounds puts its last inner corner.
-    QPointF modifierKnob2Point() const override;
-    qint64 moveModifierKnob(qint64 knob, const QPointF& toPoint,
-                            bool constrainProportions) override;
-
 protected:
     QString modifier1TitleKey() const override { return QStringLiteral("Points"); }
-    std::optional<platform::BezierPath> outlineInBounds(const QRectF& bounds,
-                                                        double strokeWidth) const override;
-
-private:
-    // The outline, and where it puts knob 10 when knob is given.
-    platform::BezierPath star(const QRectF& bounds, double strokeWidth, QPointF* knob) const;
+    platform::BezierPath wheel(const QRectF& bounds, double strokeWidth,
+                               QPointF* knob) const override;
+    double modifier2ForKnobDistance(double distance) const override { return distance; }
 };

@@ -6,6 +6,7 @@
 // the canvas.
 
 #include "CanvasHostStub.h"
+#include "QtPrinters.h"
 
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
@@ -37,16 +38,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 inline void PrintTo(const QRectF& r, std::ostream* os)
 {

@@ -58,11 +58,14 @@ TEST_F(PackageTest, EachSourceFileIsStoredOnceAndKeptFromSaveToSave)
 
 TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersKeepTheirNames)
 {
-    // A picture whose file went, a background whose file was deleted, and a graphic that
-    // names a file it never showed.
-    const QByteArray photo = picture(8, 8, "png");
-    const auto image = placeImage(writeFile("photo.png", photo), QRectF(0, 0, 8, 8));
-    ASSERT_TRUE(QFile::remove(path("photo.png")));
+    // A camera photo whose file went, a background whose file was deleted, and a graphic
+    // that names a file it never showed. The photo's bytes are not what encoding its
+    // pixels again gives: only the bytes as read are the user's photo.
+    const QByteArray photo = cameraJpeg(40, 30);
+    const auto image = placeImage(writeFile("photo.jpg", photo), QRectF(0, 0, 40, 30));
+    ASSERT_NE(image->imageOfType(0), nullptr);
+    ASSERT_NE(image->imageOfType(0)->jpegData(0.9), photo);
+    ASSERT_TRUE(QFile::remove(path("photo.jpg")));
     const QByteArray back = picture(9, 9, "png");
     document->setBackgroundImagePath(writeFile("back.png", back), true, 1);
     ASSERT_TRUE(QFile::remove(path("back.png")));
@@ -78,6 +81,7 @@ TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersKeepTheirNames
     EXPECT_EQ(membersOf(package).size(), 2);
     const QString member = image->imageFilePathOfType(0);
     EXPECT_EQ(QFileInfo(member).path(), package);
+    EXPECT_EQ(QFileInfo(member).suffix(), "jpg");
     EXPECT_EQ(bytesOf(member), photo);
     EXPECT_EQ(QFileInfo(document->backgroundImagePath(1)).path(), package);
     EXPECT_EQ(bytesOf(document->backgroundImagePath(1)), back);

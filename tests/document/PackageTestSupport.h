@@ -81,6 +81,24 @@ protected:
         return bytes;
     }
 
+    // A photo as a camera writes one: a JPEG of a quality of its own, with a comment, which
+    // no encoder of ours writes again from its pixels.
+    static QByteArray cameraJpeg(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, (x * y) % 256));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpg");
+        writer.setQuality(37);
+        writer.setText(QStringLiteral("Description"), QStringLiteral("Camera 7, frame 0412"));
+        writer.write(image);
+        return bytes;
+    }
+
     // An image graphic of the given size showing the file, in the current page's layer 1.
     std::shared_ptr<LBImage> placeImage(const QString& file, const QRectF& bounds, qint64 layer = 1)
     {

@@ -4,6 +4,7 @@
 // subclass that lets the tests see and preset internal state, and a counter of posted
 // notifications.
 
+#include "QtPrinters.h"
 #include "graphics/GraphicDocument.h"
 #include "graphics/LBGraphic.h"
 #include "platform/core/NotificationCenter.h"
@@ -18,17 +19,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-// Readable texts in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 // Counts the redraw requests graphics send their document.
 class RecordingDocument : public QObject, public GraphicDocument

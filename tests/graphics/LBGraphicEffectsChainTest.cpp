@@ -2,6 +2,7 @@
 // known size (recorded), and what the real filters make of tiny pictures: mask rectangles,
 // background and tint, the perspective effect printed and on screen, and failing filters.
 
+#include "EffectFilterNames.h"
 #include "FilterRecorder.h"
 #include "GraphicTestSupport.h"
 #include "MessageLog.h"
@@ -147,84 +148,61 @@ TEST(LBGraphicEffectsChain, EachEffectKindGetsItsInputs)
     {
         qint64 kind;
         std::vector<qint64> modifiers;
-        QString filter;
         QVariantMap inputs;
     };
     const Case cases[] = {
-        {1, {}, "CIColorInvert", {}},
-        {2, {40}, "CISepiaTone", {{"inputIntensity", 0.4}}},
-        {4, {20}, "CIColorPosterize", {{"inputLevels", 24.0}}},
-        {5,
-         {50},
-         "CICircleSplashDistortion",
-         {{"inputRadius", 0.5 * 50 / 2.2}, {"inputCenter", at}}},
-        {6, {25}, "CICrystallize", {{"inputCenter", centre}, {"inputRadius", qint64(3)}}},
-        {7, {50}, "CIEdgeWork", {{"inputRadius", 0.5}}},
-        {8,
-         {50, 60},
-         "CIBumpDistortion",
-         {{"inputRadius", 25.0}, {"inputScale", 2.0}, {"inputCenter", at}}},
+        {1, {}, {}},
+        {2, {40}, {{"inputIntensity", 0.4}}},
+        {4, {20}, {{"inputLevels", 24.0}}},
+        {5, {50}, {{"inputRadius", 0.5 * 50 / 2.2}, {"inputCenter", at}}},
+        {6, {25}, {{"inputCenter", centre}, {"inputRadius", qint64(3)}}},
+        {7, {50}, {{"inputRadius", 0.5}}},
+        {8, {50, 60}, {{"inputRadius", 25.0}, {"inputScale", 2.0}, {"inputCenter", at}}},
         // 33 × 100 / 2000 in integers is 1.
         {9,
          {33, 70, 50},
-         "CIDotScreen",
          {{"inputWidth", qint64(3)}, {"inputSharpness", 0.7}, {"inputAngle", -0.5}}},
-        {10, {}, "CINoiseReduction", {{"inputNoiseLevel", 1.0}, {"inputSharpness", 0.0}}},
-        {11, {20, 25}, "CIMotionBlur", {{"inputRadius", 2.0}, {"inputAngle", -0.25 * 3.14}}},
-        {12, {50}, "CIZoomBlur", {{"inputAmount", 10.0}, {"inputCenter", at}}},
+        {10, {}, {{"inputNoiseLevel", 1.0}, {"inputSharpness", 0.0}}},
+        {11, {20, 25}, {{"inputRadius", 2.0}, {"inputAngle", -0.25 * 3.14}}},
+        {12, {50}, {{"inputAmount", 10.0}, {"inputCenter", at}}},
         // The smaller side; the centre is the filter's own.
         {13,
          {50, 25},
-         "CICircularWrap",
          {{"inputRadius", 50.0},
           {"inputAngle", -(0.5 * 3.14 - 3.14)},
           {"inputCenter", QVariant()}}},
-        {13, {700, 0}, "CICircularWrap", {{"inputRadius", 600.0}}},
+        {13, {700, 0}, {{"inputRadius", 600.0}}},
         // Below 2 counts as 1.
-        {14, {0}, "CIHoleDistortion", {{"inputRadius", 1.0}, {"inputCenter", at}}},
-        {14, {20}, "CIHoleDistortion", {{"inputRadius", 20.0}}},
-        {15,
-         {80, 50},
-         "CIPinchDistortion",
-         {{"inputRadius", 20.0}, {"inputScale", 0.5}, {"inputCenter", at}}},
+        {14, {0}, {{"inputRadius", 1.0}, {"inputCenter", at}}},
+        {14, {20}, {{"inputRadius", 20.0}}},
+        {15, {80, 50}, {{"inputRadius", 20.0}, {"inputScale", 0.5}, {"inputCenter", at}}},
         {16,
          {50, 63},
-         "CITwirlDistortion",
          {{"inputRadius", 25.0}, {"inputAngle", -(0.63 * 25.14 - 12.57)}, {"inputCenter", at}}},
         {17,
          {75, 75},
-         "CIVortexDistortion",
          {{"inputRadius", 37.5}, {"inputAngle", -(0.75 * 188.5 - 94.25)}, {"inputCenter", at}}},
-        {18, {25}, "CIPointillize", {{"inputCenter", centre}, {"inputRadius", qint64(3)}}},
-        {19, {25}, "CIPixellate", {{"inputCenter", centre}, {"inputScale", qint64(3)}}},
-        {20, {10, 60}, "CIBloom", {{"inputRadius", 10 / 7.0}, {"inputIntensity", 0.6}}},
-        {21, {10, 60}, "CIGloom", {{"inputRadius", 10 / 7.0}, {"inputIntensity", 0.6}}},
-        {22, {100}, "CIEdges", {{"inputIntensity", 100.0}}},
-        {24, {20}, "CIGaussianBlur", {{"inputRadius", 0.4}}},
-        {24, {9000}, "CIGaussianBlur", {{"inputRadius", 100.0}}},
+        {18, {25}, {{"inputCenter", centre}, {"inputRadius", qint64(3)}}},
+        {19, {25}, {{"inputCenter", centre}, {"inputScale", qint64(3)}}},
+        {20, {10, 60}, {{"inputRadius", 10 / 7.0}, {"inputIntensity", 0.6}}},
+        {21, {10, 60}, {{"inputRadius", 10 / 7.0}, {"inputIntensity", 0.6}}},
+        {22, {100}, {{"inputIntensity", 100.0}}},
+        {24, {20}, {{"inputRadius", 0.4}}},
+        {24, {9000}, {{"inputRadius", 100.0}}},
         {25,
          {15, 40, 20},
-         "CIOpTile",
          {{"inputWidth", 7.5},
           {"inputAngle", -(0.8 * 3.14 - 3.14)},
           {"inputScale", 2.0},
           {"inputCenter", centre}}},
-        {25, {0, 40, 0}, "CIOpTile", {{"inputWidth", 1.0}, {"inputScale", 0.1}}},
+        {25, {0, 40, 0}, {{"inputWidth", 1.0}, {"inputScale", 0.1}}},
         {26,
          {20, 75},
-         "CIKaleidoscope",
          {{"inputCount", 12.8}, {"inputAngle", -(1.5 * 3.14 - 3.14)}, {"inputCenter", at}}},
-        {27,
-         {50, 50},
-         "CITriangleTile",
-         {{"inputWidth", 25.0}, {"inputAngle", -(3.14 - 3.14)}, {"inputCenter", at}}},
-        {28,
-         {20, 70},
-         "CICircularScreen",
-         {{"inputWidth", qint64(3)}, {"inputSharpness", 0.7}, {"inputCenter", at}}},
+        {27, {50, 50}, {{"inputWidth", 25.0}, {"inputAngle", -(3.14 - 3.14)}, {"inputCenter", at}}},
+        {28, {20, 70}, {{"inputWidth", qint64(3)}, {"inputSharpness", 0.7}, {"inputCenter", at}}},
         {29,
          {15, 15, 50, 50, 25},
-         "CIStarShineGenerator",
          {{"inputRadius", 1.5},
           {"inputCrossScale", 15.0},
           {"inputCrossAngle", -(0.25 * 3.14)},
@@ -234,7 +212,6 @@ TEST(LBGraphicEffectsChain, EachEffectKindGetsItsInputs)
           {"inputColor", colour}}},
         {30,
          {7, 25, 77, 17, 20},
-         "CILenticularHaloGenerator",
          {{"inputHaloRadius", 3.5},
           {"inputHaloWidth", 12.5},
           {"inputHaloOverlap", 0.77},
@@ -242,7 +219,7 @@ TEST(LBGraphicEffectsChain, EachEffectKindGetsItsInputs)
           {"inputStriationContrast", 1.0},
           {"inputCenter", at},
           {"inputColor", colour}}},
-        {31, {}, "CIWhitePointAdjust", {{"inputColor", colour}}},
+        {31, {}, {{"inputColor", colour}}},
     };
     for (const Case& c : cases) {
         const QString label = QStringLiteral("kind %1").arg(c.kind);
@@ -250,7 +227,7 @@ TEST(LBGraphicEffectsChain, EachEffectKindGetsItsInputs)
         auto g = standardGraphic();
         addEffect(*g, c.kind, c.modifiers, location, colour);
         g->transformedImage(false);
-        const QList<FilterRecorder::Run> runs = recorder.runsOf(c.filter);
+        const QList<FilterRecorder::Run> runs = recorder.runsOf(effectFilterName(c.kind));
         ASSERT_EQ(runs.size(), 1) << qPrintable(label);
         expectInputs(runs.first(), c.inputs, label);
     }

@@ -1,5 +1,6 @@
 // The effects list and the small attribute groups a copy carries over.
 
+#include "EffectFilterNames.h"
 #include "GraphicTestSupport.h"
 
 #include "platform/core/Archive.h"
@@ -357,46 +358,13 @@ TEST_F(LBGraphicEffects, AdjustmentFiltersFollowUndoAndCopiesMakeTheirOwn)
 
 TEST_F(LBGraphicEffects, EachEntryHasItsKindsFilterAtItsIndex)
 {
-    const QStringList expected = {
-        "CIColorInvert",
-        "CISepiaTone",
-        "", // 3: the tint is laid on by the effects chain itself
-        "CIColorPosterize",
-        "CICircleSplashDistortion",
-        "CICrystallize",
-        "CIEdgeWork",
-        "CIBumpDistortion",
-        "CIDotScreen",
-        "CINoiseReduction",
-        "CIMotionBlur",
-        "CIZoomBlur",
-        "CICircularWrap",
-        "CIHoleDistortion",
-        "CIPinchDistortion",
-        "CITwirlDistortion",
-        "CIVortexDistortion",
-        "CIPointillize",
-        "CIPixellate",
-        "CIBloom",
-        "CIGloom",
-        "CIEdges",
-        "", // 23: passes the picture unchanged
-        "CIGaussianBlur",
-        "CIOpTile",
-        "CIKaleidoscope",
-        "CITriangleTile",
-        "CICircularScreen",
-        "CIStarShineGenerator",
-        "CILenticularHaloGenerator",
-        "CIWhitePointAdjust",
-        "CIPerspectiveTransform",
-        "CIBlendWithMask",
-        "CIBlendWithMask",
-        "CIBlendWithMask",
-        "", // unknown kinds
-    };
+    // Kinds 1 to 35, then one the program does not know.
+    QStringList expected;
+    for (qint64 kind = 1; kind <= lastEffectKind; ++kind)
+        expected.append(effectFilterName(kind));
+    expected.append(effectFilterName(99));
     doc.quietly([&] {
-        for (qint64 kind = 1; kind <= 35; ++kind)
+        for (qint64 kind = 1; kind <= lastEffectKind; ++kind)
             add(kind);
         add(99);
     });

@@ -6,6 +6,7 @@
 // recorded, and a graphic builder that records its calls.
 
 #include "KitFixtures.h"
+#include "QtPrinters.h"
 #include "kitbrowser/SGCorbeilController.h"
 #include "kitbrowser/SGCorbeilGraphicBuilderDelegate.h"
 #include "platform/core/FileOperations.h"
@@ -24,16 +25,6 @@
 
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
 
 namespace kitbrowsertest {
 

@@ -4,6 +4,7 @@
 // pictures, a package written to a folder, and a snapshot of a folder's files to show
 // what a step changed.
 
+#include "QtPrinters.h"
 #include "kitfile/iCorbeilKeys.h"
 #include "platform/core/PropertyList.h"
 
@@ -21,12 +22,6 @@
 #include <QVariantMap>
 
 #include <ostream>
-
-// Texts in test failures as text.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace kittest {
 
