@@ -3,6 +3,7 @@
 #include "platform/ui/ColorPanel.h"
 
 #include <QColorDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -13,6 +14,7 @@ namespace {
 
 QPointer<ColorWell> active;
 QMetaObject::Connection panelConnection;
+QMetaObject::Connection hexFieldConnection;
 
 } // namespace
 
@@ -41,7 +43,10 @@ bool ColorWell::isActive() const
 void ColorWell::setColor(const QColor& color)
 {
     _color = color;
-    if (isActive()) {
+    // The colour comes back from the graphic as the panel gave it: while the user types in
+    // the panel, what is typed stays as it is.
+    if (isActive() && !ColorPanel::isBeingTypedIn()
+        && ColorPanel::sharedColorPanel()->currentColor() != color) {
         QColorDialog* panel = ColorPanel::sharedColorPanel();
         const QSignalBlocker blocker(panel);
         panel->setCurrentColor(color);
@@ -63,6 +68,11 @@ void ColorWell::activate()
     }
     panelConnection =
         connect(panel, &QColorDialog::currentColorChanged, this, &ColorWell::panelColorChanged);
+    // A short notation left in the hex field ("#2e7") is the colour once the typing ends.
+    if (QLineEdit* field = ColorPanel::hexField())
+        hexFieldConnection = connect(field, &QLineEdit::editingFinished, this, [this] {
+            panelColorChanged(ColorPanel::sharedColorPanel()->currentColor());
+        });
     panel->show();
     panel->raise();
     update();
@@ -73,13 +83,16 @@ void ColorWell::deactivate()
     if (!isActive())
         return;
     QObject::disconnect(panelConnection);
+    QObject::disconnect(hexFieldConnection);
     active = nullptr;
     update();
 }
 
 void ColorWell::panelColorChanged(const QColor& color)
 {
-    if (!isActive() || color == _color)
+    // The panel takes the first digits typed in its hex field as a short notation ("#2e7"
+    // for #22ee77): the colour is the one typed once the digits are all there.
+    if (!isActive() || color == _color || ColorPanel::holdsUnfinishedHexColor())
         return;
     _color = color;
     update();
