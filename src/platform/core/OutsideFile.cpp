@@ -67,10 +67,10 @@ std::optional<QByteArray> readChecked(QFile& file, qint64 size, const QString& n
             return std::nullopt;
         }
         bytes.truncate(read);
-        if (read == size) {
-            // Written since the size was taken: read on, but never beyond the bound.
-            const QByteArray more = file.read(bound.bytes - size + 1);
-            if (size + more.size() > bound.bytes) {
+        // Written since the size was taken: read on in blocks (a read of the bound at once
+        // would ask for that much memory), but never beyond the bound.
+        for (QByteArray more; read == size && !(more = file.read(1 << 16)).isEmpty();) {
+            if (bytes.size() + more.size() > bound.bytes) {
                 fail(error, QStringLiteral("The file %1 is more than Veltrin reads as %2 (%3).")
                                 .arg(quoted(name), QString::fromUtf8(bound.kind),
                                      readableFileSize(bound.bytes)));
