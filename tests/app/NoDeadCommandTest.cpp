@@ -97,7 +97,6 @@ const Expected expectedEnabled[] = {
     // The application's own commands.
     {"newDocument:", Everywhere},
     {"openDocument:", Everywhere},
-    {"openRecentMenu:", Everywhere},
     {"terminate:", Everywhere},
     {"showPreferences:", Everywhere},
     {"showHelp:", Everywhere},
@@ -360,8 +359,7 @@ protected:
                 }
             };
             addMenu(QStringLiteral("drawer photo options"), drawer->photoOptionsMenu(), drawer);
-            if (auto* fields =
-                    dynamic_cast<LBFieldsController*>(drawer->browser(DesignDrawer::FieldsMode)))
+            if (auto* fields = dynamic_cast<LBFieldsController*>(drawer->browser(DesignDrawer::FieldsMode)))
                 addMenu(QStringLiteral("drawer field options"), fields->optionsMenu(), fields);
         }
         return items;

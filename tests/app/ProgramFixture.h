@@ -201,9 +201,8 @@ protected:
 
 private:
     // Set on for the tests (no welcome window, no insert hint), removed afterwards, with
-    // what setting up the support folders and opening documents store.
+    // what setting up the support folders stores.
     static constexpr const char* touchedKeys[] = {"SkipWelcomeWindow", "DisableInsertMenuAlert"};
-    static constexpr const char* storedKeys[] = {"Check For Version 1 Files",
-                                                 "Update Application Name",
-                                                 "Update Application Name2", "Recent Documents"};
+    static constexpr const char* storedKeys[] = {
+        "Check For Version 1 Files", "Update Application Name", "Update Application Name2"};
 };
