@@ -139,10 +139,7 @@ QMenu* LBGraphicView::menuForEvent(const QPointF& point)
 
 void LBGraphicView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPointF point = convertFromWidget(event->pos());
-    if (event->reason() == QContextMenuEvent::Mouse)
-        selectGraphicForContextMenu(point);
-    QMenu* menu = menuForEvent(point);
+    QMenu* menu = menuForEvent(convertFromWidget(event->pos()));
     if (!menu)
         return;
     // The palette keeps its own menu; a menu made here goes when it closes.

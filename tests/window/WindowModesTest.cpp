@@ -430,9 +430,7 @@ TEST_F(WindowModes, TellsTheShellThatAWindowOpened)
     ApplicationServices::setShared(nullptr);
 }
 
-// The search field shows, but the keyboard stays with the page: a field takes the keys
-// only once the user clicks into it (it would take Ctrl+E, say, as a move to its end).
-TEST_F(WindowModes, TheSearchFieldShowsButLeavesTheKeyboardToThePage)
+TEST_F(WindowModes, TheSearchFieldShowsAndTakesTheKeyboardOnceLoaded)
 {
     RecordingFactories factories(&log, true, true, false);
     defaults().setBool(false, QStringLiteral("PreviewModeToolbarIsHidden"));
@@ -440,10 +438,10 @@ TEST_F(WindowModes, TheSearchFieldShowsButLeavesTheKeyboardToThePage)
     QLineEdit* search = nullptr;
     ASSERT_TRUE(waitFor([&] {
         search = controller->searchField();
-        return search && search->isVisible();
-    })) << "the search field does not show";
-    runPostedEvents();
+        return search && controller->window()->focusWidget() == search;
+    })) << "the search field does not take the keyboard";
     EXPECT_TRUE(search->isEnabled());
-    EXPECT_NE(controller->window()->focusWidget(), search);
+    EXPECT_TRUE(search->isVisible()); // in the preview toolbar
+    EXPECT_EQ(controller->window()->focusWidget(), search);
     defaults().removeObjectForKey(QStringLiteral("PreviewModeToolbarIsHidden"));
 }
