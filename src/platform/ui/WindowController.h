@@ -37,7 +37,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -187,8 +186,6 @@ private:
     void saveFrame() const;
     // Validates the menu bar's items that have the key as their shortcut.
     void validateMenuItemsForKey(const QKeyEvent* event);
-    // Gives the keys back from the menu bar to the widget that had them before it.
-    void returnKeysFromMenuBar();
 
     Document* _document = nullptr;
     QString _windowName;
@@ -196,8 +193,6 @@ private:
     QString _frameAutosaveName;
     QString _title;
     QList<MenuSpec> _menuTable;
-    // The widget that had the keys when the menu bar took them.
-    QPointer<QWidget> _focusBeforeMenuBar;
     bool _closeApproved = false;
     bool _focusObserved = false;
     bool _asking = false;
