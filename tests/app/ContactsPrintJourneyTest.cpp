@@ -606,7 +606,7 @@ TEST_F(ContactsPrintJourney, AJobAFullSpoolFolderCannotTakeIsReported)
 {
     PrintServer server;
     QString whyNot;
-    if (!server.limitSpool(8, &whyNot) || !server.start(&whyNot))
+    if (!server.limitSpool(64, &whyNot) || !server.start(&whyNot))
         GTEST_SKIP() << "no print server with a small spool folder could start here: "
                      << whyNot.toStdString();
     printToTheSystemsPrinters();

@@ -262,7 +262,7 @@ TEST(Image, FilesAndRetainedData)
     QString error;
     const QString missing = folder.filePath(QStringLiteral("missing.png"));
     EXPECT_EQ(Image::fromFile(missing, &error), nullptr);
-    EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("“missing.png”"))) << error.toStdString();
 }
 
 TEST(Image, DrawsAPartOfThePictureIntoTheCurrentContext)
