@@ -11,6 +11,7 @@
 #include "platform/core/UndoManager.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Responder.h"
 #include "shapes/LBCurvedLine.h"
 #include "shapes/LBImage.h"
 #include "shapes/LBLine.h"
@@ -56,7 +57,9 @@ qint64 LBGraphicView::sheetLocationForStoredPosition(qint64 position)
 
 void LBGraphicView::defineAsPlaceholder(QObject* sender)
 {
-    const bool on = sender && sender->property("state").toLongLong() == 1;
+    // On when the first selected graphic is a placeholder: the menu item's tick or the
+    // pane's check box.
+    const bool on = platform::senderState(sender);
     const QList<LBGraphicPtr> selection = selectedGraphics(false);
     if (on) {
         for (const LBGraphicPtr& g : selection) {

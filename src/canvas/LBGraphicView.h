@@ -644,8 +644,9 @@ public:
     void setDownEvent(const QMouseEvent* event);
 
     // ==== Placeholders (LBGraphicView+Placeholders.cpp) ===============================
-    // With the sender's "state" property on (1) the selection stops being placeholders;
-    // otherwise the text-kind question (a text box first) or the settings sheet opens.
+    // With the sender's state on (platform::senderState: the menu item's tick, the pane's
+    // check box) the selection stops being placeholders, in one undo step; otherwise the
+    // text-kind question (a text box first) or the settings sheet opens.
     void defineAsPlaceholder(QObject* sender);
     void editPlaceholderSettings(QObject* sender);
     // 1000 "Regular Text", 1001 "Text+Image", anything else cancels.

@@ -377,6 +377,12 @@ void LBTextArea::setZoomFactor(double zoomFactor)
 
 void LBTextArea::makeNaturalSize()
 {
+    // Only shown text has a size of its own; a box or shape without text is squared as any
+    // other graphic, rather than shrunk to the few points an empty text needs.
+    if (!hasText()) {
+        LBGraphic::makeNaturalSize();
+        return;
+    }
     const QRectF b = bounds();
     setBounds(QRectF(b.topLeft(), requiredSize(maxSize().width())));
 }

@@ -230,12 +230,12 @@ TEST_F(DesignController, SelectingTheSelectedCanvasRegistersNoUndoStep)
 
 TEST_F(DesignController, ThePaletteFollowsTheSelectionAStepUndoneOrRedoneMoves)
 {
-    auto box = add<LBRectangle>(QRectF(10, 10, 40, 40));
+    auto box = add<LBRectangle>(QRectF(10, 10, 60, 40));
     LBGraphicView* canvas = edit->selectedGraphicView();
     canvas->selectGraphic(box);
     platform::UndoManager* undo = document->undoManager();
     undo->beginUndoGrouping();
-    box->setBounds(QRectF(200, 150, 40, 40));
+    box->setBounds(QRectF(200, 150, 60, 40));
     undo->endUndoGrouping();
     QApplication::processEvents();
     palette.centred = 0;
@@ -244,7 +244,7 @@ TEST_F(DesignController, ThePaletteFollowsTheSelectionAStepUndoneOrRedoneMoves)
     EXPECT_EQ(palette.centred, 1);
     undo->redo();
     EXPECT_EQ(palette.centred, 2);
-    // A command that changes the selected graphics: Arrange > Natural Size.
+    // A command that changes the selected graphics: Arrange > Natural Size (squaring it).
     QAction natural;
     platform::setActionSelector(&natural, QStringLiteral("makeNaturalSize:"));
     canvas->setFocus();

@@ -36,6 +36,17 @@ void setActionState(QAction* action, bool on)
     action->setChecked(on);
 }
 
+bool senderState(const QObject* sender)
+{
+    if (!sender)
+        return false;
+    const QVariant state = sender->property("state");
+    if (state.isValid())
+        return state.toLongLong() == 1;
+    const auto* item = qobject_cast<const QAction*>(sender);
+    return item && item->isCheckable() && item->isChecked();
+}
+
 Responder::~Responder()
 {
     if (theLastResponder == this)

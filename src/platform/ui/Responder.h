@@ -33,6 +33,9 @@ qint64 actionTag(const QObject* sender);
 void setActionTag(QAction* action, qint64 tag);
 // Shows or clears the item's check mark; the item becomes checkable.
 void setActionState(QAction* action, bool on);
+// The state a command reads from its sender: its "state" property when it has one (a pane's
+// check box sets it), else a menu item's check mark as validated; off for no sender.
+bool senderState(const QObject* sender);
 
 class Responder
 {
