@@ -1,10 +1,12 @@
 // The merge-field menus of the canvas: a field's formats offered at its run, the address
-// blocks offered at an address box's tab, and what a choice writes into the text.
+// blocks offered at an address box's tab, and what a choice writes into the text; and the
+// names the canvas shows for fields.
 
 #include "canvas/LBFieldRanges.h"
 #include "canvas/LBGraphicView.h"
 
 #include "document/LBDocument.h"
+#include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/Range.h"
 #include "platform/core/Strings.h"
@@ -449,4 +451,31 @@ bool LBGraphicView::handleFieldClick(const LBGraphicPtr& g, const QPointF& point
         }
     }
     return false;
+}
+
+// ==== Shown names ==========================================================================
+
+QString LBGraphicView::shownFieldName(const QString& fieldText) const
+{
+    const LBDocument* doc = document();
+    if (!doc || doc->importColumnTitles().isEmpty())
+        return QString();
+    // The definition the merge finds for the text: the first of that name, the lists in
+    // the merge's order.
+    using List = LBProcessState::FieldsList;
+    for (const List list : {List::Standard, List::My, List::Misc, List::Custom}) {
+        for (const QVariant& group : LBProcessState::fieldsList(list)) {
+            for (const QVariant& child :
+                 group.toMap().value(QStringLiteral("childArray")).toList()) {
+                const QVariantMap field = child.toMap();
+                if (field.value(QStringLiteral("fieldName"))
+                        .toString()
+                        .compare(fieldText, Qt::CaseInsensitive)
+                    == 0)
+                    return doc->importFieldTitle(
+                        field.value(QStringLiteral("propertyName")).toString());
+            }
+        }
+    }
+    return QString();
 }

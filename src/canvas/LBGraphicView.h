@@ -247,6 +247,8 @@ public:
         _editorView = editorView;
     }
     void addSubview(QWidget* view) override;
+    // An import field shows the title of its column while the records have titles.
+    QString shownFieldName(const QString& fieldText) const override;
 
     // ==== Rulers =======================================================================
     // The moving rectangle's edges and middle shown as lines on both rulers.

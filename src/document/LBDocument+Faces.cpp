@@ -257,6 +257,27 @@ void LBDocument::setImportTextArray(const QStringList& array, qint64 numImportCo
     _importColumnTitles = array.isEmpty() ? QStringList() : columnTitles;
 }
 
+std::optional<qint64> LBDocument::importColumnOfProperty(const QString& propertyName)
+{
+    if (!propertyName.startsWith(QLatin1String("kLBImport"))
+        || !propertyName.endsWith(QLatin1String("Field")))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = QStringView(propertyName).mid(9, propertyName.size() - 14).toLongLong(&ok);
+    if (!ok || n < 1 || n > 20)
+        return std::nullopt;
+    return n - 1;
+}
+
+QString LBDocument::importFieldTitle(const QString& propertyName) const
+{
+    const std::optional<qint64> column = importColumnOfProperty(propertyName);
+    if (!column)
+        return QString();
+    const QString title = _importColumnTitles.value(*column).trimmed();
+    return title.isEmpty() ? QString() : title;
+}
+
 QStringList LBDocument::importTextArrayAndColumnCount(qint64* columnCount) const
 {
     if (columnCount)

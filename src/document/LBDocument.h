@@ -395,6 +395,12 @@ public:
     QStringList importTextArrayAndColumnCount(qint64* columnCount) const;
     // The titles of the imported columns, in column order; empty without them.
     QStringList importColumnTitles() const { return _importColumnTitles; }
+    // The column (from 0) an import field of that property reads: n - 1 of
+    // "kLBImport<n>Field" (n from 1 to 20); nullopt for any other property.
+    static std::optional<qint64> importColumnOfProperty(const QString& propertyName);
+    // What the user sees of the import field of that property: the title of its column;
+    // null for another property or a column without a title.
+    QString importFieldTitle(const QString& propertyName) const;
     // Text r x columns + c; null without one.
     QString stringForImportColumn(qint64 column, qint64 recordIndex) const;
 

@@ -6,6 +6,8 @@
 // placeholder's hidden outline, its pattern) are left out. What drawing and in-place
 // editing need of the canvas is added here.
 
+#include <QString>
+
 class LBGraphic;
 class QWidget;
 
@@ -32,4 +34,12 @@ public:
     }
     // Takes a view (an in-place editor) in as a shown child laid over the canvas.
     virtual void addSubview(QWidget* view) { (void)view; }
+    // The name the canvas shows for the merge field whose text is `fieldText` (an import
+    // field by the title of its column), or null to show the text as it is. The text
+    // itself, which is what documents keep, does not change.
+    virtual QString shownFieldName(const QString& fieldText) const
+    {
+        (void)fieldText;
+        return QString();
+    }
 };

@@ -189,10 +189,14 @@ void LBTextArea::drawTextContent(CanvasView* view, bool isSelected)
     }
 
     const bool painted = imageOfType(FillImageType) || _textGradientType != 0;
-    const SharedLayout layout(*_contents, QSizeF(b.width(), b.height() + 1000.0));
+    // Straight text on the canvas shows its fields by the names the canvas gives them.
+    const std::unique_ptr<platform::TextStorage> named =
+        view && !painted && !_isCurved ? textAsShownIn(*view) : nullptr;
+    platform::TextStorage& shown = named ? *named : *_contents;
+    const SharedLayout layout(shown, QSizeF(b.width(), b.height() + 1000.0));
     LayoutManager& manager = layout.layoutManager();
-    const Range whole(0, _contents->length());
-    const QList<Range> fields = fieldsOverlappingRange(whole);
+    const Range whole(0, shown.length());
+    const QList<Range> fields = fieldsOverlappingRange(shown.attributedString(), whole);
     if (!fields.isEmpty()) {
         // Fields show grey; the text itself keeps its colours.
         manager.removeTemporaryAttribute(platform::ForegroundColorAttributeName, whole);
@@ -236,6 +240,24 @@ void LBTextArea::drawTextContent(CanvasView* view, bool isSelected)
     }
     if (!shadowCovered)
         stopShadow();
+}
+
+std::unique_ptr<platform::TextStorage> LBTextArea::textAsShownIn(const CanvasView& view) const
+{
+    if (!hasText())
+        return nullptr;
+    platform::AttributedString text = _contents->attributedString();
+    const QList<Range> fields = fieldsOverlappingRange(text, Range(0, text.length()));
+    bool renamed = false;
+    // The last first: the ranges before it stay where they are.
+    for (auto field = fields.crbegin(); field != fields.crend(); ++field) {
+        const QString name = view.shownFieldName(text.string().mid(field->location, field->length));
+        if (name.isEmpty())
+            continue;
+        text.replaceCharactersInRange(*field, name);
+        renamed = true;
+    }
+    return renamed ? std::make_unique<platform::TextStorage>(text) : nullptr;
 }
 
 void LBTextArea::drawCurvedText() const

@@ -367,6 +367,9 @@ protected:
     // Where straight text is drawn from (block alignment applied) and the height used for
     // vertical alignment; the layout must be attached with the drawing's container.
     QPointF blockAlignedOrigin(const SharedLayout& layout, double* textBlockHeight) const;
+    // The text with each merge field the canvas names otherwise (CanvasView::shownFieldName)
+    // under that name, for drawing; nullptr when the canvas names none otherwise.
+    std::unique_ptr<platform::TextStorage> textAsShownIn(const CanvasView& view) const;
     // The address tab's caption in the 9-point label font, dark grey.
     platform::AttributedString tabCaption() const;
     // The text (and the selection outline and tab) inside the box's transform.

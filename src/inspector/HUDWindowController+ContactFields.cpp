@@ -3,6 +3,7 @@
 // text comes from) and the shape modifier pane (sides or points).
 
 #include "canvas/LBGraphicView.h"
+#include "document/LBDocument.h"
 #include "graphics/LBTextArea.h"
 #include "inspector/HUDControls.h"
 #include "inspector/HUDTextPanes.h"
@@ -303,6 +304,16 @@ void HUDBarcodeTools::updateBarcodeTools()
         const QSignalBlocker blocker(_barcodeManualText);
         _barcodeManualText->setText(text && sameText ? *text : QString());
         _barcodeManualText->setToolTip(QString());
+    }
+    // The import fields by the titles of the records' columns, where they have them.
+    const LBDocument* doc =
+        _controller.graphicView() ? _controller.graphicView()->document() : nullptr;
+    const QList<QAction*> importItems = _barcodeImportPopup->itemMenu()->actions();
+    for (qsizetype i = 0; i < importItems.size(); ++i) {
+        const QString title =
+            doc ? doc->importFieldTitle(QStringLiteral("kLBImport%1Field").arg(i + 1)) : QString();
+        importItems[i]->setText(title.isEmpty() ? fieldText(QStringLiteral("Import.%1").arg(i + 1))
+                                                : title);
     }
     selectItemAtIndex(_barcodeImportPopup, importIndex && sameImport ? *importIndex : -1);
     selectItemAtIndex(_barcodeZipPopup, contactIndex && sameContact ? *contactIndex : -1);

@@ -315,6 +315,12 @@ void LBFieldsController::buildInterface()
     connect(_segmentedControl, &platform::SegmentedControl::activated, this,
             [this] { fieldsButtonAction(); });
     connect(_insertFieldButton, &QPushButton::clicked, this, [this] { insertFieldAction(); });
+    // A double click on a field inserts it as Insert does (on a group it opens or closes
+    // the group).
+    connect(_fieldTable, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && !isGroup(nodeForIndex(index)))
+            insertFieldAction();
+    });
     connect(_fieldTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionDidChange(); });
     connect(_fieldTable, &QTreeView::expanded, this,
@@ -560,16 +566,11 @@ LBFieldsController::textObjForPreformattedFieldStr(const QString& fieldName) con
 QString LBFieldsController::shownName(const QVariantMap& node) const
 {
     const QString name = node.value(kFieldName).toString();
-    const QString property = node.value(kPropertyName).toString();
-    if (!property.startsWith(QLatin1String("kLBImport")))
-        return name;
     LBEditController* edit = editController();
     LBWindowController* window = edit ? edit->windowController() : nullptr;
     const LBDocument* doc = window ? window->document() : nullptr;
-    if (!doc)
-        return name;
     const QString title =
-        doc->importColumnTitles().value(LBMergeServices::importColumnForField(node)).trimmed();
+        doc ? doc->importFieldTitle(node.value(kPropertyName).toString()) : QString();
     return title.isEmpty() ? name : title;
 }
 

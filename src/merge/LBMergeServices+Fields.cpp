@@ -206,10 +206,9 @@ std::optional<QVariantMap> LBMergeServices::fieldForFieldName(const QString& nam
         const auto found = index.byName.constFind(name.toCaseFolded());
         if (index.asked.size() >= 1024)
             index.asked.clear();
-        asked = index.asked.insert(
-            name, found == index.byName.cend()
-                      ? std::nullopt
-                      : std::optional<std::pair<QVariantMap, bool>>(*found));
+        asked = index.asked.insert(name, found == index.byName.cend()
+                                             ? std::nullopt
+                                             : std::optional<std::pair<QVariantMap, bool>>(*found));
     }
     if (!*asked) {
         if (isMyField)
@@ -645,15 +644,9 @@ QString LBMergeServices::stringForImportField(const QVariantMap& field, qint64 r
 
 qint64 LBMergeServices::importColumnForField(const QVariantMap& field)
 {
-    const QString property = field.value(QStringLiteral("propertyName")).toString();
-    if (property.startsWith(QLatin1String("kLBImport"))
-        && property.endsWith(QLatin1String("Field"))) {
-        bool ok = false;
-        const qint64 n = QStringView(property).mid(9, property.size() - 14).toLongLong(&ok);
-        if (ok && n >= 1 && n <= 20)
-            return n - 1;
-    }
-    return 0;
+    return LBDocument::importColumnOfProperty(
+               field.value(QStringLiteral("propertyName")).toString())
+        .value_or(0);
 }
 
 QString LBMergeServices::stringForImportColumn(qint64 column, qint64 recordIndex)

@@ -1,15 +1,26 @@
 // Records imported from a file with a line of column titles, as a user meets them in the
-// window: the question's count, the fields drawer naming the import fields by the titles,
-// and the titles going with the records when they are cleared, saved and opened again.
+// window: the question's count, the import fields named by the titles in the fields
+// drawer, on the canvas and in the barcode pane (a field double-clicked in the drawer goes
+// into the text), and the titles going with the records when they are cleared, saved and
+// opened again.
 
 #include "ProgramFixture.h"
 
 #include "controls/LBGradientButton.h"
+#include "graphics/LBProcessState.h"
+#include "graphics/LBTextArea.h"
+#include "inspector/HUDControls.h"
+#include "inspector/HUDTextPanes.h"
+#include "inspector/HUDWindowController.h"
 #include "merge/LBFieldOutlineView.h"
 #include "merge/LBFieldsController.h"
+#include "platform/text/TextStorage.h"
 #include "platform/ui/SegmentedControl.h"
+#include "shapes/LBBarcodeImage.h"
 #include "window/LBDrawerController.h"
 #include "window/LBEditController.h"
+
+#include <QMenu>
 
 namespace {
 
@@ -64,6 +75,16 @@ protected:
         return names;
     }
 
+    // Thirty people of a name, a street and a city, under a line of those titles.
+    QString titledPeople()
+    {
+        QByteArray text = "Name,Street,City\n";
+        for (int i = 1; i <= 30; ++i)
+            text += "Person " + QByteArray::number(i) + "," + QByteArray::number(i)
+                    + " Main Street,Springfield\n";
+        return textFile("people.csv", text);
+    }
+
     // File > Import Comma-Separated Records…, the panel answered with the file.
     void importRecords(const QString& path)
     {
@@ -89,11 +110,7 @@ TEST_F(RecordsImport, TheFieldsDrawerNamesTheImportFieldsByTheFilesColumnTitles)
     const QStringList plain{"Import 1", "Import 2", "Import 3", "Import 4"};
     EXPECT_EQ(importRows(*fields), plain);
 
-    QByteArray text = "Name,Street,City\n";
-    for (int i = 1; i <= 30; ++i)
-        text += "Person " + QByteArray::number(i) + "," + QByteArray::number(i)
-                + " Main Street,Springfield\n";
-    importRecords(textFile("people.csv", text));
+    importRecords(titledPeople());
     // The title line is no record: 30 of them, each of three fields.
     ASSERT_EQ(informative.size(), 1);
     EXPECT_TRUE(informative.first().startsWith(
@@ -126,4 +143,121 @@ TEST_F(RecordsImport, TheFieldsDrawerNamesTheImportFieldsByTheFilesColumnTitles)
     ASSERT_TRUE(choose("clearImportText:"));
     EXPECT_EQ(importRows(*fields), plain);
     EXPECT_TRUE(document->importColumnTitles().isEmpty());
+}
+
+namespace {
+
+// The columns of the canvas picture, within the rows of `area`, that hold ink (dark
+// pixels): the first and the last, or (-1, -1) without ink.
+std::pair<int, int> inkColumns(const QImage& picture, const QRect& area)
+{
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (qGray(picture.pixel(x, y)) < 180) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+TEST_F(RecordsImport, ImportFieldsShowTheColumnTitlesWhereverTheUserSeesThem)
+{
+    // A box to put the field in, a box saying "Name" as plain text to compare, a barcode.
+    LBDocument design;
+    const auto box = [](const char* text, double y) {
+        auto made = std::make_shared<LBTextArea>();
+        made->setContents(platform::AttributedString(
+            QString::fromLatin1(text),
+            {{platform::FontAttributeName, QFont(QStringLiteral("DejaVu Sans"), 12)}}));
+        made->setBounds(QRectF(12, y, 200, 40));
+        return made;
+    };
+    std::shared_ptr<LBBarcodeImage> barcode = LBBarcodeImage::withBarcodeType(LBCode128Barcode);
+    barcode->setBounds(QRectF(QPointF(12, 140), barcode->barcodeImageSize()));
+    design.undoManager()->beginUndoGrouping();
+    for (const LBGraphicPtr& graphic :
+         {LBGraphicPtr(box("Here", 12)), LBGraphicPtr(box("Name", 80)), LBGraphicPtr(barcode)})
+        design.insertGraphic(graphic, 0, 1);
+    design.undoManager()->endUndoGrouping();
+    app->makeInspectors();
+    openDocument(&design);
+    enterDesign();
+    importRecords(titledPeople());
+    LBFieldsController* fields = miscellaneousFields();
+    ASSERT_NE(fields, nullptr);
+    const auto saying = [this](const char* words) {
+        for (const LBGraphicPtr& graphic : layer()) {
+            auto* text = dynamic_cast<LBTextArea*>(graphic.get());
+            if (text && text->contents() && text->contents()->string() == QLatin1String(words))
+                return graphic;
+        }
+        return LBGraphicPtr();
+    };
+    const LBGraphicPtr target = saying("Here");
+    const LBGraphicPtr plain = saying("Name");
+    ASSERT_TRUE(target && plain);
+    auto* text = static_cast<LBTextArea*>(target.get());
+
+    // The box's text selected in place, the drawer's "Name" double-clicked.
+    canvas()->startEditingGraphic(target, nullptr, true);
+    ASSERT_TRUE(waitFor([this] { return canvas()->editorView() != nullptr; }));
+    LBFieldOutlineView* outline = fields->fieldTable();
+    const QModelIndex name = steps::rowNamed(outline, QStringLiteral("Name"));
+    ASSERT_TRUE(name.isValid());
+    outline->scrollTo(name);
+    const QPoint at = outline->visualRect(name).center();
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, at);
+    runPostedEvents();
+    // The document keeps the field as it always did: its own name, the field's mark.
+    ASSERT_EQ(text->contents()->string(), QStringLiteral("Import 1"));
+    EXPECT_FALSE(text->contents()->attributedString().attribute(LBQFieldAttributeName, 0).isNull());
+
+    // On the canvas the field reads as the title: as wide as the plain "Name".
+    canvas()->endEditing();
+    ASSERT_TRUE(choose("deselectAll:"));
+    const QImage shown = canvas()->grab().toImage();
+    const double z = canvas()->zoomFactor();
+    const auto rowsOf = [z](const LBGraphicPtr& graphic) {
+        return QRectF(graphic->bounds().topLeft() * z, graphic->bounds().size() * z)
+            .toAlignedRect()
+            .adjusted(2, 2, -2, -2);
+    };
+    const auto [fieldLeft, fieldRight] = inkColumns(shown, rowsOf(target));
+    const auto [plainLeft, plainRight] = inkColumns(shown, rowsOf(plain));
+    ASSERT_GE(fieldLeft, 0) << "the field shows nothing";
+    ASSERT_GE(plainLeft, 0);
+    EXPECT_NEAR(fieldRight - fieldLeft, plainRight - plainLeft, 2 * z + 1);
+
+    // The barcode's pane offers the import fields by their titles.
+    auto* palette = dynamic_cast<HUDWindowController*>(LBProcessState::inspectorPalette());
+    ASSERT_NE(palette, nullptr);
+    LBGraphicPtr shownBarcode;
+    for (const LBGraphicPtr& graphic : layer())
+        shownBarcode = dynamic_cast<LBBarcodeImage*>(graphic.get()) ? graphic : shownBarcode;
+    ASSERT_NE(shownBarcode, nullptr);
+    canvas()->selectGraphic(shownBarcode);
+    // The palette learns of the selection a turn later, before any right click.
+    runPostedEvents();
+    QMenu* menu = canvas()->menuForEvent(shownBarcode->bounds().center());
+    ASSERT_NE(menu, nullptr);
+    const std::unique_ptr<QMenu> made(menu->parent() ? nullptr : menu);
+    QAction* item = nullptr;
+    for (QAction* each : menu->actions())
+        item = each->text() == QLatin1String("Barcode") ? each : item;
+    ASSERT_NE(item, nullptr) << "no Barcode in the contextual menu";
+    item->trigger();
+    runPostedEvents();
+    auto* pane = dynamic_cast<HUDBarcodeTools*>(palette->currentTools());
+    ASSERT_NE(pane, nullptr);
+    QStringList offered;
+    for (QAction* each : pane->_barcodeImportPopup->itemMenu()->actions().mid(0, 4))
+        offered << each->text();
+    EXPECT_EQ(offered, (QStringList{"Name", "Street", "City", "Import 4"}));
 }
