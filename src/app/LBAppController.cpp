@@ -700,6 +700,32 @@ constexpr AppCommand appCommands[] = {
     {"preferredPrinterAction:", LBAppController::MenuAction::PreferredPrinter},
 };
 
+// The recent documents by file name (with the folder where two share a name), newest
+// first, then Clear Menu.
+void fillOpenRecentMenu(QMenu* menu)
+{
+    const QStringList paths =
+        platform::DocumentController::sharedDocumentController().recentDocumentPaths();
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QFileInfo file(paths[i]);
+        const QString title =
+            names.count(names[i]) > 1
+                ? QStringLiteral("%1 \u2014 %2").arg(names[i], file.absoluteDir().dirName())
+                : names[i];
+        QAction* item = menu->addAction(title);
+        platform::setActionSelector(item, QStringLiteral("openRecentDocument:"));
+        item->setData(paths[i]);
+        item->setToolTip(QDir::toNativeSeparators(paths[i]));
+    }
+    if (!paths.isEmpty())
+        menu->addSeparator();
+    QAction* clear = menu->addAction(LBAppController::tr("Clear Menu"));
+    platform::setActionSelector(clear, QStringLiteral("clearRecentDocuments:"));
+}
+
 } // namespace
 
 void LBAppController::registerCommands()
@@ -714,6 +740,19 @@ void LBAppController::registerCommands()
         platform::DocumentController::sharedDocumentController().openDocument(
             QApplication::activeWindow(), {kitExtension},
             [this](const QStringList& kits) { applicationOpenFiles(kits); });
+    });
+    // Open Recent: its submenu validates through the first selector; its files open as
+    // File > Open opens them.
+    command("openRecentMenu:", [](QObject*) {});
+    command("openRecentDocument:", [](QObject* sender) {
+        const auto* item = qobject_cast<QAction*>(sender);
+        const QString path = item ? item->data().toString() : QString();
+        if (!path.isEmpty())
+            platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
+                path);
+    });
+    command("clearRecentDocuments:", [](QObject*) {
+        platform::DocumentController::sharedDocumentController().clearRecentDocuments();
     });
     command("terminate:", [this](QObject*) { myTerminateAction(); });
     command("showPreferences:", [this](QObject*) { showPrefsPanel(); });
@@ -749,6 +788,9 @@ void LBAppController::installMenuTable()
     QList<platform::MenuSpec> table = WindowMenus::defaultTable();
     if (platform::MenuSpec* file = platform::findMenu(table, QStringLiteral("&File"))) {
         file->items.prepend(platform::MenuItemSpec{});
+        platform::MenuItemSpec recent = menuItem(tr("Open Recent"), "openRecentMenu:");
+        recent.fillSubmenu = fillOpenRecentMenu;
+        file->items.prepend(recent);
         file->items.prepend(
             menuItem(tr("&Open..."), "openDocument:", shortcutText(QKeySequence::Open)));
         file->items.prepend(menuItem(tr("&New"), "newDocument:", shortcutText(QKeySequence::New)));
@@ -833,8 +875,15 @@ bool LBAppController::validateMenuItem(QAction* item)
         return !_isTerminating;
     }
     if (selector == QLatin1String("newStandaloneInspector:")
-        || selector == QLatin1String("inspectorToolsAction:"))
+        || selector == QLatin1String("inspectorToolsAction:")
+        || selector == QLatin1String("openRecentMenu:")
+        || selector == QLatin1String("openRecentDocument:"))
         return !_isTerminating;
+    if (selector == QLatin1String("clearRecentDocuments:"))
+        return !_isTerminating
+               && !platform::DocumentController::sharedDocumentController()
+                       .recentDocumentPaths()
+                       .isEmpty();
     return validateMenuItem(menuActionForSelector(selector));
 }
 

@@ -97,6 +97,7 @@ const Expected expectedEnabled[] = {
     // The application's own commands.
     {"newDocument:", Everywhere},
     {"openDocument:", Everywhere},
+    {"openRecentMenu:", Everywhere},
     {"terminate:", Everywhere},
     {"showPreferences:", Everywhere},
     {"showHelp:", Everywhere},
@@ -359,7 +360,8 @@ protected:
                 }
             };
             addMenu(QStringLiteral("drawer photo options"), drawer->photoOptionsMenu(), drawer);
-            if (auto* fields = dynamic_cast<LBFieldsController*>(drawer->browser(DesignDrawer::FieldsMode)))
+            if (auto* fields =
+                    dynamic_cast<LBFieldsController*>(drawer->browser(DesignDrawer::FieldsMode)))
                 addMenu(QStringLiteral("drawer field options"), fields->optionsMenu(), fields);
         }
         return items;

@@ -201,8 +201,9 @@ protected:
 
 private:
     // Set on for the tests (no welcome window, no insert hint), removed afterwards, with
-    // what setting up the support folders stores.
+    // what setting up the support folders and opening documents store.
     static constexpr const char* touchedKeys[] = {"SkipWelcomeWindow", "DisableInsertMenuAlert"};
-    static constexpr const char* storedKeys[] = {
-        "Check For Version 1 Files", "Update Application Name", "Update Application Name2"};
+    static constexpr const char* storedKeys[] = {"Check For Version 1 Files",
+                                                 "Update Application Name",
+                                                 "Update Application Name2", "Recent Documents"};
 };

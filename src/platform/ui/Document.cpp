@@ -166,6 +166,9 @@ bool Document::saveToFile(const QString& path, const QString& type, SaveOperatio
         // The document keeps the name the user knows it by, a link's too.
         setFileName(QFileInfo(path).absoluteFilePath());
         updateChangeCount(ChangeCleared);
+        DocumentController& controller = DocumentController::sharedDocumentController();
+        if (controller.documents().contains(this))
+            controller.noteNewRecentDocument(_fileName);
     }
     return true;
 }

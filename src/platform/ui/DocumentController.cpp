@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Strings.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/DocumentFileDialog.h"
@@ -23,6 +24,28 @@ QString dialogString(const char* key)
 QString cleanAbsolute(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+const QString RecentDocumentsKey = QStringLiteral("Recent Documents");
+
+QStringList storedRecentPaths()
+{
+    QStringList paths;
+    for (const QVariant& entry :
+         UserDefaults::standardUserDefaults().arrayForKey(RecentDocumentsKey)) {
+        const QString path = entry.toString();
+        if (!path.isEmpty() && !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+void storeRecentPaths(const QStringList& paths)
+{
+    QVariantList list;
+    for (const QString& path : paths)
+        list.append(path);
+    UserDefaults::standardUserDefaults().setObject(list, RecentDocumentsKey);
 }
 
 } // namespace
@@ -114,10 +137,42 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     return nullptr;
 }
 
+QStringList DocumentController::recentDocumentPaths() const
+{
+    const QStringList stored = storedRecentPaths();
+    QStringList kept;
+    for (const QString& path : stored) {
+        if (QFileInfo::exists(path) && kept.size() < MaxRecentDocuments)
+            kept.append(path);
+    }
+    if (kept != stored)
+        storeRecentPaths(kept);
+    return kept;
+}
+
+void DocumentController::noteNewRecentDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QString file = cleanAbsolute(path);
+    QStringList paths = storedRecentPaths();
+    paths.removeAll(file);
+    paths.prepend(file);
+    while (paths.size() > MaxRecentDocuments)
+        paths.removeLast();
+    storeRecentPaths(paths);
+}
+
+void DocumentController::clearRecentDocuments()
+{
+    UserDefaults::standardUserDefaults().removeObjectForKey(RecentDocumentsKey);
+}
+
 Document* DocumentController::readDocument(const QString& path, Error* error)
 {
     if (Document* open = documentForFileName(path)) {
         open->showWindows();
+        noteNewRecentDocument(open->fileName());
         return open;
     }
     // A save cut short may have left the file under a hidden name only: mend that first.
@@ -144,6 +199,7 @@ Document* DocumentController::readDocument(const QString& path, Error* error)
     Document* read = document.release();
     addAndShowDocument(read);
     read->setFileName(path);
+    noteNewRecentDocument(path);
     return read;
 }
 

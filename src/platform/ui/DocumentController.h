@@ -85,6 +85,15 @@ public:
     void openDocument(QWidget* window, const QStringList& others = {},
                       const std::function<void(const QStringList&)>& openOthers = {});
 
+    // The documents opened and saved last (File > Open Recent), newest first, kept in the
+    // settings ("Recent Documents") across starts, at most MaxRecentDocuments. Files that
+    // are gone are dropped from the list as it is read.
+    static constexpr int MaxRecentDocuments = 10;
+    QStringList recentDocumentPaths() const;
+    // Puts the file first in the list (once); opening and saving a document call it.
+    void noteNewRecentDocument(const QString& path);
+    void clearRecentDocuments();
+
     // Before quitting: each edited document in turn is asked whether it may close
     // (Document::canCloseDocument(): Save, Don't Save or Cancel in a sheet on its window);
     // a Cancel, or a save that does not happen, stops the review. Then didReview learns
