@@ -60,15 +60,14 @@ bool designStaysInside(const LBDocument::Page& page, const QRectF& area)
             bool shadow = false;
             if (const auto& contents = text->contents()) {
                 const platform::AttributedString& string = contents->attributedString();
-                string.enumerateAttribute(platform::ShadowAttributeName,
-                                          platform::Range(0, string.length()),
-                                          [&](const QVariant& value, const platform::Range&,
-                                              bool& stop) {
-                                              if (value.isValid()) {
-                                                  shadow = true;
-                                                  stop = true;
-                                              }
-                                          });
+                string.enumerateAttribute(
+                    platform::ShadowAttributeName, platform::Range(0, string.length()),
+                    [&](const QVariant& value, const platform::Range&, bool& stop) {
+                        if (value.isValid()) {
+                            shadow = true;
+                            stop = true;
+                        }
+                    });
             }
             if (shadow)
                 return false;
@@ -450,7 +449,14 @@ void LBRenderingView::drawCells(const QRectF& dirtyRect, LBDocument* doc, bool g
     const qint64 filledCount = repeat * people;
     const bool cropMarks = defaults().boolForKey(QStringLiteral("Draw Crop Marks"));
     const double bleed = bleedForSize(defaults().integerForKey(QStringLiteral("Bleed Size")));
-    const bool cropToLabels = printing() && defaults().boolForKey(QStringLiteral("Crop To Labels"));
+    // Labels of a shape of their own (discs, inserts) are cut to it as they print, in
+    // preview as on paper.
+    const bool cropSetting = defaults().boolForKey(QStringLiteral("Crop To Labels"));
+    const std::optional<platform::BezierPath> labelPath =
+        cropSetting && _contactServer ? _contactServer->discLabelsPathForViewBounds(sheet)
+                                      : std::nullopt;
+    const QPainterPath labelClip = labelPath ? labelPath->toPainterPath() : QPainterPath();
+    const bool cropToLabels = printing() ? cropSetting : labelPath.has_value();
     const qint64 multipageType = doc ? doc->multipageType() : 0;
     const bool decorations = _drawLabelOutlines && multipageType == 0;
     QPainterPath marks;
@@ -466,7 +472,7 @@ void LBRenderingView::drawCells(const QRectF& dirtyRect, LBDocument* doc, bool g
         && !_postnetBarcode && !_FIMBarcode && !_graphics.isEmpty()
         && !shouldDrawBackgroundImageForPage(0)
         && designStaysInside(_graphics.at(0), QRectF(-bleed, -bleed, _labelWidth + 2 * bleed,
-                                                      _labelHeight + 2 * bleed));
+                                                     _labelHeight + 2 * bleed));
 
     if (_preparesPrintImages && printing())
         prepareRecords(recordsOfPage(page).first, recordsOfPage(page).second);
@@ -559,14 +565,10 @@ void LBRenderingView::drawCells(const QRectF& dirtyRect, LBDocument* doc, bool g
                     || (doc->hasBackgroundPlaceholder(0) && doc->drawBackgroundPlaceholder(0)
                         && doc->printBackgroundPlaceholder(0))))
                 _contactServer->drawBackgroundColorForPage(0, grown, true);
-            if (!printing()) {
-                if (decorations)
-                    _contactServer->drawUnderlay(dirtyRect, sheet, true);
-            } else if (cropToLabels) {
-                if (const std::optional<platform::BezierPath> path =
-                        _contactServer->discLabelsPathForViewBounds(sheet))
-                    painter.setClipPath(path->toPainterPath(), Qt::IntersectClip);
-            }
+            if (!printing() && decorations)
+                _contactServer->drawUnderlay(dirtyRect, sheet, true);
+            if (cropToLabels && labelPath)
+                painter.setClipPath(labelClip, Qt::IntersectClip);
             if (_inLiveResize && cells > 1) {
                 context.restoreGraphicsState();
             } else {

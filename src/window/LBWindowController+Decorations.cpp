@@ -509,7 +509,7 @@ void LBWindowController::drawOverlay(const QRectF& rect, const QRectF& viewBound
     const bool postal = mode() == DesignMode && canvas && canvas->drawPostalGuidelines();
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << layout << zoomFactor() << viewBounds << device << postal;
+    out << layout << zoomFactor() << viewBounds << device << postal << qint64(mode());
     drawThroughScreenPicture(_overlayPicture, key, area, draw);
 }
 
@@ -633,7 +633,9 @@ void LBWindowController::drawLabelsOverlay(const QVariantMap& layout, const QVar
             shading.appendBezierPathWithOvalInRect(face.hole);
             if (printOutlines)
                 stroke(painter, BezierPath::withOvalInRect(face.circle), printedOutlineStyle());
-            if (!printing) {
+            // The safe area's circles guide the design; a preview shows the label as it
+            // prints, without them.
+            if (!printing && mode() != PreviewMode) {
                 const QRectF& hole = face.hole;
                 const QRectF& c = face.circle;
                 stroke(

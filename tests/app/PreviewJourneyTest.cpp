@@ -5,6 +5,8 @@
 
 #include "ProgramFixture.h"
 
+#include "LayoutChooser.h"
+
 #include "document/DimensionInfo.h"
 #include "graphics/LBTextArea.h"
 #include "layouts/LBPageView.h"
@@ -23,7 +25,10 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QScrollBar>
+#include <QTransform>
 
 #include <functional>
 #include <memory>
@@ -33,6 +38,12 @@ namespace {
 class PreviewJourney : public ProgramFixture
 {
 protected:
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        LayoutChooser::forgetChoices();
+    }
+
     // A label design whose labels hold a word in large letters.
     static std::unique_ptr<LBDocument> labelsSaying(const QString& word)
     {
@@ -212,4 +223,70 @@ TEST_F(PreviewJourney, ResizingOneWindowLeavesTheOtherWindowsLabelsShowing)
     EXPECT_TRUE(firstLabelInked(second));
     // Once the size has settled, the first window shows its labels again.
     EXPECT_TRUE(waitFor([&] { return firstLabelInked(first); }));
+}
+
+// A disc label whose photo covers the whole label square: preview shows the disc as it
+// prints, the photo cut to the disc (nothing of it beyond, not even shaded) and no design
+// guide over it.
+TEST_F(PreviewJourney, ADiscLabelShowsCutToTheDiscWithoutTheDesignsGuides)
+{
+    openDocument();
+    newDocumentFromTheKeys();
+    const LayoutChooser chooser(window->window());
+    chooser.chooseFirstDesign(QStringLiteral("Disc Labels"), QString());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return !chooser.sheet()->isVisible(); }))
+        << "the chooser stayed open";
+    alerts.clear();
+    enterDesign();
+    const QVariantMap& layout = document->dimensionInfo();
+    const QRectF page(0, 0, DimensionInfo::real(layout, DimensionInfo::pageWidth),
+                      DimensionInfo::real(layout, DimensionInfo::pageHeight));
+    auto photo = std::make_shared<LBImage>();
+    QImage pixels(64, 64, QImage::Format_RGB32);
+    pixels.fill(QColor(220, 20, 20));
+    photo->setImage(platform::Image::fromBitmap(pixels, QSizeF(64, 64)), LBGraphic::FillImageType);
+    photo->setBounds(page);
+    document->undoManager()->beginUndoGrouping();
+    document->insertGraphic(photo, 0, 1);
+    document->undoManager()->endUndoGrouping();
+
+    ASSERT_TRUE(choose("switchToViewMode:"));
+    ASSERT_TRUE(waitFor([&] { return preview() && preview()->pageView(); }));
+    const std::optional<platform::BezierPath> discs = window->discLabelsPathForViewBounds(page);
+    ASSERT_TRUE(discs.has_value()) << "the layout has no disc";
+    // The disc in the page view's pixels, its edge (where smoothing blends) left out.
+    const double z = preview()->zoomFactor();
+    const QPointF origin = preview()->sheetRect(0).topLeft();
+    const QPainterPath disc =
+        (QTransform::fromScale(z, z) * QTransform::fromTranslate(origin.x(), origin.y()))
+            .map(discs->toPainterPath());
+    QPainterPathStroker stroker;
+    stroker.setWidth(5.0);
+    const QPainterPath edge = stroker.createStroke(disc);
+    const auto reddish = [](QColor c) { return c.red() > c.green() + 40; };
+    int inside = 0, insideRed = 0, outsideRed = 0;
+    EXPECT_TRUE(waitFor([&] {
+        const QImage shown = preview()->pageView()->grab().toImage();
+        const QRect area =
+            disc.boundingRect().toAlignedRect().adjusted(-20, -20, 20, 20) & shown.rect();
+        inside = insideRed = outsideRed = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QPointF centre(x + 0.5, y + 0.5);
+                if (edge.contains(centre))
+                    continue;
+                const bool red = reddish(shown.pixelColor(x, y));
+                if (disc.contains(centre)) {
+                    ++inside;
+                    insideRed += red;
+                } else {
+                    outsideRed += red;
+                }
+            }
+        }
+        return inside > 0 && insideRed == inside;
+    })) << insideRed
+        << " of " << inside << " pixels of the disc show the photo";
+    EXPECT_EQ(outsideRed, 0) << "the photo shows beyond the disc";
 }

@@ -307,6 +307,16 @@ TEST_F(DecorationsTest, OnScreenADiscRingStaysClearBetweenItsSafeCircles)
     ASSERT_EQ(strokes.size(), 3);
     expectNear(strokes[0].area, QRectF(174.5, 174.5, 50.5, 50.5), 0.01);
     expectNear(strokes[1].area, QRectF(57.5, 57.5, 285, 285), 0.01);
+
+    // In the design the same; a preview shows the disc as it prints: the shading and its
+    // outline only.
+    for (const qint64 mode : {LBWindowController::DesignMode, LBWindowController::PreviewMode}) {
+        SCOPED_TRACE(mode);
+        controller->shownMode = mode;
+        const QList<PaintCall> shown =
+            callsOfKind(recordPage([&] { controller->drawOverlay(V, V, false); }), "stroke");
+        EXPECT_EQ(shown.size(), mode == LBWindowController::DesignMode ? 3 : 1);
+    }
 }
 
 TEST_F(DecorationsTest, OnScreenTheOverlayFollowsEveryChangeOfWhatItShows)

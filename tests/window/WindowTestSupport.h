@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 // The window controller with the zoom of a window the tests choose.
 class TestWindowController : public LBWindowController
@@ -31,6 +32,9 @@ class TestWindowController : public LBWindowController
 public:
     double zoomFactor() const override { return zoom; }
     double zoom = 1.0;
+    // The mode the window shows, when a test sets one without switching.
+    qint64 mode() const override { return shownMode ? *shownMode : LBWindowController::mode(); }
+    std::optional<qint64> shownMode;
 
     using LBWindowController::_foundDeliveryAddress;
     using LBWindowController::_foundOtherContactField;
