@@ -220,6 +220,8 @@ QWidget* LBWelcomeWindowController::makeSecondPage()
     _downloadLink->setStringValue(tr("Download more kits from the kit page."));
     _downloadLink->setMinimumHeight(22);
     _downloadLink->setURLOpener([](const QUrl& url) { openPage(url.toString()); });
+    // Only a program built with a kit page mentions one.
+    _downloadLink->setVisible(!kitDownloadURL().isEmpty());
     layout->addWidget(_downloadLink);
     layout->addStretch();
     auto* buttons = new QHBoxLayout;

@@ -159,7 +159,8 @@ TEST_F(WelcomeWindow, PagesOpenThroughTheOpenerAndMissingPagesHideTheirButtons)
         controller.continueAction();
         EXPECT_FALSE(controller.videoTutorialsButton()->isVisibleTo(controller.window()));
         EXPECT_FALSE(controller.downloadButton()->isVisibleTo(controller.window()));
-        // No download page: the text stays plain.
+        // No download page: the page mentions none (and its text has no link).
+        EXPECT_FALSE(controller.downloadLinkField()->isVisibleTo(controller.window()));
         const platform::AttributedString text =
             controller.downloadLinkField()->attributedStringValue();
         EXPECT_FALSE(text.attribute(platform::LinkAttributeName, 0).isValid());
@@ -173,6 +174,7 @@ TEST_F(WelcomeWindow, PagesOpenThroughTheOpenerAndMissingPagesHideTheirButtons)
     controller.continueAction();
     EXPECT_TRUE(controller.videoTutorialsButton()->isVisibleTo(controller.window()));
     EXPECT_TRUE(controller.downloadButton()->isVisibleTo(controller.window()));
+    EXPECT_TRUE(controller.downloadLinkField()->isVisibleTo(controller.window()));
     controller.videoTutorialsButton()->click();
     controller.downloadButton()->click();
     EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.com/video")),
