@@ -600,6 +600,33 @@ TEST_F(ContactsPrintJourney, AJobThePrintSystemRefusesOrCannotPrintIsReportedWit
     EXPECT_TRUE(server.jobFiles().isEmpty()) << server.jobFiles().join(u' ').toStdString();
 }
 
+// The print server's spool folder is full: the job's document is refused as it is written,
+// and the user hears so with the print system's reason, and nothing is left on the queue.
+TEST_F(ContactsPrintJourney, AJobAFullSpoolFolderCannotTakeIsReported)
+{
+    PrintServer server;
+    QString whyNot;
+    if (!server.limitSpool(4096, &whyNot) || !server.start(&whyNot))
+        GTEST_SKIP() << "no print server with a small spool folder could start here: "
+                     << whyNot.toStdString();
+    printToTheSystemsPrinters();
+    const QString queue = QStringLiteral("Office_PDF");
+    const std::optional<QString> refused = server.addQueue(queue, cupsPdfDriver);
+    ASSERT_FALSE(refused) << refused->toStdString();
+    ASSERT_TRUE(server.fillSpool());
+    openDocument();
+    ASSERT_NO_FATAL_FAILURE(chooseTheFriends());
+    pressPrintKeys();
+    const QString reason = failureReason();
+    EXPECT_TRUE(reason.contains(QStringLiteral("The print system could not take the job")))
+        << reason.toStdString();
+    QString waiting;
+    ASSERT_FALSE(server.command(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}, &waiting));
+    EXPECT_TRUE(waiting.trimmed().isEmpty()) << waiting.toStdString();
+    EXPECT_TRUE(server.jobFiles().isEmpty());
+    EXPECT_FALSE(LBDocument::isPrinting());
+}
+
 // A person whose address is longer than the block that stands for it in design (a
 // company, two street lines, a city, a postcode and a country) prints whole on the label
 // made with the chooser's delivery address: every word within the first label, none cut
