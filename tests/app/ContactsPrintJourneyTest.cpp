@@ -11,6 +11,7 @@
 
 #include "LayoutChooser.h"
 #include "PrintServer.h"
+#include "SmallDisk.h"
 #include "WaitFor.h"
 
 #include "document/LBDocument.h"
@@ -624,6 +625,47 @@ TEST_F(ContactsPrintJourney, AJobAFullSpoolFolderCannotTakeIsReported)
     ASSERT_FALSE(server.command(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}, &waiting));
     EXPECT_TRUE(waiting.trimmed().isEmpty()) << waiting.toStdString();
     EXPECT_TRUE(server.jobFiles().isEmpty());
+    EXPECT_FALSE(LBDocument::isPrinting());
+}
+
+// The job is written into the temporary folder before it goes to the print system: with no
+// room left there, the job is not sent cut short (nothing reaches the queue) and the user
+// hears why.
+TEST_F(ContactsPrintJourney, AJobTheTemporaryFolderHasNoRoomForIsReportedAndNotSent)
+{
+    PrintServer server;
+    QString whyNot;
+    if (!server.start(&whyNot))
+        GTEST_SKIP() << "no print server of the test's own could start here: "
+                     << whyNot.toStdString();
+    SmallDisk temporary(64);
+    if (!temporary.isMounted())
+        GTEST_SKIP() << temporary.whyNot().toStdString();
+    printToTheSystemsPrinters();
+    const QString queue = QStringLiteral("Office_PDF");
+    const std::optional<QString> refused = server.addQueue(queue, cupsPdfDriver);
+    ASSERT_FALSE(refused) << refused->toStdString();
+    openDocument();
+    ASSERT_NO_FATAL_FAILURE(chooseTheFriends());
+    ASSERT_TRUE(temporary.fillLeaving(0));
+    const std::optional<QByteArray> previous =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&previous] {
+        if (previous)
+            qputenv("TMPDIR", *previous);
+        else
+            qunsetenv("TMPDIR");
+    });
+    pressPrintKeys();
+    const QString reason = failureReason();
+    EXPECT_TRUE(reason.contains(QStringLiteral("No space left on device"))) << reason.toStdString();
+    // No job at all, not even one that failed on the queue.
+    QString jobs;
+    ASSERT_FALSE(server.command(
+        QStringLiteral("lpstat"),
+        {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue}, &jobs));
+    EXPECT_TRUE(jobs.trimmed().isEmpty()) << jobs.toStdString();
     EXPECT_FALSE(LBDocument::isPrinting());
 }
 
