@@ -6,7 +6,9 @@
 
 #include "graphics/LBProcessState.h"
 #include "platform/core/FileWrapper.h"
+#include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
+#include "platform/ui/Alert.h"
 #include "shapes/LBImage.h"
 
 #include <QDebug>
@@ -72,21 +74,46 @@ bool isPhotoshop(const QString& extension)
     return extension == QLatin1String("psd") || extension == QLatin1String("PSD");
 }
 
-// A member's picture, read whole; nullptr when it cannot be read.
-platform::ImagePtr pictureOf(const FileWrapper& member, const QString& name)
+// A member's picture, read whole; nullptr when it cannot be read, with the reason (naming
+// the member) in *reason.
+platform::ImagePtr pictureOf(const FileWrapper& member, const QString& name, QString* reason)
 {
     platform::Error readError;
     const std::optional<QByteArray> data =
         member.regularFileContents(platform::FileBound::Picture, &readError);
     QString error = readError.description;
     const platform::ImagePtr image = data ? platform::Image::fromData(*data, &error) : nullptr;
-    if (!image)
+    if (!image) {
+        // The reading's reason names the file; the decoder's only the kind of picture.
+        *reason = data ? QStringLiteral("\u201c%1\u201d: %2").arg(name, error) : error;
         qWarning().noquote() << QStringLiteral("The picture \"%1\" of the document cannot be "
                                                "read: %2")
                                     .arg(name, error);
-    else
+    } else {
         image->setDataRetained(true);
+    }
     return image;
+}
+
+// Tells the user which pictures of the document were left out as it was read, and why.
+void alertPicturesNotRead(const LBDocument& document, const QStringList& reasons)
+{
+    const auto string = [](const QString& key) {
+        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+    };
+    platform::Alert alert;
+    alert.style = platform::Alert::Warning;
+    alert.messageText =
+        reasons.size() == 1
+            ? string(QStringLiteral("A picture of the document \u201c%1\u201d could not be read "
+                                    "and is left out."))
+                  .arg(document.titleShown())
+            : string(QStringLiteral("%1 pictures of the document \u201c%2\u201d could not be "
+                                    "read and are left out."))
+                  .arg(reasons.size())
+                  .arg(document.titleShown());
+    alert.informativeText = reasons.join(u'\n');
+    alert.beginSheetModalForWindow(document.appropriateWindowForDocModalOperations());
 }
 
 // A picture the program holds, as the bytes of a file of it: the bytes it was read from
@@ -467,12 +494,20 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
         return QString();
     };
     // Graphics that show one file share its picture: each member is read once.
+    // A picture that cannot be read is left out, and the user told why once the window is
+    // up; the reduced copy of a picture is not one (the picture is read in its place).
     QHash<QString, platform::ImagePtr> pictures;
-    const auto readPicture = [&pictures](const FileWrapper& member, const QString& name) {
+    QStringList notRead;
+    const auto readPicture = [&](const FileWrapper& member, const QString& name,
+                                 bool reducedCopy = false) {
         const auto read = pictures.constFind(name);
         if (read != pictures.cend())
             return *read;
-        return *pictures.insert(name, pictureOf(member, name));
+        QString reason;
+        const platform::ImagePtr picture = pictureOf(member, name, &reason);
+        if (!picture && !reducedCopy)
+            notRead.append(reason);
+        return *pictures.insert(name, picture);
     };
     bool nonStandard = false;
     for (const Page& page : std::as_const(_documentGraphics)) {
@@ -487,7 +522,7 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                     platform::ImagePtr picture;
                     if (const FileWrapper* twin =
                             kept ? nullptr : memberNamed(downsampledPrefix + fill)) {
-                        picture = readPicture(*twin, downsampledPrefix + fill);
+                        picture = readPicture(*twin, downsampledPrefix + fill, true);
                         if (picture)
                             graphic->setImageWasDownsampled(true);
                     }
@@ -540,6 +575,13 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
         }
     }
     _downsampledImageDPI = LBProcessState::imageDisplayResolution();
+    if (!notRead.isEmpty()) {
+        // Once the document's window is up (a document read for no window says nothing).
+        performAfterDelay([this, notRead] {
+            if (windowController())
+                alertPicturesNotRead(*this, notRead);
+        });
+    }
     return nonStandard;
 }
 

@@ -707,9 +707,11 @@ void LBMergeServices::setUpContacts()
     }
     auto& center = platform::NotificationCenter::defaultCenter();
     _contactObservers.clear();
-    _contactObservers.push_back(
-        center.addObserver(platform::ContactStoreChangedExternallyNotification, nullptr,
-                           [this](const auto&) { readAddressBook(); }));
+    _contactObservers.push_back(center.addObserver(
+        platform::ContactStoreChangedExternallyNotification, nullptr, [this](const auto&) {
+            alertWhenContactFilesAreLeftOut();
+            readAddressBook();
+        }));
     _contactObservers.push_back(center.addObserver(QStringLiteral("LBMePersonChangedNotification"),
                                                    nullptr, [this](const auto&) {
                                                        mePersonChanged();
@@ -739,6 +741,7 @@ void LBMergeServices::setUpContacts()
         new platform::AfterFirstPaint(_window.groupColumn()->window(), this, [this] {
             platform::ContactStore::readSharedStoreInBackground(this, [this] {
                 alertWhenContactsCannotBeRead();
+                alertWhenContactFilesAreLeftOut();
                 readAddressBook();
             });
         });
@@ -746,6 +749,42 @@ void LBMergeServices::setUpContacts()
     }
     alertWhenContactsCannotBeRead();
     readAddressBook();
+    // On the window, once it is on the screen.
+    new platform::AfterFirstPaint(_window.window(), this,
+                                  [this] { alertWhenContactFilesAreLeftOut(); });
+}
+
+void LBMergeServices::alertWhenContactFilesAreLeftOut()
+{
+    const platform::ContactStore* store = contactStore();
+    if (!store)
+        return;
+    // Every window reads the one store: what was said in one is not said again.
+    static QSet<QString> said;
+    QStringList reasons;
+    QStringList files;
+    for (const platform::ContactReadIssue& issue : store->issues()) {
+        // (Issues of a line are cards read in part, with what could be read.)
+        if (issue.line != 0 || said.contains(issue.description()))
+            continue;
+        said.insert(issue.description());
+        files << issue.file;
+        reasons << issue.message;
+    }
+    if (files.isEmpty())
+        return;
+    const auto string = [](const char* key) {
+        return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+    };
+    platform::Alert alert;
+    alert.style = platform::Alert::Warning;
+    alert.messageText =
+        files.size() == 1
+            ? string("The contacts file \u201c%1\u201d could not be read.").arg(files.first())
+            : string("%1 contacts files could not be read.").arg(files.size());
+    alert.informativeText =
+        reasons.join(u'\n') + u'\n' + string("The people in them are not among your contacts.");
+    alert.beginSheetModalForWindow(_window.window());
 }
 
 void LBMergeServices::alertWhenContactsCannotBeRead()

@@ -269,6 +269,9 @@ private:
                     qint64 tiffCompression, double jpgQuality, bool fullSheet, QString* error);
     // Says, at most once a day, why the contacts folder cannot be read.
     void alertWhenContactsCannotBeRead();
+    // Says which contacts files were left out of the contacts whole (too large, or
+    // unreadable), each once while the program runs.
+    void alertWhenContactFilesAreLeftOut();
     // The value of a definition read from the contact (before formatting); *label gets
     // the label of the chosen value of a multi-value.
     std::optional<QVariant> standardValue(const QVariantMap& field, qint64 fromContact,

@@ -11,6 +11,7 @@
 
 #include "LayoutChooser.h"
 #include "PrintServer.h"
+#include "SmallDisk.h"
 #include "WaitFor.h"
 
 #include "document/LBDocument.h"
@@ -350,6 +351,36 @@ TEST_F(ContactsPrintJourney, TheContactsReadAfterTheLaunchAreListedOnceRead)
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
 }
 
+// A contacts file far larger than it looks (a sparse file of 200 GB) is left out of the
+// contacts, and the user hears which file it is and its size; the other people are listed.
+TEST_F(ContactsPrintJourney, AContactsFileTooLargeToReadIsNamedWithItsSize)
+{
+    QFile huge(contacts.filePath(QStringLiteral("Friends/everyone.vcf")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("BEGIN:VCARD\r\n");
+    ASSERT_TRUE(huge.resize(200'000'000'000)) << huge.errorString().toStdString();
+    huge.close();
+    platform::ContactStore::setSharedStore(nullptr);
+    platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
+        alerts << alert.messageText;
+        reasons << alert.informativeText;
+        return platform::Alert::Response{};
+    });
+    openDocument();
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "nothing said";
+    runPostedEvents();
+    EXPECT_EQ(alerts,
+              QStringList(QStringLiteral(
+                  "The contacts file \u201cFriends/everyone.vcf\u201d could not be read.")));
+    EXPECT_TRUE(reasons.join(u'\n').startsWith(
+        QStringLiteral("The file \u201ceveryone.vcf\u201d is 200 GB, more than Veltrin reads "
+                       "as a contacts file (500 MB).")))
+        << reasons.join(u'\n').toStdString();
+    auto* list = window->window()->findChild<LBContactColumns*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->personTable()->model()->rowCount(), 4);
+}
+
 // A group folder and a card whose names are Latin-1 bytes, not UTF-8 (made under another
 // locale, or unpacked from an old archive), are in the contacts list with everyone else,
 // the group under its readable name.
@@ -598,6 +629,74 @@ TEST_F(ContactsPrintJourney, AJobThePrintSystemRefusesOrCannotPrintIsReportedWit
     }
     EXPECT_EQ(panelsShown, 2);
     EXPECT_TRUE(server.jobFiles().isEmpty()) << server.jobFiles().join(u' ').toStdString();
+}
+
+// The print server's spool folder is full: the job's document is refused as it is written,
+// and the user hears so with the print system's reason, and nothing is left on the queue.
+TEST_F(ContactsPrintJourney, AJobAFullSpoolFolderCannotTakeIsReported)
+{
+    PrintServer server;
+    QString whyNot;
+    if (!server.limitSpool(4096, &whyNot) || !server.start(&whyNot))
+        GTEST_SKIP() << "no print server with a small spool folder could start here: "
+                     << whyNot.toStdString();
+    printToTheSystemsPrinters();
+    const QString queue = QStringLiteral("Office_PDF");
+    const std::optional<QString> refused = server.addQueue(queue, cupsPdfDriver);
+    ASSERT_FALSE(refused) << refused->toStdString();
+    ASSERT_TRUE(server.fillSpool());
+    openDocument();
+    ASSERT_NO_FATAL_FAILURE(chooseTheFriends());
+    pressPrintKeys();
+    const QString reason = failureReason();
+    EXPECT_TRUE(reason.contains(QStringLiteral("The print system could not take the job")))
+        << reason.toStdString();
+    QString waiting;
+    ASSERT_FALSE(server.command(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}, &waiting));
+    EXPECT_TRUE(waiting.trimmed().isEmpty()) << waiting.toStdString();
+    EXPECT_TRUE(server.jobFiles().isEmpty());
+    EXPECT_FALSE(LBDocument::isPrinting());
+}
+
+// The job is written into the temporary folder before it goes to the print system: with no
+// room left there, the job is not sent cut short (nothing reaches the queue) and the user
+// hears why.
+TEST_F(ContactsPrintJourney, AJobTheTemporaryFolderHasNoRoomForIsReportedAndNotSent)
+{
+    PrintServer server;
+    QString whyNot;
+    if (!server.start(&whyNot))
+        GTEST_SKIP() << "no print server of the test's own could start here: "
+                     << whyNot.toStdString();
+    SmallDisk temporary(64);
+    if (!temporary.isMounted())
+        GTEST_SKIP() << temporary.whyNot().toStdString();
+    printToTheSystemsPrinters();
+    const QString queue = QStringLiteral("Office_PDF");
+    const std::optional<QString> refused = server.addQueue(queue, cupsPdfDriver);
+    ASSERT_FALSE(refused) << refused->toStdString();
+    openDocument();
+    ASSERT_NO_FATAL_FAILURE(chooseTheFriends());
+    ASSERT_TRUE(temporary.fillLeaving(0));
+    const std::optional<QByteArray> previous =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&previous] {
+        if (previous)
+            qputenv("TMPDIR", *previous);
+        else
+            qunsetenv("TMPDIR");
+    });
+    pressPrintKeys();
+    const QString reason = failureReason();
+    EXPECT_TRUE(reason.contains(QStringLiteral("No space left on device"))) << reason.toStdString();
+    // No job at all, not even one that failed on the queue.
+    QString jobs;
+    ASSERT_FALSE(server.command(
+        QStringLiteral("lpstat"),
+        {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue}, &jobs));
+    EXPECT_TRUE(jobs.trimmed().isEmpty()) << jobs.toStdString();
+    EXPECT_FALSE(LBDocument::isPrinting());
 }
 
 // A person whose address is longer than the block that stands for it in design (a

@@ -54,8 +54,9 @@ protected:
         platform::DocumentFileDialog::setResponder(nullptr);
     }
 
-    // A saved document whose package holds a picture member, then that member made huge.
-    QString documentWithHugePicture()
+    // A saved document whose package holds a picture member, then that member made huge
+    // (its name into *member).
+    QString documentWithHugePicture(QString* hugeMember)
     {
         const QString picture = pictureFile("Photo.png", QSize(20, 10));
         LBDocument design;
@@ -72,6 +73,7 @@ protected:
         for (const QString& member : QDir(path).entryList({QStringLiteral("*.png")})) {
             QFile::remove(QDir(path).filePath(member));
             writeSparse(QDir(path).filePath(member));
+            *hugeMember = member;
         }
         return path;
     }
@@ -155,9 +157,11 @@ TEST_F(OversizedFiles, EachReaderRefusesAHugeFileByNameAndSizeAndTheOtherWindowL
         EXPECT_TRUE(first->importTextArrayAndColumnCount(nullptr).isEmpty());
     }
 
-    // A document whose picture is huge opens without it, beside the first.
+    // A document whose picture is huge opens without it, beside the first, and says so.
     said.clear();
-    openAnswer = documentWithHugePicture();
+    QString member;
+    openAnswer = documentWithHugePicture(&member);
+    ASSERT_FALSE(member.isEmpty());
     ASSERT_TRUE(choose("openDocument:"));
     const auto documents = [] {
         return platform::DocumentController::sharedDocumentController().documents();
@@ -170,6 +174,15 @@ TEST_F(OversizedFiles, EachReaderRefusesAHugeFileByNameAndSizeAndTheOtherWindowL
     ASSERT_EQ(placed.size(), 1);
     EXPECT_FALSE(placed.first()->imageOfType(LBGraphic::FillImageType));
     EXPECT_TRUE(firstWindow->window()->isVisible());
+    ASSERT_TRUE(waitFor([this] { return !said.isEmpty(); })) << "the picture left out unsaid";
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said[0].message, QStringLiteral("A picture of the document \u201c%1\u201d could "
+                                              "not be read and is left out.")
+                                   .arg(pictured->titleShown()));
+    EXPECT_TRUE(pictured->titleShown().startsWith(QStringLiteral("Pictured")));
+    EXPECT_EQ(said[0].reason, QStringLiteral("The file \u201c%1\u201d is 200 GB, more than "
+                                             "Veltrin reads as a picture (1 GB).")
+                                  .arg(member));
 }
 
 TEST_F(OversizedFiles, AFifoGivenAsAPictureIsRefusedWithoutWaitingOnIt)

@@ -12,6 +12,7 @@
 // user, but a backend only its owner may run is run as root, so the backend can write into
 // the test's private folder in both cases.
 
+#include "SmallDisk.h"
 #include "WaitFor.h"
 
 #include <QByteArray>
@@ -79,6 +80,14 @@ public:
         }
         _spoolMounted = true;
         return true;
+    }
+
+    // After limitSpool() and once the queues are in place (a queue's driver goes through the
+    // spool folder too): the spool folder is filled up, so the next job's document finds no
+    // room. False when it cannot be.
+    bool fillSpool() const
+    {
+        return _spoolMounted && SmallDisk::fillFileSystemLeaving(spoolFolder(), 0);
     }
 
     // Starts the server; false, with the reason, when it cannot start here (no cupsd, or

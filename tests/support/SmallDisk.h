@@ -51,9 +51,13 @@ public:
 
     // Fills the disk with a file of its own until `room` bytes are left (whole pages of
     // the disk; 0 fills it up); false when it cannot.
-    bool fillLeaving(qint64 room)
+    bool fillLeaving(qint64 room) { return fillFileSystemLeaving(path(), room); }
+
+    // Fills the file system of the folder with a file "filler" in it until `room` bytes
+    // are left, as fillLeaving() does.
+    static bool fillFileSystemLeaving(const QString& folder, qint64 room)
     {
-        const QByteArray name = QFile::encodeName(path(QStringLiteral("filler")));
+        const QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral("filler")));
         const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (descriptor < 0)
             return false;

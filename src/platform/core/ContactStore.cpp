@@ -785,14 +785,20 @@ struct FolderReader
                 continue;
             const QString name = relative.isEmpty() ? entry.name : relative + u'/' + entry.name;
             const int handle = ::open(entry.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            // (A file left out whole is said by its name, as the reading below says it.)
+            const auto cannotRead = [&](const QString& why) {
+                issues.append({name, 0,
+                               QStringLiteral("The file \u201c%1\u201d cannot be read: %2.")
+                                   .arg(entry.name, why)});
+            };
             if (handle < 0) {
-                issues.append({name, 0, QString::fromLocal8Bit(std::strerror(errno))});
+                cannotRead(QString::fromLocal8Bit(std::strerror(errno)));
                 continue;
             }
             QFile file;
             if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
                 ::close(handle);
-                issues.append({name, 0, file.errorString()});
+                cannotRead(file.errorString());
                 continue;
             }
             QString reason;

@@ -20,7 +20,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <optional>
@@ -248,55 +248,59 @@ PrintOperation::Result PrintOperation::run()
         last = std::min<qint64>(last, printer.toPage() > 0 ? printer.toPage() : last);
     }
 
-    // A job for a printer of the print system is written first into the file Qt's engine
-    // would spool (a printer given a file writes its job there), then handed to its queue.
+    // A job for a printer of the print system is written first as a PDF file in a folder of
+    // its own, then handed to its queue.
     const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat
                          && printer.outputFileName().isEmpty() && !printer.printerName().isEmpty();
-    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/print-XXXXXX.job"));
     if (toQueue) {
-        if (!spool.open()) {
+        const QTemporaryDir spoolFolder(QDir::tempPath() + QStringLiteral("/print-XXXXXX"));
+        if (!spoolFolder.isValid()) {
             _errorString =
-                QStringLiteral("cannot write %1: %2").arg(spool.fileName(), spool.errorString());
+                QStringLiteral("cannot make a folder for the job in %1: %2")
+                    .arg(QDir::toNativeSeparators(QDir::tempPath()), spoolFolder.errorString());
             return Result::Failed;
         }
-        printer.setOutputFileName(spool.fileName());
+        const QString spool = spoolFolder.filePath(QStringLiteral("job.pdf"));
+        Error error;
+        if (!writePdf(spool, printer, first, last, &error)) {
+            _errorString = error.description;
+            return Result::Failed;
+        }
+        return submit(printer, spool) ? Result::Printed : Result::Failed;
     }
 
     const QString file = printer.outputFileName();
-    if (toQueue || printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) {
-        const Result result = printPages(printer, printer, first, last);
-        if (result != Result::Printed)
-            return result;
-        if (toQueue && !submit(printer, spool.fileName()))
-            return Result::Failed;
-        return Result::Printed;
-    }
-    // A PDF file is written as a save is, beside its place, every write checked: Qt's PDF
-    // writer goes on past a full disk, and a file cut short would pass for whole.
-    bool drawn = true;
+    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty())
+        return printPages(printer, printer, first, last);
+    // A PDF file is written as a save is, beside its place.
     Error error;
-    const bool written = replaceItem(
-        file,
-        [&](const QString& sibling, Error* writeError) {
-            NewFileDevice device(sibling);
-            if (!device.create(writeError))
-                return false;
-            QPdfWriter writer(&device);
-            writer.setPageLayout(printer.pageLayout());
-            writer.setResolution(printer.resolution());
-            writer.setTitle(_jobTitle);
-            writer.setCreator(QCoreApplication::applicationName());
-            drawn = printPages(writer, printer, first, last) == Result::Printed;
-            if (!drawn)
-                return Error::fail(writeError, QString(), 0, _errorString);
-            return device.finish(writeError);
-        },
-        &error);
-    if (written)
+    if (replaceItem(
+            file,
+            [&](const QString& sibling, Error* writeError) {
+                return writePdf(sibling, printer, first, last, writeError);
+            },
+            &error))
         return Result::Printed;
-    if (drawn) // else the drawing said why
-        _errorString = error.description;
+    _errorString = error.description;
     return Result::Failed;
+}
+
+bool PrintOperation::writePdf(const QString& path, const QPrinter& printer, qint64 first,
+                              qint64 last, Error* error)
+{
+    // Every write checked: Qt's PDF writer goes on past a full disk, and a file cut short
+    // would pass for whole (and a job of one would go to the printer).
+    NewFileDevice device(path);
+    if (!device.create(error))
+        return false;
+    QPdfWriter writer(&device);
+    writer.setPageLayout(printer.pageLayout());
+    writer.setResolution(printer.resolution());
+    writer.setTitle(_jobTitle);
+    writer.setCreator(QCoreApplication::applicationName());
+    if (printPages(writer, printer, first, last) != Result::Printed)
+        return Error::fail(error, QString(), 0, _errorString);
+    return device.finish(error);
 }
 
 PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device,

@@ -13,10 +13,11 @@
 // is put in place as a save puts a document (replaceItem()), and fails whole, the file
 // there before untouched, when any write fails (a full disk).
 //
-// A job for a printer of the print system is made as the PDF file Qt's print engine would
-// spool, and handed to the printer's queue by the program itself (PrintJob): Qt's engine
-// answers success whatever the print system made of the job, so a refused or failed job
-// went unreported.
+// A job for a printer of the print system is written as a PDF file into the temporary
+// folder, every write checked as for a PDF file saved (a full disk fails the job rather
+// than sending it cut short), and handed to the printer's queue by the program itself
+// (PrintJob): Qt's engine answers success whatever the print system made of the job, so a
+// refused or failed job went unreported.
 
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/PrintJob.h"
@@ -32,6 +33,8 @@ class QPrinter;
 class QWidget;
 
 namespace platform {
+
+struct Error;
 
 // What a printed view answers: the pagination hooks of a print operation.
 class PrintableView
@@ -94,6 +97,10 @@ private:
     // as the printer is).
     Result printPages(QPagedPaintDevice& device, const QPrinter& printer, qint64 first,
                       qint64 last);
+    // Writes the pages first ... last as a new PDF file at the path on the printer's page;
+    // false with the reason when the drawing or any write fails (the file is removed).
+    bool writePdf(const QString& path, const QPrinter& printer, qint64 first, qint64 last,
+                  Error* error);
 
     PrintableView& _view;
     PrintInfo _printInfo;
