@@ -137,6 +137,9 @@ QList<PrintJob::Option> jobOptions(QPrinter& printer)
     }
     if (!portrait)
         add("landscape", "");
+    // The job is drawn in colour: a grey job is the printer's to make.
+    if (printer.colorMode() == QPrinter::GrayScale)
+        add("print-color-mode", "monochrome");
     constexpr auto panelOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
     const QStringList chosen = printer.printEngine()->property(panelOptionsKey).toStringList();
     for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
