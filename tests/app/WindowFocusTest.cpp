@@ -164,3 +164,82 @@ TEST_F(WindowFocus, ARightClickOnAGraphicNotSelectedSelectsItAndShowsItsMenu)
     runPostedEvents();
 }
 
+// The palette opened from the keys, a click into one of its fields and typing, as a user
+// does it: the keys go to the field clicked and its value alone changes. A field that takes
+// no input (a barcode's size) takes no keys either: nothing changes, not even the first
+// field, which the palette's activation would otherwise give the keys to.
+TEST_F(WindowFocus, AClickIntoAPalettesFieldGivesItTheKeysAndTypingChangesItAlone)
+{
+    registerShapeClasses();
+    struct Case
+    {
+        const char* name;
+        bool barcode;
+        const char* field;
+        const char* typed;
+        QSizeF expected; // the size after, in place; empty: as before
+    };
+    const QRectF start(20, 20, 120, 80);
+    const Case cases[] = {
+        {"width", false, "_widthField", "2", QSizeF(144, 80)},
+        {"height", false, "_heightField", "0.5", QSizeF(120, 36)},
+        {"barcode width", true, "_widthField", "0.9", QSizeF()},
+    };
+    for (const Case& made : cases) {
+        SCOPED_TRACE(made.name);
+        const LBGraphicPtr graphic =
+            made.barcode ? LBGraphicPtr(LBFieldsController::barcodeImageForPropertyName(
+                QStringLiteral("kLBCode128Property")))
+                         : LBGraphicPtr(std::make_shared<LBRectangle>());
+        ASSERT_NE(graphic, nullptr);
+        graphic->setBounds(start);
+        graphic->setConstrainProportions(false);
+        openDesignWith(graphic);
+        const LBGraphicPtr shown = layer().value(0);
+        canvas()->selectGraphic(shown);
+        runPostedEvents();
+        const QRectF before = shown->bounds();
+        ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
+
+        // Inspector > Dimensions by its keys (a first press folds a palette showing it).
+        HUDWindowController* palette = nullptr;
+        QLineEdit* field = nullptr;
+        for (int press = 0; press < 2 && !field; ++press) {
+            QTest::keyClick(window->window(), Qt::Key_1, Qt::ControlModifier);
+            palette = app->smartInspector();
+            ASSERT_NE(palette, nullptr);
+            if (palette->selectedToolsTag() == HUDWindowController::CollapsedTools)
+                continue;
+            (void)waitFor([&] {
+                field = palette->window()->findChild<QLineEdit*>(QLatin1String(made.field));
+                if (field && !field->isVisible())
+                    field = nullptr;
+                return field != nullptr;
+            });
+        }
+        ASSERT_NE(field, nullptr) << "Ctrl+1 showed no Dimensions pane";
+        auto* xField = palette->window()->findChild<QLineEdit*>(QStringLiteral("_xLocField"));
+        ASSERT_NE(xField, nullptr);
+        const QString xText = xField->text();
+
+        // The click, the activation the window manager gives the palette for it, the typing
+        // into whatever has the keys then.
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        ASSERT_TRUE(activateWindow(palette->window())) << "the palette is not in front";
+        runPostedEvents();
+        QWidget* keys =
+            QApplication::focusWidget() ? QApplication::focusWidget() : palette->window();
+        if (field->isEnabled()) {
+            EXPECT_EQ(keys, field) << "the keys went to " << keys->objectName().toStdString();
+        }
+        QTest::keyClicks(keys, QLatin1String(made.typed));
+        QTest::keyClick(keys, Qt::Key_Return);
+        runPostedEvents();
+
+        EXPECT_EQ(shown->bounds(),
+                  made.expected.isEmpty() ? before : QRectF(before.topLeft(), made.expected));
+        EXPECT_EQ(xField->text(), xText) << "the typing went into X";
+        document->close();
+        runPostedEvents();
+    }
+}
