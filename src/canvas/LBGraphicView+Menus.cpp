@@ -139,7 +139,10 @@ QMenu* LBGraphicView::menuForEvent(const QPointF& point)
 
 void LBGraphicView::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = menuForEvent(convertFromWidget(event->pos()));
+    const QPointF point = convertFromWidget(event->pos());
+    if (event->reason() == QContextMenuEvent::Mouse)
+        selectGraphicForContextMenu(point);
+    QMenu* menu = menuForEvent(point);
     if (!menu)
         return;
     // The palette keeps its own menu; a menu made here goes when it closes.

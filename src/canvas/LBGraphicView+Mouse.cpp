@@ -380,6 +380,24 @@ void LBGraphicView::selectAndTrackMouseWithEvent(QMouseEvent* event)
     }
 }
 
+void LBGraphicView::selectGraphicForContextMenu(const QPointF& point)
+{
+    // While text is edited or a curve drawn, the press belongs to that work.
+    if (!_windowController || !document() || !selectedLayerIsVisible()
+        || _windowController->textMode() || _windowController->bezierMode())
+        return;
+    const LBGraphicPtr g = graphicUnderPoint(point, false);
+    if (!g || graphicIsSelected(g.get()))
+        return;
+    // As a left click: a crop goes on when its photo or crop graphic is clicked.
+    _keepCropOnSelection =
+        _imageGraphicForCrop && (g == _imageGraphicForCrop || g == _shapeGraphicForCrop);
+    clearSelection();
+    _keepCropOnSelection = false;
+    setUndoActionName(QStringLiteral("Selection Change"));
+    selectGraphic(g);
+}
+
 void LBGraphicView::rubberbandSelectWithEvent(QMouseEvent* event)
 {
     _tracker = std::make_unique<RubberbandTracker>(*this, trackingEvent(event));

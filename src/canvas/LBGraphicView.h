@@ -325,6 +325,9 @@ public:
     void selectAndTrackMouseWithEvent(QMouseEvent* event);
     void rubberbandSelectWithEvent(QMouseEvent* event);
     void handDragWithEvent(QMouseEvent* event);
+    // A right click: the graphic under the point, when not selected, becomes the selection
+    // (as a left click makes it), so that the contextual menu is the menu for it.
+    void selectGraphicForContextMenu(const QPointF& point);
     // Starts the move drag of the selection from the press; returns when it has ended.
     void startDrag(QMouseEvent* event);
     // One move step to the point; (-1, -1) takes the pointer's position.

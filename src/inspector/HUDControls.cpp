@@ -270,6 +270,9 @@ void installHUDStyle(QWidget* widget)
     QPalette palette = widget->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, Qt::white);
+    // A control that takes no input shows it, as its stepper does: dimmed.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
     // A selection shows on the dark fields in the program's own selection colour.
     palette.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Highlight));
     palette.setColor(QPalette::HighlightedText, Qt::white);

@@ -58,6 +58,9 @@ HUDWindow::HUDWindow(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A click on the background, a label or a disabled field takes the keys from a field,
+    // so that what is typed next does not land in a field the user did not choose.
+    setFocusPolicy(Qt::ClickFocus);
     platform::WindowController::forwardMenuKeysFromFields(this);
 }
 
@@ -80,6 +83,16 @@ void HUDWindow::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);
+}
+
+bool HUDWindow::event(QEvent* event)
+{
+    // Activated with no field chosen (by a click elsewhere than into a field, or from the
+    // menus), the window keeps the keys itself: left alone, the activation would give them
+    // to the first field, where typing meant for another field would change it.
+    if (event->type() == QEvent::WindowActivate && !focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
 }
 
 void HUDWindow::changeEvent(QEvent* event)

@@ -20,7 +20,8 @@ class Image;
 
 // A top-level tool window without a frame or shadow that shows without taking the focus
 // and follows its transient parent (the canvas's window). A press on its background
-// moves it.
+// moves it. Only a click into a field gives that field the keys: until then, and after a
+// click on anything else, the window itself holds them (and hands them to the canvas).
 class HUDWindow : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     bool isKeyWindow() const;
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The main window's menu keys (Save, Quit, Undo, …) work while the palette has the
     // keyboard.

@@ -3,6 +3,7 @@
 
 #include "window/LBWindowController.h"
 
+#include "canvas/LBGraphicView.h"
 #include "layouts/LBPageView.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/KXControlBar.h"
@@ -131,6 +132,16 @@ LBPageView* LBWindowController::currentPageView() const
     if (_mode == DesignMode)
         return _editController ? _editController->pageView() : nullptr;
     return _createController ? _createController->pageView() : nullptr;
+}
+
+QWidget* LBWindowController::keyView() const
+{
+    if (_mode == DesignMode)
+        return commandCanvas();
+    for (QWidget* view = currentPageView(); view && !view->isWindow(); view = view->parentWidget())
+        if (view->focusPolicy() & Qt::ClickFocus)
+            return view;
+    return nullptr;
 }
 
 std::optional<double> LBWindowController::zoomToFitSliderValue(const QSizeF& pageAtActualSize,

@@ -656,6 +656,9 @@ private:
     void applyZoomSliderValue();
     void setSliderValue(double value);
     LBPageView* currentPageView() const;
+    // The view that has the keys while the user chose no field: the design's canvas, or the
+    // preview's scrolling view of the sheets.
+    QWidget* keyView() const;
 
     // --- Split views (LBWindowController+Drawers.cpp) ---
     void setLayersHeight(double height, bool animated);

@@ -105,13 +105,13 @@ TEST_F(PaletteKeys, AFieldGivesUpItsMovesToTheMenusButKeepsItsEditingKeys)
     HUDWindowController* palette = app->newStandaloneInspector();
     ASSERT_NE(palette, nullptr);
     palette->toolsPopupAction(HUDWindowController::SizeTools);
-    auto* field = qobject_cast<QLineEdit*>(
-        shownField(palette, [](QWidget* each) { return qobject_cast<QLineEdit*>(each); }));
+    // The width field: not the first, so only the click gives it the keys.
+    auto* field = qobject_cast<QLineEdit*>(shownField(
+        palette, [](QWidget* each) { return each->objectName() == QLatin1String("_widthField"); }));
     ASSERT_NE(field, nullptr) << "no field shows in the palette";
-    // The user clicks into the field and types.
-    activate(palette);
+    // The user clicks into the field, which brings the palette to the front, and types.
     QTest::mouseClick(field, Qt::LeftButton);
-    field->setFocus();
+    activate(palette);
     ASSERT_TRUE(waitFor([field] { return QApplication::focusWidget() == field; }))
         << "the field took no focus";
     field->setText(QStringLiteral("12"));

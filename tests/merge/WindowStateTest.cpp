@@ -238,14 +238,16 @@ TEST_F(WindowState, AWindowMadeLargeCanBeMadeSmallAgainAndTheSheetsTakeTheWidth)
     expectSame(previewState(), small);
 
     // A window opened after it takes the large frame as far as its screen has room for it
-    // (the test's screen is narrower), the columns' widths and the least size, and can be
-    // made smaller.
+    // (the test's screen is narrower; a step down and to the right of the first, so that it
+    // does not lie exactly over it, and that much narrower), the columns' widths and the
+    // least size, and can be made smaller.
     resizeWindow(QSize(1600, 800));
     LBDocument other;
     TestWindowController* second = openWindowBeside(other);
     const QRect screen = second->window()->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(second->window()->frameGeometry()));
-    EXPECT_GE(second->window()->width(), std::min(1600, screen.width() - 20));
+    EXPECT_GE(second->window()->width(), std::min(1600, screen.width() - 50));
+    EXPECT_NE(second->window()->pos(), window()->pos());
     EXPECT_EQ(second->groupColumn()->width(), small.groupWidth);
     EXPECT_EQ(second->peopleColumn()->width(), small.peopleWidth);
     EXPECT_EQ(second->window()->minimumSize(), least.boundedTo(second->window()->size()));

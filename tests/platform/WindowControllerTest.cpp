@@ -11,13 +11,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -262,5 +265,37 @@ TEST(WindowController, ASecondWindowOfTheNameOpensBesideTheFirst)
     LoggingController next(&log);
     next.setWindowFrameAutosaveName(name);
     EXPECT_EQ(next.window()->geometry(), frame);
+    defaults.removeObjectForKey(key);
+}
+
+// Windows of the name as tall as the screen's room: each new one still lies on the screen
+// whole, none exactly over another.
+TEST(WindowController, WindowsOfTheNameAsTallAsTheScreenStillFitIt)
+{
+    const QString name = QStringLiteral("Tall");
+    const QString key = platform::WindowController::frameDefaultsKey(name);
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(key);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame(area.x() + 30, area.y(), 400, area.height());
+    QStringList log;
+    auto first = std::make_unique<LoggingController>(&log);
+    first->setWindowFrameAutosaveName(name);
+    first->window()->show();
+    first->window()->setGeometry(frame);
+    runPostedEvents();
+
+    std::vector<std::unique_ptr<LoggingController>> more;
+    QList<QPoint> places = {frame.topLeft()};
+    for (int n = 0; n < 3; ++n) {
+        more.push_back(std::make_unique<LoggingController>(&log));
+        more.back()->setWindowFrameAutosaveName(name);
+        more.back()->window()->show();
+        runPostedEvents();
+        const QRect opened = more.back()->window()->frameGeometry();
+        EXPECT_TRUE(area.contains(opened)) << "window " << n + 2 << " runs off the screen";
+        EXPECT_FALSE(places.contains(opened.topLeft())) << "window " << n + 2 << " covers another";
+        places << opened.topLeft();
+    }
     defaults.removeObjectForKey(key);
 }

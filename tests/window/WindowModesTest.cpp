@@ -430,7 +430,9 @@ TEST_F(WindowModes, TellsTheShellThatAWindowOpened)
     ApplicationServices::setShared(nullptr);
 }
 
-TEST_F(WindowModes, TheSearchFieldShowsAndTakesTheKeyboardOnceLoaded)
+// The search field shows, but the keyboard stays with the page: a field takes the keys
+// only once the user clicks into it (it would take Ctrl+E, say, as a move to its end).
+TEST_F(WindowModes, TheSearchFieldShowsButLeavesTheKeyboardToThePage)
 {
     RecordingFactories factories(&log, true, true, false);
     defaults().setBool(false, QStringLiteral("PreviewModeToolbarIsHidden"));
@@ -438,10 +440,10 @@ TEST_F(WindowModes, TheSearchFieldShowsAndTakesTheKeyboardOnceLoaded)
     QLineEdit* search = nullptr;
     ASSERT_TRUE(waitFor([&] {
         search = controller->searchField();
-        return search && controller->window()->focusWidget() == search;
-    })) << "the search field does not take the keyboard";
+        return search && search->isVisible();
+    })) << "the search field does not show";
+    runPostedEvents();
     EXPECT_TRUE(search->isEnabled());
-    EXPECT_TRUE(search->isVisible()); // in the preview toolbar
-    EXPECT_EQ(controller->window()->focusWidget(), search);
+    EXPECT_NE(controller->window()->focusWidget(), search);
     defaults().removeObjectForKey(QStringLiteral("PreviewModeToolbarIsHidden"));
 }

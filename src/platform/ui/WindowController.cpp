@@ -124,9 +124,12 @@ void WindowController::loadWindow()
     connect(_window, &QObject::destroyed, this, [this] { _window = nullptr; });
     _window->installEventFilter(this);
     // A new focus inside the window may change who answers the menus' commands.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (_window && now && now->window() == _window)
-            validateMenus();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!_window || !now || now->window() != _window)
+            return;
+        if (now == menuBarOf(_window) && old && old->window() == _window)
+            _focusBeforeMenuBar = old;
+        validateMenus();
     });
     synchronizeWindowTitleWithDocumentName();
     if (!_frameAutosaveName.isEmpty())
@@ -181,8 +184,14 @@ void WindowController::setMenuTable(const QList<MenuSpec>& table)
     QMenuBar* bar = main->menuBar();
     buildMenuBar(bar, table);
     const QList<QMenu*> menus = bar->findChildren<QMenu*>();
-    for (QMenu* menu : menus)
+    for (QMenu* menu : menus) {
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
+        // A menu closed with Escape leaves the bar holding the keys (the arrows walk its
+        // titles): they go back to where they were, so that the arrows and Delete act on
+        // the window's contents again (once the bar has taken them, after the closing).
+        connect(menu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, &WindowController::returnKeysFromMenuBar); });
+    }
     // A top-level menu hears every item of its own and of its submenus, by shortcut too.
     for (QAction* top : bar->actions()) {
         if (QMenu* menu = top->menu()) {
@@ -193,6 +202,24 @@ void WindowController::setMenuTable(const QList<MenuSpec>& table)
         }
     }
     validateMenus();
+}
+
+void WindowController::returnKeysFromMenuBar()
+{
+    // The window's own holder of the keys: the window may not be the active one at this
+    // moment (some platforms activate the menu's own window while it shows).
+    QMenuBar* bar = menuBarOf(_window);
+    if (!bar || _window->focusWidget() != bar)
+        return;
+    // Another menu of the bar open holds the keys as it should.
+    if (const QAction* open = bar->activeAction();
+        open && open->menu() && open->menu()->isVisible())
+        return;
+    QWidget* back = _focusBeforeMenuBar;
+    if (back && back->window() == _window && back->isVisible() && back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
+    else
+        bar->clearFocus();
 }
 
 void WindowController::updateMenuItems()
@@ -497,32 +524,6 @@ bool keepsFrame(const QWidget* window)
     return window && !(window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide));
 }
 
-// Where a window of that frame opens so that it does not cover another window of the same
-// name exactly (one not shown yet too): a step down and to the right from each, back to the
-// screen's top left where the step would take it past the screen.
-QPoint cascadedTopLeft(const QWidget* window, const QRect& frame, const QString& name)
-{
-    const QPoint step(22, 22);
-    const QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    const QList<QWidget*> windows = QApplication::topLevelWidgets();
-    const auto covers = [&](const QPoint& at) {
-        return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget* other) {
-            return other != window && other->property(frameNameProperty).toString() == name
-                   && (other->geometry().topLeft() - at).manhattanLength() <= 4;
-        });
-    };
-    QPoint at = frame.topLeft();
-    for (int tries = 0; tries < 100 && covers(at); ++tries) {
-        at += step;
-        if (area.isValid() && !area.contains(QRect(at, frame.size()).bottomRight()))
-            at = area.topLeft();
-    }
-    return at;
-}
-
 // The room a window's decorations take round its content: its own once it has been shown,
 // else another shown window's, else a title bar's height above it.
 QMargins decorationsOf(const QWidget* window)
@@ -540,6 +541,43 @@ QMargins decorationsOf(const QWidget* window)
             return margins(other);
     }
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+}
+
+// Where a window of that frame opens so that it does not cover another window of the same
+// name exactly (one not shown yet too): a step down and to the right from each, back to the
+// top left of the screen's room where the step would take it past the screen, and from
+// there on made smaller where it has to, so that every window lies on the screen whole.
+QRect cascadedFrame(const QWidget* window, const QRect& frame, const QString& name)
+{
+    const QPoint step(22, 22);
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area =
+        screen ? screen->availableGeometry().marginsRemoved(decorationsOf(window)) : QRect();
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    const auto covers = [&](const QPoint& at) {
+        return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget* other) {
+            return other != window && other->property(frameNameProperty).toString() == name
+                   && (other->geometry().topLeft() - at).manhattanLength() <= 4;
+        });
+    };
+    QRect at = frame;
+    bool wrapped = false;
+    for (int tries = 0; tries < 100 && covers(at.topLeft()); ++tries) {
+        at.translate(step);
+        if (!area.isValid() || area.contains(at))
+            continue;
+        if (!wrapped) {
+            wrapped = true;
+            at.moveTopLeft(area.topLeft());
+        } else {
+            at.setSize(at.size()
+                           .boundedTo(QSize(area.right() + 1 - at.x(), area.bottom() + 1 - at.y()))
+                           .expandedTo(window->minimumSize()));
+        }
+    }
+    return at;
 }
 
 // The saved frame made to lie on the screen the window opens on (the one holding most of
@@ -590,7 +628,7 @@ void WindowController::setWindowFrameAutosaveName(const QString& name)
     if (saved.isEmpty() || frame.width() <= 0 || frame.height() <= 0)
         return;
     if (held)
-        frame.moveTopLeft(cascadedTopLeft(_window, frame, name));
+        frame = cascadedFrame(_window, fittedToScreen(_window, frame), name);
     _window->setGeometry(fittedToScreen(_window, frame));
     _fitFrameOnShow = !_window->isVisible();
 }

@@ -37,6 +37,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -186,6 +187,8 @@ private:
     void saveFrame() const;
     // Validates the menu bar's items that have the key as their shortcut.
     void validateMenuItemsForKey(const QKeyEvent* event);
+    // Gives the keys back from the menu bar to the widget that had them before it.
+    void returnKeysFromMenuBar();
 
     Document* _document = nullptr;
     QString _windowName;
@@ -193,6 +196,8 @@ private:
     QString _frameAutosaveName;
     QString _title;
     QList<MenuSpec> _menuTable;
+    // The widget that had the keys when the menu bar took them.
+    QPointer<QWidget> _focusBeforeMenuBar;
     bool _closeApproved = false;
     bool _focusObserved = false;
     bool _asking = false;
