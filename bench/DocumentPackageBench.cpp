@@ -81,18 +81,6 @@ struct Fixture
     QString package;
 };
 
-// The resident set now, MiB.
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0.0;
-}
-
 void reportSizes(benchmark::State& state, const Fixture& fixture, double residentBefore)
 {
     const double contents =

@@ -9,15 +9,27 @@
 
 #include <malloc.h>
 
-inline double peakResidentMiB()
+// A figure of the process's status in kB ("VmHWM:", "VmRSS:"), as MiB.
+inline double statusMiB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0.0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0.0;
+}
+
+inline double peakResidentMiB()
+{
+    return statusMiB("VmHWM:");
+}
+
+// The resident set now, MiB (0 where the system does not say).
+inline double residentMiB()
+{
+    return statusMiB("VmRSS:");
 }
 
 // Hands the memory freed so far back to the system and sets the peak resident set back to

@@ -6,6 +6,7 @@
 
 #include "document/DimensionInfo.h"
 #include "document/DocumentWindowController.h"
+#include "document/LargeContents.h"
 #include "document/LayerWalk.h"
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
@@ -14,6 +15,8 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
+#include "platform/core/OutsideFile.h"
+#include "platform/core/PiecewiseReading.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
@@ -22,6 +25,7 @@
 #include "platform/drawing/Image.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ProgressWindow.h"
 
 #include <QDebug>
 #include <QDir>
@@ -33,6 +37,7 @@
 
 using platform::Archive;
 using platform::Error;
+using platform::FileBound;
 using platform::FileWrapper;
 
 namespace {
@@ -202,6 +207,95 @@ QVariantList variantsOf(const QList<T>& list, Convert convert)
     return values;
 }
 
+// The contents read a piece at a time: the text without the records' bytes and the records
+// read from them, or the whole text when the records are of a form read whole.
+struct ContentsRead
+{
+    QByteArray text;
+    std::optional<QStringList> records;
+};
+
+// The records of the reading under way, read apart from the text, for the loading of the
+// dictionary to take (main thread).
+std::optional<QStringList>* recordsReadAside = nullptr;
+
+Error notAPropertyList(const QString& reason)
+{
+    return Error{LBDocumentErrorDomain, LBDocument::NotAPropertyListError,
+                 QStringLiteral("The graphics list is not a property list: %1").arg(reason)};
+}
+
+// The work of the worker thread: the file a megabyte at a time, the records' bytes parsed
+// into strings as they come, the rest of the text kept; stopped between pieces when the
+// user cancels. A failure leaves its reason in `failure`.
+void readContentsInPieces(const QString& path, platform::ProgressWindow::Work& work,
+                          ContentsRead& out, Error& failure)
+{
+    QString reason;
+    if (!platform::outsideFileWithin(path, FileBound::DocumentContents, &reason)) {
+        failure = Error{LBDocumentErrorDomain, LBDocument::NoContentsError, reason};
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = Error{LBDocumentErrorDomain, LBDocument::NoContentsError,
+                        QStringLiteral("The file \"%1\" cannot be read: %2")
+                            .arg(shown(path), file.errorString())};
+        return;
+    }
+    const qint64 size = file.size();
+    platform::ArchivedStringListReader records;
+    platform::PropertyListDataSplitter splitter(
+        key::importTextArray, [&records](QByteArrayView bytes) { return records.read(bytes); });
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qint64 done = 0;
+    bool refused = false;
+    for (;;) {
+        if (work.isCancelled())
+            return;
+        const qint64 read = file.read(piece.data(), piece.size());
+        if (read < 0) {
+            failure = Error{LBDocumentErrorDomain, LBDocument::NoContentsError,
+                            QStringLiteral("The file \"%1\" cannot be read: %2")
+                                .arg(shown(path), file.errorString())};
+            return;
+        }
+        if (read == 0)
+            break;
+        if (!splitter.read(QByteArrayView(piece.constData(), read))) {
+            if (!splitter.error().isEmpty()) {
+                failure = notAPropertyList(splitter.error());
+                return;
+            }
+            refused = true;
+            break;
+        }
+        done += read;
+        work.setFraction(size > 0 ? std::min(1.0, double(done) / double(size)) : 1.0);
+    }
+    if (!refused && !splitter.finish()) {
+        failure = notAPropertyList(splitter.error());
+        return;
+    }
+    const int values = splitter.valuesHandedOn();
+    std::optional<QStringList> strings = values == 1 && !refused ? records.finish() : std::nullopt;
+    if (values > 0 && !strings) {
+        // Records of another form (or repeated) are read the way any text is, whole.
+        piece = QByteArray();
+        std::optional<QByteArray> whole =
+            platform::readOutsideFile(path, FileBound::DocumentContents, &reason);
+        if (!whole) {
+            failure = Error{LBDocumentErrorDomain, LBDocument::NoContentsError, reason};
+            return;
+        }
+        out.text = std::move(*whole);
+        return;
+    }
+    out.text = splitter.takeRest();
+    out.records = std::move(strings);
+    work.setFraction(1.0);
+}
+
 } // namespace
 
 // ==== Document types =====================================================================
@@ -304,18 +398,48 @@ bool LBDocument::readFromFile(const QString& path, const QString& type, Error* e
         return fail(error, NoContentsError,
                     QStringLiteral("The document package \"%1\" holds no file \"%2\".")
                         .arg(name, contentsName));
-    Error readError;
-    const std::optional<QByteArray> data =
-        contents->regularFileContents(platform::FileBound::DocumentContents, &readError);
-    if (!data)
-        return fail(error, NoContentsError, readError.description);
+    std::optional<QByteArray> data;
+    std::optional<QStringList> records;
+    const QString contentsPath = contents->path();
+    const qint64 contentsSize = contentsPath.isEmpty() ? 0 : QFileInfo(contentsPath).size();
+    if (contentsSize >= ContentsReadInPiecesBytes
+        && contentsSize <= FileBound::DocumentContents.bytes) {
+        // A large merge's records: read aside, with the window answering. (A file past the
+        // bound is refused below without a sheet.)
+        ContentsRead read;
+        Error failure;
+        const bool finished = platform::ProgressWindow::runWithCancel(
+            dialogString(QStringLiteral("Opening \u201c%1\u201d")).arg(name),
+            dialogString(QStringLiteral("Reading the records of \u201c%1\u201d\u2026")).arg(name),
+            nullptr, [&](platform::ProgressWindow::Work& work) {
+                readContentsInPieces(contentsPath, work, read, failure);
+            });
+        if (!finished)
+            return Error::fail(error, platform::CancelledErrorDomain, 0,
+                               QStringLiteral("The opening of \"%1\" was cancelled.").arg(name));
+        if (!failure.description.isEmpty()) {
+            if (error)
+                *error = failure;
+            return false;
+        }
+        data = std::move(read.text);
+        records = std::move(read.records);
+    } else {
+        Error readError;
+        data = contents->regularFileContents(platform::FileBound::DocumentContents, &readError);
+        if (!data)
+            return fail(error, NoContentsError, readError.description);
+    }
     // An empty file is a damaged document, never an empty one: saving that would lose
     // the design.
     if (data->trimmed().isEmpty())
         return fail(error, NoContentsError,
                     QStringLiteral("The file \"%1\" of the document package \"%2\" is empty.")
                         .arg(contentsName, name));
-    if (!loadDataRepresentation(*data, type, error))
+    recordsReadAside = &records;
+    const bool loaded = loadDataRepresentation(*data, type, error);
+    recordsReadAside = nullptr;
+    if (!loaded)
         return false;
 
     const QString packagePath = package->path();
@@ -566,12 +690,15 @@ void LBDocument::loadDocumentSettings(const QVariantMap& d)
     if (d.value(key::projectDescription).typeId() == QMetaType::QVariantMap)
         setProjectDescription(d.value(key::projectDescription).toMap());
     const qint64 columns = integerValue(d.value(key::numImportColumns));
+    std::optional<QStringList> readAside =
+        recordsReadAside ? std::exchange(*recordsReadAside, std::nullopt) : std::nullopt;
     if (columns != 0) {
-        if (const auto rows = listOf(d.value(key::importTextArray))) {
-            const auto titles = listOf(d.value(key::importColumnTitles));
+        const auto titles = listOf(d.value(key::importColumnTitles));
+        if (readAside)
+            setImportTextArray(*readAside, columns, titles ? stringsOf(*titles) : QStringList());
+        else if (const auto rows = listOf(d.value(key::importTextArray)))
             setImportTextArray(stringsOf(*rows), columns,
                                titles ? stringsOf(*titles) : QStringList());
-        }
     }
     if (d.contains(key::postnetBarcode))
         _postnetBarcodeLocation = integerValue(d.value(key::postnetBarcode));

@@ -1,8 +1,10 @@
 #include "platform/core/Archive.h"
 
+#include "platform/core/PiecewiseReading.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/PropertyListTree.h"
 #include "platform/core/TextForms.h"
+#include "platform/core/XmlParser.h"
 #include "platform/drawing/BezierPath.h"
 #include "platform/drawing/Shadow.h"
 #include "platform/text/AttributedString.h"
@@ -930,6 +932,188 @@ QByteArray Archive::archivedDataWithPrintInfo(const PrintInfo& printInfo)
 std::optional<PrintInfo> Archive::printInfoFromArchivedData(const QByteArray& data)
 {
     return archivedValueOfType<PrintInfo>(data);
+}
+
+// ==== A list of strings read a piece at a time ===========================================
+
+// Follows the one form archivedDataWithArray() gives a list of strings:
+//
+//     <plist><dict>
+//         <key>archive</key><integer>1</integer>
+//         <key>root</key><dict>
+//             <key>items</key><array>
+//                 <dict><key>type</key><string>value</string>
+//                       <key>value</key><string>...</string></dict> ...
+//             </array>
+//             <key>type</key><string>array</string>
+//         </dict>
+//     </dict></plist>
+//
+// and refuses anything else (another element, a key repeated or unknown), which the whole
+// reader then judges.
+class ArchivedStringsParser : public XmlParser
+{
+public:
+    QStringList strings;
+
+    bool complete() const { return _archive && _root && _items && _arrayType && _stack.empty(); }
+
+private:
+    enum class Place { Plist, Top, Root, Items, Entry };
+    enum class Text { None, Key, Version, RootType, EntryType, EntryValue };
+
+    void refuse() { abort(QStringLiteral("not an archived list of strings")); }
+
+    void startElement(QByteArrayView name, const XmlAttributes&) override
+    {
+        if (_text != Text::None)
+            return refuse();
+        if (_stack.empty()) {
+            if (name != "plist" || _top)
+                return refuse();
+            _stack.push_back(Place::Plist);
+            return;
+        }
+        const Place place = _stack.back();
+        if (place == Place::Plist) {
+            if (name != "dict" || _top)
+                return refuse();
+            _top = true;
+            _stack.push_back(Place::Top);
+            return;
+        }
+        if (place == Place::Items) {
+            if (name != "dict")
+                return refuse();
+            _entryType = _entryHasValue = false;
+            _stack.push_back(Place::Entry);
+            return;
+        }
+        // In a dictionary: a key, or the value of the key just read.
+        if (name == "key") {
+            if (!_key.isNull())
+                return refuse();
+            startText(Text::Key);
+            return;
+        }
+        if (_key.isNull())
+            return refuse();
+        const QByteArray key = std::exchange(_key, QByteArray());
+        const auto once = [this](bool& seen) {
+            if (seen) {
+                refuse();
+                return false;
+            }
+            seen = true;
+            return true;
+        };
+        if (place == Place::Top && key == "archive" && name == "integer") {
+            if (once(_archive))
+                startText(Text::Version);
+        } else if (place == Place::Top && key == "root" && name == "dict") {
+            if (once(_root))
+                _stack.push_back(Place::Root);
+        } else if (place == Place::Root && key == "items" && name == "array") {
+            if (once(_items))
+                _stack.push_back(Place::Items);
+        } else if (place == Place::Root && key == "type" && name == "string") {
+            if (once(_arrayType))
+                startText(Text::RootType);
+        } else if (place == Place::Entry && key == "type" && name == "string") {
+            if (once(_entryType))
+                startText(Text::EntryType);
+        } else if (place == Place::Entry && key == "value" && name == "string") {
+            if (once(_entryHasValue))
+                startText(Text::EntryValue);
+        } else {
+            refuse();
+        }
+    }
+
+    void endElement(QByteArrayView) override
+    {
+        switch (std::exchange(_text, Text::None)) {
+        case Text::None: break;
+        case Text::Key: _key = _textBytes.isNull() ? QByteArray("") : _textBytes; return;
+        case Text::Version:
+            if (_textBytes != "1")
+                refuse();
+            return;
+        case Text::RootType:
+            if (_textBytes != "array")
+                refuse();
+            return;
+        case Text::EntryType:
+            if (_textBytes != "value")
+                refuse();
+            return;
+        case Text::EntryValue: _value = QString::fromUtf8(_textBytes); return;
+        }
+        // A container ends.
+        if (!_key.isNull())
+            return refuse();
+        if (_stack.back() == Place::Entry) {
+            if (!_entryType || !_entryHasValue)
+                return refuse();
+            strings.append(std::move(_value));
+            _value = QString();
+        }
+        _stack.pop_back();
+    }
+
+    void characters(QByteArrayView text) override
+    {
+        if (_text != Text::None) {
+            _textBytes.append(text);
+            return;
+        }
+        for (char c : text) {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return refuse();
+        }
+    }
+
+    void startText(Text text)
+    {
+        _text = text;
+        _textBytes.clear();
+    }
+
+    std::vector<Place> _stack;
+    Text _text = Text::None;
+    QByteArray _textBytes;
+    QByteArray _key;
+    QString _value;
+    bool _top = false;
+    bool _archive = false;
+    bool _root = false;
+    bool _items = false;
+    bool _arrayType = false;
+    bool _entryType = false;
+    bool _entryHasValue = false;
+};
+
+ArchivedStringListReader::ArchivedStringListReader()
+    : _parser(std::make_unique<ArchivedStringsParser>())
+{
+    _parser->begin();
+}
+
+ArchivedStringListReader::~ArchivedStringListReader() = default;
+
+bool ArchivedStringListReader::read(QByteArrayView piece)
+{
+    if (_refused)
+        return false;
+    _refused = !_parser->parsePiece(piece, false);
+    return !_refused;
+}
+
+std::optional<QStringList> ArchivedStringListReader::finish()
+{
+    if (_refused || !_parser->parsePiece(QByteArrayView(), true) || !_parser->complete())
+        return std::nullopt;
+    return std::move(_parser->strings);
 }
 
 } // namespace platform

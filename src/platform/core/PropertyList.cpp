@@ -1,4 +1,5 @@
 #include "platform/core/PropertyList.h"
+#include "platform/core/PiecewiseReading.h"
 
 #include "platform/core/PropertyListTree.h"
 #include "platform/core/TextForms.h"
@@ -2271,6 +2272,289 @@ QByteArray PropertyList::TextBuilder::text()
 QByteArray PropertyList::toXml(const QVariant& value)
 {
     return XmlWriter().write(value);
+}
+
+// ==== Text with one data value handed on =================================================
+
+// Follows the text's tokens as far as finding the value needs: strings, comments, data
+// blocks, and the nesting of containers; everything else is the parser's to judge.
+struct PropertyListDataSplitter::Scanner
+{
+    enum class State {
+        Between,      // between tokens
+        Unquoted,     // in a string without quotes
+        Quoted,       // in a quoted string
+        QuotedEscape, // after a backslash in a quoted string
+        Slash,        // after a '/' between tokens: a comment or a string starts
+        LineComment,  // to the end of the line
+        BlockComment, // to "*/"
+        BlockCommentStar,
+        OtherData, // in a data block that is not the value
+        Value,     // in the value: its digits are handed on
+        Stopped,
+    };
+
+    QByteArray key;
+    Sink sink;
+    QByteArray rest;
+    State state = State::Between;
+    char quote = 0;
+    int depth = 0;
+    // Whether the container the depth-1 tokens are in is a dictionary.
+    bool inTopDictionary = false;
+    // The spelling of the string being read in the top dictionary, while it may still be
+    // the key (plain and no longer than it).
+    QByteArray token;
+    bool tokenMayBeKey = false;
+    // The last token of the top dictionary was the key; then '=' followed it.
+    bool keyRead = false;
+    bool equalsRead = false;
+    int pending = -1;
+    QByteArray decoded;
+    qint64 line = 1;
+    int handedOn = 0;
+    QString error;
+
+    void startToken(char first)
+    {
+        token.clear();
+        tokenMayBeKey = depth == 1 && inTopDictionary;
+        if (first)
+            addToToken(first);
+    }
+    void addToToken(char c)
+    {
+        if (!tokenMayBeKey)
+            return;
+        if (token.size() >= key.size())
+            tokenMayBeKey = false;
+        else
+            token.append(c);
+    }
+    void endToken()
+    {
+        keyRead = tokenMayBeKey && token == key;
+        equalsRead = false;
+        state = State::Between;
+    }
+
+    // A character in a string without quotes, or the first after it.
+    void unquoted(char c)
+    {
+        if (isUnquoted(c)) {
+            addToToken(c);
+        } else {
+            endToken();
+            between(c);
+        }
+    }
+
+    // A character between tokens.
+    void between(char c)
+    {
+        if (isSpace(c))
+            return;
+        if (c == '/') {
+            state = State::Slash;
+            return;
+        }
+        if (isQuote(c)) {
+            quote = c;
+            startToken(0);
+            state = State::Quoted;
+            return;
+        }
+        if (isUnquoted(c)) {
+            startToken(c);
+            state = State::Unquoted;
+            return;
+        }
+        const bool armed = keyRead && equalsRead;
+        const bool key = keyRead;
+        keyRead = equalsRead = false;
+        switch (c) {
+        case '{':
+        case '(':
+            if (++depth == 1)
+                inTopDictionary = c == '{';
+            break;
+        case '}':
+        case ')': --depth; break;
+        case '=':
+            keyRead = key && depth == 1;
+            equalsRead = keyRead;
+            break;
+        case '<':
+            if (armed && depth == 1 && inTopDictionary) {
+                ++handedOn;
+                pending = -1;
+                state = State::Value;
+            } else {
+                state = State::OtherData;
+            }
+            break;
+        default: break;
+        }
+    }
+
+    // Reads [p, end); false when reading stops.
+    bool read(const char* p, const char* end)
+    {
+        while (p < end) {
+            if (state == State::Value) {
+                p = readValue(p, end);
+                if (!p)
+                    return false;
+                continue;
+            }
+            if (state == State::Stopped)
+                return false;
+            // Up to the value, or to the end of the piece, kept as it is.
+            const char* from = p;
+            for (; p < end && state != State::Value; ++p) {
+                const char c = *p;
+                if (c == '\n')
+                    ++line;
+                switch (state) {
+                case State::Between: between(c); break;
+                case State::Unquoted: unquoted(c); break;
+                case State::Quoted:
+                    if (c == '\\') {
+                        tokenMayBeKey = false;
+                        state = State::QuotedEscape;
+                    } else if (c == quote) {
+                        endToken();
+                    } else {
+                        addToToken(c);
+                    }
+                    break;
+                case State::QuotedEscape: state = State::Quoted; break;
+                case State::Slash:
+                    if (c == '/') {
+                        state = State::LineComment;
+                    } else if (c == '*') {
+                        state = State::BlockComment;
+                    } else {
+                        // A string that starts with the slash.
+                        startToken('/');
+                        state = State::Unquoted;
+                        unquoted(c);
+                    }
+                    break;
+                case State::LineComment:
+                    if (c == '\n' || c == '\r')
+                        state = State::Between;
+                    break;
+                case State::BlockComment:
+                    if (c == '*')
+                        state = State::BlockCommentStar;
+                    break;
+                case State::BlockCommentStar:
+                    if (c == '/')
+                        state = State::Between;
+                    else if (c != '*')
+                        state = State::BlockComment;
+                    break;
+                case State::OtherData:
+                    if (c == '>')
+                        state = State::Between;
+                    break;
+                case State::Value:
+                case State::Stopped: break;
+                }
+            }
+            rest.append(from, p - from);
+        }
+        return true;
+    }
+
+    // The value's digits from p; where reading goes on, or null when it stops.
+    const char* readValue(const char* p, const char* end)
+    {
+        decoded.resize((end - p) / 2 + 1);
+        char* o = decoded.data();
+        for (; p < end; ++p) {
+            const char c = *p;
+            const int v = hexValue(c);
+            if (v >= 0) {
+                if (pending < 0) {
+                    pending = v;
+                } else {
+                    *o++ = char(pending << 4 | v);
+                    pending = -1;
+                }
+            } else if (c == '>') {
+                break;
+            } else if (isSpace(c)) {
+                if (c == '\n')
+                    ++line;
+            } else {
+                return stop(
+                    QStringLiteral("line %1: %2 in a data block").arg(line).arg(describeChar(c)));
+            }
+        }
+        if (o != decoded.data() && !sink(QByteArrayView(decoded.data(), o - decoded.data()))) {
+            state = State::Stopped;
+            return nullptr;
+        }
+        if (p < end) {
+            // The closing '>'.
+            if (pending >= 0)
+                return stop(
+                    QStringLiteral("line %1: odd number of hex digits in a data block").arg(line));
+            rest.append('>');
+            state = State::Between;
+            ++p;
+        }
+        return p;
+    }
+
+    const char* stop(const QString& message)
+    {
+        error = message;
+        state = State::Stopped;
+        return nullptr;
+    }
+};
+
+PropertyListDataSplitter::PropertyListDataSplitter(const QString& key, Sink sink)
+    : _scanner(std::make_unique<Scanner>())
+{
+    _scanner->key = key.toUtf8();
+    _scanner->sink = std::move(sink);
+}
+
+PropertyListDataSplitter::~PropertyListDataSplitter() = default;
+
+bool PropertyListDataSplitter::read(QByteArrayView piece)
+{
+    return _scanner->read(piece.begin(), piece.end());
+}
+
+bool PropertyListDataSplitter::finish()
+{
+    if (_scanner->state == Scanner::State::Stopped)
+        return false;
+    if (_scanner->state == Scanner::State::Value) {
+        _scanner->error = QStringLiteral("line %1: unterminated data block").arg(_scanner->line);
+        return false;
+    }
+    return true;
+}
+
+QByteArray PropertyListDataSplitter::takeRest()
+{
+    return std::exchange(_scanner->rest, QByteArray());
+}
+
+int PropertyListDataSplitter::valuesHandedOn() const
+{
+    return _scanner->handedOn;
+}
+
+QString PropertyListDataSplitter::error() const
+{
+    return _scanner->error;
 }
 
 } // namespace platform

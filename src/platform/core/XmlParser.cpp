@@ -149,6 +149,31 @@ bool XmlParser::parse(QByteArrayView document, const char* encoding)
     _errorLine = _errorColumn = 0;
     _retryEncoding = nullptr;
     _expat = std::make_unique<Expat>(*this, encoding);
+    const bool ok = parseChunks(document, true);
+    _expat.reset();
+    return ok;
+}
+
+void XmlParser::begin()
+{
+    _errorMessage.clear();
+    _errorLine = _errorColumn = 0;
+    _retryEncoding = nullptr;
+    _expat = std::make_unique<Expat>(*this, nullptr);
+}
+
+bool XmlParser::parsePiece(QByteArrayView piece, bool last)
+{
+    if (!_expat)
+        return false;
+    const bool ok = parseChunks(piece, last);
+    if (!ok || last)
+        _expat.reset();
+    return ok;
+}
+
+bool XmlParser::parseChunks(QByteArrayView document, bool last)
+{
     XML_Parser parser = _expat->parser;
     // expat takes at most INT_MAX bytes a call.
     const char* p = document.data();
@@ -157,7 +182,7 @@ bool XmlParser::parse(QByteArrayView document, const char* encoding)
     do {
         const int chunk = int(std::min<qsizetype>(left, INT_MAX));
         left -= chunk;
-        ok = XML_Parse(parser, p, chunk, left == 0) == XML_STATUS_OK;
+        ok = XML_Parse(parser, p, chunk, last && left == 0) == XML_STATUS_OK;
         p += chunk;
     } while (ok && left > 0);
     if (!ok && !_expat->aborted) {
@@ -167,7 +192,6 @@ bool XmlParser::parse(QByteArrayView document, const char* encoding)
         if (XML_GetErrorCode(parser) == XML_ERROR_UNKNOWN_ENCODING)
             _retryEncoding = _expat->encoding;
     }
-    _expat.reset();
     return ok;
 }
 

@@ -64,6 +64,13 @@ public:
     // and the error position say why and where. A parser may parse again.
     bool parse(QByteArrayView document);
 
+    // The same for a document too large to hold, read a piece at a time: begin(), then
+    // parsePiece() for each piece in order, `last` set on the final one (it may be empty).
+    // False, as parse() is, at the first piece where the document fails; no further piece
+    // is read then. The encoding must be declared by its standard name.
+    void begin();
+    bool parsePiece(QByteArrayView piece, bool last);
+
     // From a handler: stops the parse, which then fails with message, placed at the event
     // being handled.
     void abort(const QString& message);
@@ -91,6 +98,7 @@ private:
     friend struct Expat;
 
     bool parse(QByteArrayView document, const char* encoding);
+    bool parseChunks(QByteArrayView piece, bool last);
 
     std::unique_ptr<Expat> _expat;
     const char* _retryEncoding = nullptr;

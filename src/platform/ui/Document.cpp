@@ -8,6 +8,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/DocumentFileDialog.h"
+#include "platform/ui/ProgressWindow.h"
 #include "platform/ui/WindowController.h"
 
 #include <QDir>
@@ -378,7 +379,9 @@ void Document::revertDocumentToSaved()
     if (_fileName.isNull())
         return;
     Error error;
-    if (!revertToContentsOfFile(_fileName, _fileType, &error))
+    // A reading the user cancelled leaves the document as it was, and says nothing.
+    if (!revertToContentsOfFile(_fileName, _fileType, &error)
+        && error.domain != CancelledErrorDomain)
         presentError(Failure::Reverting, error);
 }
 

@@ -6,10 +6,12 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/DocumentFileDialog.h"
+#include "platform/ui/ProgressWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace platform {
@@ -127,13 +129,15 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     Error reason;
     if (Document* document = readDocument(path, &reason))
         return document;
+    if (error)
+        *error = reason;
+    if (reason.domain == CancelledErrorDomain)
+        return nullptr;
     Alert alert;
     alert.messageText = dialogString("The document \u201c%1\u201d could not be opened.")
                             .arg(QFileInfo(path).fileName());
     alert.informativeText = reason.description;
     alert.runModal();
-    if (error)
-        *error = reason;
     return nullptr;
 }
 
@@ -210,17 +214,29 @@ void DocumentController::openDocument(QWidget* window, const QStringList& others
         new DocumentFileDialog(window, DocumentFileDialog::Open, _types.extensions + others);
     openInUsersFolder(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog, others, openOthers] {
-        QStringList handedOn;
-        // Each failure is reported as it happens; the other files still open.
-        for (const QString& path : dialog->selectedDocumentPaths()) {
-            if (openOthers && others.contains(QFileInfo(path).suffix()))
-                handedOn << path;
-            else
-                openDocumentWithContentsOfFile(path);
-        }
-        if (!handedOn.isEmpty())
-            openOthers(handedOn);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, others, openOthers, window] {
+        // Read once the panel is gone: a reading may run the event loop (its progress sheet),
+        // which must not find the panel half closed.
+        const QStringList paths = dialog->selectedDocumentPaths();
+        QPointer<QWidget> from(window);
+        QMetaObject::invokeMethod(
+            this,
+            [this, paths, others, openOthers, from] {
+                QStringList handedOn;
+                // A reader's progress shows on the window the command came from.
+                ProgressWindow::setCommandWindow(from);
+                const auto opened = qScopeGuard([] { ProgressWindow::setCommandWindow(nullptr); });
+                // Each failure is reported as it happens; the other files still open.
+                for (const QString& path : paths) {
+                    if (openOthers && others.contains(QFileInfo(path).suffix()))
+                        handedOn << path;
+                    else
+                        openDocumentWithContentsOfFile(path);
+                }
+                if (!handedOn.isEmpty())
+                    openOthers(handedOn);
+            },
+            Qt::QueuedConnection);
     });
     dialog->begin();
 }

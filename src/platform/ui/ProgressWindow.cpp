@@ -1,11 +1,18 @@
 #include "platform/ui/ProgressWindow.h"
 
+#include "platform/core/Strings.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +28,12 @@ ProgressWindow::Monitor& monitor()
     return instance;
 }
 
+QPointer<QWidget>& commandWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
 // The bar counts in thousandths of the maximum, so real values show smoothly.
 constexpr int BarSteps = 1000;
 
@@ -31,6 +44,7 @@ struct ProgressWindow::Widgets
     QPointer<QDialog> dialog;
     QLabel* message = nullptr;
     QProgressBar* bar = nullptr;
+    QPushButton* cancel = nullptr;
 };
 
 void ProgressWindow::setMonitor(Monitor newMonitor)
@@ -89,6 +103,74 @@ void ProgressWindow::changed(Change change)
     }
     if (monitor())
         monitor()(*this, change);
+}
+
+bool ProgressWindow::isCancellable() const
+{
+    return _widgets->cancel;
+}
+
+void ProgressWindow::addCancelButton(std::function<void()> cancel)
+{
+    QDialog* dialog = _widgets->dialog;
+    if (!dialog)
+        return;
+    auto* buttons = new QDialogButtonBox(dialog);
+    _widgets->cancel = buttons->addButton(
+        LocalizedString(QStringLiteral("Cancel"), QStringLiteral("DialogStrings")),
+        QDialogButtonBox::RejectRole);
+    dialog->layout()->addWidget(buttons);
+    QPushButton* button = _widgets->cancel;
+    // Escape and the window's close box cancel too; the window stays until the work has
+    // stopped.
+    const auto cancelled = [button, cancel] {
+        button->setEnabled(false);
+        cancel();
+    };
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, cancelled);
+    QObject::connect(dialog, &QDialog::rejected, dialog, [dialog, cancelled] {
+        cancelled();
+        dialog->show();
+    });
+    dialog->adjustSize();
+}
+
+void ProgressWindow::setCommandWindow(QWidget* window)
+{
+    commandWindow() = window;
+}
+
+bool ProgressWindow::runWithCancel(const QString& title, const QString& message,
+                                   QWidget* documentWindow, const std::function<void(Work&)>& work)
+{
+    Work told;
+    ProgressWindow* window = startProgressWindowWithTitle(
+        title, 1.0, documentWindow ? documentWindow : commandWindow().data());
+    if (!window) {
+        work(told);
+        return !told.isCancelled();
+    }
+    window->setMessage(message);
+    window->addCancelButton([&told] { told.cancel(); });
+    QEventLoop loop;
+    QTimer shown;
+    shown.setInterval(100);
+    QObject::connect(&shown, &QTimer::timeout, &loop, [window, &told] {
+        if (told.fraction() != window->value())
+            window->setValue(told.fraction());
+    });
+    std::unique_ptr<QThread> thread(QThread::create([&work, &told] { work(told); }));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    thread->start();
+    shown.start();
+    loop.exec();
+    thread->wait();
+    const bool cancelled = told.isCancelled();
+    if (!cancelled)
+        window->setValue(told.fraction());
+    window->endProgressWindow();
+    return !cancelled;
 }
 
 void ProgressWindow::setValue(double value)

@@ -8,11 +8,15 @@
 // startProgressWindowWithTitle() hands out a window that lives until endProgressWindow();
 // callers that get none go on without one.
 //
+// runWithCancel() is for work that runs on a worker thread instead: the window, with a
+// Cancel button, shows how far the work is while the program goes on answering.
+//
 // Tests watch progress through a monitor set for the process: it sees every window's state
 // after each change.
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -20,11 +24,44 @@ class QWidget;
 
 namespace platform {
 
+// The domain of the error of work the user cancelled (runWithCancel()): a failure nobody is
+// told of.
+inline const QString CancelledErrorDomain = QStringLiteral("CancelledErrorDomain");
+
 class ProgressWindow
 {
 public:
     enum class Change { Started, Value, Message, Indeterminate, Ended };
     using Monitor = std::function<void(const ProgressWindow& window, Change change)>;
+
+    // What work run by runWithCancel() is told, from its own thread.
+    class Work
+    {
+    public:
+        // How far the work is, from 0 to 1.
+        void setFraction(double fraction) { _fraction.store(fraction); }
+        double fraction() const { return _fraction.load(); }
+        // Whether the user cancelled: the work stops as soon as it can.
+        bool isCancelled() const { return _cancelled.load(); }
+        void cancel() { _cancelled.store(true); }
+
+    private:
+        std::atomic<double> _fraction{0.0};
+        std::atomic<bool> _cancelled{false};
+    };
+
+    // Runs `work` on a worker thread with a progress window titled `title` (a sheet on
+    // `documentWindow` when given) showing `message`, a bar and a Cancel button, the event
+    // loop running meanwhile, so every window goes on answering; returns once the work has
+    // returned: true when it ran to its end, false when the user cancelled it (the window's
+    // Cancel, or Escape). Without a screen the work runs on the calling thread, unseen.
+    // Given no window, the window of the command under way (setCommandWindow()) is taken.
+    static bool runWithCancel(const QString& title, const QString& message, QWidget* documentWindow,
+                              const std::function<void(Work&)>& work);
+    // The window the command under way was chosen in, for work it starts that is given no
+    // window (the Open command sets it while the documents chosen are read); nullptr when
+    // none.
+    static void setCommandWindow(QWidget* window);
 
     // nullptr when no window can be shown (no application with a screen).
     static ProgressWindow* startProgressWindowWithTitle(const QString& title, double maximum,
@@ -41,6 +78,8 @@ public:
     double value() const { return _value; }
     QString message() const { return _message; }
     bool isIndeterminate() const { return _indeterminate; }
+    // Whether the window has a Cancel button (runWithCancel()).
+    bool isCancellable() const;
 
     static void setMonitor(Monitor monitor);
 
@@ -49,6 +88,7 @@ private:
     ProgressWindow(const QString& title, double maximum, QWidget* documentWindow);
     ~ProgressWindow();
     void changed(Change change);
+    void addCancelButton(std::function<void()> cancel);
 
     QString _title;
     double _maximum;

@@ -1,0 +1,79 @@
+#pragma once
+
+// Reading a property-list text of which one data value is most of the bytes (a document
+// holding a large merge's records) a piece at a time, never holding that value whole, as
+// text or as bytes:
+// - PropertyListDataSplitter takes the old-style text in pieces and hands on the bytes of
+//   the data value of one key of the top dictionary ("Key = <0a0b0c0d ...>;") as they are
+//   decoded, keeping the rest of the text, that value left empty ("<>"), for
+//   PropertyList::fromText() afterwards. The key's values that are no data, and keys of
+//   nested containers, stay in the text as they are.
+// - ArchivedStringListReader takes archived data of a list of strings (what
+//   Archive::archivedDataWithArray() writes for one) in pieces, each string added to the
+//   list as soon as it is read. Data of any other form is refused, for the caller to read
+//   whole with Archive::arrayFromArchivedData(), which reads the same strings from data of
+//   this form.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+class ArchivedStringsParser;
+
+class PropertyListDataSplitter
+{
+public:
+    // Takes the value's bytes as they are decoded (in pieces, in order); answers false to
+    // stop the reading.
+    using Sink = std::function<bool(QByteArrayView bytes)>;
+    PropertyListDataSplitter(const QString& key, Sink sink);
+    ~PropertyListDataSplitter();
+    PropertyListDataSplitter(const PropertyListDataSplitter&) = delete;
+    PropertyListDataSplitter& operator=(const PropertyListDataSplitter&) = delete;
+
+    // The next piece of the text. false when the sink stopped, or the value holds something
+    // other than hex digits and white space (error() says what and where); nothing more is
+    // read then.
+    bool read(QByteArrayView piece);
+    // After the last piece: false when the text ended inside the value.
+    bool finish();
+    // The text read, the value left out.
+    QByteArray takeRest();
+    // How many values of the key were handed on (a repeated key hands on each).
+    int valuesHandedOn() const;
+    // "line 3: 'x' in a data block"; empty while reading goes well.
+    QString error() const;
+
+    struct Scanner;
+
+private:
+    std::unique_ptr<Scanner> _scanner;
+};
+
+class ArchivedStringListReader
+{
+public:
+    ArchivedStringListReader();
+    ~ArchivedStringListReader();
+    ArchivedStringListReader(const ArchivedStringListReader&) = delete;
+    ArchivedStringListReader& operator=(const ArchivedStringListReader&) = delete;
+
+    // The next piece; false once the data is refused (nothing more is read then).
+    bool read(QByteArrayView piece);
+    // After the last piece: the strings; nullopt when the data was refused or ended before
+    // the archive did.
+    std::optional<QStringList> finish();
+
+private:
+    std::unique_ptr<ArchivedStringsParser> _parser;
+    bool _refused = false;
+};
+
+} // namespace platform
