@@ -43,6 +43,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -796,6 +797,75 @@ const Selection selections[] = {
      }},
 };
 
+// The controls that change nothing in the saved document when used once as the test uses
+// them, for the selections named, and why. Any other control that changes nothing is broken.
+struct Unchanging
+{
+    const char* selections; // selection names, separated by spaces
+    HUDWindowController::ToolsTag pane;
+    const char* control; // as PaneControls::nameOf gives it
+    const char* why;
+};
+
+constexpr const char* textSelections = "TextBox AddressBox CurvedTextBox ShapeWithText";
+constexpr const char* fillSelections = "Rectangle Polygon Picture TwoShapes Group";
+
+const Unchanging unchangingControls[] = {
+    {textSelections, HUDWindowController::FontTools, "Preview",
+     "opens the font preview pane, which sets nothing by itself"},
+    {textSelections, HUDWindowController::TypographyTools, "Default",
+     "the text's kerning is the default already"},
+    {textSelections, HUDWindowController::TypographyTools, "Title",
+     "the text's words start with capitals already"},
+    {textSelections, HUDWindowController::TypographyTools, "Left",
+     "the text sits at the box's left already"},
+    {textSelections, HUDWindowController::TypographyTools, "Top",
+     "the text sits at the box's top already"},
+    {"TextBox AddressBox", HUDWindowController::TextGradientTools, "HUDSlider",
+     "the text has no gradient: its colours' balance counts once one is chosen"},
+    {"TextBox AddressBox", HUDWindowController::TextGradientTools, "platform::ColorWell",
+     "the gradient's first colour counts once a gradient is chosen"},
+    {"TextBox AddressBox", HUDWindowController::TextGradientTools, "platform::ColorWell",
+     "the gradient's second colour counts once a gradient is chosen"},
+    {"ShapeWithText", HUDWindowController::FontTools, "platform::ColorWell",
+     "the shape's text is empty: a colour for no characters"},
+    {"ShapeWithText", HUDWindowController::PlaceholderTools, "_placeholderCheckbox",
+     "asks which kind of placeholder first; the first answer cancels"},
+    {fillSelections, HUDWindowController::ImageAdjustTools, "Placeholder",
+     "asks how to make the placeholder first; the first answer cancels"},
+    {fillSelections, HUDWindowController::ImageAdjustTools, "Original Image",
+     "the adjustments are at their original values already"},
+    {"Barcode CurvedTextBox", HUDWindowController::ArrangeTools, "Bring Forward",
+     "the graphic is the front-most already"},
+    {"Barcode CurvedTextBox", HUDWindowController::ArrangeTools, "Bring to Front",
+     "the graphic is the front-most already"},
+    {"TextBox", HUDWindowController::ArrangeTools, "Send Backward",
+     "the box is the back-most already"},
+    {"TextBox", HUDWindowController::ArrangeTools, "Send to Back",
+     "the box is the back-most already"},
+    {"TwoShapes", HUDWindowController::ArrangeTools, "Top", "the shapes' tops are level already"},
+    {"TwoShapes", HUDWindowController::ArrangeTools, "Middle",
+     "the shapes' middles are level already"},
+    {"TwoShapes", HUDWindowController::ArrangeTools, "Bottom",
+     "the shapes' bottoms are level already"},
+    {"TwoShapes", HUDWindowController::ArrangeTools, "W", "the shapes are as wide already"},
+    {"TwoShapes", HUDWindowController::ArrangeTools, "H", "the shapes are as high already"},
+    {"Barcode", HUDWindowController::BarcodeTools, "Fixed Text",
+     "the barcode's text is fixed already"},
+    {"Barcode", HUDWindowController::BarcodeTools, "Enter",
+     "opens the sheet the text is typed in; nothing changes until it is answered"},
+    {"CurvedTextBox", HUDWindowController::CurvedTextTools, "Circle",
+     "the text runs round a circle already"},
+    {"CurvedTextBox", HUDWindowController::CurvedTextTools, "Outside",
+     "the text runs outside the curve already"},
+    {"Line", HUDWindowController::RotateFlipTools, "_flipVerticalButton",
+     "a level line flipped top to bottom is the same line"},
+    {"Picture", HUDWindowController::ShapeColorTools, "_imageTintColor",
+     "the tint's colour counts only with a tint fill, which the picture has not"},
+    {"Picture", HUDWindowController::SizeTools, "_resetPerspectiveButton",
+     "the picture has no perspective to reset"},
+};
+
 class PaneControls : public EditsFixture, public ::testing::WithParamInterface<Selection>
 {
 protected:
@@ -804,7 +874,9 @@ protected:
     {
         QList<QWidget*> controls;
         for (QWidget* widget : pane->findChildren<QWidget*>()) {
-            if (!widget->isVisibleTo(pane) || !widget->isEnabled())
+            // (A scroll bar moves a list's view, not a setting.)
+            if (!widget->isVisibleTo(pane) || !widget->isEnabled()
+                || qobject_cast<QScrollBar*>(widget))
                 continue;
             if (qobject_cast<QAbstractSlider*>(widget) || qobject_cast<QAbstractButton*>(widget)
                 || qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)
@@ -820,8 +892,8 @@ protected:
         return controls;
     }
 
-    // Uses the control once; what was done, or an empty text for a control left alone.
-    static QString use(QWidget* control)
+    // The control's object name, else its title, else its class.
+    static QString nameOf(QWidget* control)
     {
         QString name = control->objectName();
         if (auto* button = qobject_cast<QAbstractButton*>(control); name.isEmpty() && button)
@@ -830,6 +902,13 @@ protected:
             name = titled->title();
         if (name.isEmpty())
             name = QString::fromLatin1(control->metaObject()->className());
+        return name;
+    }
+
+    // Uses the control once; what was done, or an empty text for a control left alone.
+    static QString use(QWidget* control)
+    {
+        const QString name = nameOf(control);
         if (auto* popup = qobject_cast<HUDPopUpButton*>(control)) {
             const QList<QAction*> items = popup->itemMenu()->actions();
             for (QAction* item : items) {
@@ -886,9 +965,16 @@ protected:
             return QStringLiteral("%1: colour chosen").arg(name);
         }
         if (auto* dial = qobject_cast<LBCircularSlider*>(control)) {
-            const QPoint at(dial->width() - 3, dial->height() / 2);
-            QTest::mousePress(dial, Qt::LeftButton, {}, at);
-            QTest::mouseRelease(dial, Qt::LeftButton, {}, at);
+            // Its rim clicked at the right, or at the top when it points right already.
+            const double before = dial->angle();
+            const QPointF centre = dial->dialCenter();
+            const double rim = dial->dialRadius() - 2;
+            for (const QPointF at : {centre + QPointF(rim, 0), centre - QPointF(0, rim)}) {
+                QTest::mousePress(dial, Qt::LeftButton, {}, at.toPoint());
+                QTest::mouseRelease(dial, Qt::LeftButton, {}, at.toPoint());
+                if (dial->angle() != before)
+                    break;
+            }
             return QStringLiteral("%1: dial turned").arg(name);
         }
         return {};
@@ -920,6 +1006,7 @@ TEST_P(PaneControls, EveryChangeIsAnEditUndoTakesBack)
     inspector->forceOpen();
     runPosted();
     int changes = 0;
+    QStringList unchanging; // "<pane tag> <control>" of each control that changed nothing
     for (int tag : inspector->toolTags()) {
         // Crop is a mode of its own, ended by its own buttons; the Group pane chooses which
         // member is selected, which changes no setting.
@@ -954,8 +1041,10 @@ TEST_P(PaneControls, EveryChangeIsAnEditUndoTakesBack)
             runPosted();
             alerts.clear(); // answered with their first button, as a user may
             SCOPED_TRACE(QStringLiteral("pane %1, %2").arg(tag).arg(what).toStdString());
-            if (saved() == before)
+            if (saved() == before) {
+                unchanging.append(QStringLiteral("%1 %2").arg(tag).arg(nameOf(controls.at(i))));
                 continue;
+            }
             ++changes;
             EXPECT_TRUE(editedMark()) << "the window shows no edited mark";
             const bool undone = choose("undo:");
@@ -965,6 +1054,20 @@ TEST_P(PaneControls, EveryChangeIsAnEditUndoTakesBack)
         }
     }
     EXPECT_GT(changes, 0) << "no pane changed the design";
+    // A control that changes nothing is a fault unless listed with its reason; a listed one
+    // that now changes something (or is gone) is taken off the list.
+    QStringList expected;
+    for (const Unchanging& entry : unchangingControls) {
+        if (QString::fromLatin1(entry.selections)
+                .split(u' ')
+                .contains(QString::fromLatin1(GetParam().name)))
+            expected.append(
+                QStringLiteral("%1 %2").arg(int(entry.pane)).arg(QString::fromUtf8(entry.control)));
+    }
+    unchanging.sort();
+    expected.sort();
+    EXPECT_EQ(unchanging.join(u'\n').toStdString(), expected.join(u'\n').toStdString())
+        << "controls that changed nothing (pane tag, control)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inspector, PaneControls, ::testing::ValuesIn(selections), selectionName);

@@ -233,17 +233,17 @@ TEST(Program, ALockLeftByAProgramThatDiedIsTakenOver)
 
 namespace {
 
-// Runs the command as the user "nobody"; false where the tests cannot change user (not
-// run as root).
-bool runAsNobody(const QStringList& command)
+// Makes the folder, open to all, as the user "nobody" (another user); false where the tests
+// cannot change user (not run as root).
+bool makeFolderAsNobody(const QString& path)
 {
     if (::geteuid() != 0)
         return false;
     QProcess process;
     process.start(QStringLiteral("setpriv"),
-                  QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                              QStringLiteral("--clear-groups")}
-                      + command);
+                  {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                   QStringLiteral("--clear-groups"), QStringLiteral("mkdir"), QStringLiteral("-m"),
+                   QStringLiteral("0777"), path});
     return process.waitForFinished(generousDeadlineMs)
            && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
@@ -287,8 +287,7 @@ struct SharedTemporaryFolder
     // The toolkit's own stand-in for the runtime folder, taken by another user.
     bool takeToolkitFolder()
     {
-        return runAsNobody({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"),
-                            root.filePath(QStringLiteral("runtime-") + user)});
+        return makeFolderAsNobody(root.filePath(QStringLiteral("runtime-") + user));
     }
 
     QTemporaryDir root;
@@ -318,12 +317,7 @@ TEST(Program, AHandOffFolderThatIsNotTheUsersOwnIsNotUsed)
     };
     QTemporaryDir elsewhere;
     const QList<Case> cases = {
-        {"another user's",
-         [&] {
-             return runAsNobody({QStringLiteral("mkdir"), QStringLiteral("-m"),
-                                 QStringLiteral("0777"), temporary.handOff});
-         },
-         false},
+        {"another user's", [&] { return makeFolderAsNobody(temporary.handOff); }, false},
         {"a link", [&] { return QFile::link(elsewhere.path(), temporary.handOff); }, false},
         {"the user's, open to others",
          [&] {
@@ -359,8 +353,7 @@ TEST(Program, AStartDoesNotHandItsDocumentsToAnotherUsersFolder)
     if (!temporary.takeToolkitFolder())
         GTEST_SKIP() << "needs root, to make folders as another user";
     // Another user made the hand-off folder first and listens there as a running program.
-    ASSERT_TRUE(runAsNobody({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"),
-                             temporary.handOff}));
+    ASSERT_TRUE(makeFolderAsNobody(temporary.handOff));
     QFile lock(temporary.handOff + QStringLiteral("/Veltrin.lock"));
     ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
     ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);

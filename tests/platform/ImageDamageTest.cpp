@@ -32,15 +32,15 @@ void append32(QByteArray& out, quint32 v)
     out.append(b, 4);
 }
 
-// An uncompressed BMP (40-byte info header) with the given palette and rows of pixel
-// bytes, bottom row first, each row padded to four bytes.
-QByteArray bmp(int width, int height, int bitsPerPixel, const QList<QRgb>& palette,
-               const QList<QByteArray>& rows, qint32 pixelsPerMeter = 2835)
+// A BMP (40-byte info header) whose header states the height as given (negative: rows
+// stored top-down), with the compression, palette and pixel bytes given as they are.
+QByteArray bmpStating(qint32 width, qint32 height, int bitsPerPixel, quint32 compression,
+                      const QList<QRgb>& palette, const QByteArray& pixels,
+                      qint32 pixelsPerMeter = 2835)
 {
-    const int stride = (width * bitsPerPixel + 31) / 32 * 4;
     const quint32 offset = 14 + 40 + 4 * quint32(palette.size());
     QByteArray out("BM");
-    append32(out, offset + quint32(stride * height));
+    append32(out, offset + quint32(pixels.size()));
     append32(out, 0);
     append32(out, offset);
     append32(out, 40);
@@ -48,17 +48,27 @@ QByteArray bmp(int width, int height, int bitsPerPixel, const QList<QRgb>& palet
     append32(out, quint32(height));
     append16(out, 1);
     append16(out, quint16(bitsPerPixel));
-    append32(out, 0); // no compression
-    append32(out, quint32(stride * height));
+    append32(out, compression);
+    append32(out, quint32(pixels.size()));
     append32(out, quint32(pixelsPerMeter));
     append32(out, quint32(pixelsPerMeter));
     append32(out, quint32(palette.size()));
     append32(out, 0);
     for (QRgb c : palette)
         append32(out, c & 0xffffff);
-    for (QByteArray row : rows)
-        out += row.leftJustified(stride, '\0');
-    return out;
+    return out + pixels;
+}
+
+// An uncompressed BMP with the given palette and rows of pixel bytes, bottom row first, each
+// row padded to four bytes.
+QByteArray bmp(int width, int height, int bitsPerPixel, const QList<QRgb>& palette,
+               const QList<QByteArray>& rows, qint32 pixelsPerMeter = 2835)
+{
+    const int stride = (width * bitsPerPixel + 31) / 32 * 4;
+    QByteArray pixels;
+    for (const QByteArray& row : rows)
+        pixels += row.leftJustified(stride, '\0');
+    return bmpStating(width, height, bitsPerPixel, 0, palette, pixels, pixelsPerMeter);
 }
 
 struct TiffResolution
@@ -374,36 +384,6 @@ TEST(ImageDamage, EveryPictureThatReadsWritesWhatIsDrawn)
         EXPECT_FALSE(c.image->jpegData(0.5).isEmpty()) << c.what;
     }
 }
-
-namespace {
-
-// A BMP (40-byte info header, 72 dpi) whose header states the height as given (negative:
-// rows stored top-down), with the compression, palette and pixel bytes given as they are.
-QByteArray bmpStating(qint32 width, qint32 height, int bitsPerPixel, quint32 compression,
-                      const QList<QRgb>& palette, const QByteArray& pixels)
-{
-    const quint32 offset = 14 + 40 + 4 * quint32(palette.size());
-    QByteArray out("BM");
-    append32(out, offset + quint32(pixels.size()));
-    append32(out, 0);
-    append32(out, offset);
-    append32(out, 40);
-    append32(out, quint32(width));
-    append32(out, quint32(height));
-    append16(out, 1);
-    append16(out, quint16(bitsPerPixel));
-    append32(out, compression);
-    append32(out, quint32(pixels.size()));
-    append32(out, 2835);
-    append32(out, 2835);
-    append32(out, quint32(palette.size()));
-    append32(out, 0);
-    for (QRgb c : palette)
-        append32(out, c & 0xffffff);
-    return out + pixels;
-}
-
-} // namespace
 
 // A BMP whose rows are stored top-down states a negative height: it reads at its own size,
 // upright (its first stored row at the top), whatever it is read for. Run-length encoded

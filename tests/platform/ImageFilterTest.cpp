@@ -4,6 +4,7 @@
 // threads.
 
 #include "platform/imaging/ImageFilter.h"
+#include "EffectFilterNames.h"
 #include "platform/imaging/FilterImage.h"
 
 #include <QColor>
@@ -1031,52 +1032,23 @@ TEST(ImageFilterTest, OutputIsTheSameForAnyNumberOfThreads)
 TEST(ImageFilterTest, FiltersAreMadeByNameWithTheirInputsAndDefaults)
 {
     const QStringList names = ImageFilter::filterNames();
-    for (const char* name : {"CIColorControls",
-                             "CIHueAdjust",
-                             "CIUnsharpMask",
-                             "CIGaussianBlur",
-                             "CIExposureAdjust",
-                             "CIColorInvert",
-                             "CISepiaTone",
-                             "CIColorPosterize",
-                             "CICircleSplashDistortion",
-                             "CICrystallize",
-                             "CIEdgeWork",
-                             "CIBumpDistortion",
-                             "CIDotScreen",
-                             "CINoiseReduction",
-                             "CIMotionBlur",
-                             "CIZoomBlur",
-                             "CICircularWrap",
-                             "CIHoleDistortion",
-                             "CIPinchDistortion",
-                             "CITwirlDistortion",
-                             "CIVortexDistortion",
-                             "CIPointillize",
-                             "CIPixellate",
-                             "CIBloom",
-                             "CIGloom",
-                             "CIEdges",
-                             "CIOpTile",
-                             "CIKaleidoscope",
-                             "CITriangleTile",
-                             "CICircularScreen",
-                             "CIStarShineGenerator",
-                             "CILenticularHaloGenerator",
-                             "CIWhitePointAdjust",
-                             "CIPerspectiveTransform",
-                             "CIBlendWithMask",
-                             "CISourceOverCompositing",
-                             "CISourceAtopCompositing",
-                             "CIConstantColorGenerator",
-                             "CICrop",
-                             "CILanczosScaleTransform",
-                             "CIAffineTransform",
-                             "CIAffineClamp"}) {
-        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
-        const auto filter = ImageFilter::filterWithName(QString::fromLatin1(name));
-        ASSERT_TRUE(filter) << name;
-        EXPECT_EQ(filter->name(), QString::fromLatin1(name));
+    // The filters the effect kinds run, and those the program's own drawing uses.
+    QStringList expected;
+    for (qint64 kind = 1; kind <= lastEffectKind; ++kind) {
+        const QString name = effectFilterName(kind);
+        if (!name.isEmpty() && !expected.contains(name))
+            expected.append(name);
+    }
+    for (const char* name :
+         {"CIColorControls", "CIHueAdjust", "CIUnsharpMask", "CIExposureAdjust",
+          "CISourceOverCompositing", "CISourceAtopCompositing", "CIConstantColorGenerator",
+          "CICrop", "CILanczosScaleTransform", "CIAffineTransform", "CIAffineClamp"})
+        expected.append(QString::fromLatin1(name));
+    for (const QString& name : expected) {
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
+        const auto filter = ImageFilter::filterWithName(name);
+        ASSERT_TRUE(filter) << name.toStdString();
+        EXPECT_EQ(filter->name(), name);
     }
     EXPECT_EQ(names.size(), 42);
     EXPECT_EQ(ImageFilter::filterWithName(QStringLiteral("CINoSuchFilter")), nullptr);

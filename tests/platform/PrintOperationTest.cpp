@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 class OnePage : public platform::PrintableView
@@ -69,6 +72,19 @@ QSizeF mediaBox(const QString& path)
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
+// The user at the print panel: `answer` is given the panel each time it is up, until the
+// returned timer goes (it answers by accepting or rejecting the panel).
+std::unique_ptr<QTimer> answerPrintPanel(const std::function<void(QPrintDialog*)>& answer)
+{
+    auto user = std::make_unique<QTimer>();
+    QObject::connect(user.get(), &QTimer::timeout, [answer] {
+        if (auto* panel = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+            answer(panel);
+    });
+    user->start(20);
+    return user;
+}
+
 } // namespace
 
 TEST(PrintOperation, ThePrintPanelKeepsThePaperAndOrientationOfTheSettings)
@@ -101,14 +117,10 @@ TEST(PrintOperation, ThePrintPanelKeepsThePaperAndOrientationOfTheSettings)
         operation.setShowsPrintPanel(true);
         // The user presses Print as the panel comes up.
         bool panelShown = false;
-        QTimer user;
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            if (auto* panel = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-                panelShown = true;
-                panel->accept();
-            }
+        const auto user = answerPrintPanel([&](QPrintDialog* panel) {
+            panelShown = true;
+            panel->accept();
         });
-        user.start(20);
         ASSERT_EQ(operation.run(), platform::PrintOperation::Result::Printed)
             << operation.errorString().toStdString();
         EXPECT_TRUE(panelShown);
@@ -211,11 +223,7 @@ TEST(PrintOperation, ThePanelsOptionsGoToThePrintSystemWithTheJob)
     platform::PrintOperation operation(view, platform::PrintInfo());
     operation.setShowsPrintPanel(true);
     bool chosen = false;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* panel = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!panel)
-            return;
+    const auto user = answerPrintPanel([&](QPrintDialog* panel) {
         auto* pages = panel->findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
         const int odd = pages ? pages->findText(QStringLiteral("Odd Pages")) : -1;
         chosen = odd >= 0;
@@ -223,7 +231,6 @@ TEST(PrintOperation, ThePanelsOptionsGoToThePrintSystemWithTheJob)
             pages->setCurrentIndex(odd);
         panel->accept();
     });
-    user.start(20);
     ASSERT_EQ(operation.run(), platform::PrintOperation::Result::Printed)
         << operation.errorString().toStdString();
     ASSERT_TRUE(chosen) << "the panel has no page set chooser with \"Odd Pages\"";

@@ -102,7 +102,8 @@ enum class Align { Left, Center };
 class Designer
 {
 public:
-    explicit Designer(LBDocument& document) : _document(document) {}
+    // number: the design's own number, stable from one run to the next.
+    Designer(LBDocument& document, int number) : _document(document), _number(number) {}
 
     QSizeF size() const { return _document.editableDocumentSize(); }
 
@@ -127,8 +128,7 @@ public:
                                              {{platform::FontAttributeName, runFont},
                                               {platform::ForegroundColorAttributeName, run.color}});
             if (run.field)
-                piece.addAttribute(LBQFieldAttributeName,
-                                   LBMergeServices::fieldAttributeForFieldString(run.text),
+                piece.addAttribute(LBQFieldAttributeName, fieldAttribute(run.text),
                                    platform::Range(0, piece.length()));
             contents.appendAttributedString(piece);
         }
@@ -190,6 +190,18 @@ public:
     }
 
 private:
+    // A field as the fields pane inserts one, but with a fixed stamp in place of the time of
+    // insertion: the design's number in seconds and the field's in microseconds after the
+    // stamps' first day. The stamps stay distinct, as neighbouring fields need, and the
+    // designs written again are the same files.
+    QVariantMap fieldAttribute(const QString& name)
+    {
+        QVariantMap attribute = LBMergeServices::fieldAttributeForFieldString(name);
+        attribute.insert(QStringLiteral("LBFieldTimeStamp"),
+                         QString::asprintf("%d.%06d", _number, ++_fields));
+        return attribute;
+    }
+
     void add(const LBGraphicPtr& graphic)
     {
         // Each in front of the ones before (index 0 is the front-most).
@@ -197,6 +209,8 @@ private:
     }
 
     LBDocument& _document;
+    int _number;
+    int _fields = 0;
 };
 
 // ---- Stocks ----
@@ -252,7 +266,7 @@ struct Design
     std::function<void(Designer&)> compose;
 };
 
-bool writeDesign(const Design& design, const QString& root)
+bool writeDesign(const Design& design, int number, const QString& root)
 {
     const std::optional<QVariantMap> stock = findStock(design.project, design.sizeFolder);
     if (!stock) {
@@ -290,7 +304,7 @@ bool writeDesign(const Design& design, const QString& root)
     }
     window->chooseBlankLayout(layout, false, design.project, false, false, false, false);
 
-    Designer designer(*document);
+    Designer designer(*document, number);
     design.compose(designer);
 
     QVariantMap description;
@@ -548,7 +562,8 @@ int main(int argc, char** argv)
     QDir(root + QStringLiteral("/Veltrin")).removeRecursively();
     QDir(root + QStringLiteral("/Matched Sets")).removeRecursively();
     bool ok = true;
-    for (const Design& design : designs())
-        ok = writeDesign(design, root) && ok;
+    const QList<Design> all = designs();
+    for (int i = 0; i < all.size(); ++i)
+        ok = writeDesign(all.at(i), i + 1, root) && ok;
     return ok ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The filter each effect kind runs, by the kind as stored (1 to 35): the one table the effect
-// tests check the entries' filters and the chain's runs against.
+// tests check the entries' filters and the chain's runs against, and the filter tests the
+// filters made by name.
 
 #include <QString>
 #include <QStringList>
