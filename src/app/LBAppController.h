@@ -182,7 +182,6 @@ public:
     static bool updateVersion1FileAtPath(const QString& path, bool isLabel, bool isEnvelope,
                                          bool isLetterhead, bool isMatchedSet,
                                          QString* error = nullptr);
-    bool convertingV1Files() const { return _convertingV1Files; }
 
     // --- Welcome and help windows ---
     // Shows the welcome window unless it is open (atLaunch: shown by the launch).

@@ -71,12 +71,6 @@ void LBLibraryMatrix::renewRows(qint64 rows, qint64 columns)
     update();
 }
 
-void LBLibraryMatrix::removeLastRow()
-{
-    if (_rows > 0)
-        renewRows(_rows - 1, _columns);
-}
-
 void LBLibraryMatrix::setCellSize(const QSizeF& size)
 {
     _cellSize = size;
@@ -87,22 +81,6 @@ void LBLibraryMatrix::setIntercellSpacing(const QSizeF& spacing)
 {
     _intercellSpacing = spacing;
     update();
-}
-
-QSizeF LBLibraryMatrix::cellsSize() const
-{
-    const auto extent = [](qint64 n, double cell, double spacing) {
-        return n > 0 ? double(n) * cell + double(n - 1) * spacing : 0.0;
-    };
-    return {extent(_columns, _cellSize.width(), _intercellSpacing.width()),
-            extent(_rows, _cellSize.height(), _intercellSpacing.height())};
-}
-
-LBMatrixCell* LBLibraryMatrix::cellAtRow(qint64 row, qint64 column) const
-{
-    if (row < 0 || column < 0 || row >= _rows || column >= _columns)
-        return nullptr;
-    return _cells[row * _columns + column].get();
 }
 
 LBMatrixCell* LBLibraryMatrix::cellAtIndex(qint64 index) const

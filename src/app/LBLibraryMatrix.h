@@ -88,15 +88,10 @@ public:
     // Makes the matrix rows × columns, keeping the cells that stay where they are by index
     // of row and column.
     void renewRows(qint64 rows, qint64 columns);
-    // Removes the last row.
-    void removeLastRow();
     QSizeF cellSize() const { return _cellSize; }
     void setCellSize(const QSizeF& size);
     QSizeF intercellSpacing() const { return _intercellSpacing; }
     void setIntercellSpacing(const QSizeF& spacing);
-    // The size of all the cells with their spacing.
-    QSizeF cellsSize() const;
-    LBMatrixCell* cellAtRow(qint64 row, qint64 column) const;
     LBMatrixCell* cellAtIndex(qint64 index) const;
     qint64 cellCount() const { return _rows * _columns; }
     QRectF cellFrameAtRow(qint64 row, qint64 column) const;

@@ -74,14 +74,9 @@ public:
     void inspectorGapAction(int item);
     void imageQualityAction();
 
-    QRadioButton* firstNameFirstButton() const { return _firstLast; }
-    QRadioButton* lastNameFirstButton() const { return _lastFirst; }
-    QComboBox* sortPopup() const { return _sortPopup; }
-    QComboBox* countryPopup() const { return _countryPopup; }
     QLineEdit* gridSpacingField() const { return _gridSpacing; }
     QLabel* gridUnitsLabel() const { return _gridUnits; }
     QLineEdit* guideSpacingField() const { return _guideSpacing; }
-    QComboBox* inspectorGapPopup() const { return _gapPopup; }
     QComboBox* imageQualityBox() const { return _imageQuality; }
 
 private:
@@ -116,11 +111,7 @@ public:
     // The print quality edit ended.
     void printQualityAction();
 
-    QComboBox* bleedPopup() const { return _bleedPopup; }
     QComboBox* printQualityBox() const { return _printQuality; }
-    QCheckBox* cropMarksBox() const { return _cropMarks; }
-    QCheckBox* labelOutlinesBox() const { return _labelOutlines; }
-    QCheckBox* cropToLabelsBox() const { return _cropToLabels; }
 
 private:
     void showPrintQuality(qint64 dpi);

@@ -62,7 +62,6 @@ public:
     DSClickableURLTextField* downloadLinkField() const { return _downloadLink; }
     QPushButton* videoTutorialsButton() const { return _videoButton; }
     QPushButton* downloadButton() const { return _downloadButton; }
-    bool showsSecondPage() const { return _onSecondPage; }
 
 protected:
     void windowDidLoad() override;

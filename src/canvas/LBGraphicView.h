@@ -149,16 +149,11 @@ public:
     // panel. Not kept: it shows the page again.
     void keepPictureWhilePrinting(bool keep);
     bool drawOutline() const { return _drawOutline; }
-    void setDrawOutline(bool draw) { _drawOutline = draw; }
     QVariantList faceNames() const { return _faceNames; }
-    void setFaceNames(const QVariantList& names) { _faceNames = names; }
     QVariantList facePositions() const { return _facePositions; }
-    void setFacePositions(const QVariantList& positions) { _facePositions = positions; }
     QVariantList faceRotations() const { return _faceRotations; }
-    void setFaceRotations(const QVariantList& rotations) { _faceRotations = rotations; }
     QSizeF faceOffset() const { return _faceOffset; }
     void setFaceOffset(const QSizeF& offset) { _faceOffset = offset; }
-    qint64 facePosition() const { return _facePosition; }
     void setFacePosition(qint64 position) { _facePosition = position; }
     // The page within the canvas, given zoomed: stored unzoomed, rounded to whole points;
     // every graphic of the page moves with the page's origin.
@@ -595,7 +590,6 @@ public:
     static QCursor cursorForKind(CursorKind kind);
     // Ctrl pressed or released: handle zones show rotate instead of resize cursors.
     void flagsChanged(Qt::KeyboardModifiers modifiers);
-    bool showRotateCursor() const { return _showRotateCursor; }
 
     // ==== Keys (LBGraphicView+Settings.cpp) ==========================================
     // A typing key on the one selected text box (not being edited) starts editing it with
@@ -800,10 +794,6 @@ private:
     // For Group and Ungroup chosen by the user: an undo action that redraws the canvas and
     // refreshes the palette when `whenRun`, and registers itself again with the flag reversed.
     void registerGroupingRefresh(bool whenRun);
-    void showCurveStatusWindow(LBCurvedLine* curve);
-    // The point of one graphic of a multi-graphic insertion (4.131, step 5.2).
-    QPointF pointInArrangement(const LBGraphic& graphic, const QPointF& atPoint,
-                               const QRectF& arrayBounds) const;
     // Shows the selected layer when hidden and inserts the graphic at its front, then
     // announces it.
     void insertAtFrontOfSelectedLayer(const LBGraphicPtr& graphic);

@@ -26,9 +26,6 @@ public:
     void calculateUnitSizeForUnitName(const QString& unitName);
 
     double unitSize() const { return _unitSize; }
-    qint64 unitMultiplier() const { return _unitMultiplier; }
-    qint64 unitDivider() const { return _unitDivider; }
-    qint64 labelMultiplier() const { return _labelMultiplier; }
     // The text of the labelled tick with that number (0 at the origin).
     QString labelText(qint64 label) const;
 

@@ -98,7 +98,6 @@ public:
     double dialRadius() const; // half the dial's width
     QPointF dialCenter() const;
     QPointF knobCenter() const;
-    qint64 knobRadius() const { return _knobRadius; }
     // The knob's drawn square: 20 points (12 in the HUD look).
     QRectF knobRect() const;
     // The look drawn now: HUD, blue, graphite or inactive.

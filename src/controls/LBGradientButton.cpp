@@ -80,12 +80,6 @@ LBGradientButton::LBGradientButton(QWidget* parent)
 
 LBGradientButton::~LBGradientButton() = default;
 
-void LBGradientButton::setAlternateImage(const std::shared_ptr<Image>& image)
-{
-    _alternateImage = image;
-    update();
-}
-
 QRectF LBGradientButton::imageRect() const
 {
     const bool alternate = (_cell->isSelected() || isDown()) && _alternateImage;

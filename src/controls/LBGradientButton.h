@@ -47,7 +47,6 @@ public:
     LBGradientButtonCell* cell() const { return _cell.get(); }
 
     std::shared_ptr<platform::Image> alternateImage() const { return _alternateImage; }
-    void setAlternateImage(const std::shared_ptr<platform::Image>& image);
 
     // Where the image and the title go in the frame (y down), for the present state.
     QRectF imageRect() const;

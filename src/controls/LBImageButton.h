@@ -29,10 +29,8 @@ public:
 
     // Also remembered (non-empty titles), to come back after the pressed colour.
     void setTitleColor(const QColor& color) override;
-    QColor titleColor() const { return _titleColor; }
     // The title's colour while pressed; invalid for none.
     void setAlternateTitleColor(const QColor& color) { _alternateTitleColor = color; }
-    QColor alternateTitleColor() const { return _alternateTitleColor; }
 
     qreal titleTop() const;
     QRectF imageRect() const;

@@ -120,12 +120,6 @@ LBSplitView::LBSplitView(bool vertical, QWidget* parent)
 
 LBSplitView::~LBSplitView() = default;
 
-void LBSplitView::setVertical(bool vertical)
-{
-    setOrientation(vertical ? Qt::Horizontal : Qt::Vertical);
-    updateZones();
-}
-
 QColor LBSplitView::thinDividerColor()
 {
     return QColor::fromRgbF(0.60784313725f, 0.60784313725f, 0.60784313725f);

@@ -37,7 +37,6 @@ public:
     ~LBSplitView() override;
 
     bool isVertical() const { return orientation() == Qt::Horizontal; }
-    void setVertical(bool vertical);
 
     qreal dividerThickness() const { return _dividerThickness; }
     void setDividerThickness(qreal thickness);
@@ -58,7 +57,6 @@ public:
 
     // The dividers that can be dragged; none set: all of them; an empty list: none.
     void setDividerEnabledArray(const std::optional<QList<int>>& dividers);
-    std::optional<QList<int>> dividerEnabledArray() const { return _dividerEnabled; }
 
     // The own divider's zone of divider i: 8 points along the split from the start of pane
     // i + 1, as long as that pane across it; the zero rectangle for a divider that cannot

@@ -638,7 +638,6 @@ public:
     SheetRenderer* printRenderingView() const { return _printRenderingView.get(); }
     // The print settings kept while the envelope feed sheet is open.
     const std::optional<platform::PrintInfo>& origPrintInfo() const { return _origPrintInfo; }
-    void setOrigPrintInfo(const std::optional<platform::PrintInfo>& info) { _origPrintInfo = info; }
 
     // ==== Process-wide states kept in LBProcessState ====================================
     // On while a document prints or exports.

@@ -304,11 +304,6 @@ std::optional<QString> GraphicDictionaryReader::textOf(const QVariant& value)
     }
 }
 
-bool GraphicDictionaryReader::isYes(const QVariant& value)
-{
-    return textOf(value) == QLatin1String("YES");
-}
-
 std::optional<QString> GraphicDictionaryReader::string(const QString& key) const
 {
     const QVariant* found = find(key);

@@ -122,8 +122,6 @@ public:
     // The text form of a single value (a string, or a number or boolean as text);
     // nullopt for anything else.
     static std::optional<QString> textOf(const QVariant& value);
-    // The YES / NO reading of a single value: "YES" or a true boolean.
-    static bool isYes(const QVariant& value);
 
 private:
     // The value of key; null when the dictionary has none.

@@ -66,11 +66,6 @@ double LBProcessState::imageScaleFactor()
     return imageScaleFactorValue;
 }
 
-void LBProcessState::setImageScaleFactor(double factor)
-{
-    imageScaleFactorValue = factor > 0.0 ? factor : 1.0;
-}
-
 qint64 LBProcessState::printResolution()
 {
     if (printResolutionOverride > 0)

@@ -45,7 +45,6 @@ public:
 
     // Divides the export resolution (1.0 unless start-up sets another).
     static double imageScaleFactor();
-    static void setImageScaleFactor(double factor);
 
     // The resolution (dots per inch) print images are made and drawn at: "Print Quality",
     // unless an output (an export at its own resolution) sets another for its run; 0 puts

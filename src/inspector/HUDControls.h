@@ -195,8 +195,6 @@ public:
     void setValue(double value);
     void setRange(double minimum, double maximum);
     void setIncrement(double increment) { _increment = increment; }
-    // 1 upper half pressed, -1 lower half, 0 none.
-    int pressedHalf() const { return _pressed; }
     QString currentImage() const;
 
 Q_SIGNALS:

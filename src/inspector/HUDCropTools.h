@@ -81,7 +81,6 @@ public:
     // --- State ---
     bool showCropConstrainTools() const;
     bool swapCropRatio() const { return _swapCropRatio; }
-    int selectedCropType() const { return _selectedCropType; }
     double origCropImageWidth() const { return _origCropImageWidth; }
     // The zoom slider's value and range in points.
     double zoomValue() const;

@@ -196,16 +196,6 @@ QFont HUDTextTools::convertFont(const QFont& font, const QString& toFamily, cons
     return converted;
 }
 
-QFont HUDTextTools::setFontForTextToFamily(TextStorage& text, const Range& inRange,
-                                           const QString& toFamily, const QString& toFace,
-                                           double toSize, platform::UndoManager* undoManager)
-{
-    return convertFontsInText(
-        text, inRange,
-        [&](const QFont& font) { return convertFont(font, toFamily, toFace, toSize); },
-        undoManager);
-}
-
 QFont HUDTextTools::convertFontsInText(TextStorage& text, const Range& inRange,
                                        const std::function<QFont(const QFont&)>& convert,
                                        platform::UndoManager* undoManager)

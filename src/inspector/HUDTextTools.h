@@ -61,12 +61,6 @@ public:
     static void setFontForText(platform::TextStorage& text, const platform::Range& inRange,
                                const std::optional<QFont>& toFont,
                                platform::UndoManager* undoManager);
-    // Each font run within the range converted to the family (when not empty), then the
-    // face (when not empty), then the size (when not 0). Returns the font at the range's
-    // start afterwards.
-    static QFont setFontForTextToFamily(platform::TextStorage& text, const platform::Range& inRange,
-                                        const QString& toFamily, const QString& toFace,
-                                        double toSize, platform::UndoManager* undoManager);
     // Each font run within the range gets convert(its font); returns the font at the
     // range's start afterwards.
     static QFont convertFontsInText(platform::TextStorage& text, const platform::Range& inRange,

@@ -72,11 +72,6 @@ void HUDWindow::setTransientParentWidget(QWidget* window)
     windowHandle()->setTransientParent(parent);
 }
 
-bool HUDWindow::isKeyWindow() const
-{
-    return isActiveWindow();
-}
-
 void HUDWindow::keyPressEvent(QKeyEvent* event)
 {
     if (platform::WindowController::performKeyEquivalentInMainWindow(event))

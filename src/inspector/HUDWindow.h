@@ -29,8 +29,6 @@ public:
     explicit HUDWindow(QWidget* parent = nullptr);
     // Keeps the window above `window` (the followed canvas's window); nullptr for none.
     void setTransientParentWidget(QWidget* window);
-    // Whether the title row paints as key: the window is active.
-    bool isKeyWindow() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -86,8 +84,6 @@ public:
     int selectedTag() const;
     // Title width + 7 + the arrow's width; 0 without a selected title.
     int neededWidth() const;
-    // Moves the title right by this many points (the tag of the original).
-    void setTitleOffset(int points) { _titleOffset = points; }
 
 Q_SIGNALS:
     void itemChosen(QAction* item);

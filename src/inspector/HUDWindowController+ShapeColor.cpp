@@ -249,11 +249,6 @@ double HUDWindowController::steppedStrokeWidth(double width, bool up)
     return width - (width > 1.0 ? 1.0 : 0.25);
 }
 
-QString HUDWindowController::strokeWidthText(double width)
-{
-    return stripTrailingZerosFromString(QString::asprintf("%f", width)) + QStringLiteral(" pt");
-}
-
 bool HUDWindowController::applyStrokeWidth(bool fromStepper, QLineEdit* field, HUDStepper* stepper)
 {
     const LBGraphic& first = *_selectedGraphics.first();

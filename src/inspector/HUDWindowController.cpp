@@ -264,11 +264,6 @@ void HUDWindowController::setToolsMenu(QMenu* menu)
     _toolsMenu = menu;
 }
 
-QMenu* HUDWindowController::toolsMenu() const
-{
-    return _toolsMenu;
-}
-
 QWidget* HUDWindowController::window() const
 {
     return _window;

@@ -150,7 +150,6 @@ public:
     void setInspectorMode(qint64 mode);
     // The application's Inspector menu, filled on every rebuild; not owned.
     void setToolsMenu(QMenu* menu);
-    QMenu* toolsMenu() const;
     // Standalone palettes: shows the pane, disables the controls (but the close button),
     // moves the window's top-left corner to the screen point and shows it.
     void setStandaloneToolTag(int tag, const QPointF& windowOrigin);
@@ -295,8 +294,6 @@ public:
     // A stroke width stepped once up or down from `width` (1 point at or above 1 point,
     // else a quarter); the caller refuses results outside (0, 1000).
     static double steppedStrokeWidth(double width, bool up);
-    // A stroke width as the panes show it ("0.75 pt").
-    static QString strokeWidthText(double width);
     void setWindowHeightForShapeToolsType(qint64 type, bool animate);
     void updateSoftFillAngleText(double angle);
     // The text of a dial angle: above 359 less 360; "0º" unless strictly between 0 and 360.

@@ -247,12 +247,10 @@ struct SGCorbeilController::Private
     QPixmap pixmap(const QString& name) const;
     void reloadTable(QTableView* table);
     QTableView* tableNamed(const QString& name) const;
-    QString tableName(const QTableView* table) const;
     SGPathControl* currentPathControl() const;
     QWidget* currentPanel() const;
     QLineEdit* searchField() const; // the external one when set, else the kits field
     void layoutPanels();
-    void setItemCountText(const QString& text);
     void reloadKitBrowser();
     void reloadGraphicBrowser();
 

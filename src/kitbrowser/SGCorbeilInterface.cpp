@@ -215,15 +215,6 @@ QTableView* SGCorbeilController::Private::tableNamed(const QString& name) const
     return qobject_cast<QTableView*>(outlets.value(name).data());
 }
 
-QString SGCorbeilController::Private::tableName(const QTableView* table) const
-{
-    for (auto it = outlets.cbegin(); it != outlets.cend(); ++it) {
-        if (it.value() == table)
-            return it.key();
-    }
-    return QString();
-}
-
 void SGCorbeilController::Private::reloadTable(QTableView* table)
 {
     if (!table)

@@ -29,7 +29,6 @@ public:
     void setController(SGCorbeilController* controller);
     // The kept mouse-down event (a copy); nullptr clears it.
     void setMouseDownEvent(const QMouseEvent* event);
-    bool hasMouseDownEvent() const { return _mouseDownEvent != nullptr; }
 
     // Puts the selected graphics on the clipboard.
     void copy();

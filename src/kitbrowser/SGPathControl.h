@@ -16,5 +16,4 @@ public:
     explicit SGPathControl(QWidget* parent = nullptr);
     ~SGPathControl() override;
 
-    SGPathCell* pathCell() const { return static_cast<SGPathCell*>(cell()); }
 };

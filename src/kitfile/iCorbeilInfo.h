@@ -96,37 +96,22 @@ public:
     void setDesignerPath(const QString& designerPath) { _designerPath = designerPath; }
 
     const Contact& designerContact() const { return _designerContact; }
-    void setDesignerContact(const Contact& contact) { _designerContact = contact; }
     const Contact& ownerContact() const { return _ownerContact; }
-    void setOwnerContact(const Contact& contact) { _ownerContact = contact; }
     QString designerName() const { return _designerContact.name; }
     void setDesignerName(const QString& value) { _designerContact.name = value; }
     QString designerContactName() const { return _designerContact.contactName; }
-    void setDesignerContactName(const QString& value) { _designerContact.contactName = value; }
     QString designerURL() const { return _designerContact.URL; }
-    void setDesignerURL(const QString& value) { _designerContact.URL = value; }
     QString designerEmailAddress() const { return _designerContact.emailAddress; }
-    void setDesignerEmailAddress(const QString& value) { _designerContact.emailAddress = value; }
     QString designerPhoneNumber() const { return _designerContact.phoneNumber; }
-    void setDesignerPhoneNumber(const QString& value) { _designerContact.phoneNumber = value; }
     QString designerAddress() const { return _designerContact.address; }
-    void setDesignerAddress(const QString& value) { _designerContact.address = value; }
     QString designerDescription() const { return _designerContact.description; }
-    void setDesignerDescription(const QString& value) { _designerContact.description = value; }
     QString ownerName() const { return _ownerContact.name; }
-    void setOwnerName(const QString& value) { _ownerContact.name = value; }
     QString ownerContactName() const { return _ownerContact.contactName; }
-    void setOwnerContactName(const QString& value) { _ownerContact.contactName = value; }
     QString ownerURL() const { return _ownerContact.URL; }
-    void setOwnerURL(const QString& value) { _ownerContact.URL = value; }
     QString ownerEmailAddress() const { return _ownerContact.emailAddress; }
-    void setOwnerEmailAddress(const QString& value) { _ownerContact.emailAddress = value; }
     QString ownerPhoneNumber() const { return _ownerContact.phoneNumber; }
-    void setOwnerPhoneNumber(const QString& value) { _ownerContact.phoneNumber = value; }
     QString ownerAddress() const { return _ownerContact.address; }
-    void setOwnerAddress(const QString& value) { _ownerContact.address = value; }
     QString ownerDescription() const { return _ownerContact.description; }
-    void setOwnerDescription(const QString& value) { _ownerContact.description = value; }
 
     QString licenseType() const { return _licenseType; }
     void setLicenseType(const QString& licenseType) { _licenseType = licenseType; }
@@ -134,9 +119,7 @@ public:
     QVariant suggestedRetailPrice() const { return _suggestedRetailPrice; }
     void setSuggestedRetailPrice(const QVariant& price) { _suggestedRetailPrice = price; }
     QString currency() const { return _currency; }
-    void setCurrency(const QString& currency) { _currency = currency; }
     QString licenseAgreement() const { return _licenseAgreement; }
-    void setLicenseAgreement(const QString& agreement) { _licenseAgreement = agreement; }
     QString copyright() const { return _copyright; }
     void setCopyright(const QString& copyright) { _copyright = copyright; }
 

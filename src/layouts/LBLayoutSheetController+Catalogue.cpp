@@ -1092,11 +1092,6 @@ QVariantMap LBLayoutSheetController::Card::record() const
     return record;
 }
 
-void LBLayoutSheetController::setCatalogueFolder(const QString& folder)
-{
-    catalogueFolder() = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 QVariantMap LBLayoutSheetController::catalogueResource(const QString& name)
 {
     const QString path = catalogueFolder() + name + QStringLiteral(".xml");

@@ -188,8 +188,6 @@ public:
     // The catalogue resource of that name ("Labels", "DiscLabels") as {"XMLData": bytes};
     // empty when there is none.
     static QVariantMap catalogueResource(const QString& name);
-    // The folder resources are read from (":/catalogue/" unless a test gives another).
-    static void setCatalogueFolder(const QString& folder);
     // The key a catalogue element's text is stored under: the two spellings of a field
     // give one key; other elements keep their name.
     static QString keyForPaperElementName(const QString& name);
@@ -288,9 +286,6 @@ public:
     void setManufacturerPopupSelection(qint64 index) { _manufacturerPopup.selected = index; }
     void setLabelTypePopupSelection(qint64 index) { _labelTypePopup.selected = index; }
     const QList<Card>& cardArray() const { return _cardArray; }
-    bool hasCardArray() const { return _hasCardArray; }
-    const QList<ManufacturerEntry>& usManufacturers() const { return _usManufacturersArray; }
-    const QList<ManufacturerEntry>& a4Manufacturers() const { return _a4ManufacturersArray; }
     qint64 formatUnitsColumn() const { return _formatUnitsColumn; }
     void setFormatUnitsColumn(qint64 column) { _formatUnitsColumn = column; }
     qint64 templateUnitsColumn() const { return _templateUnitsColumn; }
@@ -398,7 +393,6 @@ public:
     QSizeF maximumSize() const { return _maximumSize; }
     // The bottom edge the sheet keeps above (the screen's); none by default.
     void setScreenBottom(double bottom) { _screenBottom = bottom; }
-    QSizeF layoutSheetSize() const { return _layoutSheetSize; }
     double documentListWidth() const { return _documentListWidth; }
     // Image names of the project buttons: "Project1|Project1" for the chosen one.
     QString projectButtonImages(qint64 buttonType) const;
@@ -410,7 +404,6 @@ public:
     };
     SplitWidths splitViewResizeSubviews(double width, double dividerThickness);
     void splitViewDidResizeSubviews(double firstWidth);
-    void setSplitFirstPaneWidth(double width) { _splitFirstPaneWidth = width; }
 
     // ==== Design folders and templates (LBLayoutSheetController+Designs.cpp) ===========
 
@@ -475,13 +468,11 @@ public:
     QPointF designOffsetForTemplate(const QString& path) const;
     bool chooseDesignEnabled() const { return _chooseDesignEnabled; }
     bool chooseCustomDesignEnabled() const { return _chooseCustomDesignEnabled; }
-    bool matchedSetsSelected() const { return _matchedSetsSelected; }
 
     // The custom layouts, the pane and the menu.
     LBPaperSizeController* paperSizeController() const { return _paperSizeController.get(); }
     void loadPaperSizeController();
     const QVariantList& customLayouts() const { return _customLayoutsArray; }
-    bool customLayoutsLoaded() const { return _customLayoutsLoaded; }
     qint64 customLayoutIndex() const { return _customLayoutIndex; }
     const PopUp& customLayoutPopup() const { return _customLayoutPopup; }
     void customLayoutAction(qint64 index);

@@ -66,7 +66,6 @@ public:
     void setDeskSize(const QSizeF& size);
     // The desk point at the widget's top-left corner ((0, 0) unless moved); whole pixels
     // scroll what shows and draw only what comes into view.
-    QPointF deskOrigin() const { return _deskOrigin; }
     void setDeskOrigin(const QPointF& origin);
     // Between the desk's and the widget's coordinates.
     QPointF viewPointForDeskPoint(const QPointF& point) const { return point - _deskOrigin; }

@@ -409,11 +409,6 @@ QComboBox* LBPaperSizeController::unitsPopup()
     ensureView();
     return _unitsPopup;
 }
-QComboBox* LBPaperSizeController::cardTypePopup()
-{
-    ensureView();
-    return _cardTypePopup;
-}
 QAbstractButton* LBPaperSizeController::portraitButton()
 {
     ensureView();

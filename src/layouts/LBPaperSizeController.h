@@ -67,7 +67,6 @@ public:
     QLineEdit* field(Field field);
     QComboBox* paperSizePopup();
     QComboBox* unitsPopup();
-    QComboBox* cardTypePopup();
     QAbstractButton* portraitButton();
     QAbstractButton* landscapeButton();
     QString paperSizeCaption();

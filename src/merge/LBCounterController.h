@@ -35,7 +35,6 @@ public:
     QLineEdit* incrementField() const { return _incrementField; }
     QCheckBox* leadingZerosButton() const { return _leadingZerosButton; }
     QLineEdit* numDigitsField() const { return _numDigitsField; }
-    QLabel* numDigitsText() const { return _numDigitsText; }
     QLabel* startNumberText() const { return _startNumberText; }
     QPushButton* cancelCounterButton() const { return _cancelCounterButton; }
     QPushButton* saveCounterButton() const { return _saveCounterButton; }

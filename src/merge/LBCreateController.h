@@ -209,7 +209,6 @@ public:
     qint64 labelColumns() const { return _labelColumns; }
     qint64 startLabel() const { return _startLabel; }
     bool drawLabelOutlinesInRenderingView() const { return _drawLabelOutlinesInRenderingView; }
-    double savedZoomSliderVal() const { return _savedZoomSliderVal; }
     QRectF savedVisibleRect() const { return _savedVisibleRect; }
     LBDocument* document() const;
     double zoomFactor() const;

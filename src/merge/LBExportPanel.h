@@ -54,7 +54,6 @@ public:
     QSlider* qualitySlider() const { return _qualitySlider; }
     QLabel* compressionLabel() const { return _compressionLabel; }
     QWidget* sizeView() const { return _sizeView; }
-    bool warnsAboutResolution() const { return _warnsAboutResolution; }
 
     // The number at the start of a resolution text ("300 dpi" → 300); none when none.
     static std::optional<qint64> resolutionFromText(const QString& text);

@@ -90,9 +90,6 @@ public:
     // Both keep the people selected, found again by who they are.
     void readAddressBook();
     void handleSortOrderChange(); // the people order changed in the preferences
-    const QList<platform::ContactGroupPtr>& groupArray() const { return _groupArray; }
-    const QList<platform::ContactGroupPtr>& subgroupArray() const { return _subgroupArray; }
-    const QList<platform::ContactPersonPtr>& personArray() const { return _personArray; }
     qint64 meIndex() const { return _meIndex; }
     qint64 numberOfGroupRows() const { return _groupArray.size() + 1; }
     qint64 numberOfPeopleRows() const { return _subgroupArray.size() + _personArray.size(); }
@@ -107,7 +104,6 @@ public:
     void selectGroupRow(qint64 row);
     void selectPeopleRows(const QList<qint64>& rows);
     void processContactSearchStr(const QString& text) override;
-    const QString& searchStr() const { return _searchStr; }
     // People of the store whose values hold every word of the text (split at spaces,
     // empty words skipped), kept to the source when one is given; the source itself for
     // empty text.
@@ -230,7 +226,6 @@ public:
     // Writes back the array as the sheet first found it.
     void cancelPrinterCalibration() override;
     LBPrintCalibrationController* calibrationController() const;
-    qint64 selectedPrinterIndex() const { return _selectedPrinterIndex; }
 
     // --- Envelope feed ---
     void openEnvelopeFeedSheet() override;

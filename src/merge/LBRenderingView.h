@@ -92,13 +92,11 @@ public:
     bool drawLabelOutlines() const { return _drawLabelOutlines; }
     void setDrawingEnabled(bool enabled) { _drawingEnabled = enabled; }
     bool drawingEnabled() const { return _drawingEnabled; }
-    bool isRotated() const { return _rotateView; }
     // While the size of the page view it is shown on changes (its preview tells it), a
     // sheet of several cells draws no cell contents.
     void toggleLiveResize(bool inLiveResize) { _inLiveResize = inLiveResize; }
     bool inLiveResize() const { return _inLiveResize; }
     QPointF printerCalibrationAdjustment() const { return _printerCalibrationAdjustment; }
-    void setPrinterCalibrationAdjustment(const QPointF& p) { _printerCalibrationAdjustment = p; }
     double labelWidth() const { return _labelWidth; }
     double labelHeight() const { return _labelHeight; }
     double topMargin() const { return _topMargin; }
@@ -148,7 +146,6 @@ public:
     // copying the box for every label. On by default; off, every label takes the general
     // path (what the light one is checked against).
     void setReusesTextCopies(bool reuse);
-    bool reusesTextCopies() const { return _reusesTextCopies; }
     // The range of the first merge-field run whose field has that property name; (0, 0)
     // when none.
     platform::Range findFieldWithName(const QString& propertyName,
@@ -156,7 +153,6 @@ public:
     // The record, label and contact of the cell being drawn (the cell loop sets them).
     void setContactIndex(qint64 index) { _contactIndex = index; }
     void setCounter(qint64 counter) { _counter = counter; }
-    void setContactUID(const QString& uid) { _contactUID = uid; }
     // The fitting-factor cache: while building, each drawn record's factors are kept on
     // the text area; while cached (not building), a kept record's factors are applied in
     // one step each instead of measuring. Printing always measures.

@@ -44,9 +44,7 @@ public:
     QPointF controlPointAtIndex(qsizetype index, bool convertToViewCoordinates) const;
     // The stored unit handle pair, or with convert both handles on the page.
     QRectF modifierRectAtIndex(qsizetype index, bool convertToViewCoordinates) const;
-    // The lists themselves (unit coordinates); the setters replace them without undo.
-    const QList<QPointF>& controlPoints() const { return _controlPoints; }
-    const QList<QRectF>& modifierRects() const { return _modifierRects; }
+    // The lists themselves (unit coordinates), replaced without undo.
     void setControlPoints(const QList<QPointF>& points);
     void setModifierRects(const QList<QRectF>& rects);
 
@@ -86,8 +84,6 @@ public:
     QList<qsizetype>& selectedControlPoints() { return _selectedPoints; }
     const QList<qsizetype>& selectedControlPoints() const { return _selectedPoints; }
     void selectControlPointAtIndex(qsizetype index, bool clearSelection, bool resetModifiers);
-    // The selected handle of the selected points: 0 handle 1, 1 handle 2, -1 none.
-    qint64 selectedModifier() const { return _selectedModifier; }
     void selectModifier(qint64 modifier);
     // The first point whose square (4 + 1 screen points to each side, turned with the
     // graphic) holds the page point, or -1; always -1 while grouped.
@@ -95,7 +91,6 @@ public:
     // The first handle of the selected points that the point hits, in index order, handle 1
     // before handle 2 (collapsed ones are passed over); *isFirstModifier tells which.
     qsizetype modifierPointUnderPoint(const QPointF& point, bool* isFirstModifier) const;
-    bool movingBezierPoint() const { return _movingBezierPoint; }
     void setMovingBezierPoint(bool moving) { _movingBezierPoint = moving; }
     bool includeModifierRectsInBounds() const { return _includeModifierRectsInBounds; }
     void setIncludeModifierRectsInBounds(bool include) { _includeModifierRectsInBounds = include; }

@@ -459,11 +459,6 @@ void LBDrawerController::updateDarkLineView()
     _darkLineView->show();
 }
 
-LBColorView* LBDrawerController::darkLineView() const
-{
-    return _darkLineView;
-}
-
 void LBDrawerController::removeDarkLine()
 {
     delete _darkLineView.data();

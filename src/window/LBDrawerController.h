@@ -80,7 +80,6 @@ public:
     // The photo browser and the kit browser; nullptr before they were first shown.
     LBClipArtController* photoBrowser() const;
     SGCorbeilController* corbeilController() const;
-    LBColorView* darkLineView() const;
 
     // The tab button's mode, -1 for none.
     qint64 modeOfTabButton(const QObject* button) const;

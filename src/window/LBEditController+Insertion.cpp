@@ -122,11 +122,6 @@ QSizeF LBEditController::rememberedSize(const QString& className) const
     return _rememberedSizes.value(className, QSizeF(0, 0));
 }
 
-void LBEditController::setRememberedSize(const QString& className, const QSizeF& size)
-{
-    _rememberedSizes.insert(className, size);
-}
-
 void LBEditController::learnDefaultsFromGraphic(const LBGraphic& graphic)
 {
     if (graphic.locked())

@@ -475,11 +475,6 @@ QDialog* LBEditController::gridSettingsSheet() const
     return _gridSettingsSheet;
 }
 
-QDialog* LBEditController::moveGraphicsSheet() const
-{
-    return _moveGraphicsSheet;
-}
-
 QDialog* LBEditController::backgroundImageSheet() const
 {
     return _backgroundImageSheet;

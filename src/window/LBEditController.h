@@ -130,8 +130,6 @@ public:
     LBDocument* document() const;
     void showPageInView(QWidget* view, const QRectF& viewFrame) override;
     void hidePage(bool closing) override;
-    // The design area's frame as the last hidePage() found it.
-    QRectF hiddenFrame() const { return _hiddenFrame; }
     void saveState(double zoomSliderValue) override;
     void restoreState() override;
     // NO leaves text mode; YES ends in-place editing on the selected canvas.
@@ -227,7 +225,6 @@ public:
     // The remembered size of a shape class ("LBRoundedRect1" is the alternate rounded
     // rectangle); (0, 0) for a class with none.
     QSizeF rememberedSize(const QString& className) const;
-    void setRememberedSize(const QString& className, const QSizeF& size);
     // Learns the defaults from the one unlocked selected graphic.
     void learnDefaultsFromGraphic(const LBGraphic& graphic);
     // A new graphic of the named class with the defaults and its remembered size, not on
@@ -307,9 +304,7 @@ public:
     QDialog* gridSettingsSheet() const;
     QLineEdit* gridSpacingField() const { return _gridSpacingField; }
     QLineEdit* guideSpacingField() const { return _guideSpacingField; }
-    QComboBox* gridSpacingUnitsPopup() const { return _gridSpacingUnitsPopup; }
     QCheckBox* printGridCheckbox() const { return _printGridCheckbox; }
-    QDialog* moveGraphicsSheet() const;
     QLineEdit* moveGraphicsDeltaXField() const { return _moveGraphicsDeltaXField; }
     QLineEdit* moveGraphicsDeltaYField() const { return _moveGraphicsDeltaYField; }
     QLabel* moveGraphicsXUnitsText() const { return _moveGraphicsXUnitsText; }

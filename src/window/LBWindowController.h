@@ -154,7 +154,6 @@ public:
     QWidget* previewView() const { return _previewView; }
     QWidget* designView() const { return _designView; }
     LBSplitView* previewSplitView() const { return _previewSplitView; }
-    LBSplitView* designSplitView() const { return _designSplitView; }
     LBSplitView* drawerSplitView() const { return _drawerSplitView; }
     QWidget* drawerSuperview() const { return _drawerSuperview; }
     QWidget* drawerTopView() const { return _drawerTopView; }
@@ -168,7 +167,6 @@ public:
     // The two halves of the design/preview switch; the toolbar places them.
     LBCompImageButton* designButton() const { return _designButton; }
     LBCompImageButton* previewButton() const { return _previewButton; }
-    QLabel* addressBookButtonText() const { return _addressBookButtonText; }
     QLabel* selectedPeopleCount() const { return _selectedPeopleCount; }
 
     // ==== Modes (LBWindowController+Modes.cpp) ==========================================
@@ -191,7 +189,6 @@ public:
     void restoreState() override;
     // Whether the next mode entry zooms to fit instead of restoring the mode's state.
     bool zoomToFitOnModeChange() const { return _zoomToFitOnModeChange; }
-    void setZoomToFitOnModeChange(bool zoom) { _zoomToFitOnModeChange = zoom; }
     bool firstTimeInEditView() const { return _firstTimeInEditView; }
     bool textIsLocked() const { return _textIsLocked; }
     // Opens the layout chooser (LBWindowController+LayoutSheet.cpp): for a new document,
@@ -256,7 +253,6 @@ public:
     void updateButtonBarPosition();
     void updateDescriptionText() override;
     void updateDescriptionTextFields();
-    QString cardStockDescriptionStr() const { return _cardStockDescriptionStr; }
     void updateAddressBookButtonTitleWidth();
     void updateSelectedPeopleCountPosition();
     // Shortens the field's text, two characters at a time replaced by one ellipsis, until

@@ -116,13 +116,6 @@ const ContactAddress* contactAddressIn(const QVariant& value)
 
 // ---- ContactMultiValue ---------------------------------------------------------------
 
-qsizetype ContactMultiValue::indexForIdentifier(const QString& identifier) const
-{
-    bool ok = false;
-    const qsizetype i = identifier.toLongLong(&ok);
-    return ok && i >= 0 && i < entries.size() ? i : -1;
-}
-
 qsizetype ContactMultiValue::primaryIndex() const
 {
     if (entries.isEmpty())

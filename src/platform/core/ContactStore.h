@@ -134,9 +134,6 @@ struct ContactMultiValue
     qsizetype primary = -1; // -1: none marked
 
     qsizetype count() const { return entries.size(); }
-    QString primaryIdentifier() const { return QString::number(primaryIndex()); }
-    // -1 when no entry has the identifier.
-    qsizetype indexForIdentifier(const QString& identifier) const;
     // The primary entry's index; 0 when none is marked (and the list is not empty), -1
     // for an empty list.
     qsizetype primaryIndex() const;

@@ -28,8 +28,6 @@ public:
 
     // The date part, then the time part, separated by a space; empty when both are none.
     QString stringFromDate(const QDateTime& date) const;
-    // The pattern (in QLocale's notation) the date style formats with.
-    QString datePattern() const { return _datePattern; }
 
     static QString datePatternForStyle(Style style, const QLocale& locale, bool withoutYear);
     static QString stringFromStrftimePattern(const QDateTime& date, const QString& pattern,

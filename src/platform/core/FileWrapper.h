@@ -50,7 +50,6 @@ public:
     bool isDirectory() const { return _kind == Kind::Directory; }
     // The file on disk a regular file or folder stands for; empty when it holds bytes.
     QString path() const { return _path; }
-    QString symbolicLinkDestination() const { return _destination; }
 
     // A regular file's bytes: those given, or the file's, read now within the bound of its
     // kind; nullopt and the reason (naming the file, and its size when it is beyond the
@@ -65,7 +64,6 @@ public:
     const FileWrapper* fileWrapper(const QString& name) const;
     // Adds or replaces the member of that name.
     void addFileWrapper(const QString& name, const FileWrapper& wrapper);
-    void removeFileWrapper(const QString& name) { _members.remove(name); }
 
     // Writes the wrapper at the path: a regular file or link the path must not name yet;
     // a folder is made when missing (with its parents) and its members are written into

@@ -60,8 +60,6 @@ public:
     // succeeded and the file holds every byte written; else false with the reason (the
     // system's, or the sizes) and the file removed.
     bool finish(Error* error = nullptr);
-    // Bytes accepted so far.
-    qint64 bytesWritten() const { return _written; }
 
     bool isSequential() const override { return true; }
 

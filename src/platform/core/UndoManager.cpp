@@ -429,11 +429,6 @@ void UndoManager::endStepExtension()
     d->extensibleStep = 0;
 }
 
-int UndoManager::levelsOfUndo() const
-{
-    return d->levels;
-}
-
 void UndoManager::setLevelsOfUndo(int levels)
 {
     d->levels = qMax(0, levels);

@@ -93,8 +93,6 @@ public:
     // marks it edited and undoes to the saved state.
     void endStepExtension();
 
-    // Largest number of undo steps kept; 0 means unlimited (the default).
-    int levelsOfUndo() const;
     void setLevelsOfUndo(int levels);
 
     // Marks the group being recorded as not changing the document (a selection change,

@@ -326,11 +326,6 @@ void BezierPath::closePath()
     d->elements.append(e);
 }
 
-void BezierPath::relativeMoveTo(const QPointF& delta)
-{
-    moveTo(currentPoint() + delta);
-}
-
 void BezierPath::relativeLineTo(const QPointF& delta)
 {
     lineTo(currentPoint() + delta);

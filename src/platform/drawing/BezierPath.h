@@ -68,7 +68,6 @@ public:
     void curveTo(const QPointF& endPoint, const QPointF& controlPoint1,
                  const QPointF& controlPoint2);
     void closePath();
-    void relativeMoveTo(const QPointF& delta);
     void relativeLineTo(const QPointF& delta);
     void relativeCurveTo(const QPointF& endPoint, const QPointF& controlPoint1,
                          const QPointF& controlPoint2);

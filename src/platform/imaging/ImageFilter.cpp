@@ -67,11 +67,6 @@ void ImageFilter::setMaximumThreadCount(int count)
     kernels::setThreadCount(count);
 }
 
-int ImageFilter::maximumThreadCount()
-{
-    return kernels::threadCount();
-}
-
 void ImageFilter::forEachBand(int count, const std::function<void(int begin, int end)>& work)
 {
     kernels::forEachBand(count, work);

@@ -378,12 +378,6 @@ QRectF LayoutManager::extraLineFragmentUsedRect() const
 
 // --- Temporary attributes ---
 
-void LayoutManager::setTemporaryAttributes(const QVariantMap& attributes,
-                                           const Range& characterRange)
-{
-    temporaryAttributes().setAttributes(attributes, characterRange);
-}
-
 void LayoutManager::addTemporaryAttribute(const QString& name, const QVariant& value,
                                           const Range& characterRange)
 {

@@ -129,7 +129,6 @@ public:
     // Only ForegroundColorAttributeName changes the drawing (it wins over the text's
     // colour). They are kept across edits of the text (inserted characters get none) and
     // dropped when the layout manager joins or leaves a text storage.
-    void setTemporaryAttributes(const QVariantMap& attributes, const Range& characterRange);
     void addTemporaryAttribute(const QString& name, const QVariant& value,
                                const Range& characterRange);
     void removeTemporaryAttribute(const QString& name, const Range& characterRange);

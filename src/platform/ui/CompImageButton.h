@@ -16,7 +16,6 @@ public:
     explicit CompImageButton(QWidget* parent = nullptr);
 
     void setTitleColor(const QColor& color);
-    QColor titleColor() const { return _titleColor; }
 
     QSize sizeHint() const override;
 

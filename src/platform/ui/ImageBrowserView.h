@@ -65,7 +65,6 @@ public:
     // The size of a cell's picture area; titles go below it.
     QSize cellSize() const { return _cellSize; }
     void setCellSize(const QSize& size);
-    int cellsStyleMask() const { return _cellsStyleMask; }
     void setCellsStyleMask(int mask);
     void setBackgroundColor(const QColor& color);
 

@@ -344,14 +344,6 @@ QStringList KXClipArtController::picturePaths() const
     return paths;
 }
 
-QStringList KXClipArtController::selectedPicturePaths() const
-{
-    QStringList paths;
-    for (int row : d->browser->selectionIndexes())
-        paths.append(_pictures.value(row).path);
-    return paths;
-}
-
 void KXClipArtController::insertImageAtPath(const QString& path)
 {
     Q_UNUSED(path);

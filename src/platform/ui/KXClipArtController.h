@@ -81,7 +81,6 @@ public:
 
     // The pictures shown, in order (full paths).
     QStringList picturePaths() const;
-    QStringList selectedPicturePaths() const;
 
     // Double-click: the picture goes into the host's design. The base does nothing.
     virtual void insertImageAtPath(const QString& path);

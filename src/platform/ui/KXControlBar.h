@@ -20,7 +20,6 @@ public:
     explicit KXControlBar(QWidget* parent = nullptr);
     ~KXControlBar() override;
 
-    std::shared_ptr<Image> barImage() const { return _barImage; }
     void setBarImage(const std::shared_ptr<Image>& image);
 
     // The three rectangles, in the bar, that the left, middle and right slices of an image

@@ -20,10 +20,8 @@ public:
     explicit KXImagePopUpButton(QWidget* parent = nullptr);
     ~KXImagePopUpButton() override;
 
-    std::shared_ptr<Image> iconImage() const { return _iconImage; }
     void setIconImage(const std::shared_ptr<Image>& image);
 
-    bool usesItemFromMenu() const { return _usesItemFromMenu; }
     void setUsesItemFromMenu(bool uses);
 
     QSize sizeHint() const override;

@@ -26,7 +26,6 @@ public:
 
     std::shared_ptr<Image> popupImage() const { return _popupImage; }
     void setPopupImage(const std::shared_ptr<Image>& image);
-    std::shared_ptr<Image> alternatePopupImage() const { return _alternatePopupImage; }
     void setAlternatePopupImage(const std::shared_ptr<Image>& image);
 
     // x = left, y = top, width = right, height = bottom.

@@ -46,7 +46,6 @@ public:
     // Document pixels a step of the scroll bar's value stands for (1 while the document
     // fits the bar's range).
     double verticalStep() const { return _step[1]; }
-    double horizontalStep() const { return _step[0]; }
 
 Q_SIGNALS:
     // The visible origin moved, or the visible part changed its size.

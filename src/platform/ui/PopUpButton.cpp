@@ -101,22 +101,6 @@ QString PopUpButton::itemTitleAtIndex(int index) const
     return validIndex(index) ? _items[index].title : QString();
 }
 
-void PopUpButton::setItemTitle(int index, const QString& title)
-{
-    if (validIndex(index)) {
-        _items[index].title = title;
-        update();
-    }
-}
-
-QStringList PopUpButton::itemTitles() const
-{
-    QStringList titles;
-    for (const Item& item : _items)
-        titles.append(item.title);
-    return titles;
-}
-
 qint64 PopUpButton::itemTagAtIndex(int index) const
 {
     return validIndex(index) ? _items[index].tag : 0;
@@ -126,22 +110,6 @@ void PopUpButton::setItemTag(int index, qint64 tag)
 {
     if (validIndex(index))
         _items[index].tag = tag;
-}
-
-QVariant PopUpButton::representedObjectAtIndex(int index) const
-{
-    return validIndex(index) ? _items[index].representedObject : QVariant();
-}
-
-void PopUpButton::setRepresentedObject(int index, const QVariant& object)
-{
-    if (validIndex(index))
-        _items[index].representedObject = object;
-}
-
-bool PopUpButton::isItemEnabled(int index) const
-{
-    return validIndex(index) && _items[index].enabled;
 }
 
 void PopUpButton::setItemEnabled(int index, bool enabled)
@@ -177,14 +145,6 @@ void PopUpButton::selectItemAtIndex(int index)
 bool PopUpButton::selectItemWithTag(qint64 tag)
 {
     const int index = indexOfItemWithTag(tag);
-    if (index >= 0)
-        selectItemAtIndex(index);
-    return index >= 0;
-}
-
-bool PopUpButton::selectItemWithTitle(const QString& title)
-{
-    const int index = indexOfItemWithTitle(title);
     if (index >= 0)
         selectItemAtIndex(index);
     return index >= 0;

@@ -43,17 +43,12 @@ public:
     void removeItemAtIndex(int index);
     void removeAllItems();
     QString itemTitleAtIndex(int index) const;
-    void setItemTitle(int index, const QString& title);
-    QStringList itemTitles() const;
     qint64 itemTagAtIndex(int index) const;
     void setItemTag(int index, qint64 tag);
-    QVariant representedObjectAtIndex(int index) const;
-    void setRepresentedObject(int index, const QVariant& object);
     // The picture shown before the item's title in the menu (drawn crisp at the screen's
     // pixel ratio); nullptr for none.
     std::shared_ptr<Image> itemImage(int index) const;
     void setItemImage(int index, const std::shared_ptr<Image>& image);
-    bool isItemEnabled(int index) const;
     void setItemEnabled(int index, bool enabled);
     // -1 when there is none.
     int indexOfItemWithTag(qint64 tag) const;
@@ -66,7 +61,6 @@ public:
     void selectItemAtIndex(int index);
     // Whether an item with the tag exists (and is now selected).
     bool selectItemWithTag(qint64 tag);
-    bool selectItemWithTitle(const QString& title);
     QString titleOfSelectedItem() const;
     qint64 selectedTag() const;
 

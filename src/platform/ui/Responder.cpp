@@ -80,11 +80,6 @@ void Responder::addCommand(const QString& selector, Command command)
     _commands.insert(selector, std::move(command));
 }
 
-void Responder::removeCommand(const QString& selector)
-{
-    _commands.remove(selector);
-}
-
 void Responder::setLastResponder(Responder* responder)
 {
     theLastResponder = responder;

@@ -68,7 +68,6 @@ public:
 protected:
     // Registers (or replaces) the command run for the selector.
     void addCommand(const QString& selector, Command command);
-    void removeCommand(const QString& selector);
 
 private:
     QHash<QString, Command> _commands;

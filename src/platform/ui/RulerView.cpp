@@ -17,14 +17,6 @@ RulerView::RulerView(ScrollView* scrollView, Qt::Orientation orientation)
 
 RulerView::~RulerView() = default;
 
-void RulerView::setRuleThickness(double thickness)
-{
-    _ruleThickness = thickness;
-    if (_scrollView)
-        _scrollView->tile();
-    update();
-}
-
 void RulerView::setReservedThicknessForMarkers(double thickness)
 {
     _reservedThicknessForMarkers = thickness;
@@ -87,12 +79,6 @@ void RulerView::setAccessoryView(QWidget* view)
 void RulerView::setMarkers(const QList<RulerMarker>& markers)
 {
     _markers = markers;
-    update();
-}
-
-void RulerView::addMarker(const RulerMarker& marker)
-{
-    _markers.append(marker);
     update();
 }
 

@@ -65,7 +65,6 @@ public:
 
     // --- Depth ---
     double ruleThickness() const { return _ruleThickness; }
-    void setRuleThickness(double thickness);
     double reservedThicknessForMarkers() const { return _reservedThicknessForMarkers; }
     void setReservedThicknessForMarkers(double thickness);
     double reservedThicknessForAccessoryView() const { return _reservedThicknessForAccessoryView; }
@@ -85,12 +84,10 @@ public:
     QWidget* clientView() const { return _clientView; }
     void setClientView(QWidget* client);
     // Shown in the room reserved for it (the ruler takes it over); nullptr removes it.
-    QWidget* accessoryView() const { return _accessoryView; }
     virtual void setAccessoryView(QWidget* view);
     QList<RulerMarker> markers() const { return _markers; }
     // An empty list removes every marker.
     void setMarkers(const QList<RulerMarker>& markers);
-    void addMarker(const RulerMarker& marker);
 
     // --- Ruler lines ---
     // Removes the line at `from` (when there is one there) and puts one at `to`; a

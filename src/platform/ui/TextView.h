@@ -92,7 +92,6 @@ public:
     // horizontally resizable view also left of the used text, so that text aligned to the
     // right or centre of a wide container still shows.
     QPointF textContainerOrigin() const;
-    QSizeF textContainerInset() const { return _textContainerInset; }
     void setTextContainerInset(const QSizeF& inset);
 
     // --- Geometry ---
@@ -119,7 +118,6 @@ public:
     void setMaxSize(const QSizeF& size);
     bool isHorizontallyResizable() const { return _horizontallyResizable; }
     void setHorizontallyResizable(bool resizable);
-    bool isVerticallyResizable() const { return _verticallyResizable; }
     void setVerticallyResizable(bool resizable);
     // Fits a resizable frame to the text now (it happens by itself after changes).
     void sizeToFit();
