@@ -76,9 +76,7 @@ QRectF measuredBounds(LBGraphic& graphic, bool includeShadows)
 QString LBLibraryController::writeTemporaryFile(const QByteArray& data, const QString& extension,
                                                 const QString& suffix) const
 {
-    QString folder = LBProcessState::temporaryFolderPath();
-    if (folder.isEmpty())
-        folder = QDir::tempPath() + u'/';
+    const QString folder = LBProcessState::workingFilesFolderPath();
     QDir().mkpath(folder);
     // Uniquely named in the working folder, which a clean quit empties.
     QTemporaryFile file(

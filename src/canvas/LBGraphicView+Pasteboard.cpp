@@ -6,6 +6,7 @@
 
 #include "canvas/LBGraphicView.h"
 
+#include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
 #include "platform/ui/Pasteboard.h"
@@ -83,8 +84,9 @@ LBGraphicView::duplicateImageFilesInSelectedGraphics(const QList<LBGraphicPtr>& 
         if (const qsizetype known = sources.indexOf(path); known >= 0) {
             duplicate = duplicates.at(known);
         } else {
-            duplicate =
-                platform::uniquePath(QDir(QDir::tempPath()).filePath(QFileInfo(path).fileName()));
+            // In the program's working folder: private to the user and emptied on quit.
+            duplicate = platform::uniquePath(LBProcessState::workingFilesFolderPath()
+                                             + QFileInfo(path).fileName());
             if (!QFile::copy(path, duplicate)) {
                 qWarning("The picture \"%s\" could not be copied for the pasteboard.",
                          qPrintable(path));

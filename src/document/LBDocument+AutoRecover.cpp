@@ -33,18 +33,10 @@ QSet<QString>& claimedPaths()
     return paths;
 }
 
-QString temporaryFolder()
-{
-    QString folder = LBProcessState::temporaryFolderPath();
-    if (folder.isEmpty())
-        folder = QDir::tempPath() + QLatin1Char('/');
-    return folder;
-}
-
 // A path for a copy in the temporary folder that neither a file nor another document has.
 QString newCopyPath(const QString& extension)
 {
-    const QString folder = temporaryFolder();
+    const QString folder = LBProcessState::workingFilesFolderPath();
     return folder + LBDocument::timeStampedName(extension, [&folder](const QString& name) {
                const QString path = folder + name;
                return claimedPaths().contains(path) || QFileInfo::exists(path)

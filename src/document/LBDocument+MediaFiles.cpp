@@ -51,9 +51,7 @@ QString LBDocument::timeStampedName(const QString& extension,
 
 QString LBDocument::newTemporaryFilePath(const QString& extension)
 {
-    QString folder = LBProcessState::temporaryFolderPath();
-    if (folder.isEmpty())
-        folder = QDir::tempPath() + QLatin1Char('/');
+    const QString folder = LBProcessState::workingFilesFolderPath();
     QDir().mkpath(folder);
     // Two files made within the clock's resolution would get one name: the next free
     // microsecond is taken, and the file is made at once so the name stays taken.

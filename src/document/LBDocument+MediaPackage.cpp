@@ -680,23 +680,17 @@ void LBDocument::clearLazyImagePaths()
 
 QString LBDocument::extractEmbeddedBackgroundImageWithData(const QByteArray& data)
 {
-    const QString folder = QDir::tempPath() + QLatin1Char('/');
-    QString path;
-    timeStampedName(QString(), [&](const QString& name) {
-        QFile file(folder + name);
-        if (!file.open(QIODevice::NewOnly))
-            return file.exists();
-        path = file.fileName();
-        if (file.write(data) != data.size()) {
-            file.remove();
-            path.clear();
-        }
-        return false;
-    });
-    if (path.isEmpty()) {
-        qWarning().noquote() << "The document's embedded background picture cannot be written";
+    // Into the program's own working folder, which only this user can read and a quit
+    // empties; the shared temporary folder would show the picture to every user and keep it.
+    const QString path = newTemporaryFilePath(QString());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        qWarning().noquote() << "The document's embedded background picture cannot be written:"
+                             << file.errorString();
+        file.remove();
         return QString();
     }
+    rememberTemporaryFileName(path);
     _saveAfterReading = true;
     return path;
 }

@@ -190,6 +190,12 @@ QString LBProcessState::temporaryFolderPath()
     return fixedTemporaryFolder;
 }
 
+QString LBProcessState::workingFilesFolderPath()
+{
+    const QString folder = temporaryFolderPath();
+    return folder.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : folder;
+}
+
 void LBProcessState::setTemporaryFolderPath(const QString& path)
 {
     fixedTemporaryFolder = path;

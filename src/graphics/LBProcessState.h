@@ -57,6 +57,9 @@ public:
     // the program's folder, asked for it each time (and so made again should it have been
     // removed); null while there is neither. Ask for it right before writing into it.
     static QString temporaryFolderPath();
+    // Where a working file is written: that folder, else (with neither, as in a tool that
+    // reads documents alone) the system's temporary folder; ending in a separator.
+    static QString workingFilesFolderPath();
     // A fixed folder in place of the program's (tests and tools); an empty path gives the
     // program's folder back.
     static void setTemporaryFolderPath(const QString& path);

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QUrl>
 
@@ -140,6 +141,7 @@ bool iCorbeilFile::writeToURLForNewFile(const QUrl& url, platform::Error* error)
         return false;
     }
     _temporaryPath.clear();
+    _stagingFolder.reset();
     return writeContentsToURL(url, error) && writePreviewImageFile(url, error)
            && writeDesignerImageFile(url, error) && writeLicenseFile(url, error)
            && writeCopyrightFile(url, error) && writeLicenseImageFile(url, error);

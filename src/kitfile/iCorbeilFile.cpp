@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 using kitfile::isPlainName;
 using kitfile::KitPackage;
@@ -153,10 +154,21 @@ bool iCorbeilFile::createTemporaryFileIfNeeded()
 {
     if (temporaryFileExists())
         return true;
-    if (_temporaryPath.isEmpty())
-        _temporaryPath = QDir(QDir::tempPath())
+    if (_temporaryPath.isEmpty()) {
+        // Inside a folder of the user's alone: the pictures of a kit being made are nobody
+        // else's to read, in a temporary folder every user shares.
+        auto folder = std::make_unique<QTemporaryDir>(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("iCorbeil-XXXXXX")));
+        if (!folder->isValid()) {
+            qWarning().noquote() << QStringLiteral("Can't create temporary file for iCorbeil: %1")
+                                        .arg(folder->errorString());
+            return false;
+        }
+        _temporaryPath = QDir(folder->path())
                              .filePath(QStringLiteral("iCorbeil-") + platform::UUIDString()
                                        + QStringLiteral(".icorbeil"));
+        _stagingFolder = std::move(folder);
+    }
     platform::Error error;
     if (!QFileInfo::exists(_temporaryPath) && !createPackageAtPath(_temporaryPath, &error)) {
         qWarning().noquote() << QStringLiteral("Can't create temporary file for iCorbeil: %1")
@@ -303,5 +315,6 @@ bool iCorbeilFile::removeTemporaryFile()
         return true;
     }
     _temporaryPath.clear();
+    _stagingFolder.reset();
     return false;
 }

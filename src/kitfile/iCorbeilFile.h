@@ -40,6 +40,7 @@
 #include <optional>
 
 class QByteArray;
+class QTemporaryDir;
 class QUrl;
 
 namespace platform {
@@ -188,4 +189,6 @@ private:
     std::shared_ptr<iCorbeilInfo> _info;
     ImageList _objects;
     QString _temporaryPath;
+    // The folder only this user may enter that holds the staging package.
+    std::unique_ptr<QTemporaryDir> _stagingFolder;
 };

@@ -519,11 +519,7 @@ TEST_F(ContactsPrintJourney, OneGroupPrintsAloneAndTheCalibrationMovesIt)
 // calibration moves them.
 TEST_F(ContactsPrintJourney, OneGroupPrintsOnTheSheetsPaperThroughThePrintSystem)
 {
-    PrintServer server;
-    QString whyNot;
-    if (!server.start(&whyNot))
-        GTEST_SKIP() << "no print server of the test's own could start here: "
-                     << whyNot.toStdString();
+    START_PRINT_SERVER_OR_SKIP(server);
     const QString queue = QStringLiteral("Office_PDF");
     const std::optional<QString> refused = server.addQueue(queue, cupsPdfDriver);
     ASSERT_FALSE(refused) << refused->toStdString();
@@ -579,11 +575,7 @@ TEST_F(ContactsPrintJourney, OneGroupPrintsOnTheSheetsPaperThroughThePrintSystem
 // and nothing comes out.
 TEST_F(ContactsPrintJourney, AJobThePrintSystemRefusesOrCannotPrintIsReportedWithItsReason)
 {
-    PrintServer server;
-    QString whyNot;
-    if (!server.start(&whyNot))
-        GTEST_SKIP() << "no print server of the test's own could start here: "
-                     << whyNot.toStdString();
+    START_PRINT_SERVER_OR_SKIP(server);
     printToTheSystemsPrinters();
     const QString nowhere = QStringLiteral("testpdf:") + server.outputFolder() + "/missing";
     struct Case
@@ -663,11 +655,7 @@ TEST_F(ContactsPrintJourney, AJobAFullSpoolFolderCannotTakeIsReported)
 // hears why.
 TEST_F(ContactsPrintJourney, AJobTheTemporaryFolderHasNoRoomForIsReportedAndNotSent)
 {
-    PrintServer server;
-    QString whyNot;
-    if (!server.start(&whyNot))
-        GTEST_SKIP() << "no print server of the test's own could start here: "
-                     << whyNot.toStdString();
+    START_PRINT_SERVER_OR_SKIP(server);
     SmallDisk temporary(64);
     if (!temporary.isMounted())
         GTEST_SKIP() << temporary.whyNot().toStdString();

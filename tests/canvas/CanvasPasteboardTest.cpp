@@ -4,6 +4,7 @@
 
 #include "CanvasTestSupport.h"
 
+#include "graphics/LBProcessState.h"
 #include "shapes/LBImage.h"
 
 #include <QClipboard>
@@ -195,7 +196,8 @@ TEST_F(CanvasPasteboard, GraphicsSharingAPictureFileShareOneDuplicate)
     forgetDuplicate(first);
     EXPECT_EQ(copied.at(1)->imageFilePathOfType(LBGraphic::FillImageType), first);
     EXPECT_NE(first, source);
-    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    // In the program's working folder, never in the temporary folder every user shares.
+    EXPECT_EQ(QFileInfo(first).dir(), QDir(LBProcessState::temporaryFolderPath()));
     EXPECT_TRUE(QFileInfo::exists(first));
     // The graphics on the page keep their own file.
     EXPECT_EQ(document->imageFilePathForGraphic(*images.first()), source);

@@ -351,6 +351,9 @@ TEST_F(PackageTest, OlderFormsOfTheFileRead)
     // question, answered Cancel).
     ASSERT_NE(document->backgroundImage(0), nullptr);
     EXPECT_EQ(document->backgroundImage(0)->pixelsWide(), 24);
+    // That file is the program's own, never in the temporary folder every user shares.
+    EXPECT_TRUE(document->backgroundImagePath(0).startsWith(LBProcessState::temporaryFolderPath()))
+        << document->backgroundImagePath(0).toStdString();
     EXPECT_TRUE(alerts.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_TRUE(document->isDocumentEdited());

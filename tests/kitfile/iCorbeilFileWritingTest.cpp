@@ -34,9 +34,22 @@ protected:
     QString kitPath() const { return path(QStringLiteral("Garden.icorbeil")); }
     QUrl kitURL() const { return QUrl::fromLocalFile(kitPath()); }
     QString stagingFolder() const { return path(QStringLiteral("staging")); }
+    // The staging packages, each in a folder no other user may enter (checked here).
     QStringList stagingPackages() const
     {
-        return QDir(stagingFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QStringList packages;
+        const QDir staging(stagingFolder());
+        for (const QString& name : staging.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QFileInfo folder(staging.filePath(name));
+            EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                              | QFile::ExeOther),
+                      0)
+                << name.toStdString();
+            for (const QString& package :
+                 QDir(folder.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+                packages.append(folder.filePath() + u'/' + package);
+        }
+        return packages;
     }
 
     QVariantMap twoGraphics() const
@@ -99,7 +112,7 @@ TEST_F(KitWriting, FixtureKitRoundTripsWithStagedImages)
 
     platform::Error error;
     ASSERT_TRUE(kit.writeToURLForExistingFile(kitURL(), &error)) << error.description.toStdString();
-    EXPECT_TRUE(stagingPackages().isEmpty());
+    EXPECT_TRUE(QDir(stagingFolder()).isEmpty());
     EXPECT_EQ(readFile(kitPath() + "/Images/Rose.png"), newRose);
     EXPECT_EQ(readFile(kitPath() + "/Images/Tulip.png"),
               platform::Image::fromData(tinyPicture(Qt::yellow))->pngData());
@@ -140,7 +153,7 @@ TEST_F(KitWriting, NewKitFromStagedImages)
     platform::Error error;
     ASSERT_TRUE(kit.writeToURLForNewFile(QUrl::fromLocalFile(newPath), &error))
         << error.description.toStdString();
-    EXPECT_TRUE(stagingPackages().isEmpty());
+    EXPECT_TRUE(QDir(stagingFolder()).isEmpty());
     EXPECT_EQ(fileNames(newPath),
               (QStringList{"Artist.jpg", "Copyright.txt", "Images/Tulip.png", "Kit_Preview.jpg",
                            "License.pdf", "License.png", "Thumbnails/Tulip_thumbnail.png",
@@ -269,7 +282,7 @@ TEST_F(KitWriting, StagingReplacesRemovesAndCleansUp)
             rose->setOriginalPath(source);
             ASSERT_TRUE(kit.updateImage(*rose)) << color.name().toStdString();
         }
-        const QString staged = stagingFolder() + u'/' + stagingPackages().value(0);
+        const QString staged = stagingPackages().value(0);
         EXPECT_EQ(readFile(staged + "/Images/Rose.png"), tinyPicture(Qt::blue));
 
         // A thumbnail that is not PNG is not staged, and the image stays in memory.
@@ -283,7 +296,7 @@ TEST_F(KitWriting, StagingReplacesRemovesAndCleansUp)
         EXPECT_EQ(fileNames(staged), QStringList{"Images/Leaf.png"});
         EXPECT_EQ(stagingPackages().size(), 1);
     }
-    EXPECT_TRUE(stagingPackages().isEmpty()); // gone with the kit
+    EXPECT_TRUE(QDir(stagingFolder()).isEmpty()); // gone with the kit
 }
 
 TEST_F(KitWriting, PreviewFollowsItsSourceAndStaysReadable)

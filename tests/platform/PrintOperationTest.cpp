@@ -133,11 +133,7 @@ TEST(PrintOperation, ThePrintPanelKeepsThePaperAndOrientationOfTheSettings)
 // chosen and OK, on A4.
 TEST(PrintOperation, APrintQueueTakesTheSettingsPaperUnlessTheUserChoosesAnother)
 {
-    PrintServer server;
-    QString whyNot;
-    if (!server.start(&whyNot))
-        GTEST_SKIP() << "no print server of the test's own could start here: "
-                     << whyNot.toStdString();
+    START_PRINT_SERVER_OR_SKIP(server);
     const std::optional<QString> refused = server.addQueue(
         QStringLiteral("Office_PDF"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
     ASSERT_FALSE(refused) << refused->toStdString();
@@ -211,11 +207,7 @@ TEST(PrintOperation, APrintQueueTakesTheSettingsPaperUnlessTheUserChoosesAnother
 // job: of two pages, the odd ones only come out.
 TEST(PrintOperation, ThePanelsOptionsGoToThePrintSystemWithTheJob)
 {
-    PrintServer server;
-    QString whyNot;
-    if (!server.start(&whyNot))
-        GTEST_SKIP() << "no print server of the test's own could start here: "
-                     << whyNot.toStdString();
+    START_PRINT_SERVER_OR_SKIP(server);
     const std::optional<QString> refused = server.addQueue(
         QStringLiteral("Office_PDF"), QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
     ASSERT_FALSE(refused) << refused->toStdString();

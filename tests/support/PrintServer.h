@@ -287,3 +287,11 @@ mv "$out/job-$1.part" "$out/job-$1.pdf"
     bool _spoolMounted = false;
     std::optional<QByteArray> _previousServer;
 };
+
+// In a test's body: a print server of the test's own named `server`, started, or the test
+// skipped with the reason none could start here.
+#define START_PRINT_SERVER_OR_SKIP(server)                                                     \
+    PrintServer server;                                                                        \
+    if (QString whyNotStarted; !server.start(&whyNotStarted))                                  \
+        GTEST_SKIP() << "no print server of the test's own could start here: "                 \
+                     << whyNotStarted.toStdString()
