@@ -6,7 +6,6 @@
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
 #include "graphics/LBGraphic.h"
-#include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Strings.h"
@@ -45,8 +44,7 @@
 #include "shapes/LBWedge.h"
 #include "window/LBWindowController.h"
 
-#include <QDateTime>
-#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
 
@@ -343,17 +341,13 @@ bool LBEditController::useSelectedImageAsBackgroundAction(bool fromMenu)
     QString path;
     const QImage processed = graphic->transformedCImage(false);
     if (!processed.isNull()) {
-        const double seconds = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)
-                                   .msecsTo(QDateTime::currentDateTimeUtc())
-                               / 1000.0;
-        const QString candidate =
-            QDir(LBProcessState::temporaryFolderPath())
-                .filePath(QString::asprintf("%f", seconds) + QStringLiteral(".jpg"));
+        const QString candidate = LBDocument::newTemporaryFilePath(QStringLiteral("jpg"));
         if (processed.save(candidate, "JPEG", 80)) {
             document->rememberTemporaryFileName(candidate);
             path = candidate;
         } else {
             qCWarning(lcDesign) << "Could not write the background picture" << candidate;
+            QFile::remove(candidate);
         }
     } else {
         path = document->imageFilePathForGraphic(*graphic);

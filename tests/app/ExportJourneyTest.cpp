@@ -295,8 +295,9 @@ TEST_F(ExportJourney, TheNameTakesTheExtensionOfTheChosenFormat)
                 << head.toHex().data();
         else
             EXPECT_TRUE(head.startsWith(c.magic)) << head.toHex().data();
-        if (qstrcmp(c.typed, c.written) != 0)
+        if (qstrcmp(c.typed, c.written) != 0) {
             EXPECT_FALSE(QFileInfo::exists(folder.filePath(QLatin1String(c.typed))));
+        }
     }
 }
 

@@ -148,8 +148,9 @@ TEST(FileOperations, AnItemThatMissesTheTrashIsPutBackOrFoundByItsError)
         EXPECT_EQ(platform::moveItemToTrash(original, &error), c.moved);
         EXPECT_TRUE(error.description.contains(QLatin1String(c.errorText)))
             << error.description.toStdString();
-        if (c.originalRetaken)
+        if (c.originalRetaken) {
             EXPECT_TRUE(error.description.contains(QDir::toNativeSeparators(went)));
+        }
         // Nothing is lost: the item is in the Trash, back in place, or where the error says.
         QFile kept(c.moved || c.originalRetaken ? went : original);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

@@ -84,8 +84,9 @@ TEST(LargeValuesInPieces, OnlyTheTopDictionarysDataOfTheKeyIsHandedOnAndTheRestR
             ASSERT_TRUE(s.finished) << s.error.toStdString();
             EXPECT_EQ(s.handedOn, c.handedOn);
             EXPECT_EQ(s.values, c.handedOn.isEmpty() ? 0 : 1);
-            if (c.handedOn.isEmpty())
+            if (c.handedOn.isEmpty()) {
                 EXPECT_EQ(s.rest, text);
+            }
             const auto rest = PropertyList::fromText(s.rest);
             ASSERT_TRUE(rest.has_value());
             EXPECT_EQ(rest->toMap(), expected);
