@@ -41,6 +41,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -710,6 +711,17 @@ TEST_F(DesignController, BackgroundFromTheSelectedImage)
     // The picture is to be seen and printed.
     EXPECT_TRUE(document->drawBackgroundImage(page));
     EXPECT_TRUE(document->printBackgroundImage(page));
+
+    // A picture with its brightness changed gives the picture as shown, written as one of
+    // the document's working files (gone when the document closes).
+    canvas->selectedGraphics(false).first()->setBrightness(0.3);
+    EXPECT_TRUE(edit->useSelectedImageAsBackgroundAction(false));
+    const QString shown = document->backgroundImagePath(page);
+    EXPECT_NE(QFileInfo(shown).fileName(), "picture.png");
+    EXPECT_EQ(QFileInfo(shown).absolutePath(),
+              QFileInfo(LBProcessState::temporaryFolderPath() + "x").absolutePath());
+    EXPECT_TRUE(document->temporaryFileIsInUse(shown));
+    EXPECT_FALSE(QImage(shown).isNull());
 
     // A shape has no picture to use: nothing changes, a beep.
     document->setBackgroundImagePath(QString(), false, page);
