@@ -15,7 +15,6 @@
 #include "platform/ui/Pasteboard.h"
 #include "shapes/LBImage.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -27,13 +26,6 @@ const QPointF kNoPoint(-1.0, -1.0);
 
 // A picture more than this many times the page's width or height is shrunk to the page.
 constexpr double kLargerThanPage = 1.3;
-
-// Writes the data to a new file; false when it cannot be made.
-bool writeWorkingFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
 
 // The extension a working file of picture data of the pasteboard type gets.
 QString extensionForPasteboardType(const QString& type)
@@ -83,8 +75,10 @@ bool LBGraphicView::makeNewImageFromPasteboard(platform::Pasteboard& pasteboard,
         return false;
     }
     const QString path = LBDocument::newTemporaryFilePath(extensionForPasteboardType(type));
-    if (!writeWorkingFile(path, pasteboard.dataForType(type))) {
-        qWarning("The picture on the pasteboard could not be written to \"%s\".", qPrintable(path));
+    QString error;
+    if (!LBDocument::writeWorkingFile(path, pasteboard.dataForType(type), &error)) {
+        qWarning("The picture on the pasteboard could not be written to \"%s\": %s",
+                 qPrintable(path), qPrintable(error));
         return false;
     }
     if (!makeNewImageFromContentsOfFile(path, kNoPoint, QSizeF(0.0, 0.0))) {
@@ -152,9 +146,9 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
             return false;
         }
         path = LBDocument::newTemporaryFilePath(QStringLiteral("pdf"));
-        if (!writeWorkingFile(path, pdf)) {
-            qWarning("The PDF of \"%s\" could not be written to \"%s\".", qPrintable(filePath),
-                     qPrintable(path));
+        if (!LBDocument::writeWorkingFile(path, pdf, &error)) {
+            qWarning("The PDF of \"%s\" could not be written to \"%s\": %s", qPrintable(filePath),
+                     qPrintable(path), qPrintable(error));
             return false;
         }
         doc->rememberTemporaryFileName(path);

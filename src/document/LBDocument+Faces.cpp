@@ -6,7 +6,6 @@
 #include "platform/drawing/Image.h"
 
 #include <QDebug>
-#include <QFile>
 
 namespace {
 
@@ -182,13 +181,13 @@ void LBDocument::setPlaceholderPatternIndex(qint64 index, qint64 forPage)
             qWarning().noquote() << QStringLiteral("There is no pattern picture \"%1\"").arg(name);
         } else {
             patternPath = newTemporaryFilePath(QStringLiteral("png"));
-            QFile file(patternPath);
-            if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size()) {
+            QString error;
+            if (writeWorkingFile(patternPath, png, &error)) {
                 rememberTemporaryFileName(patternPath);
             } else {
                 qWarning().noquote() << QStringLiteral("The pattern picture cannot be written to "
                                                        "\"%1\": %2")
-                                            .arg(patternPath, file.errorString());
+                                            .arg(patternPath, error);
                 patternPath.clear();
             }
         }

@@ -20,20 +20,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Writes the bytes to the file; false (and the reason) when that fails.
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        return true;
-    *error = file.errorString();
-    return false;
-}
-
-} // namespace
-
 QString LBDocument::timeStampedName(const QString& extension,
                                     const std::function<bool(const QString&)>& taken)
 {
@@ -62,6 +48,23 @@ QString LBDocument::newTemporaryFilePath(const QString& extension)
                // A folder that cannot be written: the writer will say so.
                return file.exists();
            });
+}
+
+bool LBDocument::writeWorkingFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QFile file(path);
+    // A write the file's buffer takes fails only when the buffer goes out: flushed here.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && file.flush()) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    if (error)
+        *error = file.errorString();
+    file.close();
+    QFile::remove(path);
+    return false;
 }
 
 void LBDocument::rememberTemporaryFileName(const QString& name)
@@ -122,7 +125,7 @@ LBDocument::downsampleImage(const std::shared_ptr<platform::Image>& image,
     const QByteArray tiff = smaller->TIFFRepresentationUsingLZW();
     const QString path = newTemporaryFilePath(QStringLiteral("tif"));
     QString error;
-    if (tiff.isEmpty() || !writeFile(path, tiff, &error)) {
+    if (tiff.isEmpty() || !writeWorkingFile(path, tiff, &error)) {
         qWarning().noquote() << QStringLiteral("The downsampled picture cannot be written to "
                                                "\"%1\": %2")
                                     .arg(path, error);
@@ -175,7 +178,7 @@ platform::ImagePtr LBDocument::readKeepablePicture(QString& path, QString* error
     }
     const QString workingFile =
         newTemporaryFilePath(postScript ? QStringLiteral("pdf") : QStringLiteral("png"));
-    if (!writeFile(workingFile, converted, error))
+    if (!writeWorkingFile(workingFile, converted, error))
         return nullptr;
     rememberTemporaryFileName(workingFile);
     path = workingFile;
@@ -233,8 +236,9 @@ void LBDocument::setBackgroundImagePath(const QString& path, bool updateImage, q
                 const QByteArray bytes = jpeg ? shown->jpegData(0.7) : shown->pngData();
                 const QString smaller =
                     newTemporaryFilePath(jpeg ? QStringLiteral("jpg") : QStringLiteral("png"));
-                const platform::ImagePtr written =
-                    writeFile(smaller, bytes, &error) ? platform::Image::fromData(bytes) : nullptr;
+                const platform::ImagePtr written = writeWorkingFile(smaller, bytes, &error)
+                                                       ? platform::Image::fromData(bytes)
+                                                       : nullptr;
                 if (written) {
                     written->setDataRetained(true);
                     rememberTemporaryFileName(smaller);

@@ -683,11 +683,10 @@ QString LBDocument::extractEmbeddedBackgroundImageWithData(const QByteArray& dat
     // Into the program's own working folder, which only this user can read and a quit
     // empties; the shared temporary folder would show the picture to every user and keep it.
     const QString path = newTemporaryFilePath(QString());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+    QString error;
+    if (!writeWorkingFile(path, data, &error)) {
         qWarning().noquote() << "The document's embedded background picture cannot be written:"
-                             << file.errorString();
-        file.remove();
+                             << error;
         return QString();
     }
     rememberTemporaryFileName(path);

@@ -579,6 +579,11 @@ public:
     const QStringList& newImageFilePaths() const { return _newImageFilePaths; }
     // A new, unused working file path "<temporary folder><seconds since 2001>.<extension>".
     static QString newTemporaryFilePath(const QString& extension);
+    // Writes the bytes into the working file at the path (made by newTemporaryFilePath):
+    // true once every byte reached the file; else false with the system's reason and the
+    // file removed, so that a full disk never leaves a cut-short picture behind.
+    static bool writeWorkingFile(const QString& path, const QByteArray& bytes,
+                                 QString* error = nullptr);
     // "<seconds since 2001, %f>" with ".<extension>" unless that is empty: the first such
     // name from now on that `taken` does not refuse, a microsecond further each time.
     static QString timeStampedName(const QString& extension,
@@ -586,6 +591,9 @@ public:
     // Where the graphic's fill image file is now: its path, else that name in the saved
     // package, the AutoRecover copy or the previous copy; null when none has it.
     QString imageFilePathForGraphic(const LBGraphic& graphic) const;
+    // What the user knows the picture at path by: the name of the file it was placed from,
+    // where the document recorded it, else the file's own name.
+    QString pictureName(const QString& path) const;
     // The resolution the document's pictures were downsampled at when they were loaded.
     qint64 downsampledImageDPI() const { return _downsampledImageDPI; }
     // Converts the PostScript and Photoshop fill images the last read met to PDF and PNG
@@ -594,8 +602,8 @@ public:
     void convertNonStandardImages();
     // Drops every image graphic's lazy picture path.
     void clearLazyImagePaths();
-    // Writes picture bytes of an older document to a new file of the system's temporary
-    // folder and returns its path; null when it cannot be written.
+    // Writes picture bytes of an older document to a new working file of the document and
+    // returns its path; null when it cannot be written.
     QString extractEmbeddedBackgroundImageWithData(const QByteArray& data);
 
     // ==== Printing (LBDocument+Printing.cpp) =============================================
@@ -760,9 +768,6 @@ private:
     // A name for a new member that nothing the package, the picture-file lists or the
     // disk hold takes.
     QString newMemberName(const PackageWrite& write, const QString& extension) const;
-    // What the user knows the picture at path by: the name of the file it was placed from,
-    // where the document recorded it, else the file's own name.
-    QString pictureName(const QString& path) const;
     void writeQuickLookAndSpotlight(const QString& path);
     // The copy downsampled to drawingSize at the display resolution, not written to a
     // file; nullptr when the picture needs none.

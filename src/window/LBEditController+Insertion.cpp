@@ -12,6 +12,7 @@
 #include "platform/core/UndoManager.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/FontManager.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Beep.h"
 #include "shapes/LBArcEndRect.h"
 #include "shapes/LBArrow.h"
@@ -44,6 +45,7 @@
 #include "shapes/LBWedge.h"
 #include "window/LBWindowController.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
@@ -341,13 +343,29 @@ bool LBEditController::useSelectedImageAsBackgroundAction(bool fromMenu)
     QString path;
     const QImage processed = graphic->transformedCImage(false);
     if (!processed.isNull()) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
         const QString candidate = LBDocument::newTemporaryFilePath(QStringLiteral("jpg"));
-        if (processed.save(candidate, "JPEG", 80)) {
+        QString error;
+        if (processed.save(&buffer, "JPEG", 80)
+            && LBDocument::writeWorkingFile(candidate, jpeg, &error)) {
             document->rememberTemporaryFileName(candidate);
             path = candidate;
         } else {
-            qCWarning(lcDesign) << "Could not write the background picture" << candidate;
+            // No room or no right to write: the page keeps its background and the user
+            // hears why, instead of a beep that says the picture was none.
             QFile::remove(candidate);
+            platform::Alert alert;
+            alert.messageText =
+                platform::LocalizedString(
+                    QStringLiteral("The file \u201c%@\u201d cannot be used as the background."),
+                    QStringLiteral("DialogStrings"))
+                    .replace(QLatin1String("%@"),
+                             document->pictureName(document->imageFilePathForGraphic(*graphic)));
+            alert.informativeText = error;
+            alert.beginSheetModalForWindow(designWindow());
+            return false;
         }
     } else {
         path = document->imageFilePathForGraphic(*graphic);

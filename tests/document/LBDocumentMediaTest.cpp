@@ -4,6 +4,7 @@
 #include "DocumentTestSupport.h"
 
 #include "MessageLog.h"
+#include "SmallDisk.h"
 #include "platform/drawing/Image.h"
 
 #include <QDir>
@@ -247,5 +248,30 @@ TEST_F(DocumentTest, WorkingFilesGetNamesOfTheirOwn)
         EXPECT_TRUE(path.startsWith(LBProcessState::temporaryFolderPath()));
         EXPECT_TRUE(QRegularExpression("/[0-9]+\\.[0-9]{6}\\.png$").match(path).hasMatch())
             << path.toStdString();
+    }
+}
+
+// A working picture is written whole or not at all: on a full disk the writer says why and
+// leaves nothing, whether the bytes go out at once or sit in the file's buffer first.
+TEST_F(DocumentTest, AWorkingFileIsWrittenWholeOrNotAtAll)
+{
+    SmallDisk disk(256);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    const QByteArray fits(1000, 'a');
+    const QString written = disk.path("fits.png");
+    QString error;
+    ASSERT_TRUE(LBDocument::writeWorkingFile(written, fits, &error)) << error.toStdString();
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), fits);
+
+    ASSERT_TRUE(disk.fillLeaving(0));
+    for (const qsizetype size : {qsizetype(1000), qsizetype(300 * 1024)}) {
+        const QString path = disk.path("full.png");
+        error.clear();
+        EXPECT_FALSE(LBDocument::writeWorkingFile(path, QByteArray(size, 'b'), &error)) << size;
+        EXPECT_TRUE(error.contains("No space left on device")) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << size;
     }
 }

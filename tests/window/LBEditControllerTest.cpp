@@ -2,6 +2,7 @@
 // text mode, saving and restoring the view, the drawer, the design defaults and inserting,
 // and the view's geometry, zoom, pop-ups, grid and sheets.
 
+#include "SmallDisk.h"
 #include "WindowTestSupport.h"
 
 #include "canvas/LBGraphicView.h"
@@ -732,6 +733,43 @@ TEST_F(DesignController, BackgroundFromTheSelectedImage)
     EXPECT_FALSE(edit->useSelectedImageAsBackgroundAction(true));
     EXPECT_EQ(platform::beepCount(), beeps + 1);
     EXPECT_TRUE(document->backgroundImagePath(page).isEmpty());
+}
+
+// With no room for the picture as shown, the page keeps its background, nothing is left in
+// the working folder, and the user is told why.
+TEST_F(DesignController, ABackgroundThatCannotBeWrittenIsToldAndChangesNothing)
+{
+    SmallDisk disk(256);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    const QString path = QDir(LBProcessState::temporaryFolderPath()).filePath("picture.png");
+    QImage pixels(20, 10, QImage::Format_RGB32);
+    pixels.fill(Qt::red);
+    ASSERT_TRUE(pixels.save(path));
+    LBGraphicView* canvas = edit->selectedGraphicView();
+    ASSERT_TRUE(canvas->makeNewImageFromContentsOfFile(path, QPointF(-1, -1), QSizeF(-1, -1)));
+    canvas->selectedGraphics(false).first()->setBrightness(0.3);
+    const qint64 page = document->pageIndex();
+    const QString background = document->backgroundImagePath(page);
+    QStringList said;
+    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
+        said << alert.messageText << alert.informativeText;
+        return platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
+    });
+
+    const QString working = LBProcessState::temporaryFolderPath();
+    LBProcessState::setTemporaryFolderPath(disk.path() + '/');
+    ASSERT_TRUE(disk.fillLeaving(0));
+    const bool used = edit->useSelectedImageAsBackgroundAction(true);
+    LBProcessState::setTemporaryFolderPath(working);
+
+    EXPECT_FALSE(used);
+    EXPECT_EQ(said, (QStringList{QStringLiteral("The file \u201cpicture.png\u201d cannot be used "
+                                                "as the background."),
+                                 QStringLiteral("No space left on device")}));
+    EXPECT_EQ(document->backgroundImagePath(page), background);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList{"filler"});
 }
 
 // ==== View, zoom, grid and sheets ========================================================
