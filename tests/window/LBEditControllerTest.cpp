@@ -172,6 +172,18 @@ protected:
         return graphic;
     }
 
+    // A 20 x 10 red picture "picture.png", placed from its file and selected; false when
+    // that fails.
+    bool placeSelectedPicture()
+    {
+        const QString path = QDir(LBProcessState::temporaryFolderPath()).filePath("picture.png");
+        QImage pixels(20, 10, QImage::Format_RGB32);
+        pixels.fill(Qt::red);
+        return pixels.save(path)
+               && edit->selectedGraphicView()->makeNewImageFromContentsOfFile(path, QPointF(-1, -1),
+                                                                              QSizeF(-1, -1));
+    }
+
     RecordingPalette palette;
     QStringList drawerLog;
     LBWindowController* window = nullptr; // owned by the document
@@ -696,12 +708,8 @@ TEST_F(DesignController, APhotoThatIsNoPictureIsRefusedAloud)
 
 TEST_F(DesignController, BackgroundFromTheSelectedImage)
 {
-    const QString path = QDir(LBProcessState::temporaryFolderPath()).filePath("picture.png");
-    QImage pixels(20, 10, QImage::Format_RGB32);
-    pixels.fill(Qt::red);
-    ASSERT_TRUE(pixels.save(path));
+    ASSERT_TRUE(placeSelectedPicture());
     LBGraphicView* canvas = edit->selectedGraphicView();
-    ASSERT_TRUE(canvas->makeNewImageFromContentsOfFile(path, QPointF(-1, -1), QSizeF(-1, -1)));
     const qint64 page = document->pageIndex();
     // As on a new page, which draws and prints no background picture.
     document->setDrawBackgroundImage(false, page);
@@ -742,12 +750,8 @@ TEST_F(DesignController, ABackgroundThatCannotBeWrittenIsToldAndChangesNothing)
     SmallDisk disk(256);
     if (!disk.isMounted())
         GTEST_SKIP() << disk.whyNot().toStdString();
-    const QString path = QDir(LBProcessState::temporaryFolderPath()).filePath("picture.png");
-    QImage pixels(20, 10, QImage::Format_RGB32);
-    pixels.fill(Qt::red);
-    ASSERT_TRUE(pixels.save(path));
+    ASSERT_TRUE(placeSelectedPicture());
     LBGraphicView* canvas = edit->selectedGraphicView();
-    ASSERT_TRUE(canvas->makeNewImageFromContentsOfFile(path, QPointF(-1, -1), QSizeF(-1, -1)));
     canvas->selectedGraphics(false).first()->setBrightness(0.3);
     const qint64 page = document->pageIndex();
     const QString background = document->backgroundImagePath(page);
