@@ -5,6 +5,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Bundle.h"
 #include "platform/drawing/Image.h"
+#include "platform/ui/FirstKeyView.h"
 #include "platform/ui/WindowController.h"
 
 #include <QAction>
@@ -61,6 +62,10 @@ HUDWindow::HUDWindow(QWidget* parent)
     // A click on the background, a label or a disabled field takes the keys from a field,
     // so that what is typed next does not land in a field the user did not choose.
     setFocusPolicy(Qt::ClickFocus);
+    // Until the user clicks into a field (and again once the palette is reopened), the
+    // palette itself holds the keys: given to its first field, typing meant for another
+    // field would change it.
+    new platform::FirstKeyView(this, [this] { return this; });
     platform::WindowController::forwardMenuKeysFromFields(this);
 }
 
@@ -78,16 +83,6 @@ void HUDWindow::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);
-}
-
-bool HUDWindow::event(QEvent* event)
-{
-    // Activated with no field chosen (by a click elsewhere than into a field, or from the
-    // menus), the window keeps the keys itself: left alone, the activation would give them
-    // to the first field, where typing meant for another field would change it.
-    if (event->type() == QEvent::WindowActivate && !focusWidget())
-        setFocus(Qt::ActiveWindowFocusReason);
-    return QWidget::event(event);
 }
 
 void HUDWindow::changeEvent(QEvent* event)

@@ -20,8 +20,9 @@ class Image;
 
 // A top-level tool window without a frame or shadow that shows without taking the focus
 // and follows its transient parent (the canvas's window). A press on its background
-// moves it. Only a click into a field gives that field the keys: until then, and after a
-// click on anything else, the window itself holds them (and hands them to the canvas).
+// moves it. Only a click into a field gives that field the keys: until then, after a click
+// on anything else and whenever it is shown again, the window itself holds them (and hands
+// them to the canvas).
 class HUDWindow : public QWidget
 {
     Q_OBJECT
@@ -31,7 +32,6 @@ public:
     void setTransientParentWidget(QWidget* window);
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The main window's menu keys (Save, Quit, Undo, …) work while the palette has the
     // keyboard.

@@ -679,6 +679,8 @@ void SGCorbeilController::Private::buildCoverFlowWindow()
     coverFlowSource = std::make_unique<sgbrowser::CoverFlowSource>(*this);
     coverFlowView->setDataSource(coverFlowSource.get());
     layout->addWidget(coverFlowView, 1);
+    // The arrows go through the kits as the window shows.
+    coverFlowWindow->setFirstKeyView(coverFlowView);
     auto* bar = new QWidget(coverFlowWindow->contentView());
     bar->setAutoFillBackground(true);
     QPalette dark = bar->palette();

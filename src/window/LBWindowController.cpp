@@ -290,17 +290,12 @@ void LBWindowController::windowDidLoad()
     // 14. Per-label edits show only with the text unlocked.
     if (designHasEditedText())
         lockTextAction(nullptr);
-    // 15. The page's view takes the keyboard, once the window shows (whoever shows it does
-    //     so after the load): the menus' keys and the arrows act on the document until the
-    //     user clicks into a field. (Left alone, the activation would give it to the first
-    //     field, the search field, which takes Ctrl+E as a move to its end.) Full-screen
-    //     behaviour is the window manager's.
+    // 15. The page's view, the window's key view, takes the keyboard as the window shows:
+    //     the menus' keys and the arrows act on the document until the user clicks into a
+    //     field. (The first field, the search field, would take Ctrl+E as a move to its
+    //     end.) Full-screen behaviour is the window manager's.
     if (_searchField)
         _searchField->setEnabled(true);
-    QTimer::singleShot(0, this, [this] {
-        if (QWidget* view = keyView(); view && view->isVisible())
-            view->setFocus(Qt::OtherFocusReason);
-    });
     _windowIsLoaded = true;
 }
 

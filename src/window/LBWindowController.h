@@ -654,7 +654,7 @@ private:
     LBPageView* currentPageView() const;
     // The view that has the keys while the user chose no field: the design's canvas, or the
     // preview's scrolling view of the sheets.
-    QWidget* keyView() const;
+    QWidget* keyView() const override;
 
     // --- Split views (LBWindowController+Drawers.cpp) ---
     void setLayersHeight(double height, bool animated);

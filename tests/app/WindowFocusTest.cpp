@@ -42,6 +42,7 @@ protected:
             popup->close();
         ProgramFixture::TearDown();
         defaults().removeObjectForKey(QStringLiteral("Standalone Inspector Array"));
+        defaults().removeObjectForKey(QStringLiteral("Show Contextual Inspector"));
     }
 
     // A design holding one rectangle, selected, the keys with the canvas.
@@ -242,4 +243,47 @@ TEST_F(WindowFocus, AClickIntoAPalettesFieldGivesItTheKeysAndTypingChangesItAlon
         document->close();
         runPostedEvents();
     }
+}
+
+// With the palette shown only when asked for, the user opens it by the Inspector menu's
+// keys, clicks into its width field and closes it by the same keys. Opened so again, the
+// palette holds the keys itself: typing meant for the design or for another field leaves
+// the width as it was.
+TEST_F(WindowFocus, APaletteReopenedFromTheMenusLeavesTheFieldLastUsedAlone)
+{
+    defaults().setBool(false, QStringLiteral("Show Contextual Inspector"));
+    designWithSelectedRectangle();
+    const QRectF before = layer().value(0)->bounds();
+
+    // Inspector > Dimensions by its keys.
+    QTest::keyClick(window->window(), Qt::Key_1, Qt::ControlModifier);
+    HUDWindowController* palette = app->smartInspector();
+    ASSERT_NE(palette, nullptr);
+    QLineEdit* width = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        width = palette->window()->findChild<QLineEdit*>(QStringLiteral("_widthField"));
+        return width && width->isVisible();
+    })) << "Ctrl+1 showed no Dimensions pane";
+    QTest::mouseClick(width, Qt::LeftButton, {}, width->rect().center());
+    ASSERT_TRUE(activateWindow(palette->window())) << "the palette is not in front";
+    ASSERT_TRUE(waitFor([width] { return QApplication::focusWidget() == width; }))
+        << "the width field took no keys";
+
+    // Closed by the same keys, typed into the field; the design window in front again.
+    QTest::keyClick(width, Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([palette] { return !palette->window()->isVisible(); }))
+        << "Ctrl+1 left the palette open";
+    ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
+
+    QTest::keyClick(window->window(), Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([width] { return width->isVisible(); })) << "Ctrl+1 did not reopen it";
+    ASSERT_TRUE(activateWindow(palette->window())) << "the palette is not in front";
+    runPostedEvents();
+    QWidget* keys = QApplication::focusWidget();
+    EXPECT_EQ(keys, palette->window())
+        << "the keys went to " << (keys ? keys->objectName().toStdString() : "nothing");
+    QTest::keyClicks(keys ? keys : palette->window(), QStringLiteral("2"));
+    QTest::keyClick(keys ? keys : palette->window(), Qt::Key_Return);
+    runPostedEvents();
+    EXPECT_EQ(layer().value(0)->bounds(), before);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/UtilityWindow.h"
 
+#include "platform/ui/FirstKeyView.h"
 #include "platform/ui/WindowController.h"
 
 #include <QKeyEvent>
@@ -14,6 +15,7 @@ UtilityWindow::UtilityWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(_contentView);
+    new FirstKeyView(this, [this] { return _firstKeyView.data(); });
     WindowController::forwardMenuKeysFromFields(this);
 }
 

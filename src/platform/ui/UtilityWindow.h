@@ -1,8 +1,10 @@
 #pragma once
 
 // A frameless tool window shown as the child of another window: it stays above its parent
-// and goes with it. Its content view is where callers put their controls.
+// and goes with it. Its content view is where callers put their controls; its keys start
+// at the first key view they name (FirstKeyView.h).
 
+#include <QPointer>
 #include <QWidget>
 
 namespace platform {
@@ -15,6 +17,9 @@ public:
     ~UtilityWindow() override;
 
     QWidget* contentView() const { return _contentView; }
+    // The control of the content view where the keys start; none: the first in the tab
+    // order.
+    void setFirstKeyView(QWidget* view) { _firstKeyView = view; }
     // The frame in screen coordinates.
     void setFrame(const QRect& frame);
 
@@ -30,6 +35,7 @@ protected:
 
 private:
     QWidget* _contentView;
+    QPointer<QWidget> _firstKeyView;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/FirstKeyView.h"
 #include "platform/ui/MenuTable.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ void WindowController::loadWindow()
     _window->setObjectName(_windowName);
     connect(_window, &QObject::destroyed, this, [this] { _window = nullptr; });
     _window->installEventFilter(this);
+    new FirstKeyView(_window, [this] { return keyView(); });
     // A new focus inside the window may change who answers the menus' commands.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (!_window || !now || now->window() != _window)

@@ -76,6 +76,10 @@ public:
     bool isWindowLoaded() const { return _window != nullptr; }
     // Shows the window in front and activates it.
     void showWindow();
+    // The widget where the window's keys start (FirstKeyView.h), asked as the window shows
+    // and when no field chosen in it remains; nullptr, by default, for the first field in
+    // its tab order.
+    virtual QWidget* keyView() const { return nullptr; }
 
     // Shows the document's edited state in the window (its modified mark).
     virtual void setDocumentEdited(bool edited);
