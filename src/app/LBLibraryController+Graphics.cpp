@@ -26,8 +26,8 @@ namespace {
 LBGraphicPtr imageGraphicForFile(const QString& path, const QRectF& page)
 {
     auto image = std::make_shared<LBImage>();
-    image->setImageFilePath(path, true, false, 0);
-    const LBGraphic::ImagePtr picture = image->imageOfType(0);
+    image->setImageFilePath(path, true, false, LBGraphic::FillImageType);
+    const LBGraphic::ImagePtr picture = image->imageOfType(LBGraphic::FillImageType);
     if (!picture)
         return nullptr;
     QSizeF size = picture->size();
@@ -139,7 +139,7 @@ QList<LBGraphicPtr> LBLibraryController::graphicsForCell(qint64 index)
     if (graphics.size() == 1) {
         const QString path = writeTemporaryFile(data->imageData, extension, QString());
         if (!path.isEmpty())
-            graphics.first()->setImageFilePath(path, true, false, 0);
+            graphics.first()->setImageFilePath(path, true, false, LBGraphic::FillImageType);
         return graphics;
     }
     // Several: a list of each graphic's file contents, or "No File".
@@ -152,7 +152,7 @@ QList<LBGraphicPtr> LBLibraryController::graphicsForCell(qint64 index)
         const QString path =
             writeTemporaryFile(array[i].toByteArray(), extension, QString::number(i));
         if (!path.isEmpty())
-            graphics[i]->setImageFilePath(path, true, false, 0);
+            graphics[i]->setImageFilePath(path, true, false, LBGraphic::FillImageType);
     }
     return graphics;
 }

@@ -448,7 +448,7 @@ qint64 LBLibraryController::addGraphics(const QList<LBGraphicPtr>& graphics, qin
             items.append({graphic});
     }
     const auto fileContents = [](const LBGraphicPtr& graphic) {
-        const QString path = graphic->imageFilePathOfType(0);
+        const QString path = graphic->imageFilePathOfType(LBGraphic::FillImageType);
         return path.isEmpty() ? QByteArray()
                               : platform::readOutsideFile(path, platform::FileBound::Picture)
                                     .value_or(QByteArray());
@@ -477,7 +477,7 @@ qint64 LBLibraryController::addGraphics(const QList<LBGraphicPtr>& graphics, qin
                 data.imageData =
                     platform::PropertyList::toText(QVariantMap{{QStringLiteral("array"), array}});
         }
-        const QString firstPath = item.first()->imageFilePathOfType(0);
+        const QString firstPath = item.first()->imageFilePathOfType(LBGraphic::FillImageType);
         if (!firstPath.isEmpty())
             object.filePath = firstPath;
         object.thumbnail = pngDataOfImage(thumbnailFromImage(createImageFromGraphics(item, false)));

@@ -47,7 +47,7 @@ double positiveDegrees(double degrees)
 // A crop graphic that shows by itself: a text box, a stroked or a filled graphic.
 bool showsOnItsOwn(const LBGraphic& graphic, qint64 fillType)
 {
-    return graphic.isTextBox() || graphic.drawsStroke() || fillType != 0;
+    return graphic.isTextBox() || graphic.drawsStroke() || fillType != LBGraphic::NoFill;
 }
 
 } // namespace
@@ -224,7 +224,7 @@ void LBGraphicView::cropImage(const std::shared_ptr<LBImage>& photo, const LBGra
     if (!doc || !photo || !shape)
         return;
     setImageGraphicForCrop(photo, shape, shape->fillType(), usingShapeOrText);
-    shape->setFillType(0);
+    shape->setFillType(LBGraphic::NoFill);
     const qsizetype i = indexInSelectedLayer(photo.get());
     doc->moveGraphic(shape, i > 0 ? i - 1 : 0, selectedLayerIndex(), _pageIndex);
     photo->setTemporaryCropGraphic(shape);

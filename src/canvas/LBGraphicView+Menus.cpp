@@ -32,7 +32,7 @@ bool cannotBePlaceholder(const LBGraphic& graphic)
         return true;
     if (const auto* image = dynamic_cast<const LBImage*>(&graphic)) {
         const qint64 type = image->specialImageType();
-        if (type >= 1 && type <= 5)
+        if (type >= LBImage::ContactPicture && type <= LBImage::BarcodePicture)
             return true;
     }
     if (dynamic_cast<const LBLine*>(&graphic)) {

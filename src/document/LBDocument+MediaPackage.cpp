@@ -569,7 +569,7 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                     }
                     graphic->updateImageFileName(memberPath(mask), type);
                 }
-                if (graphic->colorMaskType() != 0)
+                if (graphic->colorMaskType() != LBGraphic::NoColorMask)
                     graphic->createColorMask();
             }
         }

@@ -45,7 +45,7 @@ LBDocument::LBDocument(QObject* parent) : platform::Document(parent)
         _printInfo = printInfo;
     for (Face& f : _faces)
         f.backgroundColor = QColor::fromRgbF(0.5, 0.5, 0.5);
-    _postnetBarcodeLocation = 0;
+    _postnetBarcodeLocation = NoPostnetBarcode;
     _drawAuxiliaryInfo =
         static_cast<quint8>(platform::UserDefaults::standardUserDefaults().integerForKey(
             QStringLiteral("Draw Auxiliary Info")));

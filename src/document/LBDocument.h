@@ -376,9 +376,17 @@ public:
     {
         _projectDescription = description;
     }
+    // Where the delivery address's POSTNET barcode is printed, as stored.
+    enum PostnetBarcodeLocation : qint64 {
+        NoPostnetBarcode = 0,
+        PostnetAboveAddress = 1,
+        PostnetBelowAddress = 2,
+        PostnetAtEnvelopeCorner = 3, // the envelope's lower right
+    };
     qint64 postnetBarcodeLocation() const { return _postnetBarcodeLocation; }
     void setPostnetBarcodeLocation(qint64 location) { _postnetBarcodeLocation = location; }
-    // 1-4 the facing identification marks A-D; other values none.
+    // The facing identification marks A-D, as stored; other values none.
+    enum FIMMark : qint64 { NoFIM = 0, FIMA = 1, FIMB = 2, FIMC = 3, FIMD = 4 };
     qint64 FIMType() const { return _FIMType; }
     void setFIMType(qint64 type) { _FIMType = type; }
     // Bits: 1 the sheet number, 2 today's date. Kept in one byte; with

@@ -196,7 +196,7 @@ void LBGraphic::drawInView(CanvasView* view, bool isSelected)
     // Without a stroke, fill, picture, colour mask or placeholder text nothing is painted
     // along the outline (a plain text box on every label of a sheet): it is not made.
     const bool paintsOutline =
-        stroke || type != 0 || image || _colorMaskType != 0 || textPlaceholder;
+        stroke || type != NoFill || image || _colorMaskType != NoColorMask || textPlaceholder;
     const bool reflects = _reflectionEnabled && _reflectionHeight != 0.0;
     std::optional<SmoothEdges> smooth;
     if (paintsOutline || reflects)
@@ -217,8 +217,8 @@ void LBGraphic::drawInView(CanvasView* view, bool isSelected)
 
         const bool isPhoto = _placeholderTypeString == QLatin1String("Photo");
         const bool patternInView = textPlaceholder && view && _placeholderPatternIndex != 0;
-        const bool fillWithShadow =
-            type == 1 || (textPlaceholder && !isPhoto) || (_shadowType == 1 && type != 0);
+        const bool fillWithShadow = type == ColorFill || (textPlaceholder && !isPhoto)
+                                    || (_shadowType == OrdinaryShadow && type != NoFill);
 
         platform::GraphicsContext* transformed = applyTransformForBounds(
             b, _flippedVertically, _flippedHorizontally, _rotationDegrees + _groupRotationDegrees);
@@ -227,14 +227,14 @@ void LBGraphic::drawInView(CanvasView* view, bool isSelected)
         // Most graphics are a fill and a stroke in a row, with no shadow, picture or
         // gradient between them: a rectangle or an oval the painter draws at once.
         const bool drawnAtOnce =
-            fillWithShadow && stroke && _shadowType < 1 && !image && type != 2 && type != 3
-            && !textPlaceholder && _colorMaskType == 0
+            fillWithShadow && stroke && _shadowType <= NoShadow && !image && !isGradientFill(type)
+            && !textPlaceholder && _colorMaskType == NoColorMask
             && outline.fillAndStroke(*context->painter(), fillColor(), strokeColor());
 
-        // With shadow type 1 the outline casts the shadow; whatever is painted over it
+        // With the ordinary shadow the outline casts the shadow; whatever is painted over it
         // afterwards needs the stroke again on top.
         bool strokeAgain = true;
-        if (stroke && _shadowType == 1) {
+        if (stroke && _shadowType == OrdinaryShadow) {
             startShadow(path->strokeBounds());
             strokePath(outline, strokeColor());
             stopShadow();
@@ -248,16 +248,16 @@ void LBGraphic::drawInView(CanvasView* view, bool isSelected)
             stopShadow();
         }
 
-        if (image || type == 2 || type == 3 || textPlaceholder || _colorMaskType != 0) {
+        if (image || isGradientFill(type) || textPlaceholder || _colorMaskType != NoColorMask) {
             context->saveGraphicsState();
             ImagePtr fill;
             if (image) {
                 fill = fillImage();
-            } else if (type == 2 || type == 3) {
+            } else if (isGradientFill(type)) {
                 context->painter()->setClipPath(outline.painterPath(), Qt::IntersectClip);
                 gradientFillForDrawing().drawGradientInRect(b);
             }
-            const ImagePtr mask = _colorMaskType != 0 ? colorMaskImage() : nullptr;
+            const ImagePtr mask = _colorMaskType != NoColorMask ? colorMaskImage() : nullptr;
             context->restoreGraphicsState();
 
             if (fill && !isTextBox()) {
@@ -306,7 +306,7 @@ void LBGraphic::drawInView(CanvasView* view, bool isSelected)
         _loadingReflection = false;
 
         double margin = drawsStroke() ? _lineWidth : 0.0;
-        if (_shadowType == 1)
+        if (_shadowType == OrdinaryShadow)
             margin += 2.0 * double(_shadowHeight + _shadowRadius / 2);
         const QRectF target(
             std::trunc(s.x() + std::trunc(s.width() * _reflectionHOffset)),
@@ -358,7 +358,7 @@ QTransform LBGraphic::transformForBounds(const QRectF& bounds, bool vFlip, bool 
 
 void LBGraphic::startShadow(const QRectF& drawnBounds)
 {
-    if (_shadowType < 1)
+    if (_shadowType <= NoShadow)
         return;
     platform::GraphicsContext* context = platform::GraphicsContext::current();
     if (!context)
@@ -375,7 +375,7 @@ void LBGraphic::startShadow(const QRectF& drawnBounds)
 
 void LBGraphic::stopShadow()
 {
-    if (_shadowType < 1)
+    if (_shadowType <= NoShadow)
         return;
     platform::GraphicsContext* context = platform::GraphicsContext::current();
     if (!context)

@@ -713,7 +713,7 @@ void LBGraphic::setColorMaskType(qint64 type, qint64 size, qint64 softness, qint
     });
 
     // The first colour mask starts from settings that show it.
-    if (type != 0 && _colorMaskType == 0 && _colorMaskSoftness == 0) {
+    if (type != NoColorMask && _colorMaskType == NoColorMask && _colorMaskSoftness == 0) {
         _colorMaskSize = 90;
         _colorMaskSoftness = 7;
         _colorMaskAngle = 90;

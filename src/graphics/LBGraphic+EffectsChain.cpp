@@ -482,7 +482,7 @@ void LBGraphic::applyEffectsToImage(const ImagePtr& image, bool isCroppedImage,
         || (_brightness == 0.0 && _contrast == 0.0 && _hue == 0.0 && _saturation == 0.0
             && _sharpness == 0.0 && _exposure == 0.0 && _effects.isEmpty());
     // Drawn as it is: the cache is the picture itself.
-    if (plain && drawn == image->size() && _shadowType <= 0 && _rotationDegrees == 0.0
+    if (plain && drawn == image->size() && _shadowType <= NoShadow && _rotationDegrees == 0.0
         && _groupRotationDegrees == 0.0 && !scaledForPrinting())
         return;
     // A copy sized to be drawn at the final size, the same pixels.

@@ -170,7 +170,7 @@ QRectF LBGraphic::shadowDrawingBoundsWithHandles(bool withHandles) const
         rect = rotatedDrawingBounds().adjusted(-grow, -grow, grow, grow);
     }
 
-    if (_shadowType == 1) {
+    if (_shadowType == OrdinaryShadow) {
         const qint64 d = _shadowHeight + _shadowRadius / 2;
         rect.moveTopLeft(rect.topLeft() - QPointF(double(d) + 0.5, double(d) + 0.5));
         rect.setSize(rect.size() + QSizeF(2.0 * double(d), 2.0 * double(d)));
@@ -359,7 +359,7 @@ void LBGraphic::makeNaturalSize()
 
 bool LBGraphic::shouldCreateHiResImageWhenPrinting() const
 {
-    return fillType() > 1;
+    return fillType() > ColorFill;
 }
 
 void LBGraphic::scaleOtherSettingsByFactor(double factor)

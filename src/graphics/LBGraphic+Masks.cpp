@@ -345,7 +345,7 @@ void LBGraphic::colorMaskType(qint64* type, qint64* size, qint64* softness, qint
 
 void LBGraphic::createColorMask()
 {
-    if (_colorMaskType == 0 || _colorMaskImage)
+    if (_colorMaskType == NoColorMask || _colorMaskImage)
         return;
     const QRectF b = bounds();
     const double w = b.width();
@@ -374,7 +374,7 @@ void LBGraphic::createColorMask()
 
     FilterImage soft = transformed(figure, frame.transform(QTransform::fromTranslate(tx, ty)));
     soft = blurred(soft, double(_colorMaskSoftness) * 0.5);
-    soft = overBlack(soft, _colorMaskType == 2);
+    soft = overBlack(soft, _colorMaskType == OutsideColorMask);
     const FilterImage cut =
         apply(QStringLiteral("CICrop"),
               {{kInputImage, imageValue(soft)},

@@ -139,9 +139,9 @@ QVariantMap LBGraphic::propertyListRepresentation() const
     // The four dash lengths travel as a rectangle.
     const DashPattern& dash = _lineDashPattern;
     w.setRect(QStringLiteral("LineDashPattern"), QRectF(dash[0], dash[1], dash[2], dash[3]));
-    w.setBool(QStringLiteral("ShadowOn"), _shadowType == 1);
+    w.setBool(QStringLiteral("ShadowOn"), _shadowType == OrdinaryShadow);
     // Older readers know only "ShadowOn"; the other shadow kinds are kept beside it.
-    if (_shadowType > 1)
+    if (_shadowType > OrdinaryShadow)
         w.setInteger(QStringLiteral("ShadowType"), _shadowType);
     w.setInteger(QStringLiteral("ShadowHeight"), _shadowHeight);
     w.setInteger(QStringLiteral("ShadowRadius"), _shadowRadius);
@@ -307,13 +307,13 @@ void LBGraphic::loadPropertyListRepresentation(const QVariantMap& dictionary)
     {
         const bool on = r.boolValue(QStringLiteral("ShadowOn")).value_or(false);
         const auto type = r.intValue(QStringLiteral("ShadowType"));
-        const qint64 shadowType = type ? *type : (on ? 1 : 0);
+        const qint64 shadowType = type ? *type : (on ? OrdinaryShadow : NoShadow);
         const qint64 height = r.intValue(QStringLiteral("ShadowHeight")).value_or(0);
         const qint64 radius = r.intValue(QStringLiteral("ShadowRadius")).value_or(0);
         const qint64 azimuth = r.intValue(QStringLiteral("ShadowAzimuth")).value_or(0);
         const double alpha = r.floatValue(QStringLiteral("ShadowAlpha")).value_or(0.0);
         const QColor color = r.color(QStringLiteral("ShadowColor")).value_or(QColor(Qt::black));
-        if (shadowType != 0 || height != 0 || radius != 0 || azimuth != 0 || alpha != 0.0)
+        if (shadowType != NoShadow || height != 0 || radius != 0 || azimuth != 0 || alpha != 0.0)
             setShadowInfo(shadowType, height, radius, azimuth, alpha, color);
     }
 

@@ -162,7 +162,7 @@ void LBGraphic::setFillColor(const QColor& color)
     if (!changeValue(_fillColor, color, &LBGraphic::setFillColor))
         return;
     passGradientColors();
-    if (_colorMaskType != 0)
+    if (_colorMaskType != NoColorMask)
         updateColorMask();
     didChange();
 }
@@ -293,7 +293,7 @@ void LBGraphic::setShadowInfo(qint64 type, qint64 height, qint64 radius, qint64 
 
     // A shadow that goes away, shrinks or turns must erase its old area now; a larger one
     // is covered by the final announcement.
-    const bool shrinks = type == 0 || (height != -1 && height < _shadowHeight)
+    const bool shrinks = type == NoShadow || (height != -1 && height < _shadowHeight)
                          || (radius != -1 && radius < _shadowRadius) || azimuth != -1;
     if (shrinks)
         invalidate();
@@ -311,7 +311,7 @@ void LBGraphic::setShadowInfo(qint64 type, qint64 height, qint64 radius, qint64 
     if (color.isValid())
         _shadowColor = color;
 
-    if (_shadowType >= 1)
+    if (_shadowType > NoShadow)
         rebuildShadow();
     didChange();
 }

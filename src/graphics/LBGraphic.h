@@ -161,6 +161,18 @@ public:
     void setHeight(double height);
 
     // --- Paint ---
+    // How the outline is filled, as stored ("FillType"): the two gradient kinds are those
+    // of LBGradientFill.
+    enum FillType : qint64 {
+        NoFill = 0,
+        ColorFill = 1, // the fill colour
+        LinearGradientFill = 2,
+        RadialGradientFill = 3,
+    };
+    static constexpr bool isGradientFill(qint64 fillType)
+    {
+        return fillType == LinearGradientFill || fillType == RadialGradientFill;
+    }
     qint64 fillType() const { return _gFlags.fillType; }
     void setFillType(qint64 fillType);
     // The colour getters return the stored colour with its alpha multiplied by
@@ -191,6 +203,10 @@ public:
     virtual void setGraphicAlpha(double alpha);
 
     // --- Shadow ---
+    // The kinds of shadow, as stored ("ShadowOn" for the ordinary one, "ShadowType" for the
+    // other). The ordinary shadow is cast by the outline and widens the drawing bounds; the
+    // other is cast by the fill or picture alone, and the Shadow pane does not switch it.
+    enum ShadowType : qint64 { NoShadow = 0, OrdinaryShadow = 1, FillShadow = 2 };
     // -1 (-1.0 for alpha, an invalid colour for the colour) keeps a value unchanged.
     void setShadowInfo(qint64 type, qint64 height, qint64 radius, qint64 azimuth, double alpha,
                        const QColor& color);
@@ -618,6 +634,9 @@ public:
     void setEffectColor(const QColor& color, qint64 forEffectAtIndex, bool notifyHUD);
 
     // --- Colour mask ---
+    // The kinds of colour mask, as stored: the soft colour inside the outline, or outside it
+    // (the mask inverted).
+    enum ColorMaskType : qint64 { NoColorMask = 0, InsideColorMask = 1, OutsideColorMask = 2 };
     // Six values; -1 leaves that one as it is.
     void setColorMaskType(qint64 type, qint64 size, qint64 softness, qint64 opacity, qint64 offset,
                           qint64 angle);

@@ -167,7 +167,8 @@ void LBTextArea::drawTextContent(CanvasView* view, bool isSelected)
     if (!hasText())
         return;
     // A box whose fill casts the shadow: its text must not cast another.
-    const bool shadowCovered = fillType() == 1 || (fillType() != 0 && _shadowType == 1);
+    const bool shadowCovered =
+        fillType() == ColorFill || (fillType() != NoFill && _shadowType == OrdinaryShadow);
 
     if (isShapeWithText()) {
         // The glyph outlines laid along the shape's outline.
@@ -323,7 +324,7 @@ void LBTextArea::drawFillImageForGlyphRange()
 
     context->saveGraphicsState();
     // White letters under the picture cast the shadow that the painted letters would not.
-    if (_shadowType > 0) {
+    if (_shadowType > NoShadow) {
         QColor white(Qt::white);
         white.setAlphaF(float(_graphicAlpha));
         for (const QPainterPath& glyph : std::as_const(*glyphs))

@@ -231,11 +231,11 @@ QPointF LBTextArea::blockAlignedOrigin(const SharedLayout& layout, double* textB
     }
 
     double height = 0.0;
-    if (_verticalAlignment != 0 || _textBoxType == DeliveryAddressBox)
+    if (_verticalAlignment != BlockAtTop || _textBoxType == DeliveryAddressBox)
         height = manager.boundingRectForGlyphRange(layout.glyphRange(), container).height();
-    if (_verticalAlignment == 2)
+    if (_verticalAlignment == BlockAtBottom)
         origin.setY(b.y() + b.height() - height);
-    else if (_verticalAlignment == 1)
+    else if (_verticalAlignment == BlockInMiddle)
         origin.setY(b.y() + (b.height() - height) / 2.0);
     if (textBlockHeight)
         *textBlockHeight = height;

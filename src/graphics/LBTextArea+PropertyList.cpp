@@ -119,17 +119,17 @@ void LBTextArea::loadPropertyListRepresentation(const QVariantMap& dictionary)
     // A text box from before text gradients: its gradient fill was its text's gradient,
     // and its background colour its fill.
     const qint64 type = fillType();
-    if (type == 2 || type == 3) {
+    if (isGradientFill(type)) {
         setTextGradientType(type);
         setTextGradientAngle(_gradientAngle);
         setTextGradientCenter(_gradientCenter);
         setTextGradientCenterSize(_gradientCenterSize);
         setTextGradientColor1(_fillColor);
         setTextGradientColor2(_fillColor1);
-        _gFlags.fillType = 0;
+        _gFlags.fillType = NoFill;
     }
     if (const auto background = r.color(QStringLiteral("TextBackgroundColor")))
         setFillColor(*background);
     if (r.boolValue(QStringLiteral("DrawsBackgroundColor")).value_or(false))
-        setFillType(1);
+        setFillType(ColorFill);
 }

@@ -201,7 +201,8 @@ public:
     // Horizontal: 0 none, 1 centred, 2 moved to the side opposite the paragraph alignment.
     qint64 textBlockHorizontalAlignment() const { return _horizontalAlignment; }
     void setTextBlockHorizontalAlignment(qint64 alignment);
-    // Vertical: 0 top, 1 middle, 2 bottom.
+    // Vertical, as stored.
+    enum VerticalBlockAlignment : qint64 { BlockAtTop = 0, BlockInMiddle = 1, BlockAtBottom = 2 };
     qint64 textBlockVerticalAlignment() const { return _verticalAlignment; }
     void setTextBlockVerticalAlignment(qint64 alignment);
     // The offset of the drawn text from the bounds' origin found by the last drawing;

@@ -45,7 +45,15 @@ public:
     // The width / height ratio item i gives the canvas (the inverse pairs while swapped);
     // 0 for no constraint, -1 for the items that apply no ratio (10 to 13).
     static double ratioForItem(int item, bool swapped, const QSizeF& customRatio);
-    // 1 without the constraint controls, 3 for the custom item, else 2.
+    // The palette's shapes for the crop tools: without the ratio controls, with them, and
+    // with the custom ratio's fields as well.
+    enum WindowType : int {
+        WithoutConstraintWindow = 1,
+        ConstraintWindow = 2,
+        CustomRatioWindow = 3,
+    };
+    // Without the constraint controls, with the custom ratio's for the custom item, else
+    // with the constraint controls.
     static int windowTypeForItem(int item, bool showConstrainTools);
     // The palette height for a type, from the current one (unchanged when it fits).
     static double windowHeightForCropType(int type, double height);

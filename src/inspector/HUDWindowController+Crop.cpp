@@ -98,16 +98,16 @@ double HUDCropTools::ratioForItem(int item, bool swapped, const QSizeF& customRa
 int HUDCropTools::windowTypeForItem(int item, bool showConstrainTools)
 {
     if (!showConstrainTools)
-        return 1;
-    return item == CustomItem ? 3 : 2;
+        return WithoutConstraintWindow;
+    return item == CustomItem ? CustomRatioWindow : ConstraintWindow;
 }
 
 double HUDCropTools::windowHeightForCropType(int type, double height)
 {
     switch (type) {
-    case 1: return height > 174.0 ? 164.0 : height;
-    case 2: return height < 186.0 || height > 206.0 ? 196.0 : height;
-    case 3: return height < 208.0 ? 218.0 : height;
+    case WithoutConstraintWindow: return height > 174.0 ? 164.0 : height;
+    case ConstraintWindow: return height < 186.0 || height > 206.0 ? 196.0 : height;
+    case CustomRatioWindow: return height < 208.0 ? 218.0 : height;
     default: return height;
     }
 }
@@ -315,7 +315,7 @@ void HUDCropTools::forceSelectCropTools(bool force, bool showConstrainTools)
     if (canvas)
         c.updateFromGraphicView(canvas);
     const bool withShape = canvas && canvas->croppingWithShapeOrText();
-    selectItem(withShape ? 0 : int(defaults().integerForKey(cropTypeKey)));
+    selectItem(withShape ? NoConstraintItem : int(defaults().integerForKey(cropTypeKey)));
     const QSizeF custom = storedCustomRatio();
     _cropCustomWidth->setText(numberText(custom.width()));
     _cropCustomHeight->setText(numberText(custom.height()));
@@ -331,7 +331,7 @@ void HUDCropTools::updateCropTools()
         canvas->recrop();
     updateCropSliders();
     const bool withShape = canvas && canvas->croppingWithShapeOrText();
-    const int item = withShape ? 0 : int(defaults().integerForKey(cropTypeKey));
+    const int item = withShape ? NoConstraintItem : int(defaults().integerForKey(cropTypeKey));
     selectItem(item);
     setWindowHeightForCropType(windowTypeForItem(item, showCropConstrainTools()), false);
     const QSizeF custom = storedCustomRatio();
@@ -506,8 +506,8 @@ void HUDCropTools::setWindowHeightForCropType(int type, bool animate)
         resize(width(), int(newHeight) - 20);
         c.setWindowFrame(R, animate);
     }
-    _cropConstrainView->setVisible(type != 1);
-    _cropCustomView->setVisible(type == 3);
+    _cropConstrainView->setVisible(type != WithoutConstraintWindow);
+    _cropCustomView->setVisible(type == CustomRatioWindow);
     if (newHeight > oldHeight)
         c.centerWindowUnderSelectedGraphics();
 }

@@ -852,7 +852,7 @@ void HUDFontTools::convertTextToOutlines()
         outline->setIsGrouped(text->isGrouped());
         outline->setGroupedChildrenCount(text->groupedChildrenCount());
         outline->setGroupBounds(text->groupBounds());
-        outline->setFillType(1);
+        outline->setFillType(LBGraphic::ColorFill);
         outline->setFillColor(text->firstCharacterColor());
 
         canvas->deselectGraphic(graphic);

@@ -20,9 +20,9 @@ QString hudTools(const char* key)
     return platform::LocalizedString(QLatin1String(key), QStringLiteral("HUD Tools"));
 }
 
-// The stored gradient codes: fill type 2 and text gradient type 2 are linear, 3 radial.
-constexpr qint64 LinearGradientType = 2;
-constexpr qint64 RadialGradientType = 3;
+// The stored gradient codes: a text gradient takes the fill's.
+constexpr qint64 LinearGradientType = LBGraphic::LinearGradientFill;
+constexpr qint64 RadialGradientType = LBGraphic::RadialGradientFill;
 
 } // namespace
 
@@ -252,7 +252,7 @@ void HUDGradientControls::applyType(int tag)
         applyToGraphics(
             [&](LBGraphic& g) {
                 if (fill) {
-                    g.setColorMaskType(0, -1, -1, -1, -1, -1);
+                    g.setColorMaskType(LBGraphic::NoColorMask, -1, -1, -1, -1, -1);
                     g.setFillType(type);
                 } else {
                     text(g).setTextGradientType(type);

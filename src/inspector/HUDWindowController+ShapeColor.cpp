@@ -31,6 +31,17 @@ constexpr int fillRowHeight = 34;
 constexpr int strokeRowHeight = 25;
 const QChar degreeSign(0x00BA);
 
+// The fill type a plain kind of the fill pop-up stores.
+qint64 fillTypeForKind(qint64 kind)
+{
+    switch (kind) {
+    case HUDWindowController::SolidFillKind: return LBGraphic::ColorFill;
+    case HUDWindowController::LinearGradientFillKind: return LBGraphic::LinearGradientFill;
+    case HUDWindowController::RadialGradientFillKind: return LBGraphic::RadialGradientFill;
+    default: return LBGraphic::NoFill;
+    }
+}
+
 QString hudText(const char* key)
 {
     return platform::LocalizedString(QLatin1String(key), QStringLiteral("HUD Tools"));
@@ -191,13 +202,14 @@ qint64 HUDWindowController::fillKindForGraphic(const LBGraphic& graphic)
 {
     const qint64 fill = graphic.fillType();
     const qint64 mask = graphic.colorMaskType();
-    if (fill == 2)
+    if (fill == LBGraphic::LinearGradientFill)
         return LinearGradientFillKind;
-    if (fill == 3)
+    if (fill == LBGraphic::RadialGradientFill)
         return RadialGradientFillKind;
-    if ((fill == 0 || fill == 1) && mask >= 1)
+    if ((fill == LBGraphic::NoFill || fill == LBGraphic::ColorFill)
+        && mask > LBGraphic::NoColorMask)
         return SoftFillKind;
-    if (fill == 1 && mask == 0)
+    if (fill == LBGraphic::ColorFill && mask == LBGraphic::NoColorMask)
         return SolidFillKind;
     return NoFillKind;
 }
@@ -400,7 +412,8 @@ void HUDWindowController::updateShapeColorTools()
         type = GradientShapeTools;
         view->gradientControls->update();
     } else {
-        type = last.colorMaskType() != 0 ? SoftFillShapeTools : PlainShapeTools;
+        type =
+            last.colorMaskType() != LBGraphic::NoColorMask ? SoftFillShapeTools : PlainShapeTools;
     }
     setWindowHeightForShapeToolsType(type, false);
 
@@ -492,12 +505,13 @@ void HUDWindowController::shapeColorToolsAction(QObject* sender)
         applyToSelection(
             [&](LBGraphic& g) {
                 if (tag == SoftFillKind) {
-                    g.setFillType(0);
-                    setMask(g, column1 ? 2 : 1, -1, -1, -1, -1, -1);
+                    g.setFillType(LBGraphic::NoFill);
+                    setMask(g, column1 ? LBGraphic::OutsideColorMask : LBGraphic::InsideColorMask,
+                            -1, -1, -1, -1, -1);
                     return;
                 }
-                g.setFillType(tag == SolidFillKind ? 1 : tag == NoFillKind ? 0 : tag - 1);
-                setMask(g, 0, -1, -1, -1, -1, -1);
+                g.setFillType(fillTypeForKind(tag));
+                setMask(g, LBGraphic::NoColorMask, -1, -1, -1, -1, -1);
             },
             QStringLiteral("Fill Type"));
     } else if (sender == view->shapeStrokeSizeField || sender == view->shapeStrokeSizeStepper) {
@@ -541,7 +555,8 @@ void HUDWindowController::shapeColorToolsAction(QObject* sender)
         _ignoreUpdates = false;
         return;
     } else if (sender == view->softFillTypeMatrix) {
-        const qint64 type = view->softFillTypeMatrix->checkedId() == 1 ? 2 : 1;
+        const qint64 type = view->softFillTypeMatrix->checkedId() == 1 ? LBGraphic::OutsideColorMask
+                                                                       : LBGraphic::InsideColorMask;
         applyToSelection([&](LBGraphic& g) { setMask(g, type, -1, -1, -1, -1, -1); },
                          QStringLiteral("Soft Fill Style"));
     } else if (sender == view->softFillAngleSlider) {

@@ -193,7 +193,7 @@ void HUDWindowController::updateShadowTools()
     auto* view = paneOutlets<ShadowToolsView>(ShadowTools);
     struct Values
     {
-        qint64 type = 0, height = 0, radius = 0, azimuth = 0;
+        qint64 type = LBGraphic::NoShadow, height = 0, radius = 0, azimuth = 0;
         double alpha = 0.0;
         QColor color;
     };
@@ -206,19 +206,19 @@ void HUDWindowController::updateShadowTools()
     };
     const Values first = valuesOf(*_selectedGraphics.first());
     const qint64 transparency = percent(1.0 - first.alpha);
-    bool anyType2 = first.type == 2;
+    bool anyFillShadow = first.type == LBGraphic::FillShadow;
     bool typeMixed = false, heightMixed = false, radiusMixed = false, alphaMixed = false;
     for (qsizetype i = 1; i < _selectedGraphics.size(); ++i) {
         const Values v = valuesOf(*_selectedGraphics.at(i));
-        anyType2 |= v.type == 2;
+        anyFillShadow |= v.type == LBGraphic::FillShadow;
         typeMixed |= v.type != first.type;
         heightMixed |= v.height != first.height;
         radiusMixed |= v.radius != first.radius;
         alphaMixed |= percent(1.0 - v.alpha) != transparency;
     }
-    view->shadowCheckbox->setVisible(!anyType2);
-    view->shadowColorText->setVisible(anyType2);
-    HUDPaneBuilder::setState(view->shadowCheckbox, first.type != 0, typeMixed);
+    view->shadowCheckbox->setVisible(!anyFillShadow);
+    view->shadowColorText->setVisible(anyFillShadow);
+    HUDPaneBuilder::setState(view->shadowCheckbox, first.type != LBGraphic::NoShadow, typeMixed);
     view->offset.show(first.height, QString::number(first.height) + QStringLiteral(" pt"),
                       heightMixed);
     view->blur.show(first.radius, QString::number(first.radius) + QStringLiteral(" pt"),
@@ -245,7 +245,8 @@ void HUDWindowController::shadowToolsAction(QObject* sender)
     };
     if (sender == view->shadowCheckbox) {
         const bool on = HUDPaneBuilder::clickedState(view->shadowCheckbox);
-        apply(on ? 1 : 0, -1, -1, -1, -1.0, QColor(), "Shadow On");
+        apply(on ? LBGraphic::OrdinaryShadow : LBGraphic::NoShadow, -1, -1, -1, -1.0, QColor(),
+              "Shadow On");
     } else if (view->offset.owns(sender)) {
         // A value refused (none, or out of range) is shown again, below.
         if (const qint64 v = view->offset.value(sender); v >= 0)

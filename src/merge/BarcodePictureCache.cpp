@@ -20,7 +20,7 @@ std::shared_ptr<platform::Image> BarcodePictureCache::picture(qint32 barcodeType
         _encoder->setBarcodeType(barcodeType);
     std::shared_ptr<platform::Image> made;
     if (!_encoder->setBarcodeDataString(text).isNull())
-        made = _encoder->imageOfType(0);
+        made = _encoder->imageOfType(LBGraphic::FillImageType);
     _pictures.insert(key, made);
     return made;
 }

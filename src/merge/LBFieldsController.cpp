@@ -780,7 +780,7 @@ LBFieldsController::pictureGraphicForProperty(const QString& propertyName) const
         return nullptr;
     auto image = std::make_shared<LBImage>();
     const platform::ImagePtr sample = platform::Image::imageNamed(LBImage::samplePictureName(type));
-    image->setImage(sample, 0);
+    image->setImage(sample, LBGraphic::FillImageType);
     image->setSpecialImageType(type);
     image->setBoundsNoOtherChanges(QRectF(QPointF(), sample ? sample->size() : QSizeF(10, 10)));
     return image;
@@ -803,7 +803,7 @@ QImage LBFieldsController::dragImageForNode(const QVariantMap& node) const
         }
     } else if (node.value(kPropertyType).toLongLong() == 12) {
         const std::shared_ptr<LBBarcodeImage> barcode = barcodeImageForPropertyName(property);
-        if (const platform::ImagePtr picture = barcode->imageOfType(0))
+        if (const platform::ImagePtr picture = barcode->imageOfType(LBGraphic::FillImageType))
             image = picture->forcedBitmapImageRep();
     } else {
         // The name in the font chosen last, 10 points wider than the text.

@@ -699,7 +699,8 @@ bool LBRenderingView::drawsAllAsPlainText(const LBDocument::Page& page)
         for (const LBGraphicPtr& g : layer) {
             // A box's fill, stroke and shadow are painted on whole points of the cell: a
             // box that has one stays where the painter is moved.
-            if (g->fillType() != 0 || g->drawsStroke() || g->shadowType() != 0 || g->isPlaceholder()
+            if (g->fillType() != LBGraphic::NoFill || g->drawsStroke()
+                || g->shadowType() != LBGraphic::NoShadow || g->isPlaceholder()
                 || !plainMergeFor(g))
                 return false;
             any = true;

@@ -4,6 +4,7 @@
 
 #include "merge/LBRenderingView.h"
 
+#include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/TextForms.h"
@@ -17,6 +18,13 @@
 #include <algorithm>
 
 namespace {
+
+// The POSTNET barcode prints with the delivery address, above or below it.
+bool besideAddress(qint64 location)
+{
+    return location == LBDocument::PostnetAboveAddress
+           || location == LBDocument::PostnetBelowAddress;
+}
 
 // Print images are made per record for text with merge fields and contact pictures.
 bool madePerRecord(const LBGraphic& g)
@@ -34,8 +42,8 @@ std::shared_ptr<LBImage> markedImage(const LBGraphicPtr& drawn, const LBGraphicP
     std::shared_ptr<LBImage> image = std::dynamic_pointer_cast<LBImage>(drawn);
     if (!image || drawn == source) {
         image = std::make_shared<LBImage>();
-        if (const platform::ImagePtr picture = drawn->imageOfType(0)) {
-            image->setImage(picture, 0);
+        if (const platform::ImagePtr picture = drawn->imageOfType(LBGraphic::FillImageType)) {
+            image->setImage(picture, LBGraphic::FillImageType);
             image->setBoundsNoOtherChanges(drawn->bounds());
         }
     }
@@ -50,12 +58,13 @@ void LBRenderingView::setPostnetBarcodeLocation(qint64 location)
 {
     _postnetBarcode.reset();
     _postnetBarcodeLocation = location;
-    if (location < 1 || location > 3)
+    if (location < LBDocument::PostnetAboveAddress
+        || location > LBDocument::PostnetAtEnvelopeCorner)
         return;
     _postnetBarcode = LBBarcodeImage::withBarcodeType(LBPOSTNETBarcode);
     _postnetBarcode->setBarcodeDataSource(LBBarcodeImage::ContactCodeField);
     const QSizeF size = _postnetBarcode->barcodeImageSize();
-    const QPointF origin = location == 3
+    const QPointF origin = location == LBDocument::PostnetAtEnvelopeCorner
                                ? QPointF(_labelWidth - 270.0, _labelHeight - size.height() - 10.0)
                                : QPointF();
     _postnetBarcode->setBoundsNoOtherChanges(QRectF(origin, size));
@@ -65,10 +74,12 @@ void LBRenderingView::setFIMType(qint64 type)
 {
     _FIMBarcode.reset();
     static const char* const names[] = {"FIM-A", "FIM-B", "FIM-C", "FIM-D"};
-    if (type < 1 || type > 4)
+    if (type < LBDocument::FIMA || type > LBDocument::FIMD)
         return;
     _FIMBarcode = std::make_shared<LBImage>();
-    _FIMBarcode->setImage(platform::Image::imageNamed(QString::fromLatin1(names[type - 1])), 0);
+    _FIMBarcode->setImage(
+        platform::Image::imageNamed(QString::fromLatin1(names[type - LBDocument::FIMA])),
+        LBGraphic::FillImageType);
     _FIMBarcode->setBoundsNoOtherChanges(QRectF(_labelWidth - 180.0, 0.0, 36.0, 45.0));
 }
 
@@ -76,18 +87,20 @@ double LBRenderingView::verticalBarcodeShiftForGraphic(const LBGraphic& g, bool*
 {
     *drawBarcode = false;
     const auto* box = dynamic_cast<const LBTextArea*>(&g);
-    if (!_postnetBarcode || (_postnetBarcodeLocation != 1 && _postnetBarcodeLocation != 2) || !box
-        || !g.isTextBox() || box->textBoxType() != LBTextArea::DeliveryAddressBox)
+    if (!_postnetBarcode || !besideAddress(_postnetBarcodeLocation) || !box || !g.isTextBox()
+        || box->textBoxType() != LBTextArea::DeliveryAddressBox)
         return 0.0;
     *drawBarcode = true;
     const qint64 v = box->textBlockVerticalAlignment();
     const double height = _postnetBarcode->bounds().height();
     double shift = 0.0;
-    if (_postnetBarcodeLocation == 1 && v != 2)
+    if (_postnetBarcodeLocation == LBDocument::PostnetAboveAddress
+        && v != LBTextArea::BlockAtBottom)
         shift = height + 7.0;
-    else if (_postnetBarcodeLocation == 2 && v != 0)
+    else if (_postnetBarcodeLocation == LBDocument::PostnetBelowAddress
+             && v != LBTextArea::BlockAtTop)
         shift = -2.0 * height;
-    return v == 1 ? shift / 2.0 : shift;
+    return v == LBTextArea::BlockInMiddle ? shift / 2.0 : shift;
 }
 
 void LBRenderingView::preloadHiResImages()
@@ -98,7 +111,8 @@ void LBRenderingView::preloadHiResImages()
         for (const LBDocument::Layer& layer : page)
             for (const LBGraphicPtr& g : layer)
                 if (!g->shouldCreateHiResImageWhenPrinting()
-                    && g->specialImageType() != LBImage::BarcodePicture && g->imageOfType(0)) {
+                    && g->specialImageType() != LBImage::BarcodePicture
+                    && g->imageOfType(LBGraphic::FillImageType)) {
                     g->clearCachedImage();
                     g->transformedImage(true);
                 }
@@ -148,14 +162,14 @@ void LBRenderingView::prepareRecords(qint64 first, qint64 last)
                         LBGraphicPtr drawn = g;
                         if (g->isTextBox() || g->isShapeWithText())
                             drawn = textObjectForDrawing(g);
-                        else if (const qint64 t = g->specialImageType(); t >= 1 && t <= 4)
+                        else if (const qint64 t = g->specialImageType();
+                                 t >= LBImage::ContactPicture && t <= LBImage::SignaturePicture)
                             drawn = substituteImageForGraphic(g);
                         createHiResImageFromGraphic(drawn, g);
                     }
                 }
                 auto* box = dynamic_cast<LBTextArea*>(g.get());
-                if (_postnetBarcode
-                    && (_postnetBarcodeLocation == 1 || _postnetBarcodeLocation == 2) && box
+                if (_postnetBarcode && besideAddress(_postnetBarcodeLocation) && box
                     && g->isTextBox() && box->textBoxType() == LBTextArea::DeliveryAddressBox) {
                     ++_postnetBarcodesPerPage;
                     deliveryBox = box;
@@ -171,7 +185,7 @@ void LBRenderingView::prepareRecords(qint64 first, qint64 last)
             }
         }
     }
-    if (_postnetBarcode && _postnetBarcodeLocation == 3) {
+    if (_postnetBarcode && _postnetBarcodeLocation == LBDocument::PostnetAtEnvelopeCorner) {
         for (qint64 r = first; r <= last; ++r) {
             _contactIndex = r;
             _contactUID = _contactServer->contactUIDForIndex(r, _contactUID);
@@ -198,7 +212,7 @@ void LBRenderingView::createHiResImageFromGraphic(const LBGraphicPtr& g, const L
     if (!picture)
         return;
     auto image = std::make_shared<LBImage>();
-    image->setImage(picture, 0);
+    image->setImage(picture, LBGraphic::FillImageType);
     // Placed at the graphic's drawing; sized in the picture's own points, which a print
     // image draws at 72 / the print resolution of.
     image->setBoundsNoOtherChanges(

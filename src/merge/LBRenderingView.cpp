@@ -47,8 +47,9 @@ bool designStaysInside(const LBDocument::Page& page, const QRectF& area)
     for (const LBDocument::Layer& layer : page) {
         for (const LBGraphicPtr& g : layer) {
             if (!area.contains(g->shadowDrawingBoundsWithHandles(false))
-                || g->specialImageType() != 0 || g->shouldCreateHiResImageWhenPrinting()
-                || g->isShapeWithText() || g->imageOfType(0))
+                || g->specialImageType() != LBImage::OrdinaryImage
+                || g->shouldCreateHiResImageWhenPrinting() || g->isShapeWithText()
+                || g->imageOfType(LBGraphic::FillImageType))
                 return false;
             if (!g->isTextBox())
                 continue;
@@ -783,13 +784,13 @@ LBGraphicPtr LBRenderingView::substituteImageForGraphic(const LBGraphicPtr& g)
         if (!picture)
             return g;
         auto image = std::make_shared<LBImage>();
-        image->setImage(picture, 0);
+        image->setImage(picture, LBGraphic::FillImageType);
         image->setBoundsNoOtherChanges(QRectF(g->bounds().topLeft(), picture->size()));
         return image;
     }
     LBGraphicPtr copy = g->copy();
     if (!picture) {
-        copy->setImage(nullptr, 0);
+        copy->setImage(nullptr, LBGraphic::FillImageType);
         return copy;
     }
     const QSizeF size = picture->size();
@@ -802,7 +803,7 @@ LBGraphicPtr LBRenderingView::substituteImageForGraphic(const LBGraphicPtr& g)
         const double h = std::min(size.height(), b.height());
         fitted = QSizeF(h * size.width() / size.height(), h);
     }
-    copy->setImage(picture, 0);
+    copy->setImage(picture, LBGraphic::FillImageType);
     copy->setBoundsNoOtherChanges(QRectF(b.topLeft(), fitted));
     return copy;
 }

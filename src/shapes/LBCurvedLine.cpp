@@ -481,7 +481,7 @@ void LBCurvedLine::arrow1Path(std::optional<BezierPath>* arrow1Path,
     if (arrow2Path)
         *arrow2Path = std::nullopt;
     const qsizetype n = numControlPoints();
-    if (_closedPath || n < 2 || (arrow1Type() == 0 && arrow2Type() == 0))
+    if (_closedPath || n < 2 || (arrow1Type() == NoArrow && arrow2Type() == NoArrow))
         return;
     // A head points along the tangent at its end: from the end's own handle towards the
     // curve, or where that handle is collapsed the neighbour's handle facing it, or the

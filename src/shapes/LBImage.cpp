@@ -144,7 +144,7 @@ bool LBImage::shouldCreateHiResImageWhenPrinting() const
     if (picture
         && (picture->representationKind() == Kind::EPS
             || picture->representationKind() == Kind::PDF))
-        return adjusted || graphicAlpha() < 1.0 || shadowType() == 1;
+        return adjusted || graphicAlpha() < 1.0 || shadowType() == OrdinaryShadow;
     return adjusted;
 }
 
@@ -271,9 +271,10 @@ void LBImage::ourDrawInView(CanvasView* view, bool isSelected)
             to = roundRectToIntegerBoundaries(QRectF(r.x(), r.y(), iw * s, ih * s));
         } else {
             const double z = _zoomFactor > 0.0 ? _zoomFactor : 1.0;
-            // Room for a shadow of type 1 around the picture.
-            const double m =
-                _shadowType == 1 ? double(_shadowHeight + _shadowRadius / 2) * _zoomFactor : 0.0;
+            // Room for the ordinary shadow around the picture.
+            const double m = _shadowType == OrdinaryShadow
+                                 ? double(_shadowHeight + _shadowRadius / 2) * _zoomFactor
+                                 : 0.0;
             from = QRectF(-m, -m, iw + 2.0 * m, ih + 2.0 * m);
             to = QRectF(r.x() - m / z, r.y() - m / z, (iw + 2.0 * m) / z, (ih + 2.0 * m) / z);
             const double w = drawsStroke() ? strokeLineWidth() : 0.0;

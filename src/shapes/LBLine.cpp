@@ -25,7 +25,8 @@ const QString kArrow2Size = QStringLiteral("LineArrow2Size");
 
 bool isKnownAngle(qint64 angle)
 {
-    return angle == 0 || angle == 45 || angle == 90 || angle == 135;
+    return angle == LBLine::HorizontalLine || angle == LBLine::RisingLine
+           || angle == LBLine::VerticalLine || angle == LBLine::FallingLine;
 }
 
 // The union of two rectangles by their coordinates alone: a line's outline has no width or
@@ -38,16 +39,19 @@ QRectF unite(const QRectF& a, const QRectF& b)
                   std::max(a.bottom(), b.bottom()) - top);
 }
 
-// Heads filled with the stroke colour; the white ones are 2, 6, 8 and 10; 4 and 11 are
+// Heads filled with the stroke colour, and the white ones; the open arrow and the bar are
 // lines only.
 bool filledWithStrokeColor(qint64 type)
 {
-    return type == 1 || type == 3 || type == 5 || type == 7 || type == 9;
+    return type == LBLine::TriangleArrow || type == LBLine::BarbedArrow
+           || type == LBLine::CircleArrow || type == LBLine::SquareArrow
+           || type == LBLine::DiamondArrow;
 }
 
 bool filledWithWhite(qint64 type)
 {
-    return type == 2 || type == 6 || type == 8 || type == 10;
+    return type == LBLine::WhiteTriangleArrow || type == LBLine::WhiteCircleArrow
+           || type == LBLine::WhiteSquareArrow || type == LBLine::WhiteDiamondArrow;
 }
 
 QPainter* activePainter()
@@ -113,7 +117,7 @@ void LBLine::loadPropertyListRepresentation(const QVariantMap& dictionary)
 
 qint64 LBLine::effectiveAngle() const
 {
-    return isKnownAngle(_angle) ? _angle : 0;
+    return isKnownAngle(_angle) ? _angle : HorizontalLine;
 }
 
 void LBLine::setStartsAtLowerLeft(bool startsAtLowerLeft)
@@ -128,15 +132,15 @@ void LBLine::endPointsInBounds(const QRectF& b, QPointF* start, QPointF* end) co
 {
     const double x = b.x(), y = b.y(), w = b.width(), h = b.height();
     switch (effectiveAngle()) {
-    case 45:
+    case RisingLine:
         *start = {x, y + h};
         *end = {x + w, y};
         break;
-    case 90:
+    case VerticalLine:
         *start = {x + w / 2.0, y};
         *end = {x + w / 2.0, y + h};
         break;
-    case 135:
+    case FallingLine:
         *start = {x, y};
         *end = {x + w, y + h};
         break;
@@ -173,13 +177,13 @@ void LBLine::setLineLength(double length)
     const QRectF b = bounds();
     QRectF r = b;
     switch (effectiveAngle()) {
-    case 90: r.setHeight(length); break;
-    case 45:
-    case 135: {
+    case VerticalLine: r.setHeight(length); break;
+    case RisingLine:
+    case FallingLine: {
         const double a = std::atan(b.height() / b.width());
         const double height = length * std::sin(a);
-        // The 45-degree line keeps its lower-left end where it is.
-        const double y = effectiveAngle() == 45 ? b.y() - (height - b.height()) : b.y();
+        // The rising line keeps its lower-left end where it is.
+        const double y = effectiveAngle() == RisingLine ? b.y() - (height - b.height()) : b.y();
         r = QRectF(b.x(), y, length * std::cos(a), height);
         break;
     }
@@ -193,17 +197,17 @@ void LBLine::flipHorizontally()
     // A flip is its own inverse.
     registerUndo([](LBGraphic& g) { g.flipHorizontally(); });
     setStartsAtLowerLeft(!_startsAtLowerLeft);
-    if (_angle == 45 || _angle == 135)
-        setAngle(180 - _angle);
+    if (_angle == RisingLine || _angle == FallingLine)
+        setAngle(_angle == RisingLine ? FallingLine : RisingLine);
     didChange();
 }
 
 void LBLine::flipVertically()
 {
-    if (_angle != 45 && _angle != 135)
+    if (_angle != RisingLine && _angle != FallingLine)
         return;
     registerUndo([](LBGraphic& g) { g.flipVertically(); });
-    setAngle(180 - _angle);
+    setAngle(_angle == RisingLine ? FallingLine : RisingLine);
     didChange();
 }
 
@@ -261,7 +265,7 @@ std::optional<BezierPath> LBLine::arrowPathForPoint(QPointF* point, const QPoint
                                                     qint64 arrowType, double arrowSize,
                                                     bool slideArrow) const
 {
-    if (arrowType < 1 || arrowType > 11)
+    if (arrowType < TriangleArrow || arrowType > BarArrow)
         return std::nullopt;
     const QPointF p = *point;
     const QPointF q = relativeToPoint;
@@ -273,40 +277,40 @@ std::optional<BezierPath> LBLine::arrowPathForPoint(QPointF* point, const QPoint
     // The head pointing towards +x in the square of side s centred on p.
     BezierPath path;
     switch (arrowType) {
-    case 1:
-    case 2:
+    case TriangleArrow:
+    case WhiteTriangleArrow:
         path.moveTo({x0, y0});
         path.lineTo({x0 + s, y0 + h});
         path.lineTo({x0, y0 + s});
         path.closePath();
         break;
-    case 3:
+    case BarbedArrow:
         path.moveTo({x0, y0});
         path.lineTo({x0 + s, y0 + h});
         path.lineTo({x0, y0 + s});
         path.lineTo({x0 + 0.3 * s, y0 + h});
         path.closePath();
         break;
-    case 4:
+    case OpenArrow:
         path.moveTo({x0, y0});
         path.lineTo({x0 + s, y0 + h});
         path.lineTo({x0, y0 + s});
         path.moveTo({x0, y0 + h});
         path.lineTo({x0 + s, y0 + h});
         break;
-    case 5:
-    case 6: path = BezierPath::withOvalInRect(QRectF(x0, y0, s, s)); break;
-    case 7:
-    case 8: path = BezierPath::withRect(QRectF(x0, y0, s, s)); break;
-    case 9:
-    case 10:
+    case CircleArrow:
+    case WhiteCircleArrow: path = BezierPath::withOvalInRect(QRectF(x0, y0, s, s)); break;
+    case SquareArrow:
+    case WhiteSquareArrow: path = BezierPath::withRect(QRectF(x0, y0, s, s)); break;
+    case DiamondArrow:
+    case WhiteDiamondArrow:
         path.moveTo({x0 + h, y0});
         path.lineTo({x0 + s, y0 + h});
         path.lineTo({x0 + h, y0 + s});
         path.lineTo({x0, y0 + h});
         path.closePath();
         break;
-    default: // 11
+    default: // BarArrow
         path.moveTo({x0 + h, y0});
         path.lineTo({x0 + h, y0 + s});
         break;
@@ -328,7 +332,7 @@ std::optional<BezierPath> LBLine::arrowPathForPoint(QPointF* point, const QPoint
         rotation.translate(-p.x(), -p.y());
         path.transformUsingAffineTransform(rotation);
     }
-    if (!slideArrow || arrowType == 11)
+    if (!slideArrow || arrowType == BarArrow)
         return path;
 
     // The slide: back along the line by half the head and the part of the stroke that would
@@ -336,7 +340,8 @@ std::optional<BezierPath> LBLine::arrowPathForPoint(QPointF* point, const QPoint
     const QRectF r = path.bounds();
     const QRectF g = bounds();
     const double w = strokeLineWidth();
-    const double d = arrowType <= 4 ? h + w : h + w / 2.0;
+    // The triangles, the barbed and the open head by the whole stroke, the others by half.
+    const double d = arrowType <= OpenArrow ? h + w : h + w / 2.0;
     QPointF move;
     if (p.y() == q.y()) {
         move = {q.x() > p.x() ? d : -d, 0.0};
@@ -362,7 +367,7 @@ std::optional<BezierPath> LBLine::arrowPathForPoint(QPointF* point, const QPoint
 void LBLine::drawArrowsInView(CanvasView* view, bool drawShadow)
 {
     Q_UNUSED(view);
-    if (arrow1Type() == 0 && arrow2Type() == 0)
+    if (arrow1Type() == NoArrow && arrow2Type() == NoArrow)
         return;
     std::optional<BezierPath> heads[2];
     arrow1Path(&heads[0], &heads[1]);
@@ -429,18 +434,18 @@ qint64 LBLine::knobMask() const
     if (isGrouped())
         return 0xff;
     switch (effectiveAngle()) {
-    case 45: return 0x24;  // top right, bottom left
-    case 90: return 0x42;  // top middle, bottom middle
-    case 135: return 0x81; // top left, bottom right
-    default: return 0x18;  // middle left, middle right
+    case RisingLine: return 0x24;   // top right, bottom left
+    case VerticalLine: return 0x42; // top middle, bottom middle
+    case FallingLine: return 0x81;  // top left, bottom right
+    default: return 0x18;           // middle left, middle right
     }
 }
 
 double LBLine::arrowExtent() const
 {
     const double w = strokeLineWidth();
-    return std::max(_arrow1Type != 0 ? w * _arrow1Size : 0.0,
-                    _arrow2Type != 0 ? w * _arrow2Size : 0.0);
+    return std::max(_arrow1Type != NoArrow ? w * _arrow1Size : 0.0,
+                    _arrow2Type != NoArrow ? w * _arrow2Size : 0.0);
 }
 
 QRectF LBLine::drawingBounds() const

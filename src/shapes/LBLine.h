@@ -40,8 +40,14 @@ public:
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
 
     // --- Direction and ends ---
-    // 0 horizontal, 45 from the lower-left to the upper-right corner, 90 vertical, 135 from
-    // the upper-left to the lower-right corner. A plain store: no undo, no redraw.
+    // The directions a line takes in its bounds, as stored ("LineAngle").
+    enum LineAngle : qint64 {
+        HorizontalLine = 0,
+        RisingLine = 45, // from the lower-left to the upper-right corner
+        VerticalLine = 90,
+        FallingLine = 135, // from the upper-left to the lower-right corner
+    };
+    // A plain store: no undo, no redraw.
     qint64 angle() const { return _angle; }
     void setAngle(qint64 angle) { _angle = angle; }
     // Which end of the direction is the start; without it (the default) the ends of the

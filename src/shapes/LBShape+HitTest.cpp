@@ -23,8 +23,8 @@ bool LBShape::hitTest(const QPointF& point, bool isSelected, LBGraphic* shapeGra
     if (isSelected && knobUnderPoint(point) != 0)
         return true;
     // Anything painted inside the outline makes the whole inside hit.
-    if (!isShape() || fillType() != 0 || imageOfType(FillImageType) || colorMaskType() != 0
-        || shapeGraphicForCrop == this || isPlaceholder())
+    if (!isShape() || fillType() != NoFill || imageOfType(FillImageType)
+        || colorMaskType() != NoColorMask || shapeGraphicForCrop == this || isPlaceholder())
         return LBTextArea::hitTest(point, isSelected, shapeGraphicForCrop);
     return strokeHit(point);
 }

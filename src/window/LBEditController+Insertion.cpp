@@ -200,10 +200,10 @@ void LBEditController::applyShapeSettings(LBGraphic& graphic, double strokeWidth
     graphic.setStrokeColor(_defaults.shapeStrokeColor);
     const qint64 fillType = _defaults.shapeFillType;
     // A new shape is never invisible: without a fill it draws its stroke.
-    graphic.setDrawsStroke(_defaults.shapeStrokeOn || fillType == 0);
+    graphic.setDrawsStroke(_defaults.shapeStrokeOn || fillType == LBGraphic::NoFill);
     graphic.setFillColor(_defaults.shapeFillColor);
     graphic.setFillType(fillType);
-    if (graphic.fillType() >= 2)
+    if (graphic.fillType() >= LBGraphic::LinearGradientFill)
         graphic.setFillColor1(_defaults.shapeFillColor1);
 }
 
