@@ -117,6 +117,15 @@ public:
     {
         return isStoredKind(labelType) && labelType % 2 == 0;
     }
+    // The variant of a stored kind's pair that is vertical, or horizontal, as asked; a code
+    // that is no stored kind stays as it is.
+    static constexpr qint64 typeVariant(qint64 labelType, bool vertical)
+    {
+        if (!isStoredKind(labelType))
+            return labelType;
+        const qint64 horizontal = isVerticalType(labelType) ? labelType - 1 : labelType;
+        return vertical ? horizontal + 1 : horizontal;
+    }
     static constexpr bool isEnvelopeType(qint64 labelType)
     {
         return labelType == HorizontalEnvelope || labelType == VerticalEnvelope;

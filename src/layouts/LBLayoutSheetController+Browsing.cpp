@@ -369,10 +369,10 @@ bool LBLayoutSheetController::showsTemplateUnits() const
 void LBLayoutSheetController::pageOrientationAction(qint64 column)
 {
     // Only the button of the orientation not shown changes it.
-    if ((column == 0) == _landscapeOrientationSelected)
+    if ((column == LandscapeColumn) == _landscapeOrientationSelected)
         return;
     _landscapeOrientationSelected = !_landscapeOrientationSelected;
-    _pageOrientationColumn = _landscapeOrientationSelected ? 0 : 1;
+    _pageOrientationColumn = _landscapeOrientationSelected ? LandscapeColumn : PortraitColumn;
     _selectedRow = 0;
     rebuildDesignFolders(0);
     Q_EMIT changed();

@@ -99,7 +99,9 @@ void LBLayoutSheetController::setFromProjectDescription(const QVariantMap& descr
     }
     if (row >= 0)
         selectRow(row);
-    _pageOrientationColumn = Info::text(description, horizontalKey) == QLatin1String("YES") ? 0 : 1;
+    _pageOrientationColumn = Info::text(description, horizontalKey) == QLatin1String("YES")
+                                 ? LandscapeColumn
+                                 : PortraitColumn;
     Q_EMIT changed();
 }
 

@@ -167,7 +167,7 @@ void LBLayoutSheetController::goToStep(qint64 step)
             selectProjectType(_selectedProjectType);
         processCardStockSelection();
         if (showsTemplateUnits())
-            _pageOrientationColumn = 1;
+            _pageOrientationColumn = PortraitColumn;
         if (resize)
             setFrameCentred(_layoutSheetSize.width(), _layoutSheetSize.height(), true);
         _minimumSize = QSizeF(548, 342);

@@ -525,8 +525,8 @@ QWidget* LayoutSheetViews::makeFormatPage()
     connect(_landscapeButton, &QRadioButton::clicked, this,
             [this] { _controller.orientationButtonAction(false); });
     connect(_search, &QLineEdit::textEdited, &_controller, &Controller::searchPaperCode);
-    connect(_paperStyleTable->selectionModel(), &QItemSelectionModel::currentRowChanged,
-            this, [this](const QModelIndex& current) {
+    connect(_paperStyleTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
                 if (!_refreshing)
                     _controller.selectRow(current.isValid() ? current.row() : -1);
             });
@@ -611,9 +611,9 @@ QWidget* LayoutSheetViews::makeTemplatePage()
         _controller.templateUnitsTypeAction();
     });
     connect(_pagePortrait, &QRadioButton::clicked, this,
-            [this] { _controller.pageOrientationAction(1); });
+            [this] { _controller.pageOrientationAction(Controller::PortraitColumn); });
     connect(_pageLandscape, &QRadioButton::clicked, this,
-            [this] { _controller.pageOrientationAction(0); });
+            [this] { _controller.pageOrientationAction(Controller::LandscapeColumn); });
     _chooseDesignButton =
         addButtonBar(page, layout, Controller::layoutSheetString(QStringLiteral("Custom Size…")),
                      &Controller::customSizeAction, true,
@@ -821,8 +821,8 @@ void LayoutSheetViews::refresh()
     _templateUnits->setVisible(_controller.showsTemplateUnits());
     _usPaper->setChecked(_controller.templateUnitsColumn() == 0);
     _a4Paper->setChecked(_controller.templateUnitsColumn() == 1);
-    _pagePortrait->setChecked(_controller.pageOrientationColumn() == 1);
-    _pageLandscape->setChecked(_controller.pageOrientationColumn() == 0);
+    _pagePortrait->setChecked(_controller.pageOrientationColumn() == Controller::PortraitColumn);
+    _pageLandscape->setChecked(_controller.pageOrientationColumn() == Controller::LandscapeColumn);
 
     fillPopUp(_customLayoutPopup, _controller.customLayoutPopup());
     if (auto* items = qobject_cast<QStandardItemModel*>(_customLayoutPopup->model())) {

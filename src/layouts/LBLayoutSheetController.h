@@ -359,7 +359,8 @@ public:
 
     void setFromProjectDescription(const QVariantMap& description);
     bool sheetMode() const { return _sheetMode; }
-    // The template step's orientation: 0 landscape, 1 portrait.
+    // The template step's orientation buttons, by column.
+    enum OrientationColumn : qint64 { LandscapeColumn = 0, PortraitColumn = 1 };
     qint64 pageOrientationColumn() const { return _pageOrientationColumn; }
     // Hands the chosen layout to the host (or asks about addresses first).
     void chooseDesignAction();
@@ -568,7 +569,7 @@ private:
     double _customWindowHeight = 538;
     double _oldMainViewHeight = 0;
     bool _sheetMode = false;
-    qint64 _pageOrientationColumn = 1;
+    qint64 _pageOrientationColumn = PortraitColumn;
     QList<DesignFolder> _topFolderArray;
     bool _hasTopFolderArray = false;
     double _folderSizeSimilarity = 100000.0;

@@ -105,7 +105,7 @@ qint64 LBWindowController::chooseLayout(const QString& path,
     showOrHideColumnsAsNecessary(mode());
     const QVariantMap& layout = doc->dimensionInfo();
     if (!_foundDeliveryAddress && !_foundOtherContactField && !_foundActivityField
-        && Info::integer(layout, Info::labelType) < Info::HorizontalEnvelope)
+        && Info::isLabelSheetType(Info::integer(layout, Info::labelType)))
         setLabelRepeatCount(Info::integer(layout, Info::numRows)
                             * Info::integer(layout, Info::numColumns));
     if (mode() == PreviewMode)
@@ -164,24 +164,24 @@ void LBWindowController::chooseBlankLayout(const QVariantMap& layoutDict, bool i
     bool isEnvelopeFile = false;
     bool swapPage = false;
     if (!includesLabelType) {
-        const qint64 v = isVertical ? 1 : 0;
+        // The kind the layout is, in the variant asked for.
+        qint64 kind = Info::HorizontalLabel;
         const QString category = Info::text(layout, Info::category);
         if (category == QLatin1String("Envelopes") || labelPrinter) {
-            labelType = Info::HorizontalEnvelope + v;
+            kind = Info::HorizontalEnvelope;
             envelope = true;
             isEnvelopeFile = category == QLatin1String("Envelopes");
         } else if (category == QLatin1String("Letterhead")) {
-            labelType = Info::HorizontalLetterhead + v;
+            kind = Info::HorizontalLetterhead;
         } else if (category == QLatin1String("Disc Labels")) {
-            labelType = Info::HorizontalDiscLabel + v;
+            kind = Info::HorizontalDiscLabel;
         } else if (Info::real(current, Info::cornerRadius) != 0) {
-            labelType = isVertical ? Info::VerticalRoundedLabel : Info::HorizontalRoundedLabel;
+            kind = Info::HorizontalRoundedLabel;
         } else if (Info::real(current, Info::outerDiameter) != 0
                    || Info::real(current, Info::innerDiameter) != 0) {
-            labelType = Info::HorizontalEnvelope + v;
-        } else {
-            labelType = Info::HorizontalLabel + v;
+            kind = Info::HorizontalEnvelope;
         }
+        labelType = Info::typeVariant(kind, isVertical);
         // The page of a single item is turned for its vertical variant (a round item's is
         // a sheet's).
         swapPage =
@@ -265,7 +265,7 @@ void LBWindowController::chooseBlankLayout(const QVariantMap& layoutDict, bool i
     initializePageSetup(false);
     removeLayoutSheetController();
     const QVariantMap& applied = doc->dimensionInfo();
-    if (addReturnAddress && Info::integer(applied, Info::labelType) < Info::HorizontalEnvelope)
+    if (addReturnAddress && Info::isLabelSheetType(Info::integer(applied, Info::labelType)))
         setLabelRepeatCount(Info::integer(applied, Info::numRows)
                             * Info::integer(applied, Info::numColumns));
     // Entering design mode fits the page; a window already there fits it now.
