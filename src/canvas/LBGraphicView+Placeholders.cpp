@@ -97,15 +97,22 @@ void LBGraphicView::defineAsPlaceholder(QObject* sender)
                                        });
         return;
     }
-    // Other graphics need the settings sheet, which the shell provides.
+    // Other graphics need the settings sheet.
+    openPlaceholderSheet();
+}
+
+LBPlaceholderSettings* LBGraphicView::openPlaceholderSheet()
+{
+    // The shell provides the sheet.
     std::unique_ptr<LBPlaceholderSettings> sheet = LBPlaceholderSettings::make(false);
     if (!sheet)
-        return;
+        return nullptr;
     postHUD(LBHideHUD);
     _placeholderSheet = std::move(sheet);
     _placeholderSheet->setDelegate(this);
     _placeholderSheet->beginSheetForWindow(_windowController ? _windowController->window()
                                                              : nullptr);
+    return _placeholderSheet.get();
 }
 
 void LBGraphicView::editPlaceholderSettings(QObject* sender)
@@ -120,14 +127,10 @@ void LBGraphicView::editPlaceholderSettings(QObject* sender)
         defineAsPlaceholder(nullptr);
         return;
     }
-    std::unique_ptr<LBPlaceholderSettings> sheet = LBPlaceholderSettings::make(false);
+    LBPlaceholderSettings* sheet = openPlaceholderSheet();
     if (!sheet)
         return;
-    postHUD(LBHideHUD);
-    _placeholderSheet = std::move(sheet);
-    LBPlaceholderSettings& s = *_placeholderSheet;
-    s.setDelegate(this);
-    s.beginSheetForWindow(_windowController ? _windowController->window() : nullptr);
+    LBPlaceholderSettings& s = *sheet;
     s.setTypeString(g->placeholderTypeString());
     s.setPromptString(g->placeholderLabel());
     s.setPromptLocation(g->placeholderLabelIsVertical()

@@ -790,6 +790,9 @@ private:
     QPointF pageOriginForGraphics() const;
     // The inspector palette's window hidden for a drag (or the handles' hiding).
     static void orderOutInspectorWindow();
+    // The placeholder settings sheet opened on the window, the palette hidden while it is
+    // up; nullptr where the shell provides none.
+    LBPlaceholderSettings* openPlaceholderSheet();
     void updateInspectorFromCanvas();
     // For Group and Ungroup chosen by the user: an undo action that redraws the canvas and
     // refreshes the palette when `whenRun`, and registers itself again with the flag reversed.

@@ -281,15 +281,34 @@ QImage shadowedPage(const QRectF& page, bool landscape)
     return kept.first().image;
 }
 
-// Starts a miniature with its shadowed page, pixel for pixel.
-void drawShadowedPage(QPainter& painter, const QImage& shadowed)
+// The picture a miniature of the page is drawn into, its shadowed page drawn first, pixel
+// for pixel. Not active, with a null picture, where no picture can be made.
+class Miniature
 {
-    painter.save();
-    painter.resetTransform();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), shadowed);
-    painter.restore();
-}
+public:
+    Miniature(const QRectF& page, bool landscape)
+        : _shadowed(shadowedPage(page, landscape)), _offscreen(imagePixels(page.size()))
+    {
+        if (!isActive())
+            return;
+        QPainter& painter = this->painter();
+        painter.save();
+        painter.resetTransform();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), _shadowed);
+        painter.restore();
+    }
+
+    bool isActive() const { return _offscreen.isActive(); }
+    QPainter& painter() const { return *_offscreen.painter(); }
+    platform::GraphicsContext& context() { return _offscreen.context(); }
+    QImage image() { return _offscreen.image(); }
+
+private:
+    // Made first: from its making on, the miniature's context is the current one.
+    const QImage _shadowed;
+    platform::OffscreenContext _offscreen;
+};
 
 } // namespace
 
@@ -377,12 +396,10 @@ QImage LBLayoutSheetController::previewImageForCard(const QVariantMap& card, qin
     if (projectType == AddressLabelsProject) {
         const QSizeF paper = pageSizeOf(card);
         const QRectF page(pageOrigin, paper * s);
-        const QImage shadowed = shadowedPage(page, landscapeOrientation);
-        platform::OffscreenContext offscreen(imagePixels(page.size()));
-        if (!offscreen.isActive())
+        Miniature miniature(page, landscapeOrientation);
+        if (!miniature.isActive())
             return QImage();
-        QPainter& painter = *offscreen.painter();
-        drawShadowedPage(painter, shadowed);
+        QPainter& painter = miniature.painter();
         painter.fillRect(page, lightGray);
         const Grid grid = gridOf(card, s);
         const QSizeF cellSize(real(card, Info::labelWidth) * s, real(card, Info::labelHeight) * s);
@@ -398,7 +415,7 @@ QImage LBLayoutSheetController::previewImageForCard(const QVariantMap& card, qin
             stroke(painter, outline, lightGray);
             drawFoldLines(painter, card, at, s);
         });
-        return offscreen.image();
+        return miniature.image();
     }
 
     qint64 rows = Info::integer(card, Info::numRows);
@@ -413,15 +430,13 @@ QImage LBLayoutSheetController::previewImageForCard(const QVariantMap& card, qin
     if (projectType == EnvelopesProject)
         scaledPage = QSizeF(W * s, H * s);
     const QRectF page(pageOrigin, scaledPage);
-    const QImage shadowed = shadowedPage(page, landscapeOrientation);
-    platform::OffscreenContext offscreen(imagePixels(page.size()));
-    if (!offscreen.isActive())
+    Miniature miniature(page, landscapeOrientation);
+    if (!miniature.isActive())
         return QImage();
-    platform::GraphicsContext& context = offscreen.context();
-    QPainter& painter = *offscreen.painter();
-    drawShadowedPage(painter, shadowed);
+    platform::GraphicsContext& context = miniature.context();
+    QPainter& painter = miniature.painter();
     if (projectType == EnvelopesProject)
-        return offscreen.image();
+        return miniature.image();
     const QSizeF cellSize(W * s, H * s);
     QPointF at(pageOrigin.x() + real(card, Info::leftMargin) * s,
                pageOrigin.y() + real(card, Info::topMargin) * s);
@@ -439,7 +454,7 @@ QImage LBLayoutSheetController::previewImageForCard(const QVariantMap& card, qin
         at.rx() = startX;
         at.ry() += cellSize.height() + real(card, Info::vLabelSpace) * s;
     }
-    return offscreen.image();
+    return miniature.image();
 }
 
 QImage LBLayoutSheetController::discPreviewImageForCard(const QVariantMap& layout,
@@ -448,13 +463,11 @@ QImage LBLayoutSheetController::discPreviewImageForCard(const QVariantMap& layou
 {
     const double s = scaleForProjectType(projectType);
     const QRectF page(pageOrigin, pageSizeOf(layout) * s);
-    const QImage shadowed = shadowedPage(page, landscapeOrientation);
-    platform::OffscreenContext offscreen(imagePixels(page.size()));
-    if (!offscreen.isActive())
+    Miniature miniature(page, landscapeOrientation);
+    if (!miniature.isActive())
         return QImage();
-    platform::GraphicsContext& context = offscreen.context();
-    QPainter& painter = *offscreen.painter();
-    drawShadowedPage(painter, shadowed);
+    platform::GraphicsContext& context = miniature.context();
+    QPainter& painter = miniature.painter();
     painter.fillRect(page, lightGray);
     const bool tray =
         Info::text(layout, Info::paperManufacturer).contains(QLatin1String("CD Tray"));
@@ -554,7 +567,7 @@ QImage LBLayoutSheetController::discPreviewImageForCard(const QVariantMap& layou
             drawFoldLines(painter, label, origin, s);
         });
     }
-    return offscreen.image();
+    return miniature.image();
 }
 
 void LBLayoutSheetController::createPreviewImage()

@@ -256,12 +256,6 @@ bool LBPaperSizeController::labelsOverflowPage(const QVariantMap& layout)
 
 // ==== The view =============================================================================
 
-QWidget* LBPaperSizeController::mainView()
-{
-    ensureView();
-    return _mainView;
-}
-
 void LBPaperSizeController::ensureView()
 {
     if (_mainView)
@@ -394,45 +388,14 @@ void LBPaperSizeController::buildView()
     _mainView->setFixedHeight(int(mainViewHeight()));
 }
 
-QLineEdit* LBPaperSizeController::field(Field which)
+QWidget* LBPaperSizeController::mainView()
 {
-    ensureView();
-    return _fields[which];
+    return viewed()._mainView;
 }
-QComboBox* LBPaperSizeController::paperSizePopup()
-{
-    ensureView();
-    return _paperSizePopup;
-}
-QComboBox* LBPaperSizeController::unitsPopup()
-{
-    ensureView();
-    return _unitsPopup;
-}
-QAbstractButton* LBPaperSizeController::portraitButton()
-{
-    ensureView();
-    return _portraitButton;
-}
-QAbstractButton* LBPaperSizeController::landscapeButton()
-{
-    ensureView();
-    return _landscapeButton;
-}
+
 QString LBPaperSizeController::paperSizeCaption()
 {
-    ensureView();
-    return _paperSizeText->text();
-}
-bool LBPaperSizeController::cornerRadiusShown()
-{
-    ensureView();
-    return _cornerRadiusShown;
-}
-bool LBPaperSizeController::labelBlockShown()
-{
-    ensureView();
-    return _labelBlockShown;
+    return viewed()._paperSizeText->text();
 }
 
 double LBPaperSizeController::mainViewHeight() const

@@ -63,15 +63,15 @@ public:
     // Text typed into a field (its live text).
     void controlTextDidChange(Field field);
 
-    // --- What the controls show (for the chooser and tests) ---------------------------
-    QLineEdit* field(Field field);
-    QComboBox* paperSizePopup();
-    QComboBox* unitsPopup();
-    QAbstractButton* portraitButton();
-    QAbstractButton* landscapeButton();
+    // --- What the controls show (for the chooser and tests), the view made first -------
+    QLineEdit* field(Field field) { return viewed()._fields[field]; }
+    QComboBox* paperSizePopup() { return viewed()._paperSizePopup; }
+    QComboBox* unitsPopup() { return viewed()._unitsPopup; }
+    QAbstractButton* portraitButton() { return viewed()._portraitButton; }
+    QAbstractButton* landscapeButton() { return viewed()._landscapeButton; }
     QString paperSizeCaption();
-    bool cornerRadiusShown();
-    bool labelBlockShown();
+    bool cornerRadiusShown() { return viewed()._cornerRadiusShown; }
+    bool labelBlockShown() { return viewed()._labelBlockShown; }
     Unit unitType() const { return _unitType; }
     bool landscapeButtonSelected() const { return _landscapeButtonSelected; }
     // The pane's height: the paper block, plus the label block, plus the corner row.
@@ -109,6 +109,12 @@ public:
 
 private:
     void ensureView();
+    // The controller with its view made: what the accessors above read.
+    LBPaperSizeController& viewed()
+    {
+        ensureView();
+        return *this;
+    }
     void buildView();
     void loadIntoControls(qint64 previousCardType);
     void selectCardTypeItem(qint64 code);

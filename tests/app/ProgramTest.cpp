@@ -31,31 +31,60 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The environment the program is started in: offscreen, and given a home, with its
+// settings and folders there.
+QProcessEnvironment programEnvironment(const QTemporaryDir* home = nullptr)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (home) {
+        environment.insert(QStringLiteral("HOME"), home->path());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+            environment.insert(QLatin1String(name), home->filePath(QLatin1String(name)));
+    }
+    return environment;
+}
+
+// A new card saved at the path, for the program to open.
+::testing::AssertionResult savedCard(const QString& path)
+{
+    LBDocument card;
+    platform::Error error;
+    if (card.saveToFile(path, LBDocument::LabelDocumentType, platform::Document::SaveToOperation,
+                        &error))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error.description.toStdString();
+}
+
+// The program started in the environment with the arguments, once it runs.
+::testing::AssertionResult startedProgram(QProcess& program, const QProcessEnvironment& environment,
+                                          const QStringList& arguments)
+{
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELTRIN_PROGRAM), arguments);
+    if (program.waitForStarted(10000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << program.errorString().toStdString();
+}
+
+} // namespace
+
 TEST(Program, ASystemStopEndsItWithoutQuestionsAndRunsTheQuit)
 {
     // The program in a home of its own: settings, folders and the running-program lock.
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        environment.insert(QLatin1String(name), home.filePath(QLatin1String(name)));
+    QProcessEnvironment environment = programEnvironment(&home);
     const QString runtime = home.filePath(QStringLiteral("run"));
     ASSERT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     const QString document = home.filePath(QStringLiteral("Card.quarnlb"));
-    {
-        LBDocument card;
-        platform::Error error;
-        ASSERT_TRUE(card.saveToFile(document, LBDocument::LabelDocumentType,
-                                    platform::Document::SaveToOperation, &error));
-    }
+    ASSERT_TRUE(savedCard(document));
 
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VELTRIN_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+    ASSERT_TRUE(startedProgram(program, environment, {}));
     // It listens for later starts once its stop handling is in place.
     const QString socketPath = runtime + QStringLiteral("/Veltrin.socket");
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(socketPath); }))
@@ -103,12 +132,7 @@ TEST(Program, ASecondStartHandsItsFilesToTheRunningProgramAndEnds)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Card.quarnlb"));
-    {
-        LBDocument document;
-        platform::Error error;
-        ASSERT_TRUE(document.saveToFile(path, LBDocument::LabelDocumentType,
-                                        platform::Document::SaveToOperation, &error));
-    }
+    ASSERT_TRUE(savedCard(path));
     // This test is the running program.
     SingleInstance running;
     ASSERT_TRUE(running.isRunningProgram());
@@ -120,14 +144,11 @@ TEST(Program, ASecondStartHandsItsFilesToTheRunningProgramAndEnds)
         controller.applicationOpenFiles(files);
     }));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const auto start = [&](const QStringList& arguments) {
         QProcess second;
-        second.setProcessEnvironment(environment);
         // A relative path is handed over made absolute.
         second.setWorkingDirectory(folder.path());
-        second.start(QStringLiteral(VELTRIN_PROGRAM), arguments);
+        EXPECT_TRUE(startedProgram(second, programEnvironment(), arguments));
         EXPECT_TRUE(waitFor([&second] { return second.state() == QProcess::NotRunning; }))
             << "the second start did not end";
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -176,12 +197,9 @@ TEST(Program, ASecondStartSaysSoWhenTheRunningProgramDoesNotAnswer)
     // The program itself: after its wait it says so (and stays, showing the alert),
     // instead of ending without a word.
     QProcess start;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    start.setProcessEnvironment(environment);
     start.setReadChannel(QProcess::StandardError);
-    start.start(QStringLiteral(VELTRIN_PROGRAM), {QStringLiteral("/cards/Card.quarnlb")});
-    ASSERT_TRUE(start.waitForStarted(10000));
+    ASSERT_TRUE(
+        startedProgram(start, programEnvironment(), {QStringLiteral("/cards/Card.quarnlb")}));
     QByteArray said;
     const QDeadlineTimer deadline(30000);
     while (!said.contains("does not respond") && !deadline.hasExpired()
@@ -201,11 +219,7 @@ TEST(Program, AProgramKilledWhileRunningLeavesItsLockToTheNextStart)
 {
     QLocalServer::removeServer(SingleInstance::serverName());
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VELTRIN_PROGRAM), QStringList());
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startedProgram(program, programEnvironment(), {}));
     // It listens once it holds the lock.
     ASSERT_TRUE(waitFor([&program] {
         return QFileInfo::exists(SingleInstance::serverName())
@@ -363,25 +377,14 @@ TEST(Program, AStartDoesNotHandItsDocumentsToAnotherUsersFolder)
     QObject::connect(&listener, &QLocalServer::newConnection, [&] { reached = true; });
 
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        environment.insert(QLatin1String(name), home.filePath(QLatin1String(name)));
+    QProcessEnvironment environment = programEnvironment(&home);
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     environment.insert(QStringLiteral("TMPDIR"), temporary.root.path());
     environment.insert(QStringLiteral("USER"), temporary.user);
     const QString document = home.filePath(QStringLiteral("Card.quarnlb"));
-    {
-        LBDocument card;
-        platform::Error error;
-        ASSERT_TRUE(card.saveToFile(document, LBDocument::LabelDocumentType,
-                                    platform::Document::SaveToOperation, &error));
-    }
+    ASSERT_TRUE(savedCard(document));
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VELTRIN_PROGRAM), {document});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startedProgram(program, environment, {document}));
     QByteArray said;
     ASSERT_TRUE(waitFor([&] {
         said += program.readAllStandardError();
