@@ -6,6 +6,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/MenuTable.h"
+#include "platform/ui/ShownText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -448,7 +449,7 @@ void WindowController::setWindowTitle(const QString& title)
 {
     _title = title;
     if (QWidget* w = window())
-        w->setWindowTitle(title + QStringLiteral("[*]"));
+        w->setWindowTitle(titleForWindow(title) + QStringLiteral("[*]"));
 }
 
 void WindowController::close()
