@@ -35,6 +35,7 @@
 #include "platform/ui/PreferencesWindow.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/Printers.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowController.h"
 #include "window/LBDrawerController.h"
 #include "window/LBEditController.h"
@@ -715,7 +716,7 @@ void fillOpenRecentMenu(QMenu* menu)
             names.count(names[i]) > 1
                 ? QStringLiteral("%1 \u2014 %2").arg(names[i], file.absoluteDir().dirName())
                 : names[i];
-        QAction* item = menu->addAction(title);
+        QAction* item = menu->addAction(platform::titleForMenuItem(title));
         platform::setActionSelector(item, QStringLiteral("openRecentDocument:"));
         item->setData(paths[i]);
         item->setToolTip(QDir::toNativeSeparators(paths[i]));
@@ -959,7 +960,7 @@ void LBAppController::buildPreferredPrinterMenu(QMenu* menu) const
     add(tr("Default Printer"), 0)->setChecked(checked == 0);
     menu->addSeparator();
     for (qsizetype i = 0; i < printers.size(); ++i)
-        add(printers[i].name, i + 1)->setChecked(checked == i + 1);
+        add(platform::titleForMenuItem(printers[i].name), i + 1)->setChecked(checked == i + 1);
 }
 
 void LBAppController::preferredPrinterAction(qint64 index)

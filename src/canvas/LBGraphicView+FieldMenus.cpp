@@ -14,6 +14,7 @@
 #include "platform/drawing/BezierPath.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/ShownText.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -103,7 +104,8 @@ QMenu* menuWithTitles(const QStringList& titles, qint64 separator, QWidget* pare
     for (const QString& title : titles) {
         if (menu->actions().size() == separator)
             menu->addSeparator();
-        menu->addAction(title);
+        // A title may show a contact's data ("Smith & Sons"): its "&" is text.
+        menu->addAction(platform::titleForMenuItem(title));
     }
     const QList<QAction*> actions = menu->actions();
     for (qsizetype position = 0; position < actions.size(); ++position)
@@ -392,7 +394,8 @@ void LBGraphicView::textPopupMenuAction(QMenu* sender, qint64 position)
         const QAction* item = actionAtPosition(sender, position);
         std::optional<AttributedString> block =
             item ? _windowController->preformattedAddressStringForFieldStr(
-                item->text(), target->textBoxType() == LBTextArea::ReturnAddressBox)
+                platform::textOfMenuItem(item->text()),
+                target->textBoxType() == LBTextArea::ReturnAddressBox)
                  : std::nullopt;
         if (block) {
             // The block takes the look of the text it replaces.

@@ -104,6 +104,14 @@ void LBGraphicView::alertPictureFileRefused(const QString& path, QWidget* window
         platform::readOutsideFile(path, platform::FileBound::Picture, &refused);
     const std::optional<QSize> tooLarge =
         data ? platform::Image::tooLargeToRead(*data) : std::nullopt;
+    // A bitmap of a kind the program reads, damaged: its decoder says what is wrong with it
+    // ("its rows are stored top-down and run-length encoded"). (PDF and PostScript are not
+    // read again here: their readers may take their whole time again.)
+    const QString kind = data ? platform::Image::fileExtensionForData(*data) : QString();
+    QString damage;
+    if (data && !tooLarge && !kind.isEmpty() && kind != QLatin1String("pdf")
+        && kind != QLatin1String("eps"))
+        platform::Image::fromData(*data, &damage, platform::Image::SizeOnly);
     if (!data) {
         alert.informativeText = refused;
     } else if (tooLarge) {
@@ -114,6 +122,8 @@ void LBGraphicView::alertPictureFileRefused(const QString& path, QWidget* window
                 .arg(QStringLiteral("%L1").arg(tooLarge->width()),
                      QStringLiteral("%L1").arg(tooLarge->height()),
                      QStringLiteral("%L1").arg(megapixels));
+    } else if (!damage.isEmpty()) {
+        alert.informativeText = damage;
     } else {
         alert.informativeText =
             string(QStringLiteral("The file is not a picture Veltrin can read."));

@@ -74,9 +74,10 @@ bool isPhotoshop(const QString& extension)
     return extension == QLatin1String("psd") || extension == QLatin1String("PSD");
 }
 
-// A member's picture, read whole; nullptr when it cannot be read, with the reason (naming
-// the member) in *reason.
-platform::ImagePtr pictureOf(const FileWrapper& member, const QString& name, QString* reason)
+// A member's picture, read whole; nullptr when it cannot be read, with the reason in
+// *reason, naming the picture `shown`: the name the user knows it by.
+platform::ImagePtr pictureOf(const FileWrapper& member, const QString& name, const QString& shown,
+                             QString* reason)
 {
     platform::Error readError;
     const std::optional<QByteArray> data =
@@ -85,7 +86,11 @@ platform::ImagePtr pictureOf(const FileWrapper& member, const QString& name, QSt
     const platform::ImagePtr image = data ? platform::Image::fromData(*data, &error) : nullptr;
     if (!image) {
         // The reading's reason names the file; the decoder's only the kind of picture.
-        *reason = data ? QStringLiteral("\u201c%1\u201d: %2").arg(name, error) : error;
+        const auto quoted = [](const QString& text) {
+            return QStringLiteral("\u201c%1\u201d").arg(text);
+        };
+        *reason = data ? QStringLiteral("%1: %2").arg(quoted(shown), error)
+                       : QString(error).replace(quoted(name), quoted(shown));
         qWarning().noquote() << QStringLiteral("The picture \"%1\" of the document cannot be "
                                                "read: %2")
                                     .arg(name, error);
@@ -504,7 +509,7 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
         if (read != pictures.cend())
             return *read;
         QString reason;
-        const platform::ImagePtr picture = pictureOf(member, name, &reason);
+        const platform::ImagePtr picture = pictureOf(member, name, pictureName(name), &reason);
         if (!picture && !reducedCopy)
             notRead.append(reason);
         return *pictures.insert(name, picture);

@@ -1101,7 +1101,7 @@ void LBDocument::moveOldFormatPackage()
     const QString base = old.dir().filePath(old.completeBaseName());
     QString moved = base + QLatin1Char('.') + extension;
     for (int n = 1; QFileInfo::exists(moved) || QFileInfo(moved).isSymLink(); ++n)
-        moved = QStringLiteral("%1[%2].%3").arg(base).arg(n).arg(extension);
+        moved = QStringLiteral("%1[%2].%3").arg(base, QString::number(n), extension);
     if (!QFile::rename(old.absoluteFilePath(), moved)) {
         qWarning().noquote() << QStringLiteral("The document \"%1\" cannot be moved to \"%2\"")
                                     .arg(shown(old.absoluteFilePath()), shown(moved));

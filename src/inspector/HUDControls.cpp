@@ -2,6 +2,7 @@
 
 #include "platform/drawing/Bundle.h"
 #include "platform/drawing/Image.h"
+#include "platform/ui/ShownText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -234,9 +235,9 @@ void HUDStyle::drawControl(ControlElement element, const QStyleOption* option, Q
                 painter->setPen(Qt::white);
                 painter->setFont(widget->font());
                 painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
-                                  painter->fontMetrics().elidedText(button->selectedItem()->text(),
-                                                                    Qt::ElideRight,
-                                                                    int(room.width())));
+                                  painter->fontMetrics().elidedText(
+                                      platform::textOfMenuItem(button->selectedItem()->text()),
+                                      Qt::ElideRight, int(room.width())));
             }
             return;
         }
@@ -415,7 +416,8 @@ void HUDPopUpButton::setItemPicture(QAction* item, const QString& name)
 
 QAction* HUDPopUpButton::addItem(const QString& title, const QVariant& tag)
 {
-    QAction* item = _menu->addAction(title);
+    // Titles are what the items show (a mask's name), never keys.
+    QAction* item = _menu->addAction(platform::titleForMenuItem(title));
     item->setData(tag);
     if (!_selected && !_pullsDown)
         _selected = item;

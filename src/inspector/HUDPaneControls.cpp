@@ -1,5 +1,7 @@
 #include "inspector/HUDPaneControls.h"
 
+#include "platform/ui/ShownText.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
@@ -78,7 +80,7 @@ void HUDImagePopUpButton::paintEvent(QPaintEvent*)
     const QRectF room(left, 0, width() - left - right, height());
     painter.setPen(Qt::white);
     painter.setFont(font());
-    painter.drawText(
-        room, Qt::AlignLeft | Qt::AlignVCenter,
-        painter.fontMetrics().elidedText(item->text(), Qt::ElideRight, int(room.width())));
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(platform::textOfMenuItem(item->text()),
+                                                      Qt::ElideRight, int(room.width())));
 }

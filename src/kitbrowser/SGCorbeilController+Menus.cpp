@@ -12,6 +12,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/OpenUrl.h"
+#include "platform/ui/ShownText.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -494,7 +495,7 @@ void SGCorbeilController::loadKitInfoAtIndex(int row)
         if (auto* label = qobject_cast<QLabel*>(widget))
             label->setText(text);
         else if (auto* button = qobject_cast<QPushButton*>(widget))
-            button->setText(text);
+            button->setText(platform::titleForMenuItem(text)); // a web address may hold "&"
         else if (auto* view = qobject_cast<QTextEdit*>(widget))
             view->setPlainText(text);
     };
@@ -551,8 +552,9 @@ void SGCorbeilController::openURL(int tag)
     QWidget* field = d->infoFields.value(tag == 1 ? QStringLiteral("infoDesignerURLField")
                                                   : QStringLiteral("infoOwnerURLField"));
     auto* button = qobject_cast<QPushButton*>(field);
-    if (button && !button->text().isEmpty())
-        platform::openUrl(QUrl::fromUserInput(button->text()), button->window());
+    const QString address = button ? platform::textOfMenuItem(button->text()) : QString();
+    if (!address.isEmpty())
+        platform::openUrl(QUrl::fromUserInput(address), button->window());
 }
 
 // ===== Thumbnails and image data =====

@@ -15,8 +15,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTemporaryDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUrl>
 
 using kitfile::KitPackage;
@@ -80,10 +80,10 @@ bool iCorbeilFile::checkBeforeWriting(platform::Error* error) const
         return incomplete(error, QStringLiteral("The kit has no release history."));
     for (qsizetype i = 0; i < _objects.size(); ++i) {
         const iCorbeilImage& object = *_objects[i];
-        const QString graphic =
-            object.name().isEmpty()
-                ? QStringLiteral("The graphic %1").arg(i + 1)
-                : QStringLiteral("The graphic %1 (%2)").arg(quoted(object.name())).arg(i + 1);
+        const QString graphic = object.name().isEmpty()
+                                    ? QStringLiteral("The graphic %1").arg(i + 1)
+                                    : QStringLiteral("The graphic %1 (%2)")
+                                          .arg(quoted(object.name()), QString::number(i + 1));
         const QString missing = missingValue(object);
         if (!missing.isNull())
             return incomplete(error, QStringLiteral("%1 has no %2.").arg(graphic, missing));

@@ -205,9 +205,11 @@ QString iCorbeilFile::nameForImage(const QString& name) const
     const QString base = info.completeBaseName();
     const QString extension = info.suffix();
     for (int n = 1;; ++n) {
-        const QString candidate = extension.isEmpty()
-                                      ? QStringLiteral("%1-%2").arg(base).arg(n)
-                                      : QStringLiteral("%1-%2.%3").arg(base).arg(n).arg(extension);
+        // (In one substitution, a "%2" of the name stays as it is.)
+        const QString candidate =
+            extension.isEmpty()
+                ? QStringLiteral("%1-%2").arg(base, QString::number(n))
+                : QStringLiteral("%1-%2.%3").arg(base, QString::number(n), extension);
         if (!array(taken, candidate))
             return candidate;
     }

@@ -11,6 +11,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/KXControlBar.h"
+#include "platform/ui/ShownText.h"
 #include "window/LBWindowController.h"
 
 #include <QAction>
@@ -82,15 +83,9 @@ bool isSeparator(const QComboBox* popup, int index)
     return !popup->itemData(index).isValid();
 }
 
-// A menu item's title as shown: an ampersand is text, not a keyboard mnemonic.
-QString menuTitle(QString title)
-{
-    return title.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
 QAction* addOption(QMenu* menu, const QString& title, qint64 tag, bool marked)
 {
-    QAction* item = menu->addAction(menuTitle(title));
+    QAction* item = menu->addAction(platform::titleForMenuItem(title));
     item->setData(tag);
     item->setCheckable(true);
     item->setChecked(marked);
@@ -419,7 +414,8 @@ void LBCreateController::rebuildOptionItems(const ControlFlags& flags)
             addOption(menu, miscellaneous("Barcode Envelope Lower Right"), BarcodeEnvelopeTag,
                       barcode == BarcodeEnvelopeTag);
         menu->addSeparator();
-        QAction* heading = menu->addAction(menuTitle(QStringLiteral("ENVELOPES & POSTCARDS")));
+        QAction* heading =
+            menu->addAction(platform::titleForMenuItem(QStringLiteral("ENVELOPES & POSTCARDS")));
         heading->setEnabled(false);
         const qint64 fim = doc ? doc->FIMType() : 0;
         const char* fimTitles[] = {"   FIM-A", "   FIM-B", "   FIM-C", "   FIM-D"};
@@ -603,7 +599,7 @@ void LBCreateController::optionsAction(QAction* item)
         const bool hidden = !defaults().boolForKey(key);
         defaults().setBool(hidden, key);
         _drawLabelOutlinesInRenderingView = !hidden;
-        item->setText(menuTitle(layoutTitle(_drawLabelOutlinesInRenderingView)));
+        item->setText(platform::titleForMenuItem(layoutTitle(_drawLabelOutlinesInRenderingView)));
     } else if (tag == LeftToRightTag || tag == TopToBottomTag) {
         const qint64 direction = tag == TopToBottomTag ? Info::ColumnByColumn : 1;
         const QVariantMap info = layout();
@@ -697,7 +693,8 @@ void LBCreateController::displayAddressMenuAtPoint(const QPointF& point)
     qint64 index = 0;
     for (const char* title :
          {"Primary Address", "1st Address", "2nd Address", "Home Address", "Work Address"})
-        menu->addAction(menuTitle(platform::LocalizedString(QString::fromLatin1(title), table)))
+        menu->addAction(platform::titleForMenuItem(
+                            platform::LocalizedString(QString::fromLatin1(title), table)))
             ->setData(index++);
     connect(menu, &QMenu::triggered, this,
             [this](QAction* item) { addressMenuAction(item->data().toLongLong()); });

@@ -172,6 +172,7 @@ void LBCreateController::buildContactListHelpPanel()
            "<p>You can also import a tab- or comma-separated text file: each of its lines "
            "fills one label.</p>"),
         _contactListHelpPanel);
+    helpText->setTextFormat(Qt::RichText);
     helpText->setWordWrap(true);
     helpText->setMinimumWidth(380);
     helpLayout->addWidget(helpText);

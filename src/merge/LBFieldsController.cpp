@@ -961,8 +961,8 @@ QVariantList LBFieldsController::addressBookFieldNodes(const QList<ContactPerson
             for (const ContactPersonPtr& person : people)
                 count = std::max(count, person ? person->value(property).toList().size() : 0);
             for (qsizetype i = 0; i < count; ++i)
-                arrays.append(
-                    withArrayIndex(fieldNode(number.arg(name).arg(i + 1), property, 4, false), i));
+                arrays.append(withArrayIndex(
+                    fieldNode(number.arg(name, QString::number(i + 1)), property, 4, false), i));
         } else if (type == ContactDictionaryProperty) {
             QStringList keys;
             for (const ContactPersonPtr& person : people) {
@@ -977,29 +977,31 @@ QVariantList LBFieldsController::addressBookFieldNodes(const QList<ContactPerson
             const MultiSummary s = summarize(people, property);
             for (qsizetype i = 0; i < s.maxCount; ++i)
                 for (qsizetype j = 0; j < s.maxElements; ++j)
-                    multiArrays.append(withArrayIndex(
-                        byPosition(
-                            fieldNode(QStringLiteral("%1.%2.%3").arg(name).arg(i + 1).arg(j + 1),
-                                      property, 4, true),
-                            i),
-                        j));
+                    multiArrays.append(
+                        withArrayIndex(byPosition(fieldNode(QStringLiteral("%1.%2.%3")
+                                                                .arg(name, QString::number(i + 1),
+                                                                     QString::number(j + 1)),
+                                                            property, 4, true),
+                                                  i),
+                                       j));
             for (const QString& label : s.labels)
                 for (qsizetype j = 0; j < s.maxElements; ++j)
                     multiArrays.append(withArrayIndex(
-                        byLabel(
-                            fieldNode(
-                                QStringLiteral("%1.%2.%3").arg(name, localized(label)).arg(j + 1),
-                                property, 4, true),
-                            label),
+                        byLabel(fieldNode(QStringLiteral("%1.%2.%3")
+                                              .arg(name, localized(label), QString::number(j + 1)),
+                                          property, 4, true),
+                                label),
                         j));
         } else if (type == ContactMultiDictionaryProperty) {
             const MultiSummary s = summarize(people, property);
             // Named from the key as stored.
             for (const QString& key : s.keys) {
                 for (qsizetype i = 0; i < s.maxCount; ++i)
-                    multiDictionaries.append(withKey(
-                        byPosition(fieldNode(number.arg(key).arg(i + 1), property, 5, true), i),
-                        key));
+                    multiDictionaries.append(
+                        withKey(byPosition(fieldNode(number.arg(key, QString::number(i + 1)),
+                                                     property, 5, true),
+                                           i),
+                                key));
                 for (const QString& label : s.labels)
                     multiDictionaries.append(withKey(
                         byLabel(fieldNode(number.arg(key, localized(label)), property, 5, true),
@@ -1010,8 +1012,8 @@ QVariantList LBFieldsController::addressBookFieldNodes(const QList<ContactPerson
             const MultiSummary s = summarize(people, property);
             const qint64 kind = property == ContactPhoneProperty ? 14 : 0;
             for (qsizetype i = 0; i < s.maxCount; ++i)
-                multis.append(
-                    byPosition(fieldNode(number.arg(name).arg(i + 1), property, kind, true), i));
+                multis.append(byPosition(
+                    fieldNode(number.arg(name, QString::number(i + 1)), property, kind, true), i));
             for (const QString& label : s.labels)
                 multis.append(byLabel(
                     fieldNode(number.arg(name, localized(label)), property, kind, true), label));

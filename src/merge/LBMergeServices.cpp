@@ -19,6 +19,7 @@
 #include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentFileDialog.h"
+#include "platform/ui/ShownText.h"
 #include "shapes/LBBarcodeImage.h"
 #include "shapes/LBImage.h"
 #include "window/LBWindowController.h"
@@ -333,9 +334,12 @@ void LBMergeServices::exportAction()
         }
         if (error.isEmpty())
             return; // cancelled (no records)
-        QString message = dialogString(QStringLiteral("The file \"%@\" could not be exported."));
+        QString message =
+            dialogString(QStringLiteral("The file \u201c%@\u201d could not be exported."));
         message.replace(QStringLiteral("%@"), QFileInfo(path).fileName());
-        showAlert(_window.window(), message, error);
+        // The reason as the other alerts give theirs: the system's and the writers' words
+        // come without a full stop.
+        showAlert(_window.window(), message, platform::sentence(error));
     });
     panel->open();
 }
@@ -383,7 +387,7 @@ bool LBMergeServices::makeExport(const QString& path, QByteArray* data, qint64 r
     LBDocument* doc = document();
     if (!doc || !SheetRenderer::hasFactory()) {
         if (error)
-            *error = QStringLiteral("nothing draws the sheets");
+            *error = QStringLiteral("Nothing draws the sheets.");
         return false;
     }
     if (!checkRecordsForOutput())
@@ -452,7 +456,8 @@ bool LBMergeServices::makeExport(const QString& path, QByteArray* data, qint64 r
                     result = image->pngData();
             }
             if (result.isEmpty() && error)
-                *error = QStringLiteral("the picture of %1 x %2 points at %3 dpi could not be made")
+                *error = QStringLiteral("The picture of %1 \u00d7 %2 points at %3 dpi could not "
+                                        "be made.")
                              .arg(size.width())
                              .arg(size.height())
                              .arg(r);

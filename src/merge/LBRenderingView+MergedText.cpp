@@ -62,16 +62,26 @@ Range blankLineRange(const QString& text, qsizetype p, qsizetype n)
     return Range(p, n);
 }
 
-// The values of the fields that mark bracket groups and repeat blocks.
-const QString leftBracket = QStringLiteral("kLBQLeftBracketProperty");
-const QString rightBracket = QStringLiteral("kLBQRightBracketProperty");
-const QString repeatStartMarker = QStringLiteral("kLBQRepeatStartProperty");
-const QString repeatStopMarker = QStringLiteral("kLBQRepeatStopProperty");
+// The fields that mark bracket groups and repeat blocks.
+enum class Marker { None, LeftBracket, RightBracket, RepeatStart, RepeatStop };
 
-bool isMarker(const QString& value)
+// Which marker a field is, by its definition: one of the program's own marker fields. A
+// value never marks anything, however it reads: a record's cell or a contact's note may
+// hold the very text of a marker's identifier.
+Marker markerOfField(const QVariantMap& definition, qint64 kind)
 {
-    return value == leftBracket || value == rightBracket || value == repeatStartMarker
-           || value == repeatStopMarker;
+    if (kind != 7)
+        return Marker::None;
+    const QString id = definition.value(QStringLiteral("propertyName")).toString();
+    if (id == QLatin1String("kLBQLeftBracketProperty"))
+        return Marker::LeftBracket;
+    if (id == QLatin1String("kLBQRightBracketProperty"))
+        return Marker::RightBracket;
+    if (id == QLatin1String("kLBQRepeatStartProperty"))
+        return Marker::RepeatStart;
+    if (id == QLatin1String("kLBQRepeatStopProperty"))
+        return Marker::RepeatStop;
+    return Marker::None;
 }
 
 // "ANNE" makes the value upper case, "anne" lower case, anything else leaves it.
@@ -309,21 +319,24 @@ bool LBRenderingView::processTextFields(AttributedString& t, const LBTextArea& g
             continue;
         }
 
-        const QString value = stringForField(*services, *field, fieldAttribute, kind, record);
+        const Marker marker = markerOfField(*field, kind);
+        const QString value = marker == Marker::None
+                                  ? stringForField(*services, *field, fieldAttribute, kind, record)
+                                  : QString();
 
-        if (value == leftBracket && repeatStart < 0) {
+        if (marker == Marker::LeftBracket && repeatStart < 0) {
             bracketStart = p;
             producedSinceBracket = false;
             remove(p, n, false);
-        } else if (value == rightBracket && repeatStart < 0) {
+        } else if (marker == Marker::RightBracket && repeatStart < 0) {
             const bool dropGroup = !producedSinceBracket && bracketStart >= 0;
             const qsizetype from = dropGroup ? bracketStart : p;
             bracketStart = -1;
             remove(from, p + n - from, !producedSinceBracket);
-        } else if (value == repeatStartMarker && repeatStart < 0) {
+        } else if (marker == Marker::RepeatStart && repeatStart < 0) {
             remove(p, n, true);
             repeatStart = pos;
-        } else if (value == repeatStopMarker) {
+        } else if (marker == Marker::RepeatStop) {
             if (repeatStart >= 0) {
                 const AttributedString block =
                     t.attributedSubstringFromRange(Range(repeatStart, p - repeatStart));
@@ -647,9 +660,11 @@ const LBRenderingView::PlainMerge* LBRenderingView::plainMergeFor(const LBGraphi
                 const std::optional<QVariantMap> found =
                     LBMergeServices::fieldForFieldName(lookup, &field.isMyField);
                 field.kind = found ? found->value(QStringLiteral("propertyType")).toLongLong() : -1;
-                // Identities bring attributes of their own and pictures are no text; a
-                // name that is no field stays as it is, marked.
-                if (!found || field.kind == 8 || field.kind == 9) {
+                // Identities bring attributes of their own, pictures are no text and
+                // markers resolve groups and blocks; a name that is no field stays as it
+                // is, marked.
+                if (!found || field.kind == 8 || field.kind == 9
+                    || markerOfField(*found, field.kind) != Marker::None) {
                     usable = false;
                     stop = true;
                     return;
@@ -711,8 +726,8 @@ bool LBRenderingView::drawsAllAsPlainText(const LBDocument::Page& page)
 
 // The steps of processTextFields() for a text whose fields all give text: the values go in
 // one after the other, and an empty one goes with its blank line when asked (the text
-// before it is what is merged so far, the text after it the plan's). Nothing when a value
-// marks a bracket group or a repeat block, or a removal would reach into a field.
+// before it is what is merged so far, the text after it the plan's; a plan holds no
+// markers). Nothing when a removal would reach into a field.
 std::optional<QString> LBRenderingView::plainMergedString(const PlainMerge& plan)
 {
     LBMergeServices* services = mergeServices();
@@ -737,8 +752,6 @@ std::optional<QString> LBRenderingView::plainMergedString(const PlainMerge& plan
             value = stringForField(*services, f.field, f.fieldAttribute, f.kind,
                                    f.isMyField ? -1 : _contactIndex);
         }
-        if (isMarker(value))
-            return std::nullopt;
         from = f.location + f.length;
         if (!value.isEmpty()) {
             out.append(applyCase(value, f.caseMode));

@@ -378,8 +378,12 @@ TEST_F(BadFiles, AnExportTheFolderRefusesIsReportedAndWritesNothing)
     runPostedEvents();
 
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].message, QStringLiteral("The file \"Sheet.pdf\" could not be exported."));
-    EXPECT_FALSE(shown[0].reason.isEmpty());
+    // Worded as the other alerts are: the name in curly quotes, the reason a sentence.
+    EXPECT_EQ(shown[0].message,
+              QStringLiteral("The file \u201cSheet.pdf\u201d could not be exported."));
+    ASSERT_FALSE(shown[0].reason.isEmpty());
+    EXPECT_TRUE(shown[0].reason.at(0).isUpper()) << shown[0].reason.toStdString();
+    EXPECT_TRUE(shown[0].reason.endsWith(u'.')) << shown[0].reason.toStdString();
     EXPECT_EQ(QDir(readOnly).entryList(QDir::AllEntries | QDir::Hidden), entries);
     {
         const Snapshot after = Snapshot::take(folder.path());

@@ -380,8 +380,9 @@ TEST_F(ExportJourney, AnExportThatDoesNotFitTheDiskSaysWhyAndLeavesTheOldFile)
         answerPanel(panel, disk.path(name));
 
         EXPECT_EQ(alerts,
-                  QStringList{QStringLiteral("The file \"%1\" could not be exported.").arg(name)});
-        EXPECT_TRUE(reasons.value(0).endsWith(QStringLiteral("No space left on device")))
+                  QStringList{
+                      QStringLiteral("The file \u201c%1\u201d could not be exported.").arg(name)});
+        EXPECT_TRUE(reasons.value(0).endsWith(QStringLiteral("No space left on device.")))
             << reasons.join(u'\n').toStdString();
         EXPECT_EQ(bytesOf(disk.path(name)), "old");
         EXPECT_EQ(

@@ -20,6 +20,7 @@
 #include "window/LBDrawerController.h"
 #include "window/LBEditController.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLineF>
@@ -45,7 +46,8 @@ protected:
             return nullptr;
         drawer()->tabButton(6)->click();
         runPostedEvents();
-        auto* fields = dynamic_cast<LBFieldsController*>(drawer()->browser(DesignDrawer::FieldsMode));
+        auto* fields =
+            dynamic_cast<LBFieldsController*>(drawer()->browser(DesignDrawer::FieldsMode));
         if (!fields)
             return nullptr;
         fields->segmentedControl()->setSelectedSegment(2);
@@ -154,6 +156,48 @@ TEST_F(InsertCommands, ACameraPhotoIsPlacedAndOneTooLargeIsRefusedWithItsSize)
                      QStringLiteral("The picture is %1 \u00d7 %1 pixels (%2 megapixels), "
                                     "more than Veltrin can read.")
                          .arg(QStringLiteral("%L1").arg(60000), QStringLiteral("%L1").arg(3600))}));
+}
+
+// A picture of a kind the program reads, but damaged, is refused with what is wrong with
+// it: a BMP whose rows are stored top-down cannot be run-length encoded.
+TEST_F(InsertCommands, ADamagedPictureIsRefusedWithWhatIsWrongWithIt)
+{
+    QStringList said;
+    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
+        said << alert.messageText << alert.informativeText;
+        return platform::Alert::Response{};
+    });
+    openDocument();
+    enterDesign();
+    const qsizetype before = layer().size();
+    // 2 x 2 pixels of 8 bits, run-length encoded, its height negative (top-down).
+    const QByteArray runs("\x02\x01\x00\x00\x02\x01\x00\x01", 8);
+    QByteArray bmp;
+    {
+        QDataStream out(&bmp, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.writeRawData("BM", 2);
+        out << quint32(62 + runs.size()) << quint32(0) << quint32(62) // file header
+            << quint32(40) << qint32(2) << qint32(-2) << quint16(1) << quint16(8) << quint32(1)
+            << quint32(runs.size()) << quint32(2835) << quint32(2835) << quint32(2) << quint32(0)
+            << quint32(0x0000ff) << quint32(0xff0000); // two colours
+        out.writeRawData(runs.constData(), int(runs.size()));
+    }
+    const QString upside = folder.filePath(QStringLiteral("Upside.bmp"));
+    QFile file(upside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bmp);
+    file.close();
+    ASSERT_TRUE(choose("importAction:"));
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    answerPanel(panel, upside);
+    EXPECT_EQ(layer().size(), before);
+    EXPECT_EQ(said,
+              (QStringList{QStringLiteral("The file \u201cUpside.bmp\u201d cannot be imported."),
+                           QStringLiteral("The BMP picture is damaged: its rows are stored "
+                                          "top-down and run-length encoded, which BMP does not "
+                                          "allow.")}));
 }
 
 TEST_F(InsertCommands, APdfThatKeepsItsReaderBusyIsRefusedAloudAfterItsTime)

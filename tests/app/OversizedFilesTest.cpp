@@ -185,6 +185,43 @@ TEST_F(OversizedFiles, EachReaderRefusesAHugeFileByNameAndSizeAndTheOtherWindowL
                                   .arg(member));
 }
 
+// A picture the document cannot read again is named by the name it was placed with, where
+// the document knows it (its saved copy became a member of its own name).
+TEST_F(OversizedFiles, APictureLeftOutOnRevertIsNamedAsItWasPlaced)
+{
+    openDocument(nullptr, "Pictured.quarnlb");
+    enterDesign();
+    const QString photo = pictureFile("Holiday.png", QSize(20, 10));
+    ASSERT_TRUE(choose("importAction:"));
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    answerPanel(panel, photo);
+    ASSERT_EQ(layer().size(), 1);
+    ASSERT_TRUE(choose("saveDocument:"));
+    ASSERT_FALSE(document->isDocumentEdited());
+    const QStringList members =
+        QDir(document->fileName()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_EQ(members.size(), 1);
+    ASSERT_NE(members.first(), QStringLiteral("Holiday.png"));
+    QFile::remove(QDir(document->fileName()).filePath(members.first()));
+    writeSparse(QDir(document->fileName()).filePath(members.first()));
+
+    // An edit, then File > Revert to Saved (the alert answered Revert).
+    ASSERT_TRUE(choose("createTextBoxAction:", 1));
+    said.clear();
+    ASSERT_TRUE(choose("revertDocumentToSaved:"));
+    const auto leftOut = [this] {
+        for (const Shown& alert : std::as_const(said))
+            if (alert.message.endsWith(QStringLiteral("could not be read and is left out.")))
+                return alert.reason;
+        return QString();
+    };
+    ASSERT_TRUE(waitFor([&] { return !leftOut().isEmpty(); })) << "the picture left out unsaid";
+    EXPECT_EQ(leftOut(), QStringLiteral("The file \u201cHoliday.png\u201d is 200 GB, more than "
+                                        "Veltrin reads as a picture (1 GB)."));
+    EXPECT_FALSE(layer().first()->imageOfType(LBGraphic::FillImageType));
+}
+
 TEST_F(OversizedFiles, AFifoGivenAsAPictureIsRefusedWithoutWaitingOnIt)
 {
     openDocument();

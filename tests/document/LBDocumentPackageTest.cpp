@@ -362,6 +362,17 @@ TEST_F(PackageTest, OlderFormsOfTheFileRead)
     EXPECT_TRUE(QFileInfo::exists(package));
 }
 
+// An older package saved under a name whose new package is taken moves beside it under
+// its own name, however that name reads.
+TEST_F(PackageTest, AnOlderPackageMovesBesideATakenNameUnderItsOwnName)
+{
+    QDir().mkpath(path("Plan %2 %3.quarnlb"));
+    ASSERT_TRUE(document->saveToFile(path("Plan %2 %3.quarnl"), LBDocument::OldDocumentType,
+                                     platform::Document::SaveAsOperation, nullptr));
+    EXPECT_EQ(document->fileName(), path("Plan %2 %3[1].quarnlb"));
+    EXPECT_TRUE(QFileInfo::exists(path("Plan %2 %3[1].quarnlb/Contents.quarnd")));
+}
+
 TEST_F(PackageTest, OlderExtensionMovesToTheLayoutsOnReplace)
 {
     auto panel = std::make_unique<PanelDocument>();

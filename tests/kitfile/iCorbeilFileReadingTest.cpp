@@ -216,6 +216,10 @@ TEST_F(KitReading, NameForImageAvoidsEveryNameInAnyLetterCase)
     auto taken = std::make_shared<iCorbeilImage>(graphic(QStringLiteral("Rose-1")));
     kit.setObjects({rose, taken});
     EXPECT_EQ(kit.nameForImage(QStringLiteral("ROSE.png")), QStringLiteral("ROSE-2.png"));
+    // A name that reads like a placeholder stays as it is.
+    auto percent = std::make_shared<iCorbeilImage>(graphic(QStringLiteral("Rose %2")));
+    kit.setObjects({rose, percent});
+    EXPECT_EQ(kit.nameForImage(QStringLiteral("Rose %2.png")), QStringLiteral("Rose %2-1.png"));
 }
 
 TEST_F(KitReading, MalformedManifestsAreRefusedSayingWhatAndWhere)

@@ -41,9 +41,10 @@ protected:
         const QDir staging(stagingFolder());
         for (const QString& name : staging.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
             const QFileInfo folder(staging.filePath(name));
-            EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                              | QFile::ExeOther),
-                      0)
+            EXPECT_EQ(
+                folder.permissions()
+                    & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+                0)
                 << name.toStdString();
             for (const QString& package :
                  QDir(folder.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
@@ -236,6 +237,12 @@ TEST_F(KitWriting, IncompleteContentsAreRefusedBeforeTheKitIsTouched)
          onRose([](iCorbeilImage& rose) { rose.setType(VQQuickPage); })},
         {"The graphic 1 has no name.", iCorbeilIncompleteContentsError,
          onRose([](iCorbeilImage& rose) { rose.setName(QString()); })},
+        // A name that reads like a placeholder is said as it is.
+        {"The graphic \u201cRose %2\u201d (1) has no orientation.", iCorbeilIncompleteContentsError,
+         onRose([](iCorbeilImage& rose) {
+             rose.setName(QStringLiteral("Rose %2"));
+             rose.setOrientation(QString());
+         })},
         {"names the file \u201c../Rose.png\u201d, which is not a plain file name",
          iCorbeilUnsafeFilenameError,
          onRose([](iCorbeilImage& rose) { rose.setFilename(QStringLiteral("../Rose.png")); })},

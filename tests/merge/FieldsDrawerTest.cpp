@@ -297,6 +297,27 @@ TEST_F(FieldsDrawer, ArrayAndDictionaryPropertiesGiveElementAndKeyNodes)
     EXPECT_EQ(homeRoute.value("arrayIndexNum").toLongLong(), 1);
 }
 
+// Properties and labels of the user's own whose names read like placeholders ("%2") give
+// fields named as they are.
+TEST_F(FieldsDrawer, NamesThatReadLikePlaceholdersStayAsTheyAre)
+{
+    auto person = std::make_shared<platform::ContactPerson>();
+    person->setValue(QStringLiteral("Tags %2"), QVariantList{QStringLiteral("a")});
+    platform::ContactMultiValue routes;
+    routes.entries = {{QStringLiteral("Desk %3"), QVariantList{QStringLiteral("x")}}};
+    person->setMultiValue(QStringLiteral("Routes %2"), routes);
+    person->finish();
+    const auto typeOf = [](const QString& p) {
+        return p.startsWith(QLatin1String("Tags")) ? platform::ContactArrayProperty
+                                                   : platform::ContactMultiArrayProperty;
+    };
+    QStringList names;
+    for (const QVariant& node : LBFieldsController::addressBookFieldNodes(
+             {person}, {QStringLiteral("Tags %2"), QStringLiteral("Routes %2")}, typeOf))
+        names.append(nameOf(node));
+    EXPECT_EQ(names, QStringList({"Routes %2.1.1", "Routes %2.Desk %3.1", "Tags %2.1"}));
+}
+
 // The merge finds the address-book fields by name and reads the value each names: positions
 // count from 1, as the names do.
 TEST_F(MergeFieldsTest, AddressBookFieldsResolveToTheValuesTheyName)

@@ -134,6 +134,40 @@ TEST_F(MergedTextTest, RepeatBlocksRepeatForEachSelectedPerson)
     EXPECT_EQ(merged(area, 0), QStringLiteral("To: Ann, Bo, Cy, end"));
 }
 
+// A record's cell that reads like a marker's identifier is text like any other: only the
+// marker fields mark groups and blocks, and they still do around such text.
+TEST_F(MergedTextTest, RecordsReadingLikeMarkersAreText)
+{
+    const QString start = QStringLiteral("kLBQRepeatStartProperty");
+    const QString stop = QStringLiteral("kLBQRepeatStopProperty");
+    const QString left = QStringLiteral("kLBQLeftBracketProperty");
+    const QString right = QStringLiteral("kLBQRightBracketProperty");
+    document->setImportTextArray({start, QStringLiteral("Ann"), stop, //
+                                  left, QString(), right,             //
+                                  QStringLiteral("Cy"), stop, QStringLiteral("x")},
+                                 3);
+    const QStringList cells{"{Import 1}", "|", "{Import 2}", "|", "{Import 3}"};
+    const QStringList block{"{Repeat Start}", "{Import 1}", ", ", "{Repeat Stop}", "end"};
+    const QStringList group{"{[}", "{Import 2}", " ", "{]}", "{Import 3}"};
+    const struct
+    {
+        QStringList design;
+        qint64 record;
+        QString text;
+    } cases[] = {
+        {cells, 0, start + "|Ann|" + stop},
+        {cells, 1, left + "||" + right},
+        {cells, 2, "Cy|" + stop + "|x"},
+        {block, 0, start + ", " + left + ", Cy, end"},
+        {group, 0, "Ann " + stop},
+        {group, 1, right},
+        {group, 2, stop + " x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(merged(box(fields(c.design)), c.record), c.text)
+            << c.design.join(QLatin1Char('+')).toStdString() << " record " << c.record;
+}
+
 TEST_F(MergedTextTest, BlankLinesOfEmptyFields)
 {
     const QStringList parts{"{First Name}", "\r", "{Company}", "\r", "{City}"};

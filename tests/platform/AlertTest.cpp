@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
@@ -98,4 +99,38 @@ TEST(AlertSheets, TheTextFollowsTheCheckBox)
     answer(window);
     ASSERT_TRUE(answeredChecked.has_value());
     EXPECT_FALSE(*answeredChecked);
+}
+
+// Names and what users typed show in an alert as they are, in its message and in its
+// informative text: never an underline, a link, a key marker or a placeholder.
+TEST(AlertSheets, NamesAndDataShowAsPlainText)
+{
+    platform::Alert::setResponder(nullptr);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    for (const char* name :
+         {"Budget <u>2027</u>.quarnlb", "<a href=\"https://example.com\">Offer</a>", "R&D.quarnlb",
+          "Plan %1 %2.quarnlb"}) {
+        SCOPED_TRACE(name);
+        const QString text = QString::fromUtf8(name);
+        platform::Alert alert;
+        alert.messageText =
+            QStringLiteral("The document \u201c%1\u201d could not be opened.").arg(text);
+        alert.informativeText = text;
+        alert.beginSheetModalForWindow(&window);
+        QApplication::processEvents();
+        const QMessageBox* box = window.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        const auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const auto* informative =
+            box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_TRUE(message && informative);
+        EXPECT_EQ(message->textFormat(), Qt::PlainText);
+        EXPECT_EQ(message->text(), alert.messageText);
+        EXPECT_EQ(informative->textFormat(), Qt::PlainText);
+        EXPECT_EQ(informative->text(), text);
+        answer(window);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

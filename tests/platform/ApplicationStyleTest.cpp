@@ -1,12 +1,17 @@
-// The program's style: the icons it reads itself, and the PNG reader they go through.
+// The program's style: the icons it reads itself, the PNG reader they go through, and labels
+// and tool tips showing plain text.
 
-#include "platform/drawing/Image.h"
 #include "platform/ui/ApplicationStyle.h"
+#include "platform/drawing/Image.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -42,4 +47,32 @@ TEST(ApplicationStyle, ReadPngImageReadsPngsOnly)
     EXPECT_EQ(read.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_TRUE(platform::readPngImage(jpeg).isNull());
     EXPECT_TRUE(platform::readPngImage(dir.filePath(QStringLiteral("missing.png"))).isNull());
+}
+
+// A label, tool tips among them, shows a name that looks like markup as it is; a label
+// made to show rich text still does.
+TEST(ApplicationStyle, LabelsAndToolTipsShowPlainTextUnlessMadeRich)
+{
+    const QString before = QApplication::style()->name();
+    ApplicationStyle::install();
+    const auto restore = qScopeGuard([&before] { QApplication::setStyle(before); });
+    const QString name = QStringLiteral("Budget <u>2027</u> <a href=\"prices.html\">Offer</a>");
+    QWidget window;
+    window.resize(200, 100);
+    auto* plain = new QLabel(name, &window);
+    auto* rich = new QLabel(QStringLiteral("<b>Templates</b>"), &window);
+    rich->setTextFormat(Qt::RichText);
+    window.show();
+    EXPECT_EQ(plain->textFormat(), Qt::PlainText);
+    EXPECT_EQ(rich->textFormat(), Qt::RichText);
+
+    QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), name, &window);
+    const QLabel* tip = nullptr;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (shown->inherits("QTipLabel") && shown->isVisible())
+            tip = qobject_cast<QLabel*>(shown);
+    ASSERT_NE(tip, nullptr) << "no tool tip";
+    EXPECT_EQ(tip->text(), name);
+    EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+    QToolTip::hideText();
 }

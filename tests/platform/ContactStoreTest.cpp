@@ -270,12 +270,14 @@ TEST(VCardReaderTest, NamesFromTheFormattedNameAreTrimmedAsThoseOfN)
         {QStringLiteral("Ann\t Lee"), QStringLiteral("Ann"), QStringLiteral("Lee")},
     };
     for (const auto& c : cases) {
-        const auto people = VCardReader::read(
-            "BEGIN:VCARD\nFN:" + c.formatted.toUtf8() + "\nEND:VCARD\n", QStringLiteral("x.vcf"),
-            nullptr);
+        const auto people =
+            VCardReader::read("BEGIN:VCARD\nFN:" + c.formatted.toUtf8() + "\nEND:VCARD\n",
+                              QStringLiteral("x.vcf"), nullptr);
         ASSERT_EQ(people.size(), 1);
-        EXPECT_EQ(text(*people.first(), ContactFirstNameProperty), c.first) << c.formatted.toStdString();
-        EXPECT_EQ(text(*people.first(), ContactLastNameProperty), c.last) << c.formatted.toStdString();
+        EXPECT_EQ(text(*people.first(), ContactFirstNameProperty), c.first)
+            << c.formatted.toStdString();
+        EXPECT_EQ(text(*people.first(), ContactLastNameProperty), c.last)
+            << c.formatted.toStdString();
     }
 }
 
@@ -427,6 +429,35 @@ TEST(ContactStoreTest, NamesThatAreNoUtf8AreReadAndShownReadably)
                              "skipped."));
 }
 
+// A file whose name reads like a placeholder ("%2") is named as it is: in what is reported
+// about it, and in the identifier of a card without one, which must not become that of
+// another file's card.
+TEST(ContactStoreTest, FileNamesThatReadLikePlaceholdersStayAsTheyAre)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"Team %2 %3.vcf", "Team 0 %3.vcf"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Bo;;;\r\nbroken\r\nEND:VCARD\r\n");
+    }
+    QList<ContactReadIssue> issues;
+    QString error;
+    const auto store = ContactStore::readFolder(dir.path(), &issues, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    QStringList uids;
+    for (const ContactPersonPtr& person : store->people())
+        uids.append(person->uniqueId());
+    uids.sort();
+    EXPECT_EQ(uids, (QStringList{"Team %2 %3.vcf#0", "Team 0 %3.vcf#0"}));
+    QStringList described;
+    for (const ContactReadIssue& issue : issues)
+        described.append(issue.description());
+    described.sort();
+    EXPECT_EQ(described,
+              (QStringList{"Team %2 %3.vcf, line 4: The line has no colon; it was skipped.",
+                           "Team 0 %3.vcf, line 4: The line has no colon; it was skipped."}));
+}
+
 TEST(ContactStoreTest, CardsAreTheFilesEndingInVcfOrVcardInAnyCase)
 {
     QTemporaryDir dir;
@@ -438,8 +469,8 @@ TEST(ContactStoreTest, CardsAreTheFilesEndingInVcfOrVcardInAnyCase)
     for (const QString& name : read + skipped) {
         QFile file(root + u'/' + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + name.toUtf8() + "\r\nFN:"
-                   + name.toUtf8() + "\r\nEND:VCARD\r\n");
+        file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + name.toUtf8() + "\r\nFN:" + name.toUtf8()
+                   + "\r\nEND:VCARD\r\n");
     }
     QString error;
     const auto store = ContactStore::readFolder(root, nullptr, &error);
@@ -558,16 +589,14 @@ TEST(ContactStoreTest, ValuesOfEveryKindReadBackAsGiven)
         {QStringLiteral("X-PET"), QStringLiteral("Rex")},
     };
     const std::pair<QString, ContactMultiValue> multis[] = {
-        {ContactPhoneProperty,
-         multi({{ContactWorkLabel, QStringLiteral("1")},
-                {QStringLiteral("Night line"), QStringLiteral("2")},
-                {QStringLiteral("\u591c"), QStringLiteral("\u4e00\u4e8c")},
-                {QString(), QString()}},
-               1)},
-        {ContactAddressProperty,
-         multi({{QStringLiteral("Cabin"), QVariant::fromValue(home)},
-                {ContactHomeLabel, QVariant::fromValue(ContactAddress())}},
-               -1)},
+        {ContactPhoneProperty, multi({{ContactWorkLabel, QStringLiteral("1")},
+                                      {QStringLiteral("Night line"), QStringLiteral("2")},
+                                      {QStringLiteral("\u591c"), QStringLiteral("\u4e00\u4e8c")},
+                                      {QString(), QString()}},
+                                     1)},
+        {ContactAddressProperty, multi({{QStringLiteral("Cabin"), QVariant::fromValue(home)},
+                                        {ContactHomeLabel, QVariant::fromValue(ContactAddress())}},
+                                       -1)},
         {ContactOtherDatesProperty, multi({{ContactAnniversaryLabel, QDate(2010, 6, 12)}}, 0)},
         {ContactEmailProperty, multi({{ContactHomeLabel, QStringLiteral("a@b.c")}}, 5)},
         {ContactURLsProperty, multi({}, -1)},
@@ -612,7 +641,8 @@ TEST(ContactStoreTest, ValuesOfEveryKindReadBackAsGiven)
     ContactPerson changed = *person;
     changed.setValue(ContactFirstNameProperty, QStringLiteral("Ann"));
     changed.setValue(ContactBirthdayProperty, QVariant());
-    changed.setMultiValue(ContactPhoneProperty, multi({{ContactMainLabel, QStringLiteral("3")}}, -1));
+    changed.setMultiValue(ContactPhoneProperty,
+                          multi({{ContactMainLabel, QStringLiteral("3")}}, -1));
     EXPECT_EQ(changed.value(ContactFirstNameProperty), QStringLiteral("Ann"));
     EXPECT_FALSE(changed.value(ContactBirthdayProperty).isValid());
     EXPECT_EQ(changed.multiValue(ContactPhoneProperty)->entries.first().value, QStringLiteral("3"));

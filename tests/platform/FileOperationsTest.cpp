@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 bool write(const QString& path, const QByteArray& bytes)
@@ -107,6 +109,13 @@ TEST(FileOperations, UniquePath)
     ASSERT_TRUE(write(folder.filePath(QStringLiteral("notes")), "x"));
     EXPECT_EQ(platform::uniquePath(folder.filePath(QStringLiteral("notes"))),
               folder.filePath(QStringLiteral("notes 2")));
+    // A name that reads like a placeholder keeps it.
+    for (const auto& [name, free] :
+         {std::pair{"Plan %2.pdf", "Plan %2 2.pdf"}, std::pair{"Plan %1 %3", "Plan %1 %3 2"}}) {
+        const QString taken = folder.filePath(QLatin1String(name));
+        ASSERT_TRUE(write(taken, "x"));
+        EXPECT_EQ(platform::uniquePath(taken), folder.filePath(QLatin1String(free))) << name;
+    }
 }
 
 // An item the system put somewhere that is no Trash (a "files" folder of the working folder,

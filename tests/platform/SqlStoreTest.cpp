@@ -58,6 +58,28 @@ TEST_F(SqlStoreTest, MigrationsRunOnceInOrder)
     EXPECT_FALSE(store.isOpen());
 }
 
+// A newer store is refused naming its file as it is, "%2" in its name and all.
+TEST_F(SqlStoreTest, ANewerStoreIsNamedAsItIs)
+{
+    const QString newer = _folder.filePath(QStringLiteral("Kits %2 %3.db"));
+    {
+        SqlStore store;
+        ASSERT_EQ(store.open(newer, schema), SqlStore::OpenStatus::Open);
+    }
+    platform::Error error;
+    SqlStore store;
+    EXPECT_EQ(store.open(newer, {schema[0]}, &error), SqlStore::OpenStatus::TooNew);
+    EXPECT_EQ(error.description,
+              QStringLiteral("The store %1 cannot be opened: it was written by a newer version "
+                             "(schema 2, this version knows 1).")
+                  .arg(newer));
+    EXPECT_EQ(store.openReadOnly(newer, 1, &error), SqlStore::OpenStatus::TooNew);
+    EXPECT_EQ(error.description,
+              QStringLiteral("The store %1 cannot be opened: it was written by a newer version "
+                             "(schema 2, this version knows 1).")
+                  .arg(newer));
+}
+
 TEST_F(SqlStoreTest, ValuesAreBoundAndForeignKeysHold)
 {
     SqlStore store;

@@ -656,7 +656,7 @@ void ContactPerson::finish()
 
 QString ContactReadIssue::description() const
 {
-    return line > 0 ? QStringLiteral("%1, line %2: %3").arg(file).arg(line).arg(message)
+    return line > 0 ? QStringLiteral("%1, line %2: %3").arg(file, QString::number(line), message)
                     : QStringLiteral("%1: %2").arg(file, message);
 }
 

@@ -214,9 +214,10 @@ QString uniquePath(const QString& path)
     const QString suffix = file.suffix();
     const QString base = suffix.isEmpty() ? file.fileName() : file.completeBaseName();
     for (int n = 2;; ++n) {
+        // (The name is the user's: in one substitution, a "%2" of it stays as it is.)
         const QString name = suffix.isEmpty()
-                                 ? QStringLiteral("%1 %2").arg(base).arg(n)
-                                 : QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(suffix);
+                                 ? QStringLiteral("%1 %2").arg(base, QString::number(n))
+                                 : QStringLiteral("%1 %2.%3").arg(base, QString::number(n), suffix);
         const QString candidate = folder + u'/' + name;
         if (!taken(candidate))
             return candidate;

@@ -215,9 +215,7 @@ SqlStore::OpenStatus SqlStore::openReadOnly(const QString& path, int schemaVersi
         Error::fail(error, SqlStoreErrorDomain, 0,
                     QStringLiteral("The store %1 cannot be opened: it was written by a newer "
                                    "version (schema %2, this version knows %3).")
-                        .arg(path)
-                        .arg(version)
-                        .arg(schemaVersion));
+                        .arg(path, QString::number(version), QString::number(schemaVersion)));
         _connection.reset();
         _status = OpenStatus::TooNew;
     }
@@ -236,9 +234,7 @@ SqlStore::OpenStatus SqlStore::open(const QString& path, const QList<Migration>&
         Error::fail(error, SqlStoreErrorDomain, 0,
                     QStringLiteral("%1: it was written by a newer version (schema %2, this "
                                    "version knows %3).")
-                        .arg(what)
-                        .arg(version)
-                        .arg(migrations.size()));
+                        .arg(what, QString::number(version), QString::number(migrations.size())));
         _connection.reset();
         _status = OpenStatus::TooNew;
         return _status;

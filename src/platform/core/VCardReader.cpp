@@ -296,8 +296,8 @@ Property parseProperty(const Line& line, qsizetype colon)
     // A value in the data is not copied: a property lives only while its card is built,
     // and whatever a card keeps is decoded into text or bytes of its own.
     const QByteArrayView value = line.text.sliced(colon + 1);
-    p.rawValue = line.inData ? QByteArray::fromRawData(value.data(), value.size())
-                             : value.toByteArray();
+    p.rawValue =
+        line.inData ? QByteArray::fromRawData(value.data(), value.size()) : value.toByteArray();
     const QByteArrayView headText = line.text.first(colon);
     // Most properties have no parameters: no splitting then.
     const QList<QByteArray> head =
@@ -314,8 +314,8 @@ Property parseProperty(const Line& line, qsizetype colon)
         if (eq < 0) {
             // vCard 2.1's bare parameters: encodings, charsets or types.
             const QByteArray upper = param.trimmed().toUpper();
-            if (upper == QByteArrayView("QUOTED-PRINTABLE") || upper == QByteArrayView("BASE64") || upper == QByteArrayView("8BIT")
-                || upper == QByteArrayView("7BIT"))
+            if (upper == QByteArrayView("QUOTED-PRINTABLE") || upper == QByteArrayView("BASE64")
+                || upper == QByteArrayView("8BIT") || upper == QByteArrayView("7BIT"))
                 p.params.append({QByteArrayLiteral("ENCODING"), upper});
             else if (!upper.isEmpty())
                 p.types.append(upper.toLower());
@@ -568,7 +568,8 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
     QString formattedName;
     QStringList urls;
     for (const Property& p : std::as_const(_properties)) {
-        if (p.name == QByteArrayView("BEGIN") || p.name == QByteArrayView("END") || p.name == QByteArrayView("VERSION"))
+        if (p.name == QByteArrayView("BEGIN") || p.name == QByteArrayView("END")
+            || p.name == QByteArrayView("VERSION"))
             continue;
         if (!p.group.isEmpty() && p.name.startsWith("X-") && p.name.endsWith("LABEL"))
             continue;
@@ -613,8 +614,7 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
                     street.append(parts.at(i).trimmed());
             ContactAddress address;
             // One line (the usual street) is taken as it is, not copied by a join.
-            address.street =
-                street.size() == 1 ? street.first() : street.join(QLatin1Char('\n'));
+            address.street = street.size() == 1 ? street.first() : street.join(QLatin1Char('\n'));
             address.city = parts.value(3).trimmed();
             address.state = parts.value(4).trimmed();
             address.zip = parts.value(5).trimmed();
@@ -687,7 +687,7 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
     if (isOrg)
         person->setFlags(1);
     if (person->uniqueId().isEmpty())
-        person->setUniqueId(QStringLiteral("%1#%2").arg(_fileName).arg(position));
+        person->setUniqueId(QStringLiteral("%1#%2").arg(_fileName, QString::number(position)));
     set(ContactUIDProperty, person->uniqueId());
     person->setValues(_values, _multiValues);
     return person;

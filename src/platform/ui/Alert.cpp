@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHash>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -26,17 +27,27 @@ QString shown(QString text)
     return text;
 }
 
+// The informative text, as plain text like the message (the box makes its label when the
+// text first comes).
+void setInformativeText(QMessageBox* box, const QString& text)
+{
+    box->setInformativeText(shown(text));
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
 // The message box of the alert; the buttons are added in order, so the first is the
-// default one.
+// default one. Its texts are plain text: they name files and hold what users typed, which
+// the box would otherwise take for markup where it looks like some ("Budget <u>2027</u>").
 QMessageBox* makeBox(const Alert& alert, QWidget* parent)
 {
     auto* box = new QMessageBox(parent);
     box->setIcon(alert.style == Alert::Critical        ? QMessageBox::Critical
                  : alert.style == Alert::Informational ? QMessageBox::Information
                                                        : QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
     box->setText(shown(alert.messageText));
-    box->setInformativeText(
-        shown(alert.informativeTextWhenChecked(alert.suppressionButtonChecked)));
+    setInformativeText(box, alert.informativeTextWhenChecked(alert.suppressionButtonChecked));
     const QStringList titles =
         alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
     for (int i = 0; i < titles.size() && i < 3; ++i) {
@@ -56,7 +67,7 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
         if (alert.informativeTextForCheckBox)
             QObject::connect(check, &QCheckBox::toggled, box,
                              [box, textFor = alert.informativeTextForCheckBox](bool checked) {
-                                 box->setInformativeText(shown(textFor(checked)));
+                                 setInformativeText(box, textFor(checked));
                              });
     }
     return box;

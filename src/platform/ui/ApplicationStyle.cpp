@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -12,16 +13,17 @@
 namespace platform {
 
 // Over the style the application would have (its platform's, or the one the user chose).
-ApplicationStyle::ApplicationStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+ApplicationStyle::ApplicationStyle()
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
 {}
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
                                      const QWidget* widget) const
 {
-    const bool rightToLeft =
-        (option ? option->direction
-                : widget ? widget->layoutDirection() : QGuiApplication::layoutDirection())
-        == Qt::RightToLeft;
+    const bool rightToLeft = (option   ? option->direction
+                              : widget ? widget->layoutDirection()
+                                       : QGuiApplication::layoutDirection())
+                             == Qt::RightToLeft;
     const int key = int(which) * 2 + int(rightToLeft);
     if (const auto kept = _icons.constFind(key); kept != _icons.cend())
         return *kept;
@@ -56,6 +58,14 @@ QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption* o
         return QProxyStyle::standardIcon(which, option, widget);
     _icons.insert(key, icon);
     return icon;
+}
+
+void ApplicationStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    // (Qt guesses rich text from the text itself: a label left to guess shows plain text.)
+    if (auto* label = qobject_cast<QLabel*>(widget); label && label->textFormat() == Qt::AutoText)
+        label->setTextFormat(Qt::PlainText);
 }
 
 void ApplicationStyle::install()

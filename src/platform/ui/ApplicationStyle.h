@@ -4,6 +4,11 @@
 // from its PNG files while a window is built (a menu bar's overflow button) are read as
 // PNG directly. Loaded by file name, Qt asks every image format plugin whether it reads
 // the file, which loads them all, with their libraries, at the first window's start.
+//
+// Labels, tool tips among them, show their text as plain text unless the label was made
+// to show rich text (setTextFormat(Qt::RichText)): they show file names and what users
+// typed, which Qt would otherwise take for markup wherever it looks like some
+// ("Budget <u>2027</u>" underlined, a link that opens).
 
 #include <QHash>
 #include <QIcon>
@@ -18,6 +23,9 @@ public:
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
                        const QWidget* widget) const override;
+
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override;
 
     // Makes it the application's style; does nothing when it already is.
     static void install();

@@ -2,6 +2,7 @@
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
+#include "platform/ui/ShownText.h"
 
 #include <QAction>
 #include <QIcon>
@@ -196,7 +197,8 @@ void PopUpButton::showMenu()
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(_items[i].title);
+        // Items are named by what they show (a printer, a font), never by a key.
+        QAction* action = menu.addAction(titleForMenuItem(_items[i].title));
         if (const std::shared_ptr<Image>& image = _items[i].image) {
             // Drawn at the screen's pixel ratio, so vector pictures stay sharp.
             const QSizeF points = image->size();

@@ -7,6 +7,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/FirstKeyView.h"
 #include "platform/ui/MenuTable.h"
+#include "platform/ui/ShownText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -450,7 +451,7 @@ void WindowController::setWindowTitle(const QString& title)
 {
     _title = title;
     if (QWidget* w = window())
-        w->setWindowTitle(title + QStringLiteral("[*]"));
+        w->setWindowTitle(titleForWindow(title) + QStringLiteral("[*]"));
 }
 
 void WindowController::close()
