@@ -314,6 +314,8 @@ TEST_F(LongOpenTest, ReadsOnAWorkerWithProgressOnTheWindowAndASecondRequestWaits
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->documentWindow(), &window);
     EXPECT_TRUE(progress->isCancellable());
+    // The window goes on answering (its menus, Quit among them): nothing modal blocks it.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // The event loop runs on while the file is read.
     bool answered = false;
     QMetaObject::invokeMethod(

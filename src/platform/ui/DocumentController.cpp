@@ -384,6 +384,10 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
     operation->onHost = operation->host;
     operation->window = ProgressWindow::startProgressWindowWithTitle(title, 1.0, operation->host);
     if (operation->window) {
+        // An open leaves the window it came from alone: the user goes on working there,
+        // or quits.
+        if (operation->isOpen())
+            operation->window->setLeavesWindowAnswering();
         operation->window->setMessage(message);
         operation->window->setCancelAction([operation] { operation->progress.cancel(); });
         // How far the work is, and the window it shows on, looked at a few times a second.

@@ -40,6 +40,8 @@ struct ProgressWindow::Widgets
     // What Cancel runs, and whether the user chose it.
     std::function<void()> cancelAction;
     bool cancelled = false;
+    // Whether the window it is a sheet of goes on answering (setLeavesWindowAnswering()).
+    bool leavesWindowAnswering = false;
 };
 
 void ProgressWindow::setMonitor(Monitor newMonitor)
@@ -69,7 +71,8 @@ void ProgressWindow::makeDialog(QWidget* documentWindow)
     QWidget* parent = documentWindow ? documentWindow->window() : nullptr;
     auto* dialog = new QDialog(parent, parent ? Qt::Sheet : Qt::Dialog);
     dialog->setWindowTitle(_title);
-    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    dialog->setWindowModality(parent && !_widgets->leavesWindowAnswering ? Qt::WindowModal
+                                                                         : Qt::NonModal);
     auto* layout = new QVBoxLayout(dialog);
     _widgets->message = new QLabel(dialog);
     // Names in the message are the user's: shown as they are, never as markup.
@@ -155,6 +158,19 @@ void ProgressWindow::addCancelButton()
         dialog->show();
     });
     dialog->adjustSize();
+}
+
+void ProgressWindow::setLeavesWindowAnswering()
+{
+    if (std::exchange(_widgets->leavesWindowAnswering, true) || !_widgets->dialog)
+        return;
+    // (A shown window takes another modality only once shown again.)
+    QDialog* dialog = _widgets->dialog;
+    const bool shown = dialog->isVisible();
+    dialog->hide();
+    dialog->setWindowModality(Qt::NonModal);
+    if (shown)
+        dialog->show();
 }
 
 QWidget* ProgressWindow::documentWindow() const

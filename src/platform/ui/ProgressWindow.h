@@ -54,6 +54,10 @@ public:
     // `cancel` runs once, when the user first chooses it; the window stays until the work
     // has stopped and it is ended.
     void setCancelAction(std::function<void()> cancel);
+    // The window it is a sheet of goes on answering (its menus, Quit among them), for work
+    // that leaves that window alone, as the opening of another document does; it stays
+    // in front of that window.
+    void setLeavesWindowAnswering();
     // The window shown as a sheet of another document window, or as a window of its own
     // (nullptr), with what it shows.
     void moveToWindow(QWidget* documentWindow);
