@@ -73,7 +73,8 @@ bool writeWhole(const QString& path, const QByteArray& data, QString* error)
 
 bool LBAppController::updateVersion1TemplateFiles()
 {
-    const QFileInfo designs(QDir::cleanPath(designsFolderPath())); // (without the separator)
+    const QFileInfo designs(
+        QDir::cleanPath(LBProcessState::designsFolderPath())); // (without the separator)
     if (!isPlainFolder(designs))
         return false;
     _version1Failures.clear();

@@ -8,6 +8,7 @@
 #include "app/SupportFolders.h"
 #include "canvas/LBRulerView.h"
 #include "document/LBDocument.h"
+#include "document/LBDocumentReading.h"
 #include "graphics/LBProcessState.h"
 #include "inspector/LBLayersController.h"
 #include "inspector/LBTextDrawerController.h"
@@ -174,9 +175,8 @@ void installDocumentTypes()
         document->setFileType(type);
         return document;
     };
-    types.read = [](const QString& path, const QString& type,
-                    platform::Error* error) -> std::unique_ptr<platform::Document> {
-        return LBDocument::initWithContentsOfFile(path, type, error);
+    types.beginReading = [](const QString& path, const QString& type) {
+        return std::make_unique<LBDocumentReading>(path, type);
     };
     platform::DocumentController::sharedDocumentController().setDocumentTypes(std::move(types));
 }
@@ -381,7 +381,7 @@ LBAppController::LBAppController(QObject* parent) : QObject(parent)
     // The last responder of every window: the application's own commands.
     platform::Responder::setLastResponder(this);
     // 6. The display scale factor.
-    setDisplayScaleFactor(largestScreenScaleFactor());
+    LBProcessState::setDisplayScaleFactor(largestScreenScaleFactor());
 
     // The last document window closing leaves the program's own window (below).
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -390,6 +390,10 @@ LBAppController::LBAppController(QObject* parent) : QObject(parent)
     connect(&platform::DocumentController::sharedDocumentController(),
             &platform::DocumentController::documentRemoved, this,
             &LBAppController::lastWindowClosed, Qt::QueuedConnection);
+    // (A document whose opening ended without it, its progress window gone.)
+    connect(&platform::DocumentController::sharedDocumentController(),
+            &platform::DocumentController::openingEnded, this, &LBAppController::lastWindowClosed,
+            Qt::QueuedConnection);
 }
 
 LBAppController::~LBAppController()
@@ -416,7 +420,7 @@ void LBAppController::setUpFolders()
 {
     initializeGlobalPaths();
     const qint64 quality = defaults().integerForKey(QStringLiteral("Image Quality"));
-    setImageDisplayResolution(quality > 0 ? quality : 150);
+    LBProcessState::setImageDisplayResolution(quality > 0 ? quality : 150);
     // The territory of the system's locale, as the address book's country codes write it.
     const QString territory = QLocale::territoryToCode(QLocale::system().territory());
     LBProcessState::setDefaultCountryCode(territory.toLower());
@@ -447,7 +451,8 @@ void LBAppController::loadFieldLists()
     LBProcessState::setFieldsListLoader([](LBProcessState::FieldsList list) {
         using List = LBProcessState::FieldsList;
         if (list == List::Custom)
-            return fieldListFromFile(supportFolderPath() + QStringLiteral("CustomFields.plist"));
+            return fieldListFromFile(LBProcessState::applicationSupportPath()
+                                     + QStringLiteral("CustomFields.plist"));
         const QString name = list == List::Standard ? QStringLiteral("Fields.plist")
                              : list == List::My     ? QStringLiteral("MyFields.plist")
                                                     : QStringLiteral("MiscFields.plist");
@@ -553,28 +558,41 @@ void LBAppController::scheduleWelcomeWindow()
 void LBAppController::reopenAutoRecoverFiles()
 {
     auto& controller = platform::DocumentController::sharedDocumentController();
+    // Opened as any file is (a large copy with its progress in a window of its own), but
+    // as an untitled document that is no recent one.
     for (const QString& path : std::exchange(_autoRecoverCopies, {})) {
-        const QString type = documentTypeForExtension(QFileInfo(path).suffix());
         _allowDocumentCreation = true;
-        platform::Error error;
-        std::unique_ptr<LBDocument> document =
-            LBDocument::initWithContentsOfFile(path, type, &error);
-        if (!document) {
-            qWarning().noquote()
-                << QStringLiteral("AutoRecover copy %1 skipped: %2").arg(path, error.description);
-            continue;
-        }
-        LBDocument* recovered = document.release();
-        recovered->setAddsQuarnLabelControls(false);
-        recovered->setTemporaryFilePath(path);
-        controller.addAndShowDocument(recovered);
-        // Untitled once shown, and saving its AutoRecover copy where it was found.
-        recovered->setFileName(QString());
-        for (platform::WindowController* windowController : recovered->windowControllers())
-            windowController->setWindowTitle(QStringLiteral("(Recovered File)"));
-        // The user never saved what it holds: until it is saved, or dropped with Don't Save,
-        // closing and quitting ask about it and a stop keeps its copy, whatever is undone.
-        recovered->markUnsaved();
+        platform::DocumentController::OpenRequest request;
+        request.alertsFailure = false;
+        request.takesFile = false;
+        request.beforeShowing = [path](platform::Document& document) {
+            if (auto* recovered = dynamic_cast<LBDocument*>(&document)) {
+                recovered->setAddsQuarnLabelControls(false);
+                recovered->setTemporaryFilePath(path);
+            }
+        };
+        QPointer<LBAppController> self(this);
+        request.didOpen = [self, path](platform::Document* document, const platform::Error& error) {
+            auto* recovered = dynamic_cast<LBDocument*>(document);
+            if (!recovered) {
+                // One whose opening was stopped is kept for the next launch to offer: the
+                // user's work is still only there.
+                if (error.domain == platform::CancelledErrorDomain && self)
+                    self->_autoRecoverCopiesNotOpened << path;
+                qWarning().noquote() << QStringLiteral("AutoRecover copy %1 skipped: %2")
+                                            .arg(path, error.description);
+                return;
+            }
+            // Untitled once shown, and saving its AutoRecover copy where it was found.
+            recovered->setFileName(QString());
+            for (platform::WindowController* windowController : recovered->windowControllers())
+                windowController->setWindowTitle(QStringLiteral("(Recovered File)"));
+            // The user never saved what it holds: until it is saved, or dropped with Don't
+            // Save, closing and quitting ask about it and a stop keeps its copy, whatever is
+            // undone.
+            recovered->markUnsaved();
+        };
+        controller.openDocumentWithContentsOfFile(path, nullptr, request);
     }
 }
 
@@ -748,9 +766,11 @@ void LBAppController::registerCommands()
     command("openRecentDocument:", [](QObject* sender) {
         const auto* item = qobject_cast<QAction*>(sender);
         const QString path = item ? item->data().toString() : QString();
+        platform::DocumentController::OpenRequest request;
+        request.window = QApplication::activeWindow();
         if (!path.isEmpty())
             platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-                path);
+                path, nullptr, request);
     });
     command("clearRecentDocuments:", [](QObject*) {
         platform::DocumentController::sharedDocumentController().clearRecentDocuments();
@@ -1070,10 +1090,12 @@ void LBAppController::myTerminateAction()
     if (_isTerminating)
         return;
     _isTerminating = true;
+    auto& controller = platform::DocumentController::sharedDocumentController();
+    // Documents being opened open no more: their readings stop at once.
+    controller.stopOperations();
     // Open layout choosers close first, the newest first (a new document's with its
     // untitled document).
     LBLayoutSheetController::closeAllOpenControllers();
-    auto& controller = platform::DocumentController::sharedDocumentController();
     controller.reviewUnsavedDocuments([this, &controller](bool shouldTerminate) {
         if (!shouldTerminate) {
             _isTerminating = false;
@@ -1082,7 +1104,7 @@ void LBAppController::myTerminateAction()
         controller.closeAllDocuments();
         // 3. The standalone inspector palettes, to come back at the next launch.
         saveStandaloneInspectors();
-        applicationWillTerminate();
+        applicationWillTerminate(_autoRecoverCopiesNotOpened);
         QCoreApplication::quit();
     });
 }
@@ -1093,7 +1115,8 @@ void LBAppController::applicationWillTerminate(const QStringList& keptCopies)
         return;
     _terminated = true;
     // The user's fields, written whole or not at all.
-    const QString fieldsPath = supportFolderPath() + QStringLiteral("CustomFields.plist");
+    const QString fieldsPath =
+        LBProcessState::applicationSupportPath() + QStringLiteral("CustomFields.plist");
     const QVariantList& custom = LBProcessState::fieldsList(LBProcessState::FieldsList::Custom);
     QSaveFile file(fieldsPath);
     if (!file.open(QIODevice::WriteOnly)
@@ -1107,7 +1130,7 @@ void LBAppController::applicationWillTerminate(const QStringList& keptCopies)
     for (const QString& path : keptCopies)
         kept.insert(QDir::cleanPath(path));
     const RunningProgramFolder* folder = runningProgramFolder();
-    const QString own = temporaryFolderPath();
+    const QString own = LBProcessState::temporaryFolderPath();
     if (kept.isEmpty() && own != (folder ? folder->temporaryFiles() : QString())) {
         platform::removeItem(own);
     } else {
@@ -1127,11 +1150,12 @@ void LBAppController::terminateWithoutAsking()
         return;
     }
     _isTerminating = true;
+    platform::DocumentController::sharedDocumentController().stopOperations();
     // Nobody is there to answer questions. Each edited document's changes go to its
     // AutoRecover copy (written now, whatever the AutoRecover interval), which the next
     // launch offers. The documents stay open until the process ends: closing one would
     // delete its copy.
-    QStringList copies;
+    QStringList copies = _autoRecoverCopiesNotOpened;
     for (platform::Document* document :
          platform::DocumentController::sharedDocumentController().documents()) {
         auto* design = dynamic_cast<LBDocument*>(document);
@@ -1223,61 +1247,4 @@ void LBAppController::handleTerminationSignal()
     char byte = 0;
     [[maybe_unused]] auto ignored = ::read(signalReadFd, &byte, 1);
     terminateWithoutAsking();
-}
-
-// ==== Process-wide values ================================================================
-
-QString LBAppController::supportFolderPath()
-{
-    return LBProcessState::applicationSupportPath();
-}
-
-QString LBAppController::designsFolderPath()
-{
-    return LBProcessState::designsFolderPath();
-}
-
-QString LBAppController::temporaryFolderPath()
-{
-    return LBProcessState::temporaryFolderPath();
-}
-
-qint64 LBAppController::imageDisplayResolution()
-{
-    return LBProcessState::imageDisplayResolution();
-}
-
-void LBAppController::setImageDisplayResolution(qint64 dpi)
-{
-    LBProcessState::setImageDisplayResolution(dpi);
-}
-
-bool LBAppController::useFullResolutionImages()
-{
-    return LBProcessState::useFullResolutionImages();
-}
-
-void LBAppController::setUseFullResolutionImages(bool full)
-{
-    LBProcessState::setUseFullResolutionImages(full);
-}
-
-double LBAppController::displayScaleFactor()
-{
-    return LBProcessState::displayScaleFactor();
-}
-
-void LBAppController::setDisplayScaleFactor(double factor)
-{
-    LBProcessState::setDisplayScaleFactor(factor);
-}
-
-InspectorPalette* LBAppController::inspectorPalette()
-{
-    return LBProcessState::inspectorPalette();
-}
-
-void LBAppController::setInspectorPalette(InspectorPalette* palette)
-{
-    LBProcessState::setInspectorPalette(palette);
 }

@@ -17,9 +17,11 @@
 //                  items' shortcuts, AutoRecover copies reopened, "Second Launch", the new
 //                  untitled document after the launch delay unless a document was
 //                  opened, the welcome window (unless "SkipWelcomeWindow"), "LBLaunchCount"
-// Quit: myTerminateAction() asks about each edited document (Cancel keeps the program
-// running), closes the documents and quits the event loop; applicationWillTerminate() then
-// writes the user's fields and removes the program's folder in "Temporary Files".
+// Quit: myTerminateAction() stops the documents being opened, asks about each edited
+// document (Cancel keeps the program running), closes the documents and quits the event
+// loop; applicationWillTerminate() then writes the user's fields and removes the program's
+// folder in "Temporary Files" (but for AutoRecover copies whose opening was stopped, kept
+// for the next launch).
 //
 // Closing the last document window does not quit. Each window carries the program's menu
 // bar, so once no window is left but the inspector palettes, the program shows a window
@@ -44,7 +46,6 @@
 #include <memory>
 
 class HUDWindowController;
-class InspectorPalette;
 class LBHelpWindowController;
 class LBWelcomeWindowController;
 class QAction;
@@ -101,29 +102,9 @@ public:
     // Those settings with their defaults.
     static QVariantMap registeredDefaults();
 
-    // --- Process-wide values, kept in LBProcessState where the layers below read them ---
-    // The largest number of device pixels per point of the screens (1.0 without
-    // screens). Export changes it for the time of an export.
-    static double displayScaleFactor();
-    static void setDisplayScaleFactor(double factor);
-    // The user's support folder, the ready-made designs and the program's own folder in
-    // "Temporary Files" (the AutoRecover copies and working files of its documents,
-    // RunningProgramFolder), each ending in a separator.
-    static QString supportFolderPath();
-    static QString designsFolderPath();
-    static QString temporaryFolderPath();
-    // Sets up the folders (migrating earlier installations first) and stores their paths.
+    // The folders (LBProcessState, where every layer reads them): set up, migrating
+    // earlier installations first, and their paths stored.
     static void initializeGlobalPaths();
-    // The resolution in dots per inch pictures are downsampled to for drawing ("Image
-    // Quality" at start-up).
-    static qint64 imageDisplayResolution();
-    static void setImageDisplayResolution(qint64 dpi);
-    // On while pictures keep their full resolution (printing).
-    static bool useFullResolutionImages();
-    static void setUseFullResolutionImages(bool full);
-    // The current inspector palette, nullptr while there is none.
-    static InspectorPalette* inspectorPalette();
-    static void setInspectorPalette(InspectorPalette* palette);
 
     // Organisation and application names, used by settings and the folders; the desktop
     // entry's name.
@@ -313,4 +294,6 @@ private:
     // The AutoRecover copies programs that are gone left, taken over at start-up, to be
     // reopened in launch stage 2.
     QStringList _autoRecoverCopies;
+    // Those whose opening was stopped (Cancel, or the quit), kept at the quit.
+    QStringList _autoRecoverCopiesNotOpened;
 };

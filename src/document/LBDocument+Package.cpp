@@ -6,7 +6,8 @@
 
 #include "document/DimensionInfo.h"
 #include "document/DocumentWindowController.h"
-#include "document/LargeContents.h"
+#include "document/LBDocumentReading.h"
+#include "document/LBDocumentWriting.h"
 #include "document/LayerWalk.h"
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
@@ -15,17 +16,15 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
-#include "platform/core/OutsideFile.h"
-#include "platform/core/PiecewiseReading.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UndoManager.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/ProgressWindow.h"
 
 #include <QDebug>
 #include <QDir>
@@ -37,12 +36,11 @@
 
 using platform::Archive;
 using platform::Error;
-using platform::FileBound;
 using platform::FileWrapper;
 
 namespace {
 
-const QString contentsName = QStringLiteral("Contents.quarnd");
+const QString& contentsName = LBDocumentReading::ContentsName;
 const QString previewName = QStringLiteral("Preview.jpg");
 const QString preview120Name = QStringLiteral("Preview120.jpg");
 const QString quickLookName = QStringLiteral("QuickLook");
@@ -76,7 +74,7 @@ const QString gridSpacing = QStringLiteral("GridSpacing");
 const QString guideSpacing = QStringLiteral("GuideSpacing");
 const QString printGrid = QStringLiteral("PrintGrid");
 const QString projectDescription = QStringLiteral("ProjectDescription");
-const QString importTextArray = QStringLiteral("ImportTextArray");
+const QString& importTextArray = LBDocumentReading::RecordsKey;
 const QString numImportColumns = QStringLiteral("NumImportColumns");
 const QString importColumnTitles = QStringLiteral("ImportColumnTitles");
 const QString postnetBarcode = QStringLiteral("PostnetBarcode");
@@ -207,95 +205,6 @@ QVariantList variantsOf(const QList<T>& list, Convert convert)
     return values;
 }
 
-// The contents read a piece at a time: the text without the records' bytes and the records
-// read from them, or the whole text when the records are of a form read whole.
-struct ContentsRead
-{
-    QByteArray text;
-    std::optional<QStringList> records;
-};
-
-// The records of the reading under way, read apart from the text, for the loading of the
-// dictionary to take (main thread).
-std::optional<QStringList>* recordsReadAside = nullptr;
-
-Error notAPropertyList(const QString& reason)
-{
-    return Error{LBDocumentErrorDomain, LBDocument::NotAPropertyListError,
-                 QStringLiteral("The graphics list is not a property list: %1").arg(reason)};
-}
-
-// The work of the worker thread: the file a megabyte at a time, the records' bytes parsed
-// into strings as they come, the rest of the text kept; stopped between pieces when the
-// user cancels. A failure leaves its reason in `failure`.
-void readContentsInPieces(const QString& path, platform::ProgressWindow::Work& work,
-                          ContentsRead& out, Error& failure)
-{
-    QString reason;
-    if (!platform::outsideFileWithin(path, FileBound::DocumentContents, &reason)) {
-        failure = Error{LBDocumentErrorDomain, LBDocument::NoContentsError, reason};
-        return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = Error{LBDocumentErrorDomain, LBDocument::NoContentsError,
-                        QStringLiteral("The file \"%1\" cannot be read: %2")
-                            .arg(shown(path), file.errorString())};
-        return;
-    }
-    const qint64 size = file.size();
-    platform::ArchivedStringListReader records;
-    platform::PropertyListDataSplitter splitter(
-        key::importTextArray, [&records](QByteArrayView bytes) { return records.read(bytes); });
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    qint64 done = 0;
-    bool refused = false;
-    for (;;) {
-        if (work.isCancelled())
-            return;
-        const qint64 read = file.read(piece.data(), piece.size());
-        if (read < 0) {
-            failure = Error{LBDocumentErrorDomain, LBDocument::NoContentsError,
-                            QStringLiteral("The file \"%1\" cannot be read: %2")
-                                .arg(shown(path), file.errorString())};
-            return;
-        }
-        if (read == 0)
-            break;
-        if (!splitter.read(QByteArrayView(piece.constData(), read))) {
-            if (!splitter.error().isEmpty()) {
-                failure = notAPropertyList(splitter.error());
-                return;
-            }
-            refused = true;
-            break;
-        }
-        done += read;
-        work.setFraction(size > 0 ? std::min(1.0, double(done) / double(size)) : 1.0);
-    }
-    if (!refused && !splitter.finish()) {
-        failure = notAPropertyList(splitter.error());
-        return;
-    }
-    const int values = splitter.valuesHandedOn();
-    std::optional<QStringList> strings = values == 1 && !refused ? records.finish() : std::nullopt;
-    if (values > 0 && !strings) {
-        // Records of another form (or repeated) are read the way any text is, whole.
-        piece = QByteArray();
-        std::optional<QByteArray> whole =
-            platform::readOutsideFile(path, FileBound::DocumentContents, &reason);
-        if (!whole) {
-            failure = Error{LBDocumentErrorDomain, LBDocument::NoContentsError, reason};
-            return;
-        }
-        out.text = std::move(*whole);
-        return;
-    }
-    out.text = splitter.takeRest();
-    out.records = std::move(strings);
-    work.setFraction(1.0);
-}
-
 } // namespace
 
 // ==== Document types =====================================================================
@@ -372,87 +281,54 @@ std::unique_ptr<LBDocument> LBDocument::initWithContentsOfFile(const QString& pa
 {
     // Every way a document is opened comes here: a save cut short is mended first.
     recoverInterruptedSave(path);
-    auto document = std::make_unique<LBDocument>();
-    document->setOpenedExistingFile(true);
-    if (!document->readFromFile(path, type, error))
+    LBDocumentReading reading(path, type);
+    platform::WorkProgress progress;
+    if (!reading.read(progress, error))
         return nullptr;
-    document->setFileName(QFileInfo(path).absoluteFilePath());
-    document->setFileType(type);
-    document->setAddsQuarnLabelControls(true);
-    return document;
+    std::unique_ptr<platform::Document> document = reading.makeDocument(error);
+    return std::unique_ptr<LBDocument>(static_cast<LBDocument*>(document.release()));
 }
 
 bool LBDocument::readFromFile(const QString& path, const QString& type, Error* error)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (!isDocumentType(type))
-        return fail(
-            error, UnknownTypeError,
-            QStringLiteral("\"%1\" is not a type of document this program reads.").arg(type));
-    const std::optional<FileWrapper> package = FileWrapper::directoryWithPath(path);
-    if (!package)
-        return fail(error, NotAPackageError,
-                    QStringLiteral("\"%1\" is not a document package: it is no folder.").arg(name));
-    const FileWrapper* contents = package->fileWrapper(contentsName);
-    if (!contents || !contents->isRegularFile())
-        return fail(error, NoContentsError,
-                    QStringLiteral("The document package \"%1\" holds no file \"%2\".")
-                        .arg(name, contentsName));
-    std::optional<QByteArray> data;
-    std::optional<QStringList> records;
-    const QString contentsPath = contents->path();
-    const qint64 contentsSize = contentsPath.isEmpty() ? 0 : QFileInfo(contentsPath).size();
-    if (contentsSize >= ContentsReadInPiecesBytes
-        && contentsSize <= FileBound::DocumentContents.bytes) {
-        // A large merge's records: read aside, with the window answering. (A file past the
-        // bound is refused below without a sheet.)
-        ContentsRead read;
-        Error failure;
-        const bool finished = platform::ProgressWindow::runWithCancel(
-            dialogString(QStringLiteral("Opening \u201c%1\u201d")).arg(name),
-            dialogString(QStringLiteral("Reading the records of \u201c%1\u201d\u2026")).arg(name),
-            nullptr, [&](platform::ProgressWindow::Work& work) {
-                readContentsInPieces(contentsPath, work, read, failure);
-            });
-        if (!finished)
-            return Error::fail(error, platform::CancelledErrorDomain, 0,
-                               QStringLiteral("The opening of \"%1\" was cancelled.").arg(name));
-        if (!failure.description.isEmpty()) {
-            if (error)
-                *error = failure;
-            return false;
-        }
-        data = std::move(read.text);
-        records = std::move(read.records);
-    } else {
-        Error readError;
-        data = contents->regularFileContents(platform::FileBound::DocumentContents, &readError);
-        if (!data)
-            return fail(error, NoContentsError, readError.description);
-    }
-    // An empty file is a damaged document, never an empty one: saving that would lose
-    // the design.
-    if (data->trimmed().isEmpty())
-        return fail(error, NoContentsError,
-                    QStringLiteral("The file \"%1\" of the document package \"%2\" is empty.")
-                        .arg(contentsName, name));
-    recordsReadAside = &records;
-    const bool loaded = loadDataRepresentation(*data, type, error);
-    recordsReadAside = nullptr;
-    if (!loaded)
+    LBDocumentReading reading(path, type);
+    platform::WorkProgress progress;
+    return reading.read(progress, error) && reading.loadInto(*this, error);
+}
+
+std::unique_ptr<platform::DocumentReading> LBDocument::beginReverting(const QString& path,
+                                                                      const QString& type)
+{
+    return std::make_unique<LBDocumentReading>(path, type);
+}
+
+bool LBDocument::revertWithReading(platform::DocumentReading& reading, Error* error)
+{
+    auto* package = dynamic_cast<LBDocumentReading*>(&reading);
+    if (!package || !package->loadInto(*this, error))
+        return false;
+    updateChangeCount(ChangeCleared);
+    return true;
+}
+
+bool LBDocument::readFromPackage(const FileWrapper& package, const QByteArray& text,
+                                 std::optional<QStringList> records, const QString& type,
+                                 Error* error)
+{
+    if (!loadDictionary(text, std::move(records), type, error))
         return false;
 
-    const QString packagePath = package->path();
+    const QString packagePath = package.path();
     platform::UndoManager* undo = undoManager();
     undo->disableUndoRegistration();
-    const bool nonStandard = loadImageFilesFromDocumentFileWrappers(*package, packagePath);
+    const bool nonStandard = loadImageFilesFromDocumentFileWrappers(package, packagePath);
     for (qint64 f = 0; f < 2; ++f) {
         if (!face(f).backgroundImage)
-            loadBackgroundImageFromDocumentFileWrappers(*package, packagePath, f);
+            loadBackgroundImageFromDocumentFileWrappers(package, packagePath, f);
         _backgroundMembersToLoad[f].clear();
     }
     undo->enableUndoRegistration();
-    rememberMembersNotRead(*package);
+    rememberMembersNotRead(package);
     // Clean once the reading is over, and saved then when conversions asked for it.
     performAfterDelay([this] { finishReading(); });
     if (nonStandard)
@@ -488,6 +364,12 @@ bool LBDocument::revertToSavedFromFile(const QString& path, const QString& type,
 
 bool LBDocument::loadDataRepresentation(const QByteArray& data, const QString& type, Error* error)
 {
+    return loadDictionary(data, std::nullopt, type, error);
+}
+
+bool LBDocument::loadDictionary(const QByteArray& data, std::optional<QStringList> records,
+                                const QString& type, Error* error)
+{
     if (!isDocumentType(type))
         return fail(
             error, UnknownTypeError,
@@ -517,7 +399,7 @@ bool LBDocument::loadDataRepresentation(const QByteArray& data, const QString& t
     platform::UndoManager* undo = undoManager();
     undo->disableUndoRegistration();
     replaceGraphicsTree(pages);
-    loadDocumentSettings(*dictionary);
+    loadDocumentSettings(*dictionary, std::move(records));
     undo->enableUndoRegistration();
     undo->removeAllActions();
     return true;
@@ -558,7 +440,7 @@ void LBDocument::replaceGraphicsTree(const Pages& pages)
     _pageIndex = std::clamp<qint64>(_pageIndex, 0, numPages() - 1);
 }
 
-void LBDocument::loadDocumentSettings(const QVariantMap& d)
+void LBDocument::loadDocumentSettings(const QVariantMap& d, std::optional<QStringList> readAside)
 {
     using platform::boolValue;
     using platform::floatValue;
@@ -690,8 +572,6 @@ void LBDocument::loadDocumentSettings(const QVariantMap& d)
     if (d.value(key::projectDescription).typeId() == QMetaType::QVariantMap)
         setProjectDescription(d.value(key::projectDescription).toMap());
     const qint64 columns = integerValue(d.value(key::numImportColumns));
-    std::optional<QStringList> readAside =
-        recordsReadAside ? std::exchange(*recordsReadAside, std::nullopt) : std::nullopt;
     if (columns != 0) {
         const auto titles = listOf(d.value(key::importColumnTitles));
         if (readAside)
@@ -773,11 +653,35 @@ QByteArray LBDocument::dataRepresentationOfType(const QString& type)
 QByteArray LBDocument::documentData()
 {
     QVariantMap settings;
-    addAuxiliaryDocumentInfoToDict(settings);
+    addDocumentSettings(settings, nullptr);
     return dataForGraphics(_documentGraphics, settings);
 }
 
+QByteArray LBDocument::documentDataWithRecords(const QByteArray& standIn)
+{
+    QVariantMap settings;
+    addDocumentSettings(settings, &standIn);
+    return dataForGraphics(_documentGraphics, settings);
+}
+
+std::unique_ptr<platform::DocumentWriting> LBDocument::beginWriting(const QString& type,
+                                                                    SaveOperationType operation)
+{
+    Q_UNUSED(operation);
+    if (!isDocumentType(type))
+        return nullptr;
+    std::unique_ptr<LBDocumentWriting> writing = LBDocumentWriting::forDocument(*this);
+    if (writing)
+        _contentsWrittenAside = writing->handle();
+    return writing;
+}
+
 void LBDocument::addAuxiliaryDocumentInfoToDict(QVariantMap& d)
+{
+    addDocumentSettings(d, nullptr);
+}
+
+void LBDocument::addDocumentSettings(QVariantMap& d, const QByteArray* recordsStandIn)
 {
     d.insert(key::documentVersion, QStringLiteral("2410"));
     d.insert(key::printInfo, Archive::archivedDataWithPrintInfo(printInfo()));
@@ -830,8 +734,10 @@ void LBDocument::addAuxiliaryDocumentInfoToDict(QVariantMap& d)
         d.insert(key::projectDescription, _projectDescription);
     if (!_importTextArray.isEmpty()) {
         d.insert(key::importTextArray,
-                 Archive::archivedDataWithArray(
-                     variantsOf(_importTextArray, [](const QString& s) { return QVariant(s); })));
+                 recordsStandIn
+                     ? *recordsStandIn
+                     : Archive::archivedDataWithArray(variantsOf(
+                         _importTextArray, [](const QString& s) { return QVariant(s); })));
         d.insert(key::numImportColumns, _numImportColumns);
         if (!_importColumnTitles.isEmpty())
             d.insert(key::importColumnTitles,
@@ -1006,8 +912,14 @@ bool LBDocument::writeToFile(const QString& path, const QString& type, SaveOpera
     if (!media)
         return false;
     FileWrapper& package = *media;
-    package.addFileWrapper(contentsName,
-                           FileWrapper::regularFileWithContents(dataRepresentationOfType(type)));
+    // Contents written aside before the save (a large merge's), while they still are the
+    // document's.
+    const auto aside = _contentsWrittenAside.lock();
+    const QString asideFile = aside ? (*aside)->contentsFileFor(*this) : QString();
+    package.addFileWrapper(
+        contentsName, asideFile.isEmpty()
+                          ? FileWrapper::regularFileWithContents(dataRepresentationOfType(type))
+                          : FileWrapper::regularFileWithPath(asideFile, true));
     if (previews) {
         QImage small;
         const QImage preview = previewImageRepForPage(0, &small);

@@ -85,6 +85,8 @@ inline const QString LBAutoRecoverIntervalChanged = QStringLiteral("LBAutoRecove
 inline const QString LBPrintLinePboardType = QStringLiteral("Quarn Print Line");
 inline const QString LBPrintLine1PboardType = QStringLiteral("Quarn Print Line 1");
 
+class LBDocumentWriting;
+
 class LBDocument : public platform::Document, public GraphicDocument
 {
     Q_OBJECT
@@ -460,11 +462,21 @@ public:
         WriteFailedError = 7,
         LayoutOutOfBoundsError = 8,
     };
-    // Reads the package: the document dictionary, then the picture files. A package that
-    // is not a folder, lacks a readable "Contents.quarnd" or holds no document dictionary
-    // fails with the reason, and the document is left as it was: nothing is loaded,
-    // queued or written.
+    // Reads the package (LBDocumentReading, at once): the document dictionary, then the
+    // picture files. A package that is not a folder, lacks a readable "Contents.quarnd" or
+    // holds no document dictionary fails with the reason, and the document is left as it
+    // was: nothing is loaded, queued or written.
     bool readFromFile(const QString& path, const QString& type, platform::Error* error) override;
+    // The package whose "Contents.quarnd" was read into `text` (with the records read apart
+    // from it, when they were) loaded as readFromFile() loads it.
+    // Revert reads the package in the two steps of an open (LBDocumentReading): a large
+    // one as an operation of the document controller.
+    std::unique_ptr<platform::DocumentReading> beginReverting(const QString& path,
+                                                              const QString& type) override;
+    bool revertWithReading(platform::DocumentReading& reading, platform::Error* error) override;
+    bool readFromPackage(const platform::FileWrapper& package, const QByteArray& text,
+                         std::optional<QStringList> records, const QString& type,
+                         platform::Error* error);
     // Writes the package (with previews, "QuickLook" and "Spotlight" unless makesPreviews()
     // is off) at the path: LBWritingToFile and LBFinishedWritingToFile around it in
     // multi-page documents; the window at 100 % for the previews and the graphics at their
@@ -489,6 +501,13 @@ public:
     // the graphics comes with printing).
     QByteArray dataRepresentationOfType(const QString& type);
     QByteArray documentData();
+    // The same text with other data standing in for the records' archive (the records
+    // written aside, LBDocumentWriting).
+    QByteArray documentDataWithRecords(const QByteArray& standIn);
+    // Contents large enough (a large merge's records) are written aside before the save, on
+    // a worker thread (LBDocumentWriting); nullptr for the others.
+    std::unique_ptr<platform::DocumentWriting> beginWriting(const QString& type,
+                                                            SaveOperationType operation) override;
     // Adds every setting of the document dictionary (all but "GraphicsList").
     void addAuxiliaryDocumentInfoToDict(QVariantMap& dictionary);
     // The search metadata: "kMDItemTextContent", the text of every text box and shape with
@@ -729,9 +748,17 @@ private:
                                    qint64 index);
     // --- The package ---
     struct PackageWrite;
+    void addDocumentSettings(QVariantMap& dictionary, const QByteArray* recordsStandIn);
+    // The writing of the save under way, while it lives: the contents it wrote go into the
+    // package.
+    std::weak_ptr<const LBDocumentWriting*> _contentsWrittenAside;
+    // loadDataRepresentation(), with the records when they were read apart from the text.
+    bool loadDictionary(const QByteArray& data, std::optional<QStringList> records,
+                        const QString& type, platform::Error* error);
     // Loads the settings of the dictionary after the graphics (every key but
-    // "GraphicsList"), in the reading order.
-    void loadDocumentSettings(const QVariantMap& dictionary);
+    // "GraphicsList"), in the reading order; records read apart from the text stand for
+    // its "ImportTextArray".
+    void loadDocumentSettings(const QVariantMap& dictionary, std::optional<QStringList> records);
     // Puts the pages in place of the graphics tree, with the init's layer lists.
     void replaceGraphicsTree(const Pages& pages);
     void loadLayerLists(const QVariantMap& dictionary);

@@ -1,10 +1,10 @@
 #pragma once
 
 // The process-wide values the model reads, in one place at the bottom of the model. The
-// layers above set them (the canvas, the document, the application controller); the
-// static accessors the higher classes are known by (LBGraphicView::isDraggingOut(),
-// LBDocument::isPrinting(), LBAppController::displayScaleFactor(), ...) forward here, so
-// graphics read them without knowing those classes. Main thread only.
+// layers above set them (the canvas, the document, the application controller, which sets
+// and reads them here directly); the static accessors the higher classes are known by
+// (LBGraphicView::isDraggingOut(), LBDocument::isPrinting(), ...) forward here, so graphics
+// read them without knowing those classes. Main thread only.
 
 #include <QList>
 #include <QString>

@@ -17,7 +17,9 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QPointer>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -307,26 +309,47 @@ qint64 LBLayoutSheetController::openFiles(const QStringList& paths)
 {
     // Through the document controller like every other way of opening a file: a document
     // already open comes forward instead of a second copy that would save over it, and a
-    // save cut short is mended first.
+    // save cut short is mended first. Once every file's open has ended (a large one's a
+    // moment later), the failures are said together, and the chooser closes when a
+    // document opened.
+    struct Tally
+    {
+        qsizetype pending = 0;
+        qint64 opened = 0;
+        QStringList failures;
+    };
+    auto tally = std::make_shared<Tally>();
+    tally->pending = paths.size();
+    QPointer<LBLayoutSheetController> self(this);
+    const auto ended = [self, tally] {
+        if (--tally->pending > 0 || !self)
+            return;
+        if (!tally->failures.isEmpty()) {
+            platform::Alert alert;
+            alert.messageText = dialogString(QStringLiteral("The document could not be opened."));
+            alert.informativeText = tally->failures.join(QLatin1Char('\r'));
+            alert.beginSheetModalForWindow(
+                self->_sheet && self->_sheet->isVisible() ? self->_sheet.data() : nullptr);
+        }
+        if (tally->opened > 0)
+            self->closeDocumentAction();
+    };
     platform::DocumentController& documents =
         platform::DocumentController::sharedDocumentController();
-    qint64 count = 0;
-    QStringList failures;
+    platform::DocumentController::OpenRequest request;
+    request.window = _sheet;
+    request.alertsFailure = false;
     for (const QString& path : paths) {
-        platform::Error error;
-        if (documents.readDocument(path, &error))
-            ++count;
-        else
-            failures.append(
-                QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error.description));
+        request.didOpen = [tally, ended, path](platform::Document* document,
+                                               const platform::Error& error) {
+            if (document)
+                ++tally->opened;
+            else if (error.domain != platform::CancelledErrorDomain)
+                tally->failures.append(
+                    QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error.description));
+            ended();
+        };
+        documents.openDocumentWithContentsOfFile(path, nullptr, request);
     }
-    if (!failures.isEmpty()) {
-        platform::Alert alert;
-        alert.messageText = dialogString(QStringLiteral("The document could not be opened."));
-        alert.informativeText = failures.join(QLatin1Char('\r'));
-        alert.beginSheetModalForWindow(_sheet && _sheet->isVisible() ? _sheet.data() : nullptr);
-    }
-    if (count > 0)
-        closeDocumentAction();
-    return count;
+    return tally->opened;
 }

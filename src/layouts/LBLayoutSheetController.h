@@ -367,8 +367,9 @@ public:
     // Ends the chooser; a new document's untitled document closes with it unless edited.
     void closeDocumentAction();
     void openFileAction();
-    // Opens the files as documents with windows; alerts for the ones that cannot be
-    // read; closes the chooser when one opened. Returns how many opened.
+    // Opens the files as documents with windows; once every open has ended, alerts for
+    // the ones that cannot be read and closes the chooser when one opened. Returns how
+    // many opened before it returns (a large file opens later).
     qint64 openFiles(const QStringList& paths);
     // The address prompts and what their answers do (1000 first button, ...).
     void promptToInsertAddress();

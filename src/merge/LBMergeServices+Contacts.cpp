@@ -756,18 +756,15 @@ void LBMergeServices::setUpContacts()
 
 void LBMergeServices::alertWhenContactFilesAreLeftOut()
 {
-    const platform::ContactStore* store = contactStore();
+    platform::ContactStore* store = contactStore();
     if (!store)
         return;
-    // Every window reads the one store: what was said in one is not said again.
-    static QSet<QString> said;
     QStringList reasons;
     QStringList files;
     for (const platform::ContactReadIssue& issue : store->issues()) {
         // (Issues of a line are cards read in part, with what could be read.)
-        if (issue.line != 0 || said.contains(issue.description()))
+        if (issue.line != 0 || !store->markIssueTold(issue))
             continue;
-        said.insert(issue.description());
         files << issue.file;
         reasons << issue.message;
     }

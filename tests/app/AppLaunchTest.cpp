@@ -89,7 +89,8 @@ protected:
         platform::setFileOperationHooks({});
         platform::Printers::setSource(nullptr);
         defaults().removeObjectForKey(QStringLiteral("Preferred Printer"));
-        QFile::remove(LBAppController::supportFolderPath() + QStringLiteral("CustomFields.plist"));
+        QFile::remove(LBProcessState::applicationSupportPath()
+                      + QStringLiteral("CustomFields.plist"));
     }
 
     // A document package at the path, written as a label document.
@@ -246,13 +247,14 @@ TEST_F(AppLaunch, EveryLaunchOpensTheContactColumnsAsWideAsTheLastOne)
             open.isEmpty() ? nullptr : open.first()->appropriateWindowForDocModalOperations();
         EXPECT_TRUE(shown && waitFor([shown] { return !LayoutChooser(shown).empty(); }))
             << "the new document shows no chooser";
-        const auto* window = open.isEmpty() ? nullptr
-                                            : dynamic_cast<LBWindowController*>(
-                                                  open.first()->windowControllers().value(0));
+        const auto* window =
+            open.isEmpty()
+                ? nullptr
+                : dynamic_cast<LBWindowController*>(open.first()->windowControllers().value(0));
         EXPECT_NE(window, nullptr);
-        const QSize widths = window ? QSize(window->groupColumn()->width(),
-                                            window->peopleColumn()->width())
-                                    : QSize();
+        const QSize widths =
+            window ? QSize(window->groupColumn()->width(), window->peopleColumn()->width())
+                   : QSize();
         controller.reset();
         documents().closeAllDocuments();
         flushDeletes();
@@ -436,7 +438,7 @@ TEST_F(AppLaunch, QuitAsksAboutEditedDocumentsAndCleansUpAfterItself)
     LBProcessState::fieldsList(LBProcessState::FieldsList::Custom) = {
         QVariantMap{{QStringLiteral("Name"), QStringLiteral("Table")}}};
     const QString fields =
-        LBAppController::supportFolderPath() + QStringLiteral("CustomFields.plist");
+        LBProcessState::applicationSupportPath() + QStringLiteral("CustomFields.plist");
 
     // Cancel: the program keeps running, everything as it was.
     alertAnswer = platform::Alert::ThirdButtonReturn;
@@ -528,7 +530,7 @@ TEST_F(AppLaunch, AStopAskedByTheSystemKeepsEditedWorkAsAutoRecoverCopiesAndEnds
     ASSERT_TRUE(edited->isDocumentEdited());
     QFile(temporaryFolder + QStringLiteral("400.tiff")).open(QIODevice::WriteOnly);
     const QString fields =
-        LBAppController::supportFolderPath() + QStringLiteral("CustomFields.plist");
+        LBProcessState::applicationSupportPath() + QStringLiteral("CustomFields.plist");
 
     // The signal, as the system sends it, reaches the program's event loop, which ends
     // without asking anything (an edited window would ask before closing).
@@ -720,7 +722,7 @@ TEST_F(AppLaunch, AnotherRunningProgramsFilesAreLeftToItUntilItIsGone)
 TEST_F(AppLaunch, FieldListsReadTheUsersFileAndAreEmptyWithoutOne)
 {
     const QString fields =
-        LBAppController::supportFolderPath() + QStringLiteral("CustomFields.plist");
+        LBProcessState::applicationSupportPath() + QStringLiteral("CustomFields.plist");
     struct Case
     {
         const char* name;

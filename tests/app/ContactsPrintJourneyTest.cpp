@@ -352,7 +352,8 @@ TEST_F(ContactsPrintJourney, TheContactsReadAfterTheLaunchAreListedOnceRead)
 }
 
 // A contacts file far larger than it looks (a sparse file of 200 GB) is left out of the
-// contacts, and the user hears which file it is and its size; the other people are listed.
+// contacts, and the user hears which file it is and its size, once for the contacts read;
+// the other people are listed.
 TEST_F(ContactsPrintJourney, AContactsFileTooLargeToReadIsNamedWithItsSize)
 {
     QFile huge(contacts.filePath(QStringLiteral("Friends/everyone.vcf")));
@@ -360,25 +361,32 @@ TEST_F(ContactsPrintJourney, AContactsFileTooLargeToReadIsNamedWithItsSize)
     huge.write("BEGIN:VCARD\r\n");
     ASSERT_TRUE(huge.resize(200'000'000'000)) << huge.errorString().toStdString();
     huge.close();
-    platform::ContactStore::setSharedStore(nullptr);
     platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
         alerts << alert.messageText;
         reasons << alert.informativeText;
         return platform::Alert::Response{};
     });
-    openDocument();
-    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "nothing said";
-    runPostedEvents();
-    EXPECT_EQ(alerts,
-              QStringList(QStringLiteral(
-                  "The contacts file \u201cFriends/everyone.vcf\u201d could not be read.")));
-    EXPECT_TRUE(reasons.join(u'\n').startsWith(
-        QStringLiteral("The file \u201ceveryone.vcf\u201d is 200 GB, more than Veltrin reads "
-                       "as a contacts file (500 MB).")))
-        << reasons.join(u'\n').toStdString();
-    auto* list = window->window()->findChild<LBContactColumns*>();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->personTable()->model()->rowCount(), 4);
+    // The contacts read anew (as the program's next start reads them): named again.
+    for (const char* read : {"first read", "read again"}) {
+        SCOPED_TRACE(read);
+        alerts.clear();
+        reasons.clear();
+        platform::ContactStore::setSharedStore(nullptr);
+        openDocument();
+        ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "nothing said";
+        runPostedEvents();
+        EXPECT_EQ(alerts,
+                  QStringList(QStringLiteral(
+                      "The contacts file \u201cFriends/everyone.vcf\u201d could not be read.")));
+        EXPECT_TRUE(reasons.join(u'\n').startsWith(
+            QStringLiteral("The file \u201ceveryone.vcf\u201d is 200 GB, more than Veltrin reads "
+                           "as a contacts file (500 MB).")))
+            << reasons.join(u'\n').toStdString();
+        auto* list = window->window()->findChild<LBContactColumns*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->personTable()->model()->rowCount(), 4);
+        document->close();
+    }
 }
 
 // A group folder and a card whose names are Latin-1 bytes, not UTF-8 (made under another

@@ -71,23 +71,22 @@ TEST(LBAppControllerValues, StartUpSetsTheImageValuesAndTheTemporaryFolder)
     LBProcessState::setTemporaryFolderPath(QString());
     {
         LBAppController controller;
-        const QString folder = LBAppController::temporaryFolderPath();
+        const QString folder = LBProcessState::temporaryFolderPath();
         // The program's own folder in "Temporary Files".
         EXPECT_TRUE(
             folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                               + QStringLiteral("/Temporary Files/Program-")))
             << folder.toStdString();
         EXPECT_TRUE(folder.endsWith(QLatin1Char('/')));
-        EXPECT_EQ(LBAppController::supportFolderPath(),
+        EXPECT_EQ(LBProcessState::applicationSupportPath(),
                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                       + QLatin1Char('/'));
-        EXPECT_TRUE(QFileInfo(LBAppController::supportFolderPath()).isDir());
-        EXPECT_FALSE(LBAppController::designsFolderPath().isEmpty());
+        EXPECT_TRUE(QFileInfo(LBProcessState::applicationSupportPath()).isDir());
+        EXPECT_FALSE(LBProcessState::designsFolderPath().isEmpty());
         EXPECT_EQ(LBProcessState::defaultCountryCode(),
                   QLocale::territoryToCode(QLocale::system().territory()).toLower());
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_EQ(LBProcessState::temporaryFolderPath(), folder);
-        EXPECT_EQ(LBAppController::imageDisplayResolution(), 200);
         EXPECT_EQ(LBProcessState::imageDisplayResolution(), 200);
 
         // The window layer is installed: documents get their window controller.
@@ -104,15 +103,15 @@ TEST(LBAppControllerValues, StartUpSetsTheImageValuesAndTheTemporaryFolder)
     }
     defaults.removeObjectForKey(QStringLiteral("Image Quality"));
     LBAppController controller;
-    EXPECT_EQ(LBAppController::imageDisplayResolution(), 150);
+    EXPECT_EQ(LBProcessState::imageDisplayResolution(), 150);
 
-    LBAppController::setUseFullResolutionImages(true);
+    LBProcessState::setUseFullResolutionImages(true);
     EXPECT_TRUE(LBProcessState::useFullResolutionImages());
-    LBAppController::setUseFullResolutionImages(false);
-    EXPECT_FALSE(LBAppController::useFullResolutionImages());
-    LBAppController::setImageDisplayResolution(300);
+    LBProcessState::setUseFullResolutionImages(false);
+    EXPECT_FALSE(LBProcessState::useFullResolutionImages());
+    LBProcessState::setImageDisplayResolution(300);
     EXPECT_EQ(LBProcessState::imageDisplayResolution(), 300);
-    LBAppController::setImageDisplayResolution(150);
+    LBProcessState::setImageDisplayResolution(150);
 }
 
 TEST(LBAppControllerValues, DisplayScaleFactorIsTheLargestScreenRatio)
@@ -123,12 +122,12 @@ TEST(LBAppControllerValues, DisplayScaleFactorIsTheLargestScreenRatio)
     if (largest == 0.0)
         largest = 1.0;
 
-    LBAppController::setDisplayScaleFactor(3.5); // as an export might leave it
+    LBProcessState::setDisplayScaleFactor(3.5); // as an export might leave it
     LBAppController controller;
-    EXPECT_EQ(LBAppController::displayScaleFactor(), largest);
-    LBAppController::setDisplayScaleFactor(2.0);
-    EXPECT_EQ(LBAppController::displayScaleFactor(), 2.0);
-    LBAppController::setDisplayScaleFactor(largest);
+    EXPECT_EQ(LBProcessState::displayScaleFactor(), largest);
+    LBProcessState::setDisplayScaleFactor(2.0);
+    EXPECT_EQ(LBProcessState::displayScaleFactor(), 2.0);
+    LBProcessState::setDisplayScaleFactor(largest);
 }
 
 namespace {
@@ -147,27 +146,27 @@ struct FakePalette : InspectorPalette
 
 TEST(LBAppControllerValues, InspectorPaletteReferenceIsNullUntilAPaletteSetsIt)
 {
-    EXPECT_EQ(LBAppController::inspectorPalette(), nullptr);
+    EXPECT_EQ(LBProcessState::inspectorPalette(), nullptr);
     FakePalette palette;
-    LBAppController::setInspectorPalette(&palette);
-    ASSERT_EQ(LBAppController::inspectorPalette(), &palette);
-    LBAppController::inspectorPalette()->forceSelectCropTools(true, false);
-    LBAppController::inspectorPalette()->centerWindowUnderSelectedGraphics();
+    LBProcessState::setInspectorPalette(&palette);
+    ASSERT_EQ(LBProcessState::inspectorPalette(), &palette);
+    LBProcessState::inspectorPalette()->forceSelectCropTools(true, false);
+    LBProcessState::inspectorPalette()->centerWindowUnderSelectedGraphics();
     EXPECT_EQ(palette.calls, QStringList({QStringLiteral("crop 1 0"), QStringLiteral("center")}));
-    LBAppController::setInspectorPalette(nullptr);
-    EXPECT_EQ(LBAppController::inspectorPalette(), nullptr);
+    LBProcessState::setInspectorPalette(nullptr);
+    EXPECT_EQ(LBProcessState::inspectorPalette(), nullptr);
 }
 
 TEST(LBAppControllerValues, AreTheOnesTheModelReads)
 {
     FakePalette palette;
-    LBAppController::setInspectorPalette(&palette);
+    LBProcessState::setInspectorPalette(&palette);
     EXPECT_EQ(LBProcessState::inspectorPalette(), &palette);
-    LBAppController::setInspectorPalette(nullptr);
+    LBProcessState::setInspectorPalette(nullptr);
     EXPECT_EQ(LBProcessState::inspectorPalette(), nullptr);
 
-    const double before = LBAppController::displayScaleFactor();
-    LBAppController::setDisplayScaleFactor(2.5);
+    const double before = LBProcessState::displayScaleFactor();
+    LBProcessState::setDisplayScaleFactor(2.5);
     EXPECT_EQ(LBProcessState::displayScaleFactor(), 2.5);
-    LBAppController::setDisplayScaleFactor(before);
+    LBProcessState::setDisplayScaleFactor(before);
 }

@@ -6,6 +6,7 @@
 
 #include "app/LBAppController.h"
 #include "app/RunningProgramFolder.h"
+#include "graphics/LBProcessState.h"
 
 #include "platform/core/UserDefaults.h"
 #include "platform/text/FontManager.h"
@@ -47,7 +48,7 @@ protected:
         prepareProgram();
         // The welcome window has its own tests.
         defaults().setBool(true, QStringLiteral("SkipWelcomeWindow"));
-        temporaryFolder = LBAppController::temporaryFolderPath();
+        temporaryFolder = LBProcessState::temporaryFolderPath();
         temporaryFiles =
             QDir::cleanPath(temporaryFolder + QStringLiteral("/..")) + QLatin1Char('/');
         emptyTemporaryFolder();
@@ -88,7 +89,7 @@ protected:
     void emptyTemporaryFolder() const
     {
         QDir(temporaryFiles).removeRecursively();
-        ASSERT_EQ(LBAppController::temporaryFolderPath(), temporaryFolder);
+        ASSERT_EQ(LBProcessState::temporaryFolderPath(), temporaryFolder);
     }
 
     // A folder that a program left in "Temporary Files" when it ended without cleaning up:

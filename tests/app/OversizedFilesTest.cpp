@@ -7,6 +7,8 @@
 
 #include "ProgramFixture.h"
 
+#include "document/LBDocumentReading.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/ui/DocumentFileDialog.h"
 
 #include <QDir>
@@ -128,7 +130,8 @@ TEST_F(OversizedFiles, EachReaderRefusesAHugeFileByNameAndSizeAndTheOtherWindowL
          },
          QStringLiteral("The document \u201cHuge.quarnlb\u201d could not be opened."),
          QStringLiteral("The file \u201cContents.quarnd\u201d is 200 GB, more than Veltrin reads "
-                        "as a document's contents (1 GB).")},
+                        "as a document's contents on this computer (%1, its memory).")
+             .arg(platform::readableFileSize(LBDocumentReading::machineMemoryBytes()))},
         {"Insert > Image File… of a huge picture",
          [&] { importPanel("importAction:", 0, hugePicture); },
          QStringLiteral("The file \u201cHuge.png\u201d cannot be imported."),

@@ -4,6 +4,7 @@
 #include "app/RunningProgramFolder.h"
 #include "app/LBAppController.h"
 #include "document/LBDocument.h"
+#include "graphics/LBProcessState.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +51,11 @@ QStringList namesIn(const QString& folder)
 TEST(RunningProgramFolder, TheProgramsFolderIsLockedWhileItRunsAndMadeAgainWhenRemoved)
 {
     LBAppController::initializeGlobalPaths();
-    const QString own = LBAppController::temporaryFolderPath();
+    const QString own = LBProcessState::temporaryFolderPath();
     const QString temporaryFiles = QDir::cleanPath(own + QStringLiteral("/..")) + QLatin1Char('/');
     EXPECT_TRUE(own.endsWith(QLatin1Char('/')));
     LBAppController::initializeGlobalPaths();
-    EXPECT_EQ(LBAppController::temporaryFolderPath(), own) << "a second set-up keeps it";
+    EXPECT_EQ(LBProcessState::temporaryFolderPath(), own) << "a second set-up keeps it";
     EXPECT_FALSE(canTakeLock(own));
 
     // Removed while the program runs, the folder alone or "Temporary Files" whole (the
@@ -69,7 +70,7 @@ TEST(RunningProgramFolder, TheProgramsFolderIsLockedWhileItRunsAndMadeAgainWhenR
     }
     // Its lock file alone removed: put back, locked.
     ASSERT_TRUE(QFile::remove(own + RunningProgramFolder::lockFileName));
-    EXPECT_EQ(LBAppController::temporaryFolderPath(), own);
+    EXPECT_EQ(LBProcessState::temporaryFolderPath(), own);
     EXPECT_FALSE(canTakeLock(own)) << "the lock file put back is unlocked";
 }
 

@@ -269,7 +269,7 @@ TEST_F(Version1Conversion, ConvertLaterKeepsTheOfferAndUsesTheProgramsDesigns)
     EXPECT_TRUE(QFileInfo(red).isDir());
     EXPECT_EQ(previewOf(red).size, QSize(300, 150));
     EXPECT_TRUE(defaults().boolForKey(QStringLiteral("Check For Version 1 Files")));
-    EXPECT_EQ(LBAppController::designsFolderPath(),
+    EXPECT_EQ(LBProcessState::designsFolderPath(),
               SupportFolders::Locations::standard().resourceDesigns + QLatin1Char('/'));
 }
 

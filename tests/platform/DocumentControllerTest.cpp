@@ -1,18 +1,28 @@
 #include "platform/ui/DocumentController.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/ProgressWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 
+#include "WaitFor.h"
+
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +38,48 @@ public:
     }
     int saves = 0;
     bool saveSucceeds = true;
+};
+
+// A long reading that goes on until the test lets it end, or it is cancelled.
+struct ReadingControl
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> fails{false};
+    std::atomic<int> reads{0};
+    std::atomic<bool> running{false};
+};
+
+class SlowReading : public platform::DocumentReading
+{
+public:
+    SlowReading(std::shared_ptr<ReadingControl> control, const QString& type)
+        : _control(std::move(control)), _type(type)
+    {}
+    bool isLong() const override { return true; }
+    bool read(platform::WorkProgress& progress, platform::Error* error) override
+    {
+        ++_control->reads;
+        _control->running = true;
+        progress.setFraction(0.5);
+        while (!_control->release && !progress.isCancelled())
+            std::this_thread::yield();
+        _control->running = false;
+        if (progress.isCancelled())
+            return platform::Error::fail(error, platform::CancelledErrorDomain, 0, "stopped");
+        if (_control->fails)
+            return platform::Error::fail(error, QStringLiteral("Test"), 2, QStringLiteral("torn"));
+        return true;
+    }
+    std::unique_ptr<platform::Document> makeDocument(platform::Error*) override
+    {
+        auto document = std::make_unique<FakeDocument>();
+        document->setFileType(_type);
+        return document;
+    }
+
+private:
+    std::shared_ptr<ReadingControl> _control;
+    QString _type;
 };
 
 class DocumentControllerTest : public ::testing::Test
@@ -68,6 +120,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::ProgressWindow::setMonitor(nullptr);
         controller().closeAllDocuments();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         controller().setDocumentTypes({});
@@ -190,4 +243,175 @@ TEST_F(DocumentControllerTest, ReviewAsksEachEditedDocumentAndCancelStops)
         EXPECT_EQ(asked.size(), c.questions);
         EXPECT_EQ(first->saves, c.saves);
     }
+}
+
+namespace {
+
+// Files read by a long reading: opened on a worker thread with their progress shown.
+class LongOpenTest : public DocumentControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentControllerTest::SetUp();
+        platform::DocumentController::DocumentTypes types = controller().documentTypes();
+        types.beginReading = [this](const QString&, const QString& type) {
+            return std::make_unique<SlowReading>(control, type);
+        };
+        controller().setDocumentTypes(types);
+        platform::ProgressWindow::setMonitor([this](const platform::ProgressWindow& window,
+                                                    platform::ProgressWindow::Change change) {
+            if (change == platform::ProgressWindow::Change::Started)
+                ++started;
+            progress = change == platform::ProgressWindow::Change::Ended ? nullptr : &window;
+        });
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("a")));
+        ASSERT_TRUE(QFile(path()).open(QIODevice::WriteOnly));
+        window.resize(400, 300);
+        window.show();
+    }
+
+    QString path() const { return folder.filePath(QStringLiteral("a/One.card")); }
+
+    // The progress window's own dialog, shown.
+    static QDialog* progressDialog()
+    {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (dialog && dialog->isVisible()
+                && dialog->windowTitle() == QStringLiteral("Opening \u201cOne.card\u201d"))
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    // A request from the window, noting what it learns.
+    platform::DocumentController::OpenRequest request(QWidget* from = nullptr)
+    {
+        platform::DocumentController::OpenRequest asked;
+        asked.window = from;
+        asked.didOpen = [this](platform::Document* document, const platform::Error& error) {
+            told.append({document, error});
+        };
+        return asked;
+    }
+
+    QTemporaryDir folder;
+    QMainWindow window;
+    std::shared_ptr<ReadingControl> control = std::make_shared<ReadingControl>();
+    int started = 0;
+    const platform::ProgressWindow* progress = nullptr;
+    QList<std::pair<platform::Document*, platform::Error>> told;
+};
+
+} // namespace
+
+TEST_F(LongOpenTest, ReadsOnAWorkerWithProgressOnTheWindowAndASecondRequestWaitsForIt)
+{
+    EXPECT_EQ(controller().openDocumentWithContentsOfFile(path(), nullptr, request(&window)),
+              nullptr);
+    ASSERT_TRUE(controller().isOpeningFile(path()));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->documentWindow(), &window);
+    EXPECT_TRUE(progress->isCancellable());
+    // The window goes on answering (its menus, Quit among them): nothing modal blocks it.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The event loop runs on while the file is read.
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        qApp, [&answered] { answered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return answered && control->running; }));
+
+    // The same file again, written otherwise and from a window of its own: no second
+    // reading, no second document.
+    platform::Error error;
+    EXPECT_EQ(controller().openDocumentWithContentsOfFile(
+                  folder.filePath(QStringLiteral("a/../a/One.card")), &error, request()),
+              nullptr);
+    EXPECT_TRUE(error.description.isEmpty());
+    EXPECT_EQ(controller().filesBeingOpened(), QStringList{path()});
+
+    control->release = true;
+    ASSERT_TRUE(waitFor([&] { return told.size() == 2; })) << "the open did not end";
+    ASSERT_EQ(controller().documents().size(), 1);
+    platform::Document* opened = controller().documents().first();
+    EXPECT_EQ(opened->fileName(), path());
+    EXPECT_EQ(told[0].first, opened);
+    EXPECT_EQ(told[1].first, opened);
+    EXPECT_EQ(control->reads, 1);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(progress, nullptr);
+    EXPECT_FALSE(controller().isOpeningFile(path()));
+    EXPECT_TRUE(asked.isEmpty());
+    // Opened, it is the open document.
+    EXPECT_EQ(controller().openDocumentWithContentsOfFile(path()), opened);
+}
+
+TEST_F(LongOpenTest, CancelOrAQuitStopsTheReadingAtOnceAndOpensNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> stop;
+    };
+    const QList<Case> cases = {
+        {"the progress window's Cancel",
+         [] {
+             QDialog* dialog = progressDialog();
+             ASSERT_NE(dialog, nullptr);
+             QPushButton* cancel = dialog->findChild<QPushButton*>();
+             ASSERT_NE(cancel, nullptr);
+             cancel->click();
+         }},
+        {"a quit", [] { controller().stopOperations(); }},
+        {"closing every document", [] { controller().closeAllDocuments(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        controller().openDocumentWithContentsOfFile(path(), nullptr, request(&window));
+        ASSERT_TRUE(waitFor([&] { return control->running.load(); }));
+        c.stop();
+        ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); })) << "the reading went on";
+        // The worker was waited for: it no longer runs, and nothing is left of the open.
+        EXPECT_FALSE(control->running);
+        EXPECT_FALSE(controller().isOpeningFile(path()));
+        EXPECT_EQ(progress, nullptr);
+        EXPECT_EQ(told.first().first, nullptr);
+        EXPECT_EQ(told.first().second.domain, platform::CancelledErrorDomain);
+        runPostedEvents();
+        EXPECT_TRUE(controller().documents().isEmpty());
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(LongOpenTest, TheProgressMovesToAWindowOfItsOwnWhenItsWindowClosesAndTheFileStillOpens)
+{
+    controller().openDocumentWithContentsOfFile(path(), nullptr, request(&window));
+    ASSERT_NE(progress, nullptr);
+    ASSERT_EQ(progress->documentWindow(), &window);
+    window.close();
+    ASSERT_TRUE(waitFor([&] {
+        return progress && !progress->documentWindow() && progressDialog()
+               && !progressDialog()->parentWidget();
+    })) << "the progress was not moved where it can be seen";
+    control->release = true;
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }));
+    EXPECT_NE(told.first().first, nullptr);
+    EXPECT_EQ(controller().documents().size(), 1);
+    EXPECT_EQ(progressDialog(), nullptr);
+}
+
+TEST_F(LongOpenTest, AReadingThatFailsIsReportedWithItsReason)
+{
+    control->fails = true;
+    control->release = true;
+    controller().openDocumentWithContentsOfFile(path(), nullptr, request(&window));
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told.first().first, nullptr);
+    EXPECT_EQ(told.first().second.description, QStringLiteral("torn"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("The document \u201cOne.card\u201d could not be "
+                                                "opened.")});
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("torn")});
+    EXPECT_TRUE(controller().documents().isEmpty());
 }

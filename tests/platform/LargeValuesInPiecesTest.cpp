@@ -4,6 +4,7 @@
 
 #include "platform/core/Archive.h"
 #include "platform/core/PiecewiseReading.h"
+#include "platform/core/PiecewiseWriting.h"
 #include "platform/core/PropertyList.h"
 
 #include <QByteArray>
@@ -161,5 +162,46 @@ TEST(LargeValuesInPieces, AnArchivedListOfStringsReadsInPiecesAsWholeAndOtherArc
     for (const QByteArray& other : others) {
         SCOPED_TRACE(other.left(200).toStdString());
         EXPECT_FALSE(readInPieces(other, 16).has_value());
+    }
+}
+
+TEST(LargeValuesInPieces, WrittenInPiecesTheTextIsTheBytesTheWholeWritersGive)
+{
+    // Archived lists of strings, a string at a time.
+    const QList<QStringList> lists = {
+        {},
+        {QStringLiteral("Ann")},
+        {QString(), QStringLiteral("x & y < z > w"), QStringLiteral("\u00fcber \u2014 \U0001F600"),
+         QStringLiteral("tab\tline\ncarriage\rend"), QStringLiteral("bell\x07")},
+    };
+    for (const QStringList& list : lists) {
+        SCOPED_TRACE(list.join(u'|').toStdString());
+        platform::ArchivedStringListWriter writer;
+        QByteArray pieces;
+        for (const QString& string : list)
+            writer.append(string, pieces);
+        writer.finish(pieces);
+        QVariantList whole;
+        for (const QString& string : list)
+            whole.append(string);
+        EXPECT_EQ(pieces, Archive::archivedDataWithArray(whole));
+    }
+
+    // A data value's text, of bytes given in pieces of every size.
+    for (int size = 0; size <= 9; ++size) {
+        QByteArray data;
+        for (int i = 0; i < size; ++i)
+            data.append(char(i * 37 + 5));
+        const QByteArray whole = PropertyList::toText(QVariantMap{{key, data}});
+        for (qsizetype piece = 1; piece <= 4; ++piece) {
+            SCOPED_TRACE(testing::Message() << size << " bytes in pieces of " << piece);
+            platform::DataTextWriter writer;
+            QByteArray text;
+            writer.begin(text);
+            for (qsizetype at = 0; at < data.size(); at += piece)
+                writer.append(data.mid(at, piece), text);
+            writer.finish(text);
+            EXPECT_TRUE(whole.contains(key.toLatin1() + " = " + text + ";")) << whole.constData();
+        }
     }
 }

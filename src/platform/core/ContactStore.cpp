@@ -662,6 +662,15 @@ QString ContactReadIssue::description() const
 
 // ---- ContactStore --------------------------------------------------------------------
 
+bool ContactStore::markIssueTold(const ContactReadIssue& issue)
+{
+    const QString told = issue.description();
+    if (_toldIssues.contains(told))
+        return false;
+    _toldIssues.insert(told);
+    return true;
+}
+
 namespace {
 
 std::unique_ptr<ContactStore>& sharedSlot()

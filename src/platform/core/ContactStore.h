@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -317,6 +318,10 @@ public:
     QList<ContactPersonPtr> peopleMatching(const QString& word) const;
     const QString& folder() const { return _folder; }
     const QList<ContactReadIssue>& issues() const { return _issues; }
+    // Whether the issue is told now for the first time while the store lives, reloads
+    // included: every window reads the one store, and an issue said in one is not said
+    // again.
+    bool markIssueTold(const ContactReadIssue& issue);
 
     // --- What the store knows of properties ---
     // Every property identifier, in the order of the field tree.
@@ -350,6 +355,7 @@ private:
     QList<ContactGroupPtr> _groups;
     QString _folder;
     QList<ContactReadIssue> _issues;
+    QSet<QString> _toldIssues;
     QFileSystemWatcher* _watcher = nullptr;
     QTimer* _changeTimer = nullptr;
 };

@@ -119,22 +119,27 @@ std::optional<QByteArray> readOutsideFile(const QString& path, const FileBound& 
         }
         return readOutsideFile(resource, name, bound, error);
     }
+    QFile file;
+    if (!openOutsideFile(path, file, error))
+        return std::nullopt;
+    return readOutsideFile(file, name, bound, error);
+}
+
+bool openOutsideFile(const QString& path, QFile& file, QString* error)
+{
+    const QString name = QFileInfo(path).fileName();
     // Not blocking: opening a FIFO would wait for a writer.
     const int descriptor =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        fail(error, QStringLiteral("The file %1 cannot be read: %2.")
-                        .arg(quoted(name), systemErrorText(errno)));
-        return std::nullopt;
-    }
-    QFile file;
+    if (descriptor < 0)
+        return fail(error, QStringLiteral("The file %1 cannot be read: %2.")
+                               .arg(quoted(name), systemErrorText(errno)));
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        fail(error, QStringLiteral("The file %1 cannot be read: %2.")
-                        .arg(quoted(name), file.errorString()));
-        return std::nullopt;
+        return fail(error, QStringLiteral("The file %1 cannot be read: %2.")
+                               .arg(quoted(name), file.errorString()));
     }
-    return readOutsideFile(file, name, bound, error);
+    return true;
 }
 
 std::optional<QByteArray> readOutsideFile(QFile& file, const QString& name, const FileBound& bound,
@@ -156,6 +161,16 @@ std::optional<QByteArray> readOutsideFile(QFile& file, const QString& name, cons
         }
     }
     return readChecked(file, std::max<qint64>(0, size), name, bound, error);
+}
+
+bool outsideFileWithin(const QFile& file, const QString& name, const FileBound& bound,
+                       QString* error)
+{
+    struct stat info = {};
+    if (::fstat(file.handle(), &info) != 0)
+        return fail(error, QStringLiteral("The file %1 cannot be read: %2.")
+                               .arg(quoted(name), systemErrorText(errno)));
+    return checkedFile(info, name, bound, error);
 }
 
 bool outsideFileWithin(const QString& path, const FileBound& bound, QString* error)

@@ -68,9 +68,18 @@ std::optional<QByteArray> readOutsideFile(const QString& path, const FileBound& 
 std::optional<QByteArray> readOutsideFile(QFile& file, const QString& name, const FileBound& bound,
                                           QString* error = nullptr);
 
+// Opens the file at `path` for reading without waiting on it (opening a FIFO would wait for
+// a writer); false and *error (naming the file) when it cannot be opened. What was opened
+// is then checked, through the file itself, by readOutsideFile(QFile&, …) or the caller.
+bool openOutsideFile(const QString& path, QFile& file, QString* error = nullptr);
+
 // Whether the file at `path` is a regular file within the bound, for files others read
 // (a store's database, a picture a decoder reads from the file itself); false and *error
 // as readOutsideFile() says it.
 bool outsideFileWithin(const QString& path, const FileBound& bound, QString* error = nullptr);
+// The same for a file opened already (openOutsideFile()); `name` is the file's name for the
+// error.
+bool outsideFileWithin(const QFile& file, const QString& name, const FileBound& bound,
+                       QString* error = nullptr);
 
 } // namespace platform

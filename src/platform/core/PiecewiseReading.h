@@ -46,6 +46,8 @@ public:
     bool finish();
     // The text read, the value left out.
     QByteArray takeRest();
+    // How many bytes of it there are so far.
+    qint64 restSize() const;
     // How many values of the key were handed on (a repeated key hands on each).
     int valuesHandedOn() const;
     // "line 3: 'x' in a data block"; empty while reading goes well.

@@ -1,6 +1,8 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/PiecewiseReading.h"
+#include "platform/core/PiecewiseWriting.h"
 
+#include "platform/core/Archive.h"
 #include "platform/core/PropertyListTree.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/XmlParser.h"
@@ -1868,6 +1870,50 @@ private:
     XmlPropertyListBuilder& _builder;
     QByteArray _decoded;
 };
+// Markup characters as references; characters XML cannot carry at all (control characters
+// other than tab and line feed, U+FFFE, U+FFFF) become U+FFFD, so the file always reads
+// back. A carriage return is kept as a reference, since readers turn a literal one into a
+// line feed.
+QString escapedXmlText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '\r': out += QLatin1String("&#13;"); break;
+        case '\t':
+        case '\n': out += c; break;
+        case 0xfffe:
+        case 0xffff: out += QChar(QChar::ReplacementCharacter); break;
+        default: out += c.unicode() < 0x20 ? QChar(QChar::ReplacementCharacter) : c; break;
+        }
+    }
+    return out;
+}
+
+// The text as the XML form writes it in an element. Text of nothing but ASCII that needs no
+// reference, as most is, goes straight in.
+void appendXmlText(QByteArray& out, const QString& text)
+{
+    const auto* u = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c >= 0x7f || c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n')) {
+            out += escapedXmlText(text).toUtf8();
+            return;
+        }
+    }
+    const qsizetype old = out.size();
+    out.resize(old + n);
+    char* o = out.data() + old;
+    for (qsizetype i = 0; i < n; ++i)
+        o[i] = char(u[i]);
+}
+
 class XmlWriter
 {
 public:
@@ -1894,49 +1940,7 @@ private:
         _out += ">\n";
     }
 
-    // Text of nothing but ASCII that needs no reference, as most is, goes straight in.
-    void appendEscaped(const QString& text)
-    {
-        const auto* u = reinterpret_cast<const char16_t*>(text.constData());
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = u[i];
-            if (c >= 0x7f || c == '&' || c == '<' || c == '>'
-                || (c < 0x20 && c != '\t' && c != '\n')) {
-                _out += escaped(text).toUtf8();
-                return;
-            }
-        }
-        const qsizetype old = _out.size();
-        _out.resize(old + n);
-        char* o = _out.data() + old;
-        for (qsizetype i = 0; i < n; ++i)
-            o[i] = char(u[i]);
-    }
-
-    // Markup characters as references; characters XML cannot carry at all (control
-    // characters other than tab and line feed, U+FFFE, U+FFFF) become U+FFFD, so the
-    // file always reads back. A carriage return is kept as a reference, since readers
-    // turn a literal one into a line feed.
-    static QString escaped(const QString& text)
-    {
-        QString out;
-        out.reserve(text.size());
-        for (const QChar c : text) {
-            switch (c.unicode()) {
-            case '&': out += QLatin1String("&amp;"); break;
-            case '<': out += QLatin1String("&lt;"); break;
-            case '>': out += QLatin1String("&gt;"); break;
-            case '\r': out += QLatin1String("&#13;"); break;
-            case '\t':
-            case '\n': out += c; break;
-            case 0xfffe:
-            case 0xffff: out += QChar(QChar::ReplacementCharacter); break;
-            default: out += c.unicode() < 0x20 ? QChar(QChar::ReplacementCharacter) : c; break;
-            }
-        }
-        return out;
-    }
+    void appendEscaped(const QString& text) { appendXmlText(_out, text); }
 
     void writeDictionary(const QStringList& keys, const auto& valueOf, int level)
     {
@@ -2547,6 +2551,11 @@ QByteArray PropertyListDataSplitter::takeRest()
     return std::exchange(_scanner->rest, QByteArray());
 }
 
+qint64 PropertyListDataSplitter::restSize() const
+{
+    return _scanner->rest.size();
+}
+
 int PropertyListDataSplitter::valuesHandedOn() const
 {
     return _scanner->handedOn;
@@ -2555,6 +2564,60 @@ int PropertyListDataSplitter::valuesHandedOn() const
 QString PropertyListDataSplitter::error() const
 {
     return _scanner->error;
+}
+
+// ==== Text with one data value written in pieces =========================================
+
+ArchivedStringListWriter::ArchivedStringListWriter()
+{
+    // Cut from what the whole writer gives for one and for two strings of a mark: the
+    // parts around the strings' text, which the writer gives alike for every string.
+    const QString mark = QStringLiteral("PiecewiseMark");
+    const QByteArray one = Archive::archivedDataWithArray({mark});
+    const QByteArray two = Archive::archivedDataWithArray({mark, mark});
+    const qsizetype first = one.indexOf(mark.toLatin1());
+    const qsizetype second = two.indexOf(mark.toLatin1(), first + mark.size());
+    Q_ASSERT(first >= 0 && second > first);
+    _head = one.left(first);
+    _tail = one.mid(first + mark.size());
+    _between = two.mid(first + mark.size(), second - first - mark.size());
+}
+
+void ArchivedStringListWriter::append(const QString& string, QByteArray& out)
+{
+    out += std::exchange(_any, true) ? _between : _head;
+    appendXmlText(out, string);
+}
+
+void ArchivedStringListWriter::finish(QByteArray& out)
+{
+    out += _any ? _tail : Archive::archivedDataWithArray({});
+}
+
+void DataTextWriter::begin(QByteArray& out)
+{
+    out += '<';
+}
+
+void DataTextWriter::append(QByteArrayView bytes, QByteArray& out)
+{
+    // Two digits a byte, a space after every fourth byte but the last.
+    const qsizetype old = out.size();
+    out.resize(old + 2 * bytes.size() + bytes.size() / 4 + 1);
+    char* o = out.data() + old;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i, ++_written) {
+        if (_written > 0 && _written % 4 == 0)
+            *o++ = ' ';
+        std::memcpy(o, hexPairs.pairs[in[i]], 2);
+        o += 2;
+    }
+    out.resize(o - out.data());
+}
+
+void DataTextWriter::finish(QByteArray& out)
+{
+    out += '>';
 }
 
 } // namespace platform

@@ -5,10 +5,10 @@
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/DocumentFileDialog.h"
-#include "platform/ui/ProgressWindow.h"
 #include "platform/ui/WindowController.h"
 
 #include <QDir>
@@ -288,12 +288,51 @@ void Document::saveDocumentWithDelegate(std::function<void(bool)> didSave)
 
 void Document::saveToOwnFile(std::function<void(bool)> didSave)
 {
-    Error error;
-    const bool saved = saveToFile(_fileName, _fileType, SaveOperation, &error);
-    if (!saved)
-        presentError(Failure::Saving, error);
-    if (didSave)
-        didSave(saved);
+    saveFromCommand(_fileName, _fileType, SaveOperation, std::move(didSave));
+}
+
+std::unique_ptr<DocumentWriting> Document::beginWriting(const QString& type,
+                                                        SaveOperationType operation)
+{
+    Q_UNUSED(type);
+    Q_UNUSED(operation);
+    return nullptr;
+}
+
+void Document::saveFromCommand(const QString& path, const QString& type,
+                               SaveOperationType operation, std::function<void(bool)> didSave)
+{
+    const auto save = [this, path, type, operation, didSave] {
+        Error error;
+        const bool saved = saveToFile(path, type, operation, &error);
+        if (!saved)
+            presentError(Failure::Saving, error);
+        if (didSave)
+            didSave(saved);
+    };
+    std::unique_ptr<DocumentWriting> writing = beginWriting(type, operation);
+    if (!writing) {
+        save();
+        return;
+    }
+    QPointer<Document> self(this);
+    const bool started = DocumentController::sharedDocumentController().runWriting(
+        this, std::move(writing), [self, save, didSave](const Error& error) {
+            if (!self)
+                return;
+            if (error.description.isEmpty()) {
+                save();
+                return;
+            }
+            // Cancelled, or stopped by a quit: nothing was saved, and nothing is said.
+            if (error.domain != CancelledErrorDomain)
+                self->presentError(Failure::Saving, error);
+            if (didSave)
+                didSave(false);
+        });
+    // (A save of the document runs already: this one is not made.)
+    if (!started && didSave)
+        didSave(false);
 }
 
 void Document::askWhereToSaveMissingFile(std::function<void(bool)> didSave)
@@ -354,12 +393,12 @@ void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
                 didSave(false);
             return;
         }
-        Error error;
-        const bool saved = !path.isNull() && saveToFile(path, type, SaveAsOperation, &error);
-        if (!path.isNull() && !saved)
-            presentError(Failure::Saving, error);
-        if (didSave)
-            didSave(saved);
+        if (path.isNull()) {
+            if (didSave)
+                didSave(false);
+            return;
+        }
+        saveFromCommand(path, type, SaveAsOperation, didSave);
     });
 }
 
@@ -374,14 +413,47 @@ void Document::refuseToReplaceOpenDocument(const QString& path)
     alert.beginSheetModalForWindow(appropriateWindowForDocModalOperations(), {});
 }
 
+std::unique_ptr<DocumentReading> Document::beginReverting(const QString& path, const QString& type)
+{
+    Q_UNUSED(path);
+    Q_UNUSED(type);
+    return nullptr;
+}
+
+bool Document::revertWithReading(DocumentReading& reading, Error* error)
+{
+    Q_UNUSED(reading);
+    return Error::fail(
+        error, FileErrorDomain, QFileDevice::ReadError,
+        QStringLiteral("\"%1\" cannot be read.").arg(QDir::toNativeSeparators(_fileName)));
+}
+
 void Document::revertDocumentToSaved()
 {
     if (_fileName.isNull())
         return;
+    std::unique_ptr<DocumentReading> reading = beginReverting(_fileName, _fileType);
     Error error;
-    // A reading the user cancelled leaves the document as it was, and says nothing.
-    if (!revertToContentsOfFile(_fileName, _fileType, &error)
-        && error.domain != CancelledErrorDomain)
+    if (reading && reading->isLong()) {
+        QPointer<Document> self(this);
+        DocumentController::sharedDocumentController().runReverting(
+            this, std::move(reading), [self](DocumentReading& read, const Error& readError) {
+                Error failure = readError;
+                if (!self
+                    || (failure.description.isEmpty() && self->revertWithReading(read, &failure)))
+                    return;
+                // A reading the user cancelled leaves the document as it was, and says
+                // nothing.
+                if (failure.domain != CancelledErrorDomain)
+                    self->presentError(Failure::Reverting, failure);
+            });
+        return;
+    }
+    WorkProgress progress;
+    const bool reverted =
+        reading ? reading->read(progress, &error) && revertWithReading(*reading, &error)
+                : revertToContentsOfFile(_fileName, _fileType, &error);
+    if (!reverted)
         presentError(Failure::Reverting, error);
 }
 

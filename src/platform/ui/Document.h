@@ -46,6 +46,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -54,6 +55,26 @@ namespace platform {
 struct Error;
 class UndoManager;
 class WindowController;
+class WorkProgress;
+
+// The long part of a save (a large document's contents written aside), run before the save
+// itself on a worker thread, as an operation of the document controller with its progress
+// on the document's window; the save that follows puts what was written in place. Made on
+// the main thread for one save by Document::beginWriting(); it lives until that save has
+// ended.
+class DocumentWriting
+{
+public:
+    virtual ~DocumentWriting() = default;
+    // What the progress window says while write() runs.
+    virtual QString progressMessage() const = 0;
+    // On a worker thread (nothing but the writing's own data is touched there): tells
+    // `progress` how far it is and stops soon after it is cancelled; false and the reason
+    // when it cannot write or was stopped.
+    virtual bool write(WorkProgress& progress, Error* error) = 0;
+};
+
+class DocumentReading;
 
 class Document : public QObject, public Responder
 {
@@ -101,6 +122,21 @@ public:
     QString savingPath() const { return _savingPath; }
     // Reads the file again (readFromFile()) and clears the change count.
     virtual bool revertToContentsOfFile(const QString& path, const QString& type, Error* error);
+    // The reading of the file for Revert in the two steps of an open (DocumentReading), so
+    // that a long one runs as an operation of the document controller, its progress on the
+    // document's window; nullptr (the base) when the file is read at once
+    // (revertToContentsOfFile()).
+    virtual std::unique_ptr<DocumentReading> beginReverting(const QString& path,
+                                                            const QString& type);
+    // After such a reading: what was read loaded into the document, its change count
+    // cleared; false and the reason, the document as it was.
+    virtual bool revertWithReading(DocumentReading& reading, Error* error);
+    // The long part of a save as the type, when it has one; nullptr (the base) when it has
+    // none. The save commands (Save, Save As, the save of closing) run it first, then the
+    // save (saveToFile()), which uses what it wrote; Cancel or a quit meanwhile saves
+    // nothing.
+    virtual std::unique_ptr<DocumentWriting> beginWriting(const QString& type,
+                                                          SaveOperationType operation);
 
     // --- Types ---
     // The extension files of the type get; empty when the document writes no such type.
@@ -136,7 +172,8 @@ public:
     // Save As proposing the path (with the type's extension) and saving as the type.
     void saveDocumentAs(const QString& proposedPath, const QString& type,
                         std::function<void(bool)> didSave);
-    // Reads the document's file again, dropping the changes.
+    // Reads the document's file again, dropping the changes (a long reading as an
+    // operation, see beginReverting()).
     void revertDocumentToSaved();
     // Whether the save panel offers a choice of type; when it does not, the file gets the
     // document's type.
@@ -207,6 +244,10 @@ private:
     void commitEditing();
     // Saves to the document's file as it is named, and shows a failure.
     void saveToOwnFile(std::function<void(bool)> didSave);
+    // A save of a command: its long part first (beginWriting()), then saveToFile(); a
+    // failure shown, and didSave told whether it saved.
+    void saveFromCommand(const QString& path, const QString& type, SaveOperationType operation,
+                         std::function<void(bool)> didSave);
     // The alert of a file that is gone, and the save its answer asks for.
     void askWhereToSaveMissingFile(std::function<void(bool)> didSave);
     // The alert of a Save As onto the file of another open document.

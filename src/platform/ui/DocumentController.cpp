@@ -3,6 +3,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/DocumentFileDialog.h"
@@ -11,8 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -50,7 +54,137 @@ void storeRecentPaths(const QStringList& paths)
     UserDefaults::standardUserDefaults().setObject(list, RecentDocumentsKey);
 }
 
+// Whether the two paths name one file: cleaned and absolute, or through links.
+bool sameFile(const QString& path, const QString& other)
+{
+    if (path.isEmpty() || other.isEmpty())
+        return false;
+    if (cleanAbsolute(path) == cleanAbsolute(other))
+        return true;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return !real.isEmpty() && QFileInfo(other).canonicalFilePath() == real;
+}
+
+Error cancelledOpening(const QString& path)
+{
+    return Error{
+        CancelledErrorDomain, 0,
+        QStringLiteral("The opening of \"%1\" was cancelled.").arg(QFileInfo(path).fileName())};
+}
+
+// A reading by the program's one-step reader: all of it at once, on the main thread.
+class ReadingAtOnce : public DocumentReading
+{
+public:
+    using Read = std::function<std::unique_ptr<Document>(const QString&, const QString&, Error*)>;
+    ReadingAtOnce(const QString& path, const QString& type, Read read)
+        : _path(path), _type(type), _read(std::move(read))
+    {}
+    bool read(WorkProgress&, Error* error) override
+    {
+        _document = _read ? _read(_path, _type, error) : nullptr;
+        return bool(_document);
+    }
+    std::unique_ptr<Document> makeDocument(Error*) override { return std::move(_document); }
+
+private:
+    QString _path;
+    QString _type;
+    Read _read;
+    std::unique_ptr<Document> _document;
+};
+
+// The window a sheet goes on: the given one's, while it is shown.
+QWidget* shownWindow(QWidget* window)
+{
+    QWidget* top = window ? window->window() : nullptr;
+    return top && top->isVisible() ? top : nullptr;
+}
+
 } // namespace
+
+// A long open or save under way: its work on a worker thread, the progress window, and
+// who learns its end.
+struct DocumentController::Operation
+{
+    enum class Kind { Open, Save, Revert };
+    Kind kind = Kind::Open;
+    quint64 number = 0;
+    // An open: the file, its reading and the requests for it.
+    QString path;
+    std::unique_ptr<DocumentReading> reading;
+    QList<OpenRequest> requests;
+    // A save or a revert: the document, its writing or reading, and who learns the end.
+    QPointer<Document> document;
+    std::unique_ptr<DocumentWriting> writing;
+    std::function<void(const Error&)> didWrite;
+    std::function<void(DocumentReading&, const Error&)> didRead;
+    // Run on the worker; its result and reason read once it has ended.
+    std::function<bool(WorkProgress&, Error*)> work;
+    WorkProgress progress;
+    bool done = false;
+    Error error;
+    std::unique_ptr<QThread> thread;
+    ProgressWindow* window = nullptr;
+    // The window the progress is a sheet of, while it is one.
+    QPointer<QWidget> host;
+    bool onHost = false;
+    QTimer* shown = nullptr;
+
+    bool isOpen() const { return kind == Kind::Open; }
+
+    // The worker stopped and waited for; the progress window gone.
+    void stop()
+    {
+        if (thread) {
+            thread->wait();
+            thread.reset();
+        }
+        delete shown;
+        shown = nullptr;
+        if (window) {
+            if (done && !progress.isCancelled())
+                window->setValue(progress.fraction());
+            window->endProgressWindow();
+            window = nullptr;
+        }
+    }
+
+    // Tells whoever asked that the operation stopped without its result.
+    void tellStopped()
+    {
+        if (isOpen()) {
+            const Error error = cancelledOpening(path);
+            for (const OpenRequest& request : std::as_const(requests)) {
+                if (request.didOpen)
+                    request.didOpen(nullptr, error);
+            }
+        } else if (kind == Kind::Save && didWrite) {
+            didWrite(Error{CancelledErrorDomain, 0, QStringLiteral("The saving was stopped.")});
+        } else if (kind == Kind::Revert && didRead) {
+            didRead(*reading,
+                    Error{CancelledErrorDomain, 0, QStringLiteral("The reverting was stopped.")});
+        }
+    }
+
+    // The reason of a failure, which a worker that gives none still leaves the user.
+    Error failure() const
+    {
+        Error reason = error;
+        if (reason.description.isEmpty())
+            reason.description =
+                dialogString(kind == Kind::Save ? "The document could not be written."
+                                                : "The file is damaged or not a document.");
+        return reason;
+    }
+};
+
+DocumentController::DocumentController() = default;
+
+DocumentController::~DocumentController()
+{
+    stopOperations();
+}
 
 DocumentController& DocumentController::sharedDocumentController()
 {
@@ -91,18 +225,35 @@ void DocumentController::removeDocument(Document* document)
 
 Document* DocumentController::documentForFileName(const QString& path) const
 {
-    const QString wanted = cleanAbsolute(path);
-    // Where links lead, for files that exist.
-    const QString real = QFileInfo(path).canonicalFilePath();
     for (Document* document : _documents) {
-        const QString name = document->fileName();
-        if (name.isEmpty())
-            continue;
-        if (cleanAbsolute(name) == wanted
-            || (!real.isEmpty() && QFileInfo(name).canonicalFilePath() == real))
+        if (sameFile(path, document->fileName()))
             return document;
     }
     return nullptr;
+}
+
+DocumentController::Operation* DocumentController::openingForFileName(const QString& path) const
+{
+    for (Operation* operation : _operations) {
+        if (operation->isOpen() && sameFile(path, operation->path))
+            return operation;
+    }
+    return nullptr;
+}
+
+bool DocumentController::isOpeningFile(const QString& path) const
+{
+    return openingForFileName(path) != nullptr;
+}
+
+QStringList DocumentController::filesBeingOpened() const
+{
+    QStringList paths;
+    for (const Operation* operation : _operations) {
+        if (operation->isOpen())
+            paths << operation->path;
+    }
+    return paths;
 }
 
 void DocumentController::addAndShowDocument(Document* document)
@@ -122,23 +273,6 @@ Document* DocumentController::openUntitledDocument()
     Document* made = document.release();
     addAndShowDocument(made);
     return made;
-}
-
-Document* DocumentController::openDocumentWithContentsOfFile(const QString& path, Error* error)
-{
-    Error reason;
-    if (Document* document = readDocument(path, &reason))
-        return document;
-    if (error)
-        *error = reason;
-    if (reason.domain == CancelledErrorDomain)
-        return nullptr;
-    Alert alert;
-    alert.messageText = dialogString("The document \u201c%1\u201d could not be opened.")
-                            .arg(QFileInfo(path).fileName());
-    alert.informativeText = reason.description;
-    alert.runModal();
-    return nullptr;
 }
 
 QStringList DocumentController::recentDocumentPaths() const
@@ -172,39 +306,275 @@ void DocumentController::clearRecentDocuments()
     UserDefaults::standardUserDefaults().removeObjectForKey(RecentDocumentsKey);
 }
 
-Document* DocumentController::readDocument(const QString& path, Error* error)
+Document* DocumentController::openDocumentWithContentsOfFile(const QString& path, Error* error)
+{
+    return openDocumentWithContentsOfFile(path, error, OpenRequest());
+}
+
+Document* DocumentController::openDocumentWithContentsOfFile(const QString& path, Error* error,
+                                                             const OpenRequest& request)
 {
     if (Document* open = documentForFileName(path)) {
         open->showWindows();
-        noteNewRecentDocument(open->fileName());
+        if (request.takesFile)
+            noteNewRecentDocument(open->fileName());
+        if (request.didOpen)
+            request.didOpen(open, Error());
         return open;
+    }
+    // Read once: a second request waits for the reading under way.
+    if (Operation* opening = openingForFileName(path)) {
+        opening->requests.append(request);
+        if (opening->window)
+            opening->window->bringForward();
+        return nullptr;
     }
     // A save cut short may have left the file under a hidden name only: mend that first.
     Document::recoverInterruptedSave(path);
     const QFileInfo file(path);
-    if (!file.exists() && !file.isSymLink()) {
-        Error::fail(error, QStringLiteral("DocumentErrorDomain"), 0,
-                    dialogString("The file does not exist."));
-        return nullptr;
-    }
+    Error failure;
     const QString type = typeForFileName(path);
-    if (type.isEmpty() || !_types.read) {
-        Error::fail(error, QStringLiteral("DocumentErrorDomain"), 0,
+    if (!file.exists() && !file.isSymLink())
+        Error::fail(&failure, QStringLiteral("DocumentErrorDomain"), 0,
+                    dialogString("The file does not exist."));
+    else if (type.isEmpty() || !(_types.read || _types.beginReading))
+        Error::fail(&failure, QStringLiteral("DocumentErrorDomain"), 0,
                     dialogString("The file is not of a type this program opens."));
+    if (!failure.description.isEmpty())
+        return endOpen(path, nullptr, false, failure, {request}, error);
+    std::unique_ptr<DocumentReading> reading = readingOfFile(path, type);
+    if (reading->isLong()) {
+        auto* opening = new Operation;
+        opening->kind = Operation::Kind::Open;
+        opening->path = path;
+        opening->reading = std::move(reading);
+        opening->requests = {request};
+        DocumentReading* read = opening->reading.get();
+        opening->work = [read](WorkProgress& progress, Error* error) {
+            return read->read(progress, error);
+        };
+        const QString name = QFileInfo(path).fileName();
+        const QString message = read->progressMessage();
+        startOperation(opening, dialogString("Opening \u201c%1\u201d").arg(name),
+                       message.isEmpty() ? dialogString("Reading \u201c%1\u201d\u2026").arg(name)
+                                         : message,
+                       request.window);
         return nullptr;
     }
-    std::unique_ptr<Document> document = _types.read(path, type, error);
+    WorkProgress progress;
+    const bool read = reading->read(progress, &failure);
+    return endOpen(path, reading.get(), read, failure, {request}, error);
+}
+
+std::unique_ptr<DocumentReading> DocumentController::readingOfFile(const QString& path,
+                                                                   const QString& type)
+{
+    if (_types.beginReading)
+        return _types.beginReading(path, type);
+    return std::make_unique<ReadingAtOnce>(path, type, _types.read);
+}
+
+void DocumentController::startOperation(Operation* operation, const QString& title,
+                                        const QString& message, QWidget* host)
+{
+    static quint64 operations = 0;
+    operation->number = ++operations;
+    _operations.append(operation);
+    operation->host = shownWindow(host);
+    operation->onHost = operation->host;
+    operation->window = ProgressWindow::startProgressWindowWithTitle(title, 1.0, operation->host);
+    if (operation->window) {
+        // An open leaves the window it came from alone: the user goes on working there,
+        // or quits.
+        if (operation->isOpen())
+            operation->window->setLeavesWindowAnswering();
+        operation->window->setMessage(message);
+        operation->window->setCancelAction([operation] { operation->progress.cancel(); });
+        // How far the work is, and the window it shows on, looked at a few times a second.
+        operation->shown = new QTimer(this);
+        operation->shown->setInterval(100);
+        connect(operation->shown, &QTimer::timeout, this, [this, operation] {
+            if (operation->window && operation->progress.fraction() != operation->window->value())
+                operation->window->setValue(operation->progress.fraction());
+            placeProgress(operation);
+        });
+        operation->shown->start();
+    }
+    operation->thread.reset(QThread::create([operation] {
+        operation->done = operation->work(operation->progress, &operation->error);
+    }));
+    const quint64 number = operation->number;
+    // The end arrives on the main thread, for the operation still under way (not one that
+    // was stopped meanwhile).
+    connect(
+        operation->thread.get(), &QThread::finished, this,
+        [this, number] {
+            for (Operation* under : std::as_const(_operations)) {
+                if (under->number == number) {
+                    operationEnded(under);
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
+    operation->thread->start();
+}
+
+void DocumentController::placeProgress(Operation* operation)
+{
+    // The window the progress was a sheet of closed: the progress goes on in a window of
+    // its own, where the user finds it, and the work still ends as it would have.
+    if (!operation->window || !operation->onHost
+        || (operation->host && operation->host->isVisible()))
+        return;
+    operation->onHost = false;
+    operation->host = nullptr;
+    operation->window->moveToWindow(nullptr);
+}
+
+void DocumentController::operationEnded(Operation* operation)
+{
+    _operations.removeOne(operation);
+    std::unique_ptr<Operation> ended(operation);
+    ended->stop();
+    const bool stopped = ended->progress.isCancelled();
+    if (stopped) {
+        ended->tellStopped();
+    } else if (ended->isOpen()) {
+        endOpen(ended->path, ended->reading.get(), ended->done, ended->error, ended->requests,
+                nullptr);
+    } else if (ended->kind == Operation::Kind::Save && ended->didWrite) {
+        ended->didWrite(ended->done ? Error() : ended->failure());
+    } else if (ended->kind == Operation::Kind::Revert && ended->didRead) {
+        ended->didRead(*ended->reading, ended->done ? Error() : ended->failure());
+    }
+    if (ended->isOpen())
+        Q_EMIT openingEnded();
+}
+
+void DocumentController::stopOperations()
+{
+    const QList<Operation*> operations = std::exchange(_operations, {});
+    // Every worker told first, so that they stop side by side.
+    for (Operation* operation : operations)
+        operation->progress.cancel();
+    bool opens = false;
+    for (Operation* operation : operations) {
+        std::unique_ptr<Operation> ended(operation);
+        ended->stop();
+        ended->tellStopped();
+        opens = opens || ended->isOpen();
+    }
+    if (opens)
+        Q_EMIT openingEnded();
+}
+
+bool DocumentController::startDocumentOperation(Operation* operation, const QString& title,
+                                                const QString& message)
+{
+    Document* document = operation->document;
+    for (Operation* under : std::as_const(_operations)) {
+        if (under->document == document) {
+            if (under->window)
+                under->window->bringForward();
+            delete operation;
+            return false;
+        }
+    }
+    startOperation(operation, title.arg(document->displayName()), message,
+                   document->appropriateWindowForDocModalOperations());
+    return true;
+}
+
+bool DocumentController::runWriting(Document* document, std::unique_ptr<DocumentWriting> writing,
+                                    std::function<void(const Error&)> didWrite)
+{
+    auto* saving = new Operation;
+    saving->kind = Operation::Kind::Save;
+    saving->document = document;
+    saving->writing = std::move(writing);
+    saving->didWrite = std::move(didWrite);
+    DocumentWriting* written = saving->writing.get();
+    saving->work = [written](WorkProgress& progress, Error* error) {
+        return written->write(progress, error);
+    };
+    return startDocumentOperation(saving, dialogString("Saving \u201c%1\u201d"),
+                                  written->progressMessage());
+}
+
+bool DocumentController::runReverting(Document* document, std::unique_ptr<DocumentReading> reading,
+                                      std::function<void(DocumentReading&, const Error&)> didRead)
+{
+    auto* reverting = new Operation;
+    reverting->kind = Operation::Kind::Revert;
+    reverting->document = document;
+    reverting->reading = std::move(reading);
+    reverting->didRead = std::move(didRead);
+    DocumentReading* read = reverting->reading.get();
+    reverting->work = [read](WorkProgress& progress, Error* error) {
+        return read->read(progress, error);
+    };
+    const QString message = read->progressMessage();
+    return startDocumentOperation(
+        reverting, dialogString("Reverting \u201c%1\u201d"),
+        message.isEmpty()
+            ? dialogString("Reading \u201c%1\u201d\u2026").arg(document->displayName())
+            : message);
+}
+
+bool DocumentController::isSavingDocument(const Document* document) const
+{
+    return std::any_of(_operations.cbegin(), _operations.cend(), [document](const Operation* o) {
+        return o->kind == Operation::Kind::Save && o->document == document;
+    });
+}
+
+Document* DocumentController::endOpen(const QString& path, DocumentReading* reading, bool read,
+                                      Error error, const QList<OpenRequest>& requests,
+                                      Error* errorOut)
+{
+    const bool takesFile = std::any_of(requests.cbegin(), requests.cend(),
+                                       [](const OpenRequest& r) { return r.takesFile; });
+    Document* document = nullptr;
+    if (read) {
+        // (Opened by another road while it was read: that one.)
+        document = takesFile ? documentForFileName(path) : nullptr;
+        if (document) {
+            document->showWindows();
+        } else if (std::unique_ptr<Document> made = reading->makeDocument(&error)) {
+            document = made.release();
+            for (const OpenRequest& request : requests) {
+                if (request.beforeShowing)
+                    request.beforeShowing(*document);
+            }
+            addAndShowDocument(document);
+            if (takesFile)
+                document->setFileName(path);
+        }
+        if (document && takesFile)
+            noteNewRecentDocument(path);
+    }
     if (!document) {
         // A reader that gives no reason still leaves the user one.
-        if (error && error->description.isEmpty())
-            error->description = dialogString("The file is damaged or not a document.");
-        return nullptr;
+        if (error.description.isEmpty())
+            error.description = dialogString("The file is damaged or not a document.");
+        if (errorOut)
+            *errorOut = error;
+        if (error.domain != CancelledErrorDomain
+            && std::any_of(requests.cbegin(), requests.cend(),
+                           [](const OpenRequest& r) { return r.alertsFailure; })) {
+            Alert alert;
+            alert.messageText = dialogString("The document \u201c%1\u201d could not be opened.")
+                                    .arg(QFileInfo(path).fileName());
+            alert.informativeText = error.description;
+            alert.runModal();
+        }
     }
-    Document* read = document.release();
-    addAndShowDocument(read);
-    read->setFileName(path);
-    noteNewRecentDocument(path);
-    return read;
+    for (const OpenRequest& request : requests) {
+        if (request.didOpen)
+            request.didOpen(document, document ? Error() : error);
+    }
+    return document;
 }
 
 void DocumentController::openDocument(QWidget* window, const QStringList& others,
@@ -215,23 +585,22 @@ void DocumentController::openDocument(QWidget* window, const QStringList& others
     openInUsersFolder(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, others, openOthers, window] {
-        // Read once the panel is gone: a reading may run the event loop (its progress sheet),
-        // which must not find the panel half closed.
+        // Read once the panel is gone: a long reading's progress is a sheet of the window,
+        // which the panel must have left.
         const QStringList paths = dialog->selectedDocumentPaths();
         QPointer<QWidget> from(window);
         QMetaObject::invokeMethod(
             this,
             [this, paths, others, openOthers, from] {
                 QStringList handedOn;
-                // A reader's progress shows on the window the command came from.
-                ProgressWindow::setCommandWindow(from);
-                const auto opened = qScopeGuard([] { ProgressWindow::setCommandWindow(nullptr); });
+                OpenRequest request;
+                request.window = from;
                 // Each failure is reported as it happens; the other files still open.
                 for (const QString& path : paths) {
                     if (openOthers && others.contains(QFileInfo(path).suffix()))
                         handedOn << path;
                     else
-                        openDocumentWithContentsOfFile(path);
+                        openDocumentWithContentsOfFile(path, nullptr, request);
                 }
                 if (!handedOn.isEmpty())
                     openOthers(handedOn);
@@ -271,6 +640,7 @@ void DocumentController::reviewNext(QList<Document*> remaining, std::function<vo
 
 void DocumentController::closeAllDocuments()
 {
+    stopOperations();
     const QList<Document*> documents = _documents;
     for (Document* document : documents) {
         document->close();

@@ -5,18 +5,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -26,12 +24,6 @@ ProgressWindow::Monitor& monitor()
 {
     static ProgressWindow::Monitor instance;
     return instance;
-}
-
-QPointer<QWidget>& commandWindow()
-{
-    static QPointer<QWidget> window;
-    return window;
 }
 
 // The bar counts in thousandths of the maximum, so real values show smoothly.
@@ -45,6 +37,11 @@ struct ProgressWindow::Widgets
     QLabel* message = nullptr;
     QProgressBar* bar = nullptr;
     QPushButton* cancel = nullptr;
+    // What Cancel runs, and whether the user chose it.
+    std::function<void()> cancelAction;
+    bool cancelled = false;
+    // Whether the window it is a sheet of goes on answering (setLeavesWindowAnswering()).
+    bool leavesWindowAnswering = false;
 };
 
 void ProgressWindow::setMonitor(Monitor newMonitor)
@@ -66,19 +63,32 @@ ProgressWindow* ProgressWindow::startProgressWindowWithTitle(const QString& titl
 ProgressWindow::ProgressWindow(const QString& title, double maximum, QWidget* documentWindow)
     : _title(title), _maximum(maximum), _widgets(std::make_unique<Widgets>())
 {
+    makeDialog(documentWindow);
+}
+
+void ProgressWindow::makeDialog(QWidget* documentWindow)
+{
     QWidget* parent = documentWindow ? documentWindow->window() : nullptr;
     auto* dialog = new QDialog(parent, parent ? Qt::Sheet : Qt::Dialog);
-    dialog->setWindowTitle(title);
-    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    dialog->setWindowTitle(_title);
+    dialog->setWindowModality(parent && !_widgets->leavesWindowAnswering ? Qt::WindowModal
+                                                                         : Qt::NonModal);
     auto* layout = new QVBoxLayout(dialog);
     _widgets->message = new QLabel(dialog);
+    // Names in the message are the user's: shown as they are, never as markup.
+    _widgets->message->setTextFormat(Qt::PlainText);
     _widgets->message->setMinimumWidth(320);
     _widgets->bar = new QProgressBar(dialog);
     _widgets->bar->setTextVisible(false);
     _widgets->bar->setRange(0, BarSteps);
     layout->addWidget(_widgets->message);
     layout->addWidget(_widgets->bar);
+    _widgets->cancel = nullptr;
     _widgets->dialog = dialog;
+    if (_widgets->cancelAction)
+        addCancelButton();
+    showState();
+    dialog->adjustSize();
     dialog->show();
     dialog->repaint();
 }
@@ -88,17 +98,24 @@ ProgressWindow::~ProgressWindow()
     delete _widgets->dialog.data();
 }
 
+void ProgressWindow::showState()
+{
+    if (!_widgets->dialog)
+        return;
+    _widgets->message->setText(_message);
+    if (_indeterminate) {
+        _widgets->bar->setRange(0, 0);
+    } else {
+        _widgets->bar->setRange(0, BarSteps);
+        const double fraction = _maximum > 0 ? std::clamp(_value / _maximum, 0.0, 1.0) : 0.0;
+        _widgets->bar->setValue(int(std::lround(fraction * BarSteps)));
+    }
+}
+
 void ProgressWindow::changed(Change change)
 {
     if (_widgets->dialog) {
-        _widgets->message->setText(_message);
-        if (_indeterminate) {
-            _widgets->bar->setRange(0, 0);
-        } else {
-            _widgets->bar->setRange(0, BarSteps);
-            const double fraction = _maximum > 0 ? std::clamp(_value / _maximum, 0.0, 1.0) : 0.0;
-            _widgets->bar->setValue(int(std::lround(fraction * BarSteps)));
-        }
+        showState();
         _widgets->dialog->repaint();
     }
     if (monitor())
@@ -110,22 +127,30 @@ bool ProgressWindow::isCancellable() const
     return _widgets->cancel;
 }
 
-void ProgressWindow::addCancelButton(std::function<void()> cancel)
+void ProgressWindow::setCancelAction(std::function<void()> cancel)
+{
+    _widgets->cancelAction = std::move(cancel);
+    if (_widgets->dialog && !_widgets->cancel)
+        addCancelButton();
+}
+
+void ProgressWindow::addCancelButton()
 {
     QDialog* dialog = _widgets->dialog;
-    if (!dialog)
-        return;
     auto* buttons = new QDialogButtonBox(dialog);
-    _widgets->cancel = buttons->addButton(
+    QPushButton* button = buttons->addButton(
         LocalizedString(QStringLiteral("Cancel"), QStringLiteral("DialogStrings")),
         QDialogButtonBox::RejectRole);
+    _widgets->cancel = button;
+    button->setEnabled(!_widgets->cancelled);
     dialog->layout()->addWidget(buttons);
-    QPushButton* button = _widgets->cancel;
     // Escape and the window's close box cancel too; the window stays until the work has
     // stopped.
-    const auto cancelled = [button, cancel] {
+    Widgets* widgets = _widgets.get();
+    const auto cancelled = [widgets, button] {
         button->setEnabled(false);
-        cancel();
+        if (!std::exchange(widgets->cancelled, true))
+            widgets->cancelAction();
     };
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, cancelled);
     QObject::connect(dialog, &QDialog::rejected, dialog, [dialog, cancelled] {
@@ -135,42 +160,44 @@ void ProgressWindow::addCancelButton(std::function<void()> cancel)
     dialog->adjustSize();
 }
 
-void ProgressWindow::setCommandWindow(QWidget* window)
+void ProgressWindow::setLeavesWindowAnswering()
 {
-    commandWindow() = window;
+    if (std::exchange(_widgets->leavesWindowAnswering, true) || !_widgets->dialog)
+        return;
+    // (A shown window takes another modality only once shown again.)
+    QDialog* dialog = _widgets->dialog;
+    const bool shown = dialog->isVisible();
+    dialog->hide();
+    dialog->setWindowModality(Qt::NonModal);
+    if (shown)
+        dialog->show();
 }
 
-bool ProgressWindow::runWithCancel(const QString& title, const QString& message,
-                                   QWidget* documentWindow, const std::function<void(Work&)>& work)
+QWidget* ProgressWindow::documentWindow() const
 {
-    Work told;
-    ProgressWindow* window = startProgressWindowWithTitle(
-        title, 1.0, documentWindow ? documentWindow : commandWindow().data());
-    if (!window) {
-        work(told);
-        return !told.isCancelled();
+    return _widgets->dialog ? _widgets->dialog->parentWidget() : nullptr;
+}
+
+void ProgressWindow::moveToWindow(QWidget* documentWindow)
+{
+    // Made again where it goes: a sheet cannot become a window of its own in place.
+    delete _widgets->dialog.data();
+    makeDialog(documentWindow);
+}
+
+void ProgressWindow::bringForward()
+{
+    QDialog* dialog = _widgets->dialog;
+    if (!dialog)
+        return;
+    if (QWidget* parent = dialog->parentWidget()) {
+        parent->show();
+        parent->raise();
+        parent->activateWindow();
     }
-    window->setMessage(message);
-    window->addCancelButton([&told] { told.cancel(); });
-    QEventLoop loop;
-    QTimer shown;
-    shown.setInterval(100);
-    QObject::connect(&shown, &QTimer::timeout, &loop, [window, &told] {
-        if (told.fraction() != window->value())
-            window->setValue(told.fraction());
-    });
-    std::unique_ptr<QThread> thread(QThread::create([&work, &told] { work(told); }));
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
-    thread->start();
-    shown.start();
-    loop.exec();
-    thread->wait();
-    const bool cancelled = told.isCancelled();
-    if (!cancelled)
-        window->setValue(told.fraction());
-    window->endProgressWindow();
-    return !cancelled;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void ProgressWindow::setValue(double value)

@@ -1,22 +1,24 @@
 #pragma once
 
-// A progress window for work that runs on the main thread: a title, a message, and a bar
-// from 0 to a maximum, or an indeterminate one. Started on a document window it is a sheet
-// of that window; without one it is a small window of its own. Each change redraws the
-// window at once, since the work that drives it keeps the event loop from running.
+// A progress window: a title, a message, and a bar from 0 to a maximum, or an
+// indeterminate one. Started on a document window it is a sheet of that window; without
+// one it is a small window of its own. Each change redraws the window at once, so work that
+// runs on the main thread and keeps the event loop from running still shows how far it is.
 //
 // startProgressWindowWithTitle() hands out a window that lives until endProgressWindow();
 // callers that get none go on without one.
 //
-// runWithCancel() is for work that runs on a worker thread instead: the window, with a
-// Cancel button, shows how far the work is while the program goes on answering.
+// Work that runs on a worker thread instead is an operation its controller owns: the
+// controller shows the window, gives it a Cancel button (setCancelAction()), sets the bar
+// as the work tells it how far it is, and ends the window when the work has stopped; the
+// event loop runs meanwhile. Should the window it is a sheet of close, the controller moves
+// it (moveToWindow()).
 //
 // Tests watch progress through a monitor set for the process: it sees every window's state
 // after each change.
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -24,44 +26,11 @@ class QWidget;
 
 namespace platform {
 
-// The domain of the error of work the user cancelled (runWithCancel()): a failure nobody is
-// told of.
-inline const QString CancelledErrorDomain = QStringLiteral("CancelledErrorDomain");
-
 class ProgressWindow
 {
 public:
     enum class Change { Started, Value, Message, Indeterminate, Ended };
     using Monitor = std::function<void(const ProgressWindow& window, Change change)>;
-
-    // What work run by runWithCancel() is told, from its own thread.
-    class Work
-    {
-    public:
-        // How far the work is, from 0 to 1.
-        void setFraction(double fraction) { _fraction.store(fraction); }
-        double fraction() const { return _fraction.load(); }
-        // Whether the user cancelled: the work stops as soon as it can.
-        bool isCancelled() const { return _cancelled.load(); }
-        void cancel() { _cancelled.store(true); }
-
-    private:
-        std::atomic<double> _fraction{0.0};
-        std::atomic<bool> _cancelled{false};
-    };
-
-    // Runs `work` on a worker thread with a progress window titled `title` (a sheet on
-    // `documentWindow` when given) showing `message`, a bar and a Cancel button, the event
-    // loop running meanwhile, so every window goes on answering; returns once the work has
-    // returned: true when it ran to its end, false when the user cancelled it (the window's
-    // Cancel, or Escape). Without a screen the work runs on the calling thread, unseen.
-    // Given no window, the window of the command under way (setCommandWindow()) is taken.
-    static bool runWithCancel(const QString& title, const QString& message, QWidget* documentWindow,
-                              const std::function<void(Work&)>& work);
-    // The window the command under way was chosen in, for work it starts that is given no
-    // window (the Open command sets it while the documents chosen are read); nullptr when
-    // none.
-    static void setCommandWindow(QWidget* window);
 
     // nullptr when no window can be shown (no application with a screen).
     static ProgressWindow* startProgressWindowWithTitle(const QString& title, double maximum,
@@ -78,8 +47,24 @@ public:
     double value() const { return _value; }
     QString message() const { return _message; }
     bool isIndeterminate() const { return _indeterminate; }
-    // Whether the window has a Cancel button (runWithCancel()).
+    // Whether the window has a Cancel button.
     bool isCancellable() const;
+
+    // Gives the window a Cancel button, which Escape and the window's close box press too:
+    // `cancel` runs once, when the user first chooses it; the window stays until the work
+    // has stopped and it is ended.
+    void setCancelAction(std::function<void()> cancel);
+    // The window it is a sheet of goes on answering (its menus, Quit among them), for work
+    // that leaves that window alone, as the opening of another document does; it stays
+    // in front of that window.
+    void setLeavesWindowAnswering();
+    // The window shown as a sheet of another document window, or as a window of its own
+    // (nullptr), with what it shows.
+    void moveToWindow(QWidget* documentWindow);
+    // The window it is a sheet of; nullptr for a window of its own.
+    QWidget* documentWindow() const;
+    // Brings the window forward, with the window it is a sheet of.
+    void bringForward();
 
     static void setMonitor(Monitor monitor);
 
@@ -88,7 +73,9 @@ private:
     ProgressWindow(const QString& title, double maximum, QWidget* documentWindow);
     ~ProgressWindow();
     void changed(Change change);
-    void addCancelButton(std::function<void()> cancel);
+    void showState();
+    void makeDialog(QWidget* documentWindow);
+    void addCancelButton();
 
     QString _title;
     double _maximum;

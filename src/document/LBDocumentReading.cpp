@@ -1,0 +1,237 @@
+#include "document/LBDocumentReading.h"
+
+#include "document/LBDocument.h"
+#include "platform/core/PiecewiseReading.h"
+#include "platform/core/Strings.h"
+#include "platform/core/WorkProgress.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include <unistd.h>
+
+using platform::Error;
+using platform::FileBound;
+
+namespace {
+
+QString dialogString(const QString& key)
+{
+    return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+}
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("\u201c%1\u201d").arg(name);
+}
+
+} // namespace
+
+LBDocumentReading::LBDocumentReading(const QString& path, const QString& type,
+                                     const FileBound& bound)
+    : _path(path), _name(QFileInfo(path).fileName()), _type(type), _bound(bound)
+{
+    if (!LBDocument::isDocumentType(type)) {
+        fail(nullptr, LBDocument::UnknownTypeError,
+             QStringLiteral("\"%1\" is not a type of document this program reads.").arg(type));
+        return;
+    }
+    _package = platform::FileWrapper::directoryWithPath(path);
+    if (!_package) {
+        fail(nullptr, LBDocument::NotAPackageError,
+             QStringLiteral("\"%1\" is not a document package: it is no folder.").arg(_name));
+        return;
+    }
+    const platform::FileWrapper* contents = _package->fileWrapper(ContentsName);
+    if (!contents || !contents->isRegularFile() || contents->path().isEmpty()) {
+        fail(nullptr, LBDocument::NoContentsError,
+             QStringLiteral("The document package \"%1\" holds no file \"%2\".")
+                 .arg(_name, ContentsName));
+        return;
+    }
+    // Opened once, here; what is checked and read is what was opened, whatever is put in
+    // its place meanwhile.
+    QString reason;
+    if (!platform::openOutsideFile(contents->path(), _contents, &reason)
+        || !platform::outsideFileWithin(
+            _contents, ContentsName, FileBound{std::numeric_limits<qint64>::max(), ""}, &reason)) {
+        fail(nullptr, LBDocument::NoContentsError, reason);
+        return;
+    }
+    const qint64 size = _contents.size();
+    _inPieces = size >= ReadInPiecesBytes;
+    // Read in pieces, the records take memory in proportion to their bytes: a file larger
+    // than the computer's memory could never be held.
+    if (_inPieces && size > machineMemoryBytes()) {
+        _inPieces = false;
+        fail(nullptr, LBDocument::NoContentsError,
+             QStringLiteral("The file %1 is %2, more than Veltrin reads as a document's contents "
+                            "on this computer (%3, its memory).")
+                 .arg(quoted(ContentsName), platform::readableFileSize(size),
+                      platform::readableFileSize(machineMemoryBytes())));
+    }
+}
+
+qint64 LBDocumentReading::machineMemoryBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * qint64(pageSize)
+                                     : std::numeric_limits<qint64>::max();
+}
+
+LBDocumentReading::~LBDocumentReading() = default;
+
+bool LBDocumentReading::fail(Error* error, int code, const QString& description)
+{
+    _failure = Error{LBDocumentErrorDomain, code, description};
+    if (error)
+        *error = _failure;
+    return false;
+}
+
+QString LBDocumentReading::progressMessage() const
+{
+    return dialogString(QStringLiteral("Reading the records of \u201c%1\u201d\u2026")).arg(_name);
+}
+
+bool LBDocumentReading::read(platform::WorkProgress& progress, Error* error)
+{
+    if (!_failure.description.isEmpty()) {
+        if (error)
+            *error = _failure;
+        return false;
+    }
+    try {
+        if (_inPieces) {
+            if (!readInPieces(progress, error))
+                return false;
+        } else {
+            QString reason;
+            std::optional<QByteArray> whole =
+                platform::readOutsideFile(_contents, ContentsName, _bound, &reason);
+            if (!whole)
+                return fail(error, LBDocument::NoContentsError, reason);
+            _text = std::move(*whole);
+        }
+    } catch (const std::bad_alloc&) {
+        _text.clear();
+        _records.reset();
+        return fail(error, LBDocument::NoContentsError,
+                    QStringLiteral("There is not enough memory to read the file %1 (%2).")
+                        .arg(quoted(ContentsName), platform::readableFileSize(_contents.size())));
+    }
+    _contents.close();
+    // An empty file is a damaged document, never an empty one: saving that would lose the
+    // design.
+    if (_text.trimmed().isEmpty())
+        return fail(error, LBDocument::NoContentsError,
+                    QStringLiteral("The file \"%1\" of the document package \"%2\" is empty.")
+                        .arg(ContentsName, _name));
+    _read = true;
+    return true;
+}
+
+bool LBDocumentReading::readInPieces(platform::WorkProgress& progress, Error* error)
+{
+    const auto cannotRead = [this, error] {
+        return fail(error, LBDocument::NoContentsError,
+                    QStringLiteral("The file %1 cannot be read: %2.")
+                        .arg(quoted(ContentsName), _contents.errorString()));
+    };
+    const auto notAPropertyList = [this, error](const QString& reason) {
+        return fail(error, LBDocument::NotAPropertyListError,
+                    QStringLiteral("The graphics list is not a property list: %1").arg(reason));
+    };
+    const auto stopped = [this, error] {
+        return Error::fail(error, platform::CancelledErrorDomain, 0,
+                           QStringLiteral("The opening of \"%1\" was cancelled.").arg(_name));
+    };
+    const qint64 size = _contents.size();
+    platform::ArchivedStringListReader records;
+    platform::PropertyListDataSplitter splitter(
+        RecordsKey, [&records](QByteArrayView bytes) { return records.read(bytes); });
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qint64 done = 0;
+    bool refused = false;
+    for (;;) {
+        if (progress.isCancelled())
+            return stopped();
+        const qint64 read = _contents.read(piece.data(), piece.size());
+        if (read < 0)
+            return cannotRead();
+        if (read == 0)
+            break;
+        if (!splitter.read(QByteArrayView(piece.constData(), read))) {
+            if (!splitter.error().isEmpty())
+                return notAPropertyList(splitter.error());
+            refused = true;
+            break;
+        }
+        // The records are bounded by the memory they take; the rest is read whole later.
+        if (splitter.restSize() > _bound.bytes)
+            return fail(error, LBDocument::NoContentsError,
+                        QStringLiteral("The file %1 is more than Veltrin reads as %2 (%3).")
+                            .arg(quoted(ContentsName), QString::fromUtf8(_bound.kind),
+                                 platform::readableFileSize(_bound.bytes)));
+        done += read;
+        progress.setFraction(size > 0 ? std::min(1.0, double(done) / double(size)) : 1.0);
+    }
+    if (!refused && !splitter.finish())
+        return notAPropertyList(splitter.error());
+    const int values = splitter.valuesHandedOn();
+    std::optional<QStringList> strings = values == 1 && !refused ? records.finish() : std::nullopt;
+    if (values > 0 && !strings) {
+        // Records of another form (or repeated) are read the way any text is, whole.
+        piece = QByteArray();
+        splitter.takeRest();
+        QString reason;
+        if (progress.isCancelled())
+            return stopped();
+        std::optional<QByteArray> whole;
+        if (_contents.seek(0))
+            whole = platform::readOutsideFile(_contents, ContentsName, _bound, &reason);
+        else
+            reason = _contents.errorString();
+        if (!whole)
+            return fail(error, LBDocument::NoContentsError, reason);
+        _text = std::move(*whole);
+        return true;
+    }
+    _text = splitter.takeRest();
+    _records = std::move(strings);
+    progress.setFraction(1.0);
+    return true;
+}
+
+std::unique_ptr<platform::Document> LBDocumentReading::makeDocument(Error* error)
+{
+    auto document = std::make_unique<LBDocument>();
+    document->setOpenedExistingFile(true);
+    if (!loadInto(*document, error))
+        return nullptr;
+    document->setFileName(QFileInfo(_path).absoluteFilePath());
+    document->setFileType(_type);
+    document->setAddsQuarnLabelControls(true);
+    return document;
+}
+
+bool LBDocumentReading::loadInto(LBDocument& document, Error* error)
+{
+    if (!_read) {
+        if (error)
+            *error =
+                _failure.description.isEmpty()
+                    ? Error{LBDocumentErrorDomain, LBDocument::NoContentsError,
+                            QStringLiteral("The document package \"%1\" was not read.").arg(_name)}
+                    : _failure;
+        return false;
+    }
+    _read = false;
+    return document.readFromPackage(*_package, std::exchange(_text, QByteArray()),
+                                    std::exchange(_records, std::nullopt), _type, error);
+}
