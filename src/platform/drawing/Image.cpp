@@ -877,6 +877,13 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
         context->restoreGraphicsState();
         return;
     }
+    if (_kind == RepresentationKind::PDF || _kind == RepresentationKind::EPS) {
+        // One that cannot be drawn (yet) is marked on screen, saying why; printed, exported
+        // or rendered it leaves its place empty.
+        if (context->isDrawingToScreen())
+            drawMarkInRect(*context->painter(), rect);
+        return;
+    }
     if (_kind != RepresentationKind::Bitmap || _bitmap.isNull())
         return;
 

@@ -78,8 +78,12 @@ public:
     double value() const { return _value; }
     QString message() const { return _message; }
     bool isIndeterminate() const { return _indeterminate; }
-    // Whether the window has a Cancel button (runWithCancel()).
+    // Whether the window has a Cancel button.
     bool isCancellable() const;
+    // Gives the window a Cancel button, which (as Escape and the close box do) calls
+    // `cancel`, for work that goes on elsewhere while the event loop runs; the window stays
+    // until it is ended.
+    void addCancelButton(std::function<void()> cancel);
 
     static void setMonitor(Monitor monitor);
 
@@ -88,7 +92,6 @@ private:
     ProgressWindow(const QString& title, double maximum, QWidget* documentWindow);
     ~ProgressWindow();
     void changed(Change change);
-    void addCancelButton(std::function<void()> cancel);
 
     QString _title;
     double _maximum;
