@@ -919,10 +919,11 @@ QImage uprightPicture(const QByteArray& data)
 
 QImage uprightPicture(const QString& path)
 {
-    if (!outsideFileWithin(path, FileBound::Picture))
+    QFile file;
+    if (!openOutsideFile(file, path, FileBound::Picture))
         return {};
     allowLargePictures();
-    QImageReader reader(path);
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     return reader.read();
 }
