@@ -254,17 +254,22 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
             image = platform::Image::fromData(pasteboard.dataForType(platform::TIFFPboardType));
         _dragImageTarget.reset();
         g->setIsDragTarget(false);
-        // A picture that does not read changes nothing, not even the prompt.
+        // A picture that does not read changes nothing, not even the prompt. (One still to
+        // be prepared is read once it is.)
         if (!image
             && (path.isEmpty()
-                || !platform::Image::fromFile(path, nullptr, platform::Image::SizeOnly)))
+                || (!needsPreparation(path)
+                    && !platform::Image::fromFile(path, nullptr, platform::Image::SizeOnly))))
             return false;
         setUndoActionName(QStringLiteral("Replace Placeholder Image"));
-        if (!replacePlaceholderGraphic(g, image, path, _dropPoint))
-            return true; // it goes on by itself, or after the user's answer
-        if (g->drawsPlaceholderText())
-            g->setDrawPlaceholderText(false);
-        recropFilledPlaceholder(g);
+        const auto filled = [this, g] {
+            if (g->drawsPlaceholderText())
+                g->setDrawPlaceholderText(false);
+            recropFilledPlaceholder(g);
+        };
+        if (replacePlaceholderGraphic(g, image, path, _dropPoint, filled))
+            filled();
+        // Otherwise it goes on by itself, or after the user's answer.
         return true;
     }
 

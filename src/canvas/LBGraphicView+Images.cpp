@@ -11,14 +11,19 @@
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
+#include "platform/drawing/PicturePreparation.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/ProgressWindow.h"
 #include "shapes/LBImage.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -89,6 +94,78 @@ bool LBGraphicView::makeNewImageFromPasteboard(platform::Pasteboard& pasteboard,
     return true;
 }
 
+bool LBGraphicView::needsPreparation(const QString& path, QByteArray* data)
+{
+    // Only a PDF or EPS file is read whole here.
+    QFile file;
+    if (!platform::openOutsideFile(file, path, platform::FileBound::Picture))
+        return false;
+    const QByteArray head = file.peek(4);
+    if (!head.startsWith("%PDF") && !head.startsWith("%!PS") && head != "\xc5\xd0\xd3\xc6")
+        return false;
+    std::optional<QByteArray> bytes =
+        platform::readOutsideFile(file, QFileInfo(path).fileName(), platform::FileBound::Picture);
+    if (!bytes || !platform::Image::needsPreparation(*bytes))
+        return false;
+    if (data)
+        *data = std::move(*bytes);
+    return true;
+}
+
+void LBGraphicView::placeWhenPrepared(const PictureToPlace& picture, const QByteArray& data)
+{
+    _picturesToPlace.append(picture);
+    if (!_picturePreparation) {
+        _picturePreparation = std::make_unique<platform::PicturePreparation>();
+        _picturePreparation->setFinished([this] { placePreparedPictures(); });
+    }
+    _picturePreparation->prepare(data);
+    const QString name = QFileInfo(picture.path).fileName();
+    const auto string = [](const QString& key) {
+        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+    };
+    if (!_placingProgress) {
+        _placingProgress = platform::ProgressWindow::startProgressWindowWithTitle(
+            string(QStringLiteral("Placing Pictures")), 1.0, window());
+        if (_placingProgress) {
+            _placingProgress->setIndeterminate(true);
+            // Stopped once the button's signal is over: the sheet goes with it.
+            _placingProgress->setCancelAction(
+                [this] { QTimer::singleShot(0, this, [this] { stopPlacingPictures(); }); });
+        }
+    }
+    if (_placingProgress)
+        _placingProgress->setMessage(
+            string(QStringLiteral("Preparing the picture \u201c%1\u201d\u2026")).arg(name));
+}
+
+void LBGraphicView::placePreparedPictures()
+{
+    const QList<PictureToPlace> pictures = std::exchange(_picturesToPlace, {});
+    if (_placingProgress)
+        std::exchange(_placingProgress, nullptr)->endProgressWindow();
+    if (!document())
+        return;
+    QString refused;
+    for (const PictureToPlace& picture : pictures) {
+        if (!picture.place() && refused.isNull())
+            refused = picture.path;
+    }
+    setFocus();
+    // The first file that could not be placed, as a drop of several tells it.
+    if (!refused.isNull())
+        alertPictureFileRefused(refused, window());
+}
+
+void LBGraphicView::stopPlacingPictures()
+{
+    _picturesToPlace.clear();
+    if (_picturePreparation)
+        _picturePreparation->cancel();
+    if (_placingProgress)
+        std::exchange(_placingProgress, nullptr)->endProgressWindow();
+}
+
 void LBGraphicView::alertPictureFileRefused(const QString& path, QWidget* window)
 {
     const auto string = [](const QString& key) {
@@ -124,6 +201,10 @@ void LBGraphicView::alertPictureFileRefused(const QString& path, QWidget* window
                      QStringLiteral("%L1").arg(megapixels));
     } else if (!damage.isEmpty()) {
         alert.informativeText = damage;
+    } else if (QString reason; !platform::Image::needsPreparation(*data)
+                               && platform::Image::fromData(*data, &reason) && !reason.isEmpty()) {
+        // A PDF or EPS picture that cannot be drawn says why.
+        alert.informativeText = reason;
     } else {
         alert.informativeText =
             string(QStringLiteral("The file is not a picture Veltrin can read."));
@@ -145,23 +226,36 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
                  qPrintable(filePath));
         return false;
     }
+    // Converting or checking it may take up to its time limit: not with the window waiting.
+    if (QByteArray data; (extension == QLatin1String("eps") || extension == QLatin1String("pdf"))
+                         && needsPreparation(filePath, &data)) {
+        placeWhenPrepared({filePath,
+                           [this, filePath, atPoint, imageSize] {
+                               return makeNewImageFromContentsOfFile(filePath, atPoint, imageSize);
+                           }},
+                          data);
+        return true;
+    }
     if (extension == QLatin1String("eps")) {
         // Kept as PDF, which is what the document stores for PostScript.
         QString error;
         const platform::ImagePtr postScript = platform::Image::fromFile(filePath, &error);
         const QByteArray pdf = postScript ? postScript->pdfData() : QByteArray();
-        if (pdf.isEmpty()) {
+        if (!pdf.isEmpty()) {
+            path = LBDocument::newTemporaryFilePath(QStringLiteral("pdf"));
+            if (!LBDocument::writeWorkingFile(path, pdf, &error)) {
+                qWarning("The PDF of \"%s\" could not be written to \"%s\": %s",
+                         qPrintable(filePath), qPrintable(path), qPrintable(error));
+                return false;
+            }
+            doc->rememberTemporaryFileName(path);
+        } else if (!postScript || !postScript->passedItsBound()) {
             qWarning("The PostScript picture \"%s\" could not be converted to PDF: %s",
                      qPrintable(filePath), qPrintable(error));
             return false;
         }
-        path = LBDocument::newTemporaryFilePath(QStringLiteral("pdf"));
-        if (!LBDocument::writeWorkingFile(path, pdf, &error)) {
-            qWarning("The PDF of \"%s\" could not be written to \"%s\": %s", qPrintable(filePath),
-                     qPrintable(path), qPrintable(error));
-            return false;
-        }
-        doc->rememberTemporaryFileName(path);
+        // One that took too long to convert or draw is placed as it is, marked with the
+        // reason; the document keeps the file.
     }
     if (!imageFileTypes().contains(extension))
         return false;

@@ -220,10 +220,22 @@ QRectF LBGraphicView::placeholderPhotoRect(const QSizeF& s, const QRectF& b, boo
 
 bool LBGraphicView::replacePlaceholderGraphic(const LBGraphicPtr& g,
                                               const LBGraphic::ImagePtr& image,
-                                              const QString& imagePath, const QPointF& dropPoint)
+                                              const QString& imagePath, const QPointF& dropPoint,
+                                              const std::function<void()>& whenDone)
 {
     if (!g || !document())
         return true;
+    if (QByteArray data; !image && needsPreparation(imagePath, &data)) {
+        placeWhenPrepared({imagePath,
+                           [this, g, imagePath, dropPoint, whenDone] {
+                               if (replacePlaceholderGraphic(g, nullptr, imagePath, dropPoint)
+                                   && whenDone)
+                                   whenDone();
+                               return true;
+                           }},
+                          data);
+        return false;
+    }
     // A picture that does not read leaves the placeholder as it was.
     if (!image) {
         const platform::ImagePtr read =

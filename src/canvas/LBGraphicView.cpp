@@ -13,6 +13,7 @@
 #include "platform/core/TextForms.h"
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/drawing/PicturePreparation.h"
 #include "platform/ui/RulerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
@@ -82,6 +83,7 @@ LBGraphicView::~LBGraphicView()
 {
     // Crop mode and a placeholder fill leave no undo group open behind them.
     closeCropUndoGroups();
+    stopPlacingPictures();
     _favoritesObserver.reset();
     _setPageIndexObserver.reset();
     _textDragStartedObserver.reset();

@@ -49,6 +49,7 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +68,8 @@ namespace platform {
 class AttributedString;
 class DraggingInfo;
 class Pasteboard;
+class PicturePreparation;
+class ProgressWindow;
 class ScrollView;
 class UndoManager;
 } // namespace platform
@@ -538,6 +541,11 @@ public:
     // a PDF working file. Its natural size (shrunk to the page when far larger) or the
     // given size at the zoom; centred on the point, or on the page for (-1, -1). Names no
     // step. False when the file is not a picture the program reads.
+    // A PDF or EPS picture not prepared yet in this run (platform::Image::needsPreparation())
+    // is placed once it is, the window answering meanwhile under a progress sheet whose
+    // Cancel places nothing: the answer is then true, and a file refused after all is told
+    // in an alert. One that took longer than its time limit to convert or draw is placed as
+    // it is, marked with the reason.
     bool makeNewImageFromContentsOfFile(const QString& path, const QPointF& atPoint,
                                         const QSizeF& imageSize);
     // The file extensions (lower case) of the pictures platform::Image reads.
@@ -660,9 +668,12 @@ public:
     // Puts the picture (or the file's) into the placeholder: an image placeholder takes it
     // scaled to cover it and cropped to its rectangle; a shape or text box takes it as its
     // photo, asking first when it already shows one. True when done, false when it goes
-    // on after the user's answer (or a re-crop).
+    // on after the user's answer (or a re-crop). A PDF or EPS file not prepared yet fills it
+    // once it is (as a picture is placed), and `whenDone` is then called where the answer
+    // would have been true.
     bool replacePlaceholderGraphic(const LBGraphicPtr& graphic, const LBGraphic::ImagePtr& image,
-                                   const QString& imagePath, const QPointF& dropPoint);
+                                   const QString& imagePath, const QPointF& dropPoint,
+                                   const std::function<void()>& whenDone = {});
     struct PendingReplacement
     {
         LBGraphicPtr placeholder;
@@ -956,6 +967,22 @@ private:
     };
     PlaceholderHit placeholderTest(const platform::Pasteboard& pasteboard, const QPointF& point,
                                    const platform::DraggingInfo* whileDragging);
+
+    // --- Pictures placed once prepared (LBGraphicView+Images.cpp) ---
+    // The file, and its placing: false when it is refused after all.
+    struct PictureToPlace
+    {
+        QString path;
+        std::function<bool()> place;
+    };
+    QList<PictureToPlace> _picturesToPlace;
+    std::unique_ptr<platform::PicturePreparation> _picturePreparation;
+    platform::ProgressWindow* _placingProgress = nullptr;
+    // Whether the file holds a PDF or EPS picture not prepared yet (its bytes into *data).
+    static bool needsPreparation(const QString& path, QByteArray* data = nullptr);
+    void placeWhenPrepared(const PictureToPlace& picture, const QByteArray& data);
+    void placePreparedPictures();
+    void stopPlacingPictures();
 
     // --- Placeholders, favourites ---
     std::unique_ptr<LBPlaceholderSettings> _placeholderSheet;

@@ -6,6 +6,7 @@
 
 #include "document/DocumentWindowController.h"
 #include "graphics/LBProcessState.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
 
@@ -192,8 +193,10 @@ void LBDocument::setBackgroundImagePath(const QString& path, bool updateImage, q
         setBackgroundImagePath(old, updateImage, forPage);
     });
     f.backgroundImagePath = QString();
-    if (updateImage)
+    if (updateImage) {
         f.backgroundImage.reset();
+        _backgroundsAwaitingPictures[forPage == 0 ? 0 : 1] = false;
+    }
 
     if (!path.isEmpty()) {
         QString file = path;
@@ -202,13 +205,22 @@ void LBDocument::setBackgroundImagePath(const QString& path, bool updateImage, q
             file = QDir(fileName()).filePath(QFileInfo(file).fileName());
 
         QString error;
-        const platform::ImagePtr picture = readKeepablePicture(file, &error);
+        // A PDF or EPS picture not prepared yet is read once it is; the face names it
+        // meanwhile.
+        const std::optional<QByteArray> data =
+            platform::readOutsideFile(file, platform::FileBound::Picture);
+        const bool awaiting = data && platform::Image::needsPreparation(*data);
+        if (awaiting && updateImage) {
+            _backgroundsAwaitingPictures[forPage == 0 ? 0 : 1] = true;
+            preparePictureLater(*data);
+        }
+        const platform::ImagePtr picture = awaiting ? nullptr : readKeepablePicture(file, &error);
         f.backgroundImagePath = file;
-        if (!picture) {
+        if (!picture && !awaiting) {
             qWarning().noquote() << QStringLiteral("The background picture \"%1\" cannot be "
                                                    "shown: %2")
                                         .arg(file, error);
-        } else {
+        } else if (picture) {
             picture->setDataRetained(true);
             // Drawn large enough to cover the page.
             const QSizeF size = picture->size();

@@ -7,7 +7,9 @@
 #include "graphics/LBProcessState.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/Strings.h"
+#include "platform/core/UndoManager.h"
 #include "platform/drawing/Image.h"
+#include "platform/drawing/PicturePreparation.h"
 #include "platform/ui/Alert.h"
 #include "shapes/LBImage.h"
 
@@ -17,6 +19,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -75,15 +79,22 @@ bool isPhotoshop(const QString& extension)
 }
 
 // A member's picture, read whole; nullptr when it cannot be read, with the reason in
-// *reason, naming the picture `shown`: the name the user knows it by.
+// *reason, naming the picture `shown`: the name the user knows it by. A PDF or EPS picture
+// not prepared yet is one awaiting its preparation, of the size given where its data states
+// none.
 platform::ImagePtr pictureOf(const FileWrapper& member, const QString& name, const QString& shown,
+                             const QSizeF& size,
                              QString* reason)
 {
     platform::Error readError;
     const std::optional<QByteArray> data =
         member.regularFileContents(platform::FileBound::Picture, &readError);
     QString error = readError.description;
-    const platform::ImagePtr image = data ? platform::Image::fromData(*data, &error) : nullptr;
+    platform::ImagePtr image;
+    if (data && platform::Image::needsPreparation(*data))
+        image = platform::Image::awaitingPreparation(*data, size);
+    else if (data)
+        image = platform::Image::fromData(*data, &error);
     if (!image) {
         // The reading's reason names the file; the decoder's only the kind of picture.
         const auto quoted = [](const QString& text) {
@@ -504,15 +515,21 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
     QHash<QString, platform::ImagePtr> pictures;
     QStringList notRead;
     const auto readPicture = [&](const FileWrapper& member, const QString& name,
-                                 bool reducedCopy = false) {
-        const auto read = pictures.constFind(name);
-        if (read != pictures.cend())
-            return *read;
-        QString reason;
-        const platform::ImagePtr picture = pictureOf(member, name, pictureName(name), &reason);
-        if (!picture && !reducedCopy)
-            notRead.append(reason);
-        return *pictures.insert(name, picture);
+                                 const LBGraphicPtr& graphic, bool reducedCopy = false) {
+        auto read = pictures.constFind(name);
+        if (read == pictures.cend()) {
+            QString reason;
+            const platform::ImagePtr picture =
+                pictureOf(member, name, pictureName(name), drawingSizeOf(*graphic), &reason);
+            if (!picture && !reducedCopy)
+                notRead.append(reason);
+            if (picture && picture->isAwaitingPreparation())
+                preparePictureLater(picture->data());
+            read = pictures.insert(name, picture);
+        }
+        if (*read && (*read)->isAwaitingPreparation())
+            _graphicsAwaitingPictures.append(graphic);
+        return *read;
     };
     bool nonStandard = false;
     for (const Page& page : std::as_const(_documentGraphics)) {
@@ -527,13 +544,13 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                     platform::ImagePtr picture;
                     if (const FileWrapper* twin =
                             kept ? nullptr : memberNamed(downsampledPrefix + fill)) {
-                        picture = readPicture(*twin, downsampledPrefix + fill, true);
+                        picture = readPicture(*twin, downsampledPrefix + fill, graphic, true);
                         if (picture)
                             graphic->setImageWasDownsampled(true);
                     }
                     if (!picture) {
                         if (const FileWrapper* member = memberNamed(fill)) {
-                            picture = readPicture(*member, fill);
+                            picture = readPicture(*member, fill, graphic);
                             // Kept as read, for a save after the package is gone.
                             if (picture)
                                 graphic->setImageFileData(picture->data(),
@@ -567,7 +584,8 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                         continue;
                     const QString mask = fileNameOf(maskPath);
                     if (const FileWrapper* member = memberNamed(mask)) {
-                        if (const platform::ImagePtr picture = readPicture(*member, mask)) {
+                        if (const platform::ImagePtr picture =
+                                readPicture(*member, mask, graphic)) {
                             graphic->setImage(picture, type);
                             graphic->setImageFileData(picture->data(), type);
                         }
@@ -649,6 +667,11 @@ void LBDocument::convertNonStandardImages()
                 const QString extension = QFileInfo(path).suffix();
                 if (!isPostScript(extension) && !isPhotoshop(extension))
                     continue;
+                // Converted once prepared.
+                if (const platform::ImagePtr shown =
+                        graphic->unmaskedImageOfType(LBGraphic::FillImageType);
+                    shown && shown->isAwaitingPreparation())
+                    continue;
                 // Into a working file; the package keeps its member until a save no
                 // longer names it, and a picture that cannot be converted keeps its file.
                 QString error;
@@ -668,6 +691,69 @@ void LBDocument::convertNonStandardImages()
     }
     if (converted)
         _saveAfterReading = true;
+}
+
+void LBDocument::preparePictureLater(const QByteArray& data)
+{
+    _picturesToPrepare.append(data);
+    if (_picturesToPrepare.size() > 1)
+        return;
+    // Started on the document's own thread once the reading or the command is over.
+    performAfterDelay([this] {
+        if (!_picturePreparation) {
+            _picturePreparation = std::make_unique<platform::PicturePreparation>();
+            _picturePreparation->setFinished([this] { picturesPrepared(); });
+        }
+        for (const QByteArray& data : std::exchange(_picturesToPrepare, {}))
+            _picturePreparation->prepare(data);
+    });
+}
+
+void LBDocument::picturesPrepared()
+{
+    platform::UndoManager* undo = undoManager();
+    undo->disableUndoRegistration();
+    // Every graphic given such a picture, and those of the document (copies made meanwhile).
+    QList<LBGraphicPtr> graphics;
+    for (const std::weak_ptr<LBGraphic>& waiting : std::exchange(_graphicsAwaitingPictures, {}))
+        if (const LBGraphicPtr graphic = waiting.lock())
+            graphics.append(graphic);
+    for (const Page& page : std::as_const(_documentGraphics))
+        for (const Layer& layer : page)
+            graphics.append(layer);
+    bool postScript = false;
+    for (const LBGraphicPtr& graphic : std::as_const(graphics)) {
+        for (const qint64 type :
+             {LBGraphic::FillImageType, LBGraphic::ObjectMaskType, LBGraphic::ExternalMaskType}) {
+            const platform::ImagePtr waiting = graphic->unmaskedImageOfType(type);
+            if (!waiting || !waiting->isAwaitingPreparation())
+                continue;
+            const platform::ImagePtr picture = platform::Image::fromData(waiting->data());
+            if (!picture)
+                continue;
+            graphic->setImage(picture, type);
+            postScript =
+                postScript
+                || picture->representationKind() == platform::Image::RepresentationKind::EPS;
+        }
+    }
+    for (qint64 f = 0; f < 2; ++f) {
+        // (A copy: the face's path is cleared before the path given is read.)
+        if (std::exchange(_backgroundsAwaitingPictures[f], false))
+            setBackgroundImagePath(QString(face(f).backgroundImagePath), true, f);
+    }
+    undo->enableUndoRegistration();
+    if (postScript)
+        convertNonStandardImages();
+    // As after reading: the converted pictures reach the package, unless the user has
+    // changed the document meanwhile (the next save then takes them).
+    if (std::exchange(_saveAfterReading, false)) {
+        const bool untouched = !isDocumentEdited();
+        markEdited();
+        if (untouched && !fileName().isNull())
+            saveDocument();
+    }
+    postRedrawGraphicViews();
 }
 
 void LBDocument::clearLazyImagePaths()

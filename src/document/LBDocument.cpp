@@ -11,6 +11,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/drawing/PicturePreparation.h"
 #include "platform/ui/PrintInfo.h"
 
 #include <QFile>
@@ -78,6 +79,8 @@ LBDocument::LBDocument(QObject* parent) : platform::Document(parent)
 
 LBDocument::~LBDocument()
 {
+    // A picture's child or gs stops with the document.
+    _picturePreparation.reset();
     // A job's renderer going now must not complete the print on a document half gone.
     if (_printRenderingView) {
         _printRenderingView->setPrintingDocument(nullptr);

@@ -58,6 +58,7 @@ class SheetRenderer;
 namespace platform {
 struct Error;
 class FileWrapper;
+class PicturePreparation;
 } // namespace platform
 
 // The layers view rebuilds its list of layers (no object).
@@ -816,6 +817,22 @@ private:
     // PNG, each into a working file that path then names. nullptr, with the reason, for a
     // file that cannot be read, drawn or converted (path unchanged).
     std::shared_ptr<platform::Image> readKeepablePicture(QString& path, QString* error);
+
+    // --- Pictures awaiting their preparation (LBDocument+MediaPackage.cpp) ---
+    // A PDF or EPS picture of the document that is not prepared in this run is shown as
+    // awaiting it (platform::Image::awaitingPreparation()) while a worker prepares it, so
+    // neither opening the document nor giving a face a background waits for a child or
+    // gs; once all are prepared, the graphics and faces read them again.
+    // Prepares the data once the current event is over.
+    void preparePictureLater(const QByteArray& data);
+    void picturesPrepared();
+    std::unique_ptr<platform::PicturePreparation> _picturePreparation;
+    QList<QByteArray> _picturesToPrepare;
+    // The graphics given a picture awaiting its preparation (deleted ones too: an undo
+    // brings them back).
+    QList<std::weak_ptr<LBGraphic>> _graphicsAwaitingPictures;
+    // The faces whose background picture awaits its preparation.
+    std::array<bool, 2> _backgroundsAwaitingPictures = {false, false};
 
     Pages _documentGraphics;
     QList<QStringList> _layerNames;

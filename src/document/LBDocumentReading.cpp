@@ -56,9 +56,8 @@ LBDocumentReading::LBDocumentReading(const QString& path, const QString& type,
     // Opened once, here; what is checked and read is what was opened, whatever is put in
     // its place meanwhile.
     QString reason;
-    if (!platform::openOutsideFile(contents->path(), _contents, &reason)
-        || !platform::outsideFileWithin(
-            _contents, ContentsName, FileBound{std::numeric_limits<qint64>::max(), ""}, &reason)) {
+    if (!platform::openOutsideFile(_contents, contents->path(),
+                                   FileBound{std::numeric_limits<qint64>::max(), ""}, &reason)) {
         fail(nullptr, LBDocument::NoContentsError, reason);
         return;
     }

@@ -217,12 +217,14 @@ TEST_F(InsertCommands, APdfThatKeepsItsReaderBusyIsRefusedAloudAfterItsTime)
     // A short limit for this test only, given back however the test ends.
     platform::setPDFReadingTimeLimit(100);
     const std::unique_ptr<void, void (*)(void*)> limitBack(
-        this, [](void*) { platform::setPDFReadingTimeLimit(5000); });
+        this, [](void*) { platform::setPDFReadingTimeLimit(10000); });
     MessageLog log;
     ASSERT_TRUE(choose("importAction:"));
     QFileDialog* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     answerPanel(panel, path);
+    // Read away from the window: the refusal comes once the reading is over.
+    ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(layer().size(), before);
     EXPECT_EQ(alerts, QStringList{"The file “Damaged.pdf” cannot be imported."});
     // Refused for the time its reading took, not for a damage the reader saw at once.

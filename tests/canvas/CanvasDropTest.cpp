@@ -7,9 +7,14 @@
 
 #include "canvas/LBFieldRanges.h"
 #include "canvas/LBTextView.h"
+#include "platform/drawing/Image.h"
+#include "platform/drawing/PicturePreparation.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/ProgressWindow.h"
 #include "shapes/LBImage.h"
+
+#include "WaitFor.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -18,6 +23,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -124,12 +132,68 @@ TEST_F(CanvasDrop, PostScriptBecomesAPdfWorkingFile)
                            "showpage\n%%EOF\n";
     ASSERT_TRUE(
         canvas->makeNewImageFromContentsOfFile(file("art.eps", eps), QPointF(200, 200), QSizeF()));
+    ASSERT_TRUE(waitFor([&] { return count() == 1; })) << "placed once converted";
     const auto* image = dynamic_cast<LBImage*>(front().get());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->bounds().size(), QSizeF(100, 50));
     const QString path = image->imageFilePathOfType(LBGraphic::FillImageType);
     EXPECT_EQ(QFileInfo(path).suffix(), QStringLiteral("pdf"));
     EXPECT_TRUE(path.startsWith(LBProcessState::temporaryFolderPath()));
+}
+
+// A PDF or EPS picture not prepared yet in this run is placed once it is, the canvas going
+// on meanwhile under a progress sheet; one whose conversion passes its limit is placed as it
+// is, marked with the reason, and Cancel places nothing.
+TEST_F(CanvasDrop, PicturesNotPreparedYetArePlacedOnceTheyAre)
+{
+    QStringList sheets;
+    platform::ProgressWindow::setMonitor(
+        [&](const platform::ProgressWindow& sheet, platform::ProgressWindow::Change change) {
+            if (change == platform::ProgressWindow::Change::Message)
+                sheets << sheet.message();
+        });
+    const auto restore = qScopeGuard([] {
+        platform::ProgressWindow::setMonitor({});
+        platform::setEPSConversionTimeLimit(30000);
+    });
+    const auto endless = [](const char* tag) {
+        return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 80 40\n%%Title: " + QByteArray(tag)
+               + " " + QByteArray::number(QCoreApplication::applicationPid()) + "\n{ } loop\n";
+    };
+    platform::setEPSConversionTimeLimit(300);
+    const QString slow = file("slow.eps", endless("placed"));
+    ASSERT_TRUE(canvas->makeNewImageFromContentsOfFile(slow, QPointF(200, 200), QSizeF()));
+    EXPECT_EQ(count(), 0) << "placed before it was prepared";
+    EXPECT_EQ(sheets,
+              QStringList{QStringLiteral("Preparing the picture \u201cslow.eps\u201d\u2026")});
+    ASSERT_TRUE(waitFor([&] { return count() == 1; }));
+    const platform::ImagePtr picture = front()->imageOfType(LBGraphic::FillImageType);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->passedItsBound());
+    EXPECT_TRUE(picture->loadError().contains(QLatin1String("took longer")))
+        << qPrintable(picture->loadError());
+    EXPECT_EQ(front()->bounds(), QRectF(160, 180, 80, 40));
+    EXPECT_EQ(front()->imageFilePathOfType(LBGraphic::FillImageType), slow);
+    EXPECT_TRUE(canvas->graphicIsSelected(front().get()));
+
+    // Cancelled on its sheet: nothing placed, nothing kept of it.
+    platform::setEPSConversionTimeLimit(30000);
+    const QByteArray cancelled = endless("cancelled");
+    ASSERT_TRUE(canvas->makeNewImageFromContentsOfFile(file("cancelled.eps", cancelled),
+                                                       QPointF(100, 100), QSizeF()));
+    const auto cancelButton = [] {
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            for (QPushButton* button : shown->findChildren<QPushButton*>())
+                if (button->isVisible() && button->text() == QLatin1String("Cancel"))
+                    return button;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    ASSERT_TRUE(waitFor([&] { return cancelButton() != nullptr; })) << "no sheet to cancel";
+    QTest::mouseClick(cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return cancelButton() == nullptr; })) << "the sheet stayed";
+    runPostedEvents();
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(platform::Image::needsPreparation(cancelled));
 }
 
 TEST_F(CanvasDrop, PictAndUnreadableFilesInsertNothing)
@@ -161,6 +225,7 @@ TEST_F(CanvasDrop, PicturesFromAPasteboardPreferPdfAndLandInTheMiddleOfThePage)
     pasteboard.setData(tiff, platform::TIFFPboardType);
     pasteboard.setData(pdfData(QSizeF(80, 60)), platform::PDFPboardType);
     ASSERT_TRUE(canvas->makeNewImageFromPasteboard(pasteboard, QPointF(10, 10)));
+    ASSERT_TRUE(waitFor([&] { return count() == 1; })) << "placed once read";
     EXPECT_EQ(QFileInfo(front()->imageFilePathOfType(LBGraphic::FillImageType)).suffix(),
               QStringLiteral("pdf"));
     EXPECT_EQ(front()->bounds().size(), QSizeF(80, 60));

@@ -5,6 +5,7 @@
 
 #include "MessageLog.h"
 #include "SmallDisk.h"
+#include "WaitFor.h"
 #include "platform/drawing/Image.h"
 
 #include <QDir>
@@ -182,6 +183,8 @@ TEST_F(DocumentTest, PostScriptAndPhotoshopBackgroundsAreKeptAsPdfAndPng)
     };
     for (const Case& c : {Case{eps, "pdf", "%PDF-"}, Case{psd, "png", "\x89PNG"}}) {
         document->setBackgroundImagePath(c.source, true, 0);
+        // (The EPS once converted, without the document waiting for it.)
+        ASSERT_TRUE(waitFor([&] { return document->backgroundImage(0) != nullptr; }));
         const QString path = document->backgroundImagePath(0);
         EXPECT_EQ(QFileInfo(path).suffix(), c.suffix) << c.source.toStdString();
         EXPECT_TRUE(document->temporaryFileIsInUse(path));
@@ -200,10 +203,10 @@ TEST_F(DocumentTest, PostScriptAndPhotoshopBackgroundsAreKeptAsPdfAndPng)
                                                "40 30\nthis is no postscript\n");
     MessageLog log;
     document->setBackgroundImagePath(broken, true, 1);
+    ASSERT_TRUE(waitFor(
+        [&] { return !log.messages.isEmpty() && log.messages.last().contains("broken.eps"); }));
     EXPECT_EQ(document->backgroundImagePath(1), broken);
     EXPECT_EQ(document->backgroundImage(1), nullptr);
-    ASSERT_FALSE(log.messages.isEmpty());
-    EXPECT_TRUE(log.messages.last().contains("broken.eps"));
 }
 
 TEST_F(DocumentTest, ImageQualityChangesBringEveryPictureToTheNewResolution)

@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace {
 
 using platform::KXClipArtController;
@@ -251,6 +253,34 @@ TEST_F(ClipArtTest, DraggedOneBitPicturesKeepTheirInkAndTransparency)
             EXPECT_EQ(off, 0) << c.name << " at " << where.x() << "," << where.y();
         }
     }
+}
+
+// The picture a drag shows is read from the file listed, once and without waiting: a pipe put
+// in its place since the listing would hold the window until something wrote to it.
+TEST_F(ClipArtTest, APictureSwappedForAPipeDragsItsNameWithoutAPicture)
+{
+    RecordingClipArt browser;
+    browser.setFolder(_folder.path());
+    platform::ImageBrowserView* view = browser.browserView();
+    browser.view()->resize(400, 300);
+    browser.view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.view()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFile::remove(path("a snow.jpg")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("a snow.jpg")).constData(), 0600), 0);
+    QStringList dragged;
+    QImage image(1, 1, QImage::Format_RGB32);
+    platform::Drag::setRunner([&](platform::Drag& drag) {
+        dragged = drag.pasteboard().filenames();
+        image = drag.image();
+        return Qt::CopyAction;
+    });
+    const QPoint first = view->itemFrameAtIndex(0).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseMove(view->viewport(), first + QPoint(10, 10));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, first + QPoint(10, 10));
+    EXPECT_EQ(dragged, QStringList{path("a snow.jpg")});
+    EXPECT_TRUE(image.isNull());
 }
 
 TEST_F(ClipArtTest, TheChooserPicksAFolderAndAnEmptyOneSaysSo)

@@ -4,8 +4,12 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/PDFReading.h"
+#include "platform/drawing/PicturePreparation.h"
+
+#include "WaitFor.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPageSize>
 #include <QPainter>
@@ -269,7 +273,7 @@ TEST(ImageVectorTest, APdfThatKeepsItsReaderBusyIsRefusedAsDamaged)
     platform::setPDFReadingTimeLimit(100);
     QString error;
     const ImagePtr image = Image::fromData(busy, &error);
-    platform::setPDFReadingTimeLimit(5000); // before any ASSERT: the limit is the process's
+    platform::setPDFReadingTimeLimit(10000); // before any ASSERT: the limit is the process's
     ASSERT_TRUE(image);
     EXPECT_TRUE(error.contains(QLatin1String("took longer"))) << qPrintable(error);
     EXPECT_EQ(image->representationKind(), Image::RepresentationKind::PDF);
@@ -304,6 +308,202 @@ TEST(ImageVectorTest, WithoutGhostscriptAnEpsSaysSoAndConvertedOnesStayConverted
     const ImagePtr again = Image::fromData(converted);
     EXPECT_TRUE(again->loadError().isEmpty());
     EXPECT_EQ(drawn(again, QSize(100, 50)).pixel(50, 40), qRgba(0, 255, 0, 255));
+}
+
+// gs runs with a temporary folder of its own: its "-dSAFER" lets a program read and write in
+// the temporary folder, which the program's may be shared with others.
+TEST(ImageVectorTest, AnEpsReadsAndWritesNothingInTheTemporaryFolder)
+{
+    QTemporaryDir shared;
+    QFile secret(shared.filePath(QStringLiteral("secret")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("another program's\n");
+    secret.close();
+    ASSERT_TRUE(secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QByteArray folder = QFile::encodeName(shared.path());
+    // Green on the left when the secret could not be read, on the right when nothing could be
+    // written; red where it could.
+    const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n"
+                           "{ ("
+                           + folder
+                           + "/secret) (r) file 100 string readline pop pop } "
+                             "stopped { 0 1 0 } { 1 0 0 } ifelse setrgbcolor 0 0 50 50 rectfill\n"
+                             "{ ("
+                           + folder
+                           + "/written) (w) file dup (x) writestring closefile } "
+                             "stopped { 0 1 0 } { 1 0 0 } ifelse setrgbcolor 50 0 50 50 rectfill\n"
+                             "showpage\n";
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", folder);
+    const ImagePtr image = Image::fromData(eps);
+    qputenv("TMPDIR", temporary);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(image->loadError().isEmpty()) << qPrintable(image->loadError());
+    const QImage out = drawn(image, QSize(100, 50));
+    EXPECT_EQ(out.pixel(25, 25), qRgba(0, 255, 0, 255)) << "the secret was read";
+    EXPECT_EQ(out.pixel(75, 25), qRgba(0, 255, 0, 255)) << "a file was written";
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("secret")});
+}
+
+namespace {
+
+// A PostScript program that never ends, a few bytes long; each call gives another.
+QByteArray loopingEps()
+{
+    static int made = 0;
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 80 40\n%%Title: loop "
+           + QByteArray::number(++made) + " "
+           + QByteArray::number(QCoreApplication::applicationPid()) + "\n{ } loop\n";
+}
+
+// A PDF of a hundred points square holding a million strokes in a few kilobytes: a minute to
+// draw. Each call gives another.
+QByteArray strokesPdf()
+{
+    static int made = 0;
+    QByteArray content = "0.1 w\n";
+    content.reserve(20'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        content += "10 10 m 90 90 l S\n";
+    const QByteArray packed = qCompress(content, 9).mid(4); // zlib, without Qt's length
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n"
+            + packed + "\nendstream"};
+    QByteArray pdf = "%PDF-1.4\n%" + QByteArray::number(++made) + "\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf +=
+        "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Time limits lowered for a test, put back whatever it ends with.
+class ShortLimits
+{
+public:
+    ShortLimits(int conversion, int drawing)
+    {
+        platform::setEPSConversionTimeLimit(conversion);
+        platform::setPDFReadingTimeLimit(drawing);
+    }
+    ~ShortLimits()
+    {
+        platform::setEPSConversionTimeLimit(30000);
+        platform::setPDFReadingTimeLimit(10000);
+    }
+};
+
+} // namespace
+
+// A picture that takes longer than its limit to convert or to draw is refused once for the
+// run: kept whole, marked on screen with the reason, and never worked on again.
+TEST(ImageVectorTest, APictureThatPassesItsLimitIsRefusedOnceForTheRun)
+{
+    const struct
+    {
+        const char* label;
+        QByteArray data;
+        Image::RepresentationKind kind;
+        QSizeF size;
+        const char* said;
+        int conversions; // gs started
+    } cases[] = {
+        {"an EPS that never ends", loopingEps(), Image::RepresentationKind::EPS, QSizeF(80, 40),
+         "\"gs\" took longer than 0.3 seconds", 1},
+        {"a PDF of a million strokes", strokesPdf(), Image::RepresentationKind::PDF,
+         QSizeF(100, 100), "takes longer than 2 seconds to draw", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const qint64 conversions = platform::ghostscriptConversionsStarted();
+        QString error;
+        ImagePtr image;
+        {
+            ShortLimits limits(300, 2000);
+            EXPECT_TRUE(Image::needsPreparation(c.data));
+            image = Image::fromData(c.data, &error);
+        }
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(error.contains(QLatin1String(c.said))) << qPrintable(error);
+        EXPECT_EQ(image->loadError(), error);
+        EXPECT_TRUE(image->passedItsBound());
+        EXPECT_EQ(image->representationKind(), c.kind);
+        EXPECT_EQ(image->size(), c.size);
+        image->setDataRetained(true);
+        EXPECT_EQ(image->data(), c.data);
+        // Marked on screen; empty elsewhere.
+        QImage empty(c.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        EXPECT_NE(drawn(image, c.size.toSize(), true), empty);
+        EXPECT_EQ(drawn(image, c.size.toSize()), empty);
+        EXPECT_FALSE(holdsImageObject(printed(image)));
+
+        // Under the usual limits, read again: refused as before, with nothing started.
+        EXPECT_FALSE(Image::needsPreparation(c.data));
+        const ImagePtr again = Image::fromData(c.data);
+        EXPECT_EQ(again->loadError(), error);
+        EXPECT_TRUE(again->passedItsBound());
+        EXPECT_EQ(platform::ghostscriptConversionsStarted(), conversions + c.conversions);
+    }
+}
+
+// Pictures are prepared on a worker, each once however many ask; stopping the worker stops
+// gs and keeps nothing of it.
+TEST(ImageVectorTest, PicturesArePreparedOnAWorkerOnceAndStopWithIt)
+{
+    const QByteArray sound = sampleEps("prepared on a worker");
+    const QByteArray endless = loopingEps();
+    const qint64 conversions = platform::ghostscriptConversionsStarted();
+    {
+        ShortLimits limits(2000, 10000);
+        platform::PicturePreparation preparation;
+        int finished = 0;
+        preparation.setFinished([&] { ++finished; });
+        preparation.prepare(sound);
+        preparation.prepare(endless);
+        EXPECT_TRUE(preparation.isPreparing());
+        // Asked here meanwhile: the answer of the worker's gs, not one of its own.
+        EXPECT_TRUE(Image::fromData(sound)->loadError().isEmpty());
+        ASSERT_TRUE(waitFor([&] { return finished == 1; }));
+        EXPECT_FALSE(preparation.isPreparing());
+    }
+    EXPECT_EQ(platform::ghostscriptConversionsStarted(), conversions + 2);
+    for (const QByteArray& data : {sound, endless})
+        EXPECT_FALSE(Image::needsPreparation(data));
+    EXPECT_EQ(drawn(Image::fromData(sound), QSize(100, 50)).pixel(50, 40), qRgba(0, 255, 0, 255));
+    EXPECT_TRUE(Image::fromData(endless)->passedItsBound());
+    EXPECT_EQ(platform::ghostscriptConversionsStarted(), conversions + 2);
+
+    // Cancelled, or gone with its owner, while gs runs: gs is stopped, nothing is known.
+    for (const bool cancelled : {true, false}) {
+        const QByteArray stopped = loopingEps();
+        const qint64 before = platform::ghostscriptConversionsStarted();
+        {
+            platform::PicturePreparation preparation;
+            bool finished = false;
+            preparation.setFinished([&] { finished = true; });
+            preparation.prepare(stopped);
+            ASSERT_TRUE(
+                waitFor([&] { return platform::ghostscriptConversionsStarted() == before + 1; }));
+            if (cancelled) {
+                preparation.cancel();
+                EXPECT_FALSE(preparation.isPreparing());
+            }
+            runPostedEvents();
+            EXPECT_FALSE(finished);
+        }
+        EXPECT_TRUE(Image::needsPreparation(stopped)) << cancelled;
+    }
 }
 
 TEST(ImageVectorTest, SvgTextMakesAVectorPicture)

@@ -19,9 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -101,11 +108,64 @@ TEST_F(OutsideFileTest, WhatIsNoRegularFileWithinItsBoundIsRefusedByName)
         EXPECT_FALSE(readOutsideFile(each.file, FileBound::Picture, &error));
         EXPECT_EQ(error, each.error);
         EXPECT_FALSE(outsideFileWithin(each.file, FileBound::Picture));
+        QFile file;
+        QString opening;
+        EXPECT_FALSE(openOutsideFile(file, each.file, FileBound::Picture, &opening));
+        EXPECT_EQ(opening, each.error);
+        EXPECT_FALSE(file.isOpen());
     }
     // At the bound it reads.
     const QString full = sparse("full.csv", "a,b\n", 4096);
     EXPECT_EQ(readOutsideFile(full, FileBound{4096, "a test"})->size(), 4096);
     EXPECT_FALSE(readOutsideFile(full, FileBound{4095, "a test"}));
+}
+
+// A picture read for a preview is the file that was checked: a pipe put in its place at any
+// moment is never read from (waiting for a writer, it would hold the reader for good).
+TEST_F(OutsideFileTest, APreviewReadsNoPipeSwappedInForItsFile)
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(path("photo.png")));
+    const QByteArray photo = QFile::encodeName(path("photo.png"));
+    const QByteArray other = QFile::encodeName(path("other"));
+    const QByteArray pipe = QFile::encodeName(path("pipe"));
+    ASSERT_EQ(::mkfifo(other.constData(), 0600), 0);
+    ASSERT_EQ(::link(other.constData(), pipe.constData()), 0); // the pipe's own name
+    std::atomic<bool> done = false;
+    std::atomic<bool> pipeRead = false;
+    // The picture's name takes the pipe and gives it back, over and over.
+    std::thread swapper([&] {
+        while (!done)
+            ::renameat2(AT_FDCWD, photo.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE);
+    });
+    // A reader of the pipe (one waiting for a writer too) is given a byte: taken, the pipe was
+    // read; a reader that only looked leaves it.
+    std::thread writer([&] {
+        while (!done) {
+            const int handle = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (handle < 0)
+                continue;
+            if (::write(handle, "x", 1) == 1) {
+                for (int waiting = 1; waiting > 0 && !done;) {
+                    pollfd state{handle, 0, 0};
+                    ::poll(&state, 1, 0);
+                    if (state.revents & POLLERR) // no reader left
+                        break;
+                    ::ioctl(handle, FIONREAD, &waiting);
+                    if (waiting == 0)
+                        pipeRead = true;
+                }
+            }
+            ::close(handle);
+        }
+    });
+    for (int i = 0; i < 2000 && !pipeRead; ++i)
+        uprightPicture(QFile::decodeName(photo));
+    done = true;
+    swapper.join();
+    writer.join();
+    EXPECT_FALSE(pipeRead);
 }
 
 // Each reader of whole outside files, given a huge one: refused with the name and size,

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -33,9 +32,7 @@
 #include <utility>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -786,26 +783,13 @@ struct FolderReader
             if (!isContactFileName(entry.name))
                 continue;
             const QString name = relative.isEmpty() ? entry.name : relative + u'/' + entry.name;
-            const int handle = ::open(entry.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            // (A file left out whole is said by its name, as the reading below says it.)
-            const auto cannotRead = [&](const QString& why) {
-                issues.append({name, 0,
-                               QStringLiteral("The file \u201c%1\u201d cannot be read: %2.")
-                                   .arg(entry.name, why)});
-            };
-            if (handle < 0) {
-                cannotRead(QString::fromLocal8Bit(std::strerror(errno)));
-                continue;
-            }
+            // Opened once by the name the folder listed, in its own bytes.
             QFile file;
-            if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-                ::close(handle);
-                cannotRead(file.errorString());
-                continue;
-            }
             QString reason;
             const std::optional<QByteArray> bytes =
-                readOutsideFile(file, entry.name, FileBound::ContactFile, &reason);
+                openOutsideFile(file, entry.path, entry.name, FileBound::ContactFile, &reason)
+                    ? readOutsideFile(file, entry.name, FileBound::ContactFile, &reason)
+                    : std::nullopt;
             if (!bytes) {
                 issues.append({name, 0, reason});
                 continue;

@@ -106,40 +106,63 @@ QString readableFileSize(qint64 bytes)
     return number + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
-std::optional<QByteArray> readOutsideFile(const QString& path, const FileBound& bound,
-                                          QString* error)
+bool openOutsideFile(QFile& file, const QByteArray& systemPath, const QString& name,
+                     const FileBound& bound, QString* error)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (path.startsWith(QLatin1Char(':'))) { // a resource of the program
-        QFile resource(path);
-        if (!resource.open(QIODevice::ReadOnly)) {
-            fail(error, QStringLiteral("The file %1 cannot be read: %2.")
-                            .arg(quoted(name), resource.errorString()));
-            return std::nullopt;
-        }
-        return readOutsideFile(resource, name, bound, error);
-    }
-    QFile file;
-    if (!openOutsideFile(path, file, error))
-        return std::nullopt;
-    return readOutsideFile(file, name, bound, error);
-}
-
-bool openOutsideFile(const QString& path, QFile& file, QString* error)
-{
-    const QString name = QFileInfo(path).fileName();
+    file.close();
     // Not blocking: opening a FIFO would wait for a writer.
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(systemPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return fail(error, QStringLiteral("The file %1 cannot be read: %2.")
                                .arg(quoted(name), systemErrorText(errno)));
+    // What is checked is what was opened, whatever the path names by now.
+    struct stat info = {};
+    if (::fstat(descriptor, &info) != 0) {
+        const int cause = errno;
+        ::close(descriptor);
+        return fail(error, QStringLiteral("The file %1 cannot be read: %2.")
+                               .arg(quoted(name), systemErrorText(cause)));
+    }
+    if (!checkedFile(info, name, bound, error)) {
+        ::close(descriptor);
+        return false;
+    }
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return fail(error, QStringLiteral("The file %1 cannot be read: %2.")
                                .arg(quoted(name), file.errorString()));
     }
     return true;
+}
+
+bool openOutsideFile(QFile& file, const QString& path, const FileBound& bound, QString* error)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!path.startsWith(QLatin1Char(':')))
+        return openOutsideFile(file, QFile::encodeName(path), name, bound, error);
+    // A resource of the program: never a device, its size known.
+    file.close();
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("The file %1 cannot be read: %2.")
+                               .arg(quoted(name), file.errorString()));
+    if (file.size() > bound.bytes) {
+        struct stat info = {};
+        info.st_mode = S_IFREG;
+        info.st_size = off_t(file.size());
+        file.close();
+        return checkedFile(info, name, bound, error);
+    }
+    return true;
+}
+
+std::optional<QByteArray> readOutsideFile(const QString& path, const FileBound& bound,
+                                          QString* error)
+{
+    QFile file;
+    if (!openOutsideFile(file, path, bound, error))
+        return std::nullopt;
+    return readOutsideFile(file, QFileInfo(path).fileName(), bound, error);
 }
 
 std::optional<QByteArray> readOutsideFile(QFile& file, const QString& name, const FileBound& bound,
@@ -161,16 +184,6 @@ std::optional<QByteArray> readOutsideFile(QFile& file, const QString& name, cons
         }
     }
     return readChecked(file, std::max<qint64>(0, size), name, bound, error);
-}
-
-bool outsideFileWithin(const QFile& file, const QString& name, const FileBound& bound,
-                       QString* error)
-{
-    struct stat info = {};
-    if (::fstat(file.handle(), &info) != 0)
-        return fail(error, QStringLiteral("The file %1 cannot be read: %2.")
-                               .arg(quoted(name), systemErrorText(errno)));
-    return checkedFile(info, name, bound, error);
 }
 
 bool outsideFileWithin(const QString& path, const FileBound& bound, QString* error)

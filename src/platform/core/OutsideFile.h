@@ -68,18 +68,21 @@ std::optional<QByteArray> readOutsideFile(const QString& path, const FileBound& 
 std::optional<QByteArray> readOutsideFile(QFile& file, const QString& name, const FileBound& bound,
                                           QString* error = nullptr);
 
-// Opens the file at `path` for reading without waiting on it (opening a FIFO would wait for
-// a writer); false and *error (naming the file) when it cannot be opened. What was opened
-// is then checked, through the file itself, by readOutsideFile(QFile&, …) or the caller.
-bool openOutsideFile(const QString& path, QFile& file, QString* error = nullptr);
+// Opens the regular file at `path` for reading, once: without waiting (opening a FIFO would
+// wait for a writer), and then checks what was opened, so a FIFO or a larger file put there
+// after a look at the path is never what is read. False and *error, as readOutsideFile()
+// says it, when it is none, cannot be opened or is larger than the bound; `file` is then
+// closed. A resource of the program (":/...") is opened as it is.
+bool openOutsideFile(QFile& file, const QString& path, const FileBound& bound,
+                     QString* error = nullptr);
+// The same for a path as the file system spells it (a name that is no text in the locale's
+// encoding), with `name` the file's name for the error.
+bool openOutsideFile(QFile& file, const QByteArray& systemPath, const QString& name,
+                     const FileBound& bound, QString* error = nullptr);
 
 // Whether the file at `path` is a regular file within the bound, for files others read
 // (a store's database, a picture a decoder reads from the file itself); false and *error
 // as readOutsideFile() says it.
 bool outsideFileWithin(const QString& path, const FileBound& bound, QString* error = nullptr);
-// The same for a file opened already (openOutsideFile()); `name` is the file's name for the
-// error.
-bool outsideFileWithin(const QFile& file, const QString& name, const FileBound& bound,
-                       QString* error = nullptr);
 
 } // namespace platform

@@ -13,7 +13,8 @@ namespace platform {
 // end: by the total size of its values (the least recently used go first when a new value
 // would pass it) and by age (a value unused for longer than the age limit is dropped at the
 // next look-up or insertion). A single value larger than the whole budget is not kept.
-// Values are returned by copy: an entry may go at any later call. Main thread only.
+// Values are returned by copy: an entry may go at any later call. Not thread-safe: a cache
+// used on several threads is guarded by its user.
 template <typename Value>
 class BoundedCache
 {

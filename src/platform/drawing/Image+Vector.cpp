@@ -1,35 +1,55 @@
 // Vector pictures: PDF drawn through the PDF module's painter drawing, so it stays vector in
-// printed and exported output, each PDF from outside read first by a child process with a
-// time limit (PDFReading.h); EPS converted to PDF by the `gs` command (never interpreted in
-// this process: PostScript is a program, and the data comes from outside), each distinct
-// EPS once while its result is cached; SVG text drawn by Qt's renderer.
+// printed and exported output; EPS converted to PDF by the `gs` command (never interpreted in
+// this process: PostScript is a program, and the data comes from outside); SVG text drawn by
+// Qt's renderer.
+//
+// Every PDF, those gs writes included, is first read and drawn once by a child process of the
+// program with a time limit (PDFReading.h), and every conversion has one too. What passes its
+// limit is refused for the rest of the run, so a picture costs the user at most one limit;
+// what else was found is kept a while, and each distinct picture is worked on by one thread at
+// a time: another asking for it waits for that answer. That work is what preparing a picture
+// means (Image::prepare()), on any thread, so a window need not wait for it.
 
 #include "platform/drawing/Image.h"
 
+#include "platform/core/OutsideFile.h"
 #include "platform/drawing/BoundedCache.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/PDFPage.h"
 #include "platform/drawing/PDFReading.h"
+#include "platform/drawing/PicturePreparation.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QHash>
 #include <QMutex>
+#include <QPainterPath>
 #include <QPicture>
+#include <QPolygonF>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QWaitCondition>
 #include <QtEndian>
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <mutex>
+#include <limits>
 #include <optional>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace platform {
 
@@ -49,14 +69,26 @@ public:
 
 namespace {
 
-constexpr int kConversionTimeLimit = 30000; // ms
+// How long gs may take to convert an EPS picture, in milliseconds.
+std::atomic<int> epsConversionTimeLimit = 30000;
+std::atomic<qint64> ghostscriptRuns = 0;
 // A screen bitmap larger than this is not kept: the page is drawn as vector instead.
 constexpr qint64 kLargestScreenBitmap = 64ll * 1024 * 1024;
+// What is kept of what gs says: its error comes first, and a program printing without end
+// must not fill the memory.
+constexpr qsizetype kMostGhostscriptOutput = 4096;
+// How often a wait on a child looks whether it was cancelled, in milliseconds.
+constexpr int kCancelLook = 50;
 
 void setError(QString* error, const QString& message)
 {
     if (error)
         *error = message;
+}
+
+bool isCancelled(const std::atomic<bool>* cancelled)
+{
+    return cancelled && cancelled->load();
 }
 
 // The first page of PDF data, or a reason it cannot be had, read in this process.
@@ -92,82 +124,254 @@ std::shared_ptr<PDFPicture> readPDFHere(const QByteArray& data, QString* reason)
 }
 
 constexpr char kPDFReadingArgument[] = "--read-pdf-picture";
-// What the child says on its standard output: when it starts to read, and before its
-// verdict (empty when it read the PDF).
+// What the child says on its standard output: when it starts to read, the page's size once
+// it has read it ("size <width> <height>", then it draws the page), and before its verdict
+// (empty when it read and drew the PDF).
 constexpr QByteArrayView kReadingStarted = "reading\n";
+constexpr QByteArrayView kPageSize = "size ";
 constexpr QByteArrayView kReadingDone = "read\n";
-// How long reading may take once the child has started to read, in milliseconds.
-std::atomic<int> pdfReadingTimeLimit = 5000;
+// How long reading and drawing may take once the child has started to read, in milliseconds.
+std::atomic<int> pdfReadingTimeLimit = 10000;
 // Set once main() has offered the program as the child.
 std::atomic<bool> childReadsPDF = false;
 
-// What a child of the program found reading the data: empty when it read, the reason
-// otherwise; nothing when no child could be had, and the data is then read here.
-std::optional<QString> childVerdict(const QByteArray& data)
-{
-    if (!childReadsPDF || !QCoreApplication::instance())
-        return std::nullopt;
-    // The verdicts of the data already read, by its hash, kept as the EPS conversions are.
-    static QMutex guard;
-    static BoundedCache<QString> verdicts(
-        1024 * 1024, 10 * 60 * 1000, [](const QString& v) { return qint64(v.size() * 2) + 64; });
-    const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-    QMutexLocker locked(&guard);
-    if (std::optional<QString> found = verdicts.find(key))
-        return found;
+// The child draws the page at 72 dpi, as the preview of a document does, or at fewer dots
+// for a page so large that this would be more than this many pixels.
+constexpr double kMostCheckPixels = 4'000'000;
 
+// What was found about a picture: for a PDF, whether it reads and draws in time (an empty
+// reason), with its page's size when it has been read; for an EPS, its conversion.
+struct Verdict
+{
+    QString reason;
+    QSizeF size;
+    bool tooSlow = false;
+    int limit = 0; // the time limit passed, in milliseconds
+};
+
+struct Conversion
+{
+    QByteArray pdf;
+    QString error;
+    bool tooSlow = false;
+};
+
+// What the run knows about pictures, for every thread. A value takes long to find, so one
+// thread finds it while others asking for the same wait (`settled`).
+struct Findings
+{
+    QMutex guard;
+    QWaitCondition settled;
+    // Verdicts on PDF data are small: kept while the run lasts, up to 1 MB of them.
+    BoundedCache<Verdict> verdicts{
+        1024 * 1024, std::numeric_limits<qint64>::max() / 4,
+        [](const Verdict& v) { return qint64(v.reason.size() * 2) + 96; }};
+    // At most 64 MB of converted documents, none unused for more than ten minutes, so a
+    // long session placing many pictures does not keep them all.
+    BoundedCache<Conversion> conversions{
+        64 * 1024 * 1024, 10 * 60 * 1000, [](const Conversion& conversion) {
+            return qint64(conversion.pdf.size() + conversion.error.size() * 2) + 64;
+        }};
+    // Pictures that passed their time limit, by key: never worked on again in this run.
+    QHash<QByteArray, Verdict> refused;
+    QSet<QByteArray> underWay;
+};
+
+Findings& findings()
+{
+    static Findings instance;
+    return instance;
+}
+
+QByteArray pdfKey(const QByteArray& data)
+{
+    return "pdf:" + QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+QByteArray epsKey(const QByteArray& postScript)
+{
+    return "eps:" + QCryptographicHash::hash(postScript, QCryptographicHash::Sha256);
+}
+
+// The value known for the key (a refusal first), from a cache of the findings. Called with
+// the guard held.
+template <typename Value>
+std::optional<Value> knownLocked(Findings& f, BoundedCache<Value>& cache, const QByteArray& key);
+
+template <>
+std::optional<Verdict> knownLocked(Findings& f, BoundedCache<Verdict>& cache, const QByteArray& key)
+{
+    if (const auto refused = f.refused.constFind(key); refused != f.refused.cend())
+        return *refused;
+    return cache.find(key);
+}
+
+template <>
+std::optional<Conversion> knownLocked(Findings& f, BoundedCache<Conversion>& cache,
+                                      const QByteArray& key)
+{
+    if (const auto refused = f.refused.constFind(key); refused != f.refused.cend())
+        return Conversion{{}, refused->reason, true};
+    return cache.find(key);
+}
+
+// The value for the key: known already, found by another thread meanwhile, or found here by
+// `find` (nothing when cancelled: what was not found is not kept). Values found too slow are
+// refused for the run.
+template <typename Value>
+std::optional<Value> settled(BoundedCache<Value> Findings::*cache, const QByteArray& key,
+                             const std::atomic<bool>* cancelled,
+                             const std::function<std::optional<Value>()>& find)
+{
+    Findings& f = findings();
+    {
+        QMutexLocker locked(&f.guard);
+        for (;;) {
+            if (std::optional<Value> known = knownLocked(f, f.*cache, key))
+                return known;
+            if (isCancelled(cancelled))
+                return std::nullopt;
+            if (!f.underWay.contains(key))
+                break;
+            f.settled.wait(&f.guard, QDeadlineTimer(kCancelLook));
+        }
+        f.underWay.insert(key);
+    }
+    std::optional<Value> found = find();
+    QMutexLocker locked(&f.guard);
+    f.underWay.remove(key);
+    if (found) {
+        if (found->tooSlow) {
+            if constexpr (std::is_same_v<Value, Verdict>)
+                f.refused.insert(key, *found);
+            else
+                f.refused.insert(key, Verdict{found->error, {}, true});
+        } else {
+            (f.*cache).insert(key, *found);
+        }
+    }
+    f.settled.wakeAll();
+    return found;
+}
+
+// Whether the value for the key is known (nothing left to find).
+template <typename Value>
+bool isKnown(BoundedCache<Value> Findings::*cache, const QByteArray& key)
+{
+    Findings& f = findings();
+    QMutexLocker locked(&f.guard);
+    return knownLocked(f, f.*cache, key).has_value();
+}
+
+// Reads the child's output until it has said `expected` or the deadline passed; false when
+// it ended, was cancelled or passed the deadline first.
+bool awaitSaid(QProcess& child, QByteArray& said, QByteArrayView expected,
+               const QDeadlineTimer& deadline, const std::atomic<bool>* cancelled)
+{
+    while (!said.contains(expected)) {
+        if (isCancelled(cancelled) || deadline.hasExpired())
+            return false;
+        if (child.state() == QProcess::NotRunning) {
+            said += child.readAllStandardOutput();
+            return said.contains(expected);
+        }
+        child.waitForReadyRead(int(std::min<qint64>(kCancelLook, deadline.remainingTime())));
+        said += child.readAllStandardOutput();
+    }
+    return true;
+}
+
+void stop(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished();
+}
+
+// A child that works on a picture dies with the thread that started it, so that however the
+// program ends, none goes on (a PostScript program may never end).
+void dieWithStarter()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+// What a child of the program found reading and drawing the data; nothing when cancelled.
+// When no child could be had the verdict holds nothing against the data, which is then read
+// here; it is kept all the same, so that a picture waiting for its verdict gets one.
+std::optional<Verdict> verdictOfChild(const QByteArray& data, const std::atomic<bool>* cancelled)
+{
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
+    child.setChildProcessModifier(dieWithStarter);
     child.start(QCoreApplication::applicationFilePath(),
                 {QString::fromLatin1(kPDFReadingArgument)});
     if (!child.waitForStarted())
-        return std::nullopt;
+        return Verdict{};
     child.write(data);
     child.closeWriteChannel();
     // The time limit counts from the child's start of reading, not from the program's
     // loading before it, which a busy machine may make slow.
     QByteArray said;
-    const QDeadlineTimer startLimit(30000);
-    while (!said.startsWith(kReadingStarted) && child.waitForReadyRead(startLimit.remainingTime()))
-        said += child.readAllStandardOutput();
-    if (!said.startsWith(kReadingStarted)) {
-        child.kill();
-        child.waitForFinished();
-        return std::nullopt;
+    if (!awaitSaid(child, said, kReadingStarted, QDeadlineTimer(30000), cancelled)) {
+        stop(child);
+        if (isCancelled(cancelled))
+            return std::nullopt;
+        return Verdict{};
     }
     const int limit = pdfReadingTimeLimit;
-    QString verdict;
-    if (child.state() != QProcess::NotRunning && !child.waitForFinished(limit)) {
-        child.kill();
-        child.waitForFinished();
-        verdict = QStringLiteral("The PDF picture is damaged: reading it took longer than %1 "
-                                 "seconds.")
-                      .arg(limit / 1000.0);
-    } else {
+    const bool done = awaitSaid(child, said, kReadingDone, QDeadlineTimer(limit), cancelled);
+    bool timedOut = false;
+    if (done) {
+        // The verdict may come after its mark.
+        if (!child.waitForFinished(5000))
+            stop(child);
         said += child.readAllStandardOutput();
-        const qsizetype done = said.indexOf(kReadingDone, kReadingStarted.size());
-        // A child that ended without its answer met data that made poppler fail.
-        verdict = done < 0 ? QStringLiteral("The PDF picture is damaged and cannot be read.")
-                           : QString::fromUtf8(said.mid(done + kReadingDone.size()));
+    } else if (child.state() != QProcess::NotRunning) {
+        stop(child);
+        if (isCancelled(cancelled))
+            return std::nullopt;
+        timedOut = true;
     }
-    verdicts.insert(key, verdict);
+    Verdict verdict;
+    // "size <width> <height>" once the page was read.
+    if (const qsizetype at = said.indexOf(kPageSize); at >= 0) {
+        const qsizetype from = at + kPageSize.size();
+        const QList<QByteArray> numbers =
+            said.mid(from, said.indexOf('\n', from) - from).split(' ');
+        if (numbers.size() == 2)
+            verdict.size = QSizeF(numbers[0].toDouble(), numbers[1].toDouble());
+    }
+    const bool sized = verdict.size.width() > 0.0 && verdict.size.height() > 0.0;
+    if (!sized)
+        verdict.size = QSizeF();
+    const QString seconds = QString::number(limit / 1000.0);
+    if (done) {
+        // The verdict is what follows its mark.
+        verdict.reason =
+            QString::fromUtf8(said.mid(said.indexOf(kReadingDone) + kReadingDone.size()));
+    } else if (timedOut) {
+        verdict.tooSlow = true;
+        verdict.limit = limit;
+        verdict.reason =
+            sized ? QStringLiteral("The PDF picture takes longer than %1 seconds to draw.")
+                        .arg(seconds)
+                  : QStringLiteral("The PDF picture is damaged: reading it took longer than %1 "
+                                   "seconds.")
+                        .arg(seconds);
+    } else {
+        // A child that ended without its answer met data that made poppler fail.
+        verdict.reason = QStringLiteral("The PDF picture is damaged and cannot be read.");
+    }
     return verdict;
 }
 
-// Which PDF data is read by a child first: all from outside, but not the conversions of
-// EPS pictures, which `gs` wrote.
-enum class PDFSource { Outside, Conversion };
-
-std::shared_ptr<PDFPicture> readPDF(const QByteArray& data, QString* reason, PDFSource source)
+// What is known or found of PDF data from outside: in a child when there is one; nothing
+// when cancelled.
+std::optional<Verdict> pdfVerdict(const QByteArray& data, const std::atomic<bool>* cancelled)
 {
-    if (source == PDFSource::Outside) {
-        if (const std::optional<QString> verdict = childVerdict(data);
-            verdict && !verdict->isEmpty()) {
-            *reason = *verdict;
-            return nullptr;
-        }
-    }
-    return readPDFHere(data, reason);
+    if (!childReadsPDF || !QCoreApplication::instance())
+        return Verdict{};
+    return settled<Verdict>(&Findings::verdicts, pdfKey(data), cancelled,
+                            [&] { return verdictOfChild(data, cancelled); });
 }
 
 // The PostScript of EPS data: all of a plain EPS, the PostScript section of one with a
@@ -208,80 +412,114 @@ QSizeF boundingBoxSize(const QByteArray& postScript)
     return {};
 }
 
-struct Conversion
-{
-    QByteArray pdf;
-    QString error;
-};
-
-// EPS → PDF through `gs` in a temporary folder, with a time limit.
-Conversion convertWithGhostscript(const QByteArray& postScript)
+// EPS → PDF through `gs`, with a time limit; nothing when cancelled.
+//
+// gs runs in a folder of its own that only this user can open and that is removed
+// afterwards: its input, its output and, as its temporary folder, an empty one. Its
+// "-dSAFER" still lets a program read and write in the temporary folder, which would
+// otherwise be the one every program of the user (or every user) shares; and it is given
+// no environment of ours, so nothing there (GS_OPTIONS, GS_LIB) changes how it runs. The
+// files it writes are bounded as a picture is.
+std::optional<Conversion> convertWithGhostscript(const QByteArray& postScript,
+                                                 const std::atomic<bool>* cancelled)
 {
     const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
     if (gs.isEmpty())
-        return {{},
-                QStringLiteral("The EPS picture cannot be drawn: the \"gs\" command "
-                               "(Ghostscript) is not installed.")};
-    QTemporaryDir folder;
-    QFile input(folder.filePath(QStringLiteral("in.eps")));
-    if (!folder.isValid() || !input.open(QIODevice::WriteOnly)
-        || input.write(postScript) != postScript.size())
-        return {
+        return Conversion{{},
+                          QStringLiteral("The EPS picture cannot be drawn: the \"gs\" command "
+                                         "(Ghostscript) is not installed.")};
+    const auto unwritable = [] {
+        return Conversion{
             {},
             QStringLiteral("The EPS picture cannot be drawn: no temporary file could be written.")};
+    };
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return unwritable();
+    const QString temporary = folder.filePath(QStringLiteral("tmp"));
+    QFile input(folder.filePath(QStringLiteral("in.eps")));
+    if (!QDir().mkdir(temporary) || !input.open(QIODevice::WriteOnly)
+        || input.write(postScript) != postScript.size() || !input.flush())
+        return unwritable();
     input.close();
 
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setChildProcessModifier([] {
+        dieWithStarter();
+        const rlimit files{rlim_t(FileBound::Picture.bytes), rlim_t(FileBound::Picture.bytes)};
+        ::setrlimit(RLIMIT_FSIZE, &files);
+    });
+    ++ghostscriptRuns;
     process.start(gs, {QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
                        QStringLiteral("-dNOPAUSE"), QStringLiteral("-dQUIET"),
                        QStringLiteral("-dEPSCrop"), QStringLiteral("-sDEVICE=pdfwrite"),
                        QStringLiteral("-sOutputFile=out.pdf"), QStringLiteral("in.eps")});
     if (!process.waitForStarted())
-        return {{},
-                QStringLiteral("The EPS picture cannot be drawn: \"gs\" could not be started.")};
-    if (!process.waitForFinished(kConversionTimeLimit)) {
-        process.kill();
-        process.waitForFinished();
-        return {
-            {},
-            QStringLiteral("The EPS picture cannot be drawn: \"gs\" took longer than %1 seconds.")
-                .arg(kConversionTimeLimit / 1000)};
+        return Conversion{
+            {}, QStringLiteral("The EPS picture cannot be drawn: \"gs\" could not be started.")};
+    // What gs says is read as it comes (a read takes what the pipe holds), and only its start
+    // kept.
+    QByteArray said;
+    const auto listen = [&] {
+        const QByteArray more = process.readAll();
+        said += more.left(std::max<qsizetype>(0, kMostGhostscriptOutput - said.size()));
+    };
+    const int limit = epsConversionTimeLimit;
+    const QDeadlineTimer deadline(limit);
+    while (process.state() != QProcess::NotRunning) {
+        if (isCancelled(cancelled)) {
+            stop(process);
+            return std::nullopt;
+        }
+        if (deadline.hasExpired()) {
+            stop(process);
+            return Conversion{{},
+                              QStringLiteral("The EPS picture cannot be drawn: \"gs\" took "
+                                             "longer than %1 seconds.")
+                                  .arg(QString::number(limit / 1000.0)),
+                              true};
+        }
+        process.waitForReadyRead(int(std::min<qint64>(kCancelLook, deadline.remainingTime())));
+        listen();
     }
-    QFile output(folder.filePath(QStringLiteral("out.pdf")));
-    QByteArray pdf;
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-        && output.open(QIODevice::ReadOnly))
-        pdf = output.readAll();
-    if (pdf.isEmpty()) {
-        // gs names the PostScript error on its output streams.
-        const QString said =
-            QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput())
-                .simplified()
-                .left(200);
-        return {
-            {},
-            QStringLiteral("The EPS picture cannot be drawn: \"gs\" rejected it%1")
-                .arg(said.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (%1).").arg(said))};
+    listen();
+    std::optional<QByteArray> pdf;
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        pdf = readOutsideFile(folder.filePath(QStringLiteral("out.pdf")), FileBound::Picture);
+    if (!pdf || pdf->isEmpty()) {
+        // gs names the PostScript error on its output.
+        const QString message = QString::fromLocal8Bit(said).simplified().left(200);
+        return Conversion{{},
+                          QStringLiteral("The EPS picture cannot be drawn: \"gs\" rejected it%1")
+                              .arg(message.isEmpty() ? QStringLiteral(".")
+                                                     : QStringLiteral(" (%1).").arg(message))};
     }
-    return {pdf, {}};
+    return Conversion{*pdf, {}};
 }
 
-// A distinct EPS is converted once while its result stays in the cache, failures included;
-// the cache keeps at most 64 MB of converted documents, none unused for more than ten
-// minutes, so a long session placing many pictures does not keep them all.
-Conversion convertedEPS(const QByteArray& postScript)
+// The conversion of EPS data, known or made; nothing when cancelled.
+std::optional<Conversion> convertedEPS(const QByteArray& postScript,
+                                       const std::atomic<bool>* cancelled)
 {
-    static BoundedCache<Conversion> conversions(
-        64 * 1024 * 1024, 10 * 60 * 1000, [](const Conversion& conversion) {
-            return qint64(conversion.pdf.size() + conversion.error.size() * 2) + 64;
-        });
-    const QByteArray key = QCryptographicHash::hash(postScript, QCryptographicHash::Sha256);
-    if (std::optional<Conversion> found = conversions.find(key))
-        return *found;
-    Conversion conversion = convertWithGhostscript(postScript);
-    conversions.insert(key, conversion);
-    return conversion;
+    return settled<Conversion>(&Findings::conversions, epsKey(postScript), cancelled,
+                               [&] { return convertWithGhostscript(postScript, cancelled); });
+}
+
+// A PDF picture that draws, from data the child found drawable; a reason otherwise.
+std::shared_ptr<PDFPicture> drawablePDF(const QByteArray& data, const Verdict& verdict,
+                                        QString* reason)
+{
+    if (!verdict.reason.isEmpty()) {
+        *reason = verdict.reason;
+        return nullptr;
+    }
+    return readPDFHere(data, reason);
 }
 
 } // namespace
@@ -293,7 +531,10 @@ ImagePtr Image::fromVectorData(const QByteArray& data, QString* error)
     QString reason;
     if (data.startsWith("%PDF-")) {
         image->_kind = RepresentationKind::PDF;
-        image->_pdf = readPDF(data, &reason, PDFSource::Outside);
+        const Verdict verdict = pdfVerdict(data, nullptr).value_or(Verdict{});
+        image->_pdf = drawablePDF(data, verdict, &reason);
+        image->_size = verdict.size;
+        image->_passedItsBound = verdict.tooSlow;
     } else {
         image->_kind = RepresentationKind::EPS;
         const QByteArray postScript = postScriptSection(data);
@@ -301,11 +542,17 @@ ImagePtr Image::fromVectorData(const QByteArray& data, QString* error)
             reason = QStringLiteral("The EPS picture's binary header is damaged.");
         } else {
             image->_size = boundingBoxSize(postScript);
-            const Conversion conversion = convertedEPS(postScript);
+            const Conversion conversion = convertedEPS(postScript, nullptr).value_or(Conversion{});
             reason = conversion.error;
+            image->_passedItsBound = conversion.tooSlow;
             if (reason.isEmpty()) {
-                image->_pdf = readPDF(conversion.pdf, &reason, PDFSource::Conversion);
-                if (!image->_pdf)
+                const Verdict verdict = pdfVerdict(conversion.pdf, nullptr).value_or(Verdict{});
+                image->_pdf = drawablePDF(conversion.pdf, verdict, &reason);
+                image->_passedItsBound = verdict.tooSlow;
+                if (verdict.tooSlow && verdict.size.isValid())
+                    reason = QStringLiteral("The EPS picture takes longer than %1 seconds to draw.")
+                                 .arg(QString::number(verdict.limit / 1000.0));
+                else if (!image->_pdf)
                     reason = QStringLiteral("The EPS picture cannot be drawn: %1").arg(reason);
             }
         }
@@ -320,23 +567,92 @@ ImagePtr Image::fromVectorData(const QByteArray& data, QString* error)
     return image;
 }
 
+bool Image::needsPreparation(const QByteArray& data)
+{
+    if (data.startsWith("%PDF-"))
+        return childReadsPDF && !isKnown(&Findings::verdicts, pdfKey(data));
+    if (!data.startsWith("%!PS") && !data.startsWith("\xc5\xd0\xd3\xc6"))
+        return false;
+    const QByteArray postScript = postScriptSection(data);
+    if (postScript.isEmpty())
+        return false;
+    const QByteArray key = epsKey(postScript);
+    std::optional<Conversion> conversion;
+    {
+        Findings& f = findings();
+        QMutexLocker locked(&f.guard);
+        conversion = knownLocked(f, f.conversions, key);
+    }
+    if (!conversion)
+        return true;
+    return conversion->error.isEmpty() && childReadsPDF
+           && !isKnown(&Findings::verdicts, pdfKey(conversion->pdf));
+}
+
+void Image::prepare(const QByteArray& data, const std::atomic<bool>* cancelled)
+{
+    if (data.startsWith("%PDF-")) {
+        pdfVerdict(data, cancelled);
+        return;
+    }
+    const QByteArray postScript = postScriptSection(data);
+    if (postScript.isEmpty())
+        return;
+    if (const std::optional<Conversion> conversion = convertedEPS(postScript, cancelled);
+        conversion && conversion->error.isEmpty())
+        pdfVerdict(conversion->pdf, cancelled);
+}
+
+ImagePtr Image::awaitingPreparation(const QByteArray& data, const QSizeF& size)
+{
+    auto image = std::make_shared<Image>(Key{});
+    image->_sourceData = data;
+    image->_kind = data.startsWith("%PDF-") ? RepresentationKind::PDF : RepresentationKind::EPS;
+    if (image->_kind == RepresentationKind::EPS)
+        image->_size = boundingBoxSize(postScriptSection(data));
+    if (image->_size.isEmpty())
+        image->_size = size;
+    image->_awaitingPreparation = true;
+    return image;
+}
+
+void setEPSConversionTimeLimit(int milliseconds)
+{
+    epsConversionTimeLimit = milliseconds;
+}
+
+qint64 ghostscriptConversionsStarted()
+{
+    return ghostscriptRuns;
+}
+
 std::optional<int> servePDFReadingIfAsked(int argc, char** argv)
 {
     if (argc < 2 || qstrcmp(argv[1], kPDFReadingArgument) != 0) {
         childReadsPDF = true;
         return std::nullopt;
     }
-    std::fwrite(kReadingStarted.data(), 1, size_t(kReadingStarted.size()), stdout);
-    std::fflush(stdout);
+    const auto say = [](const QByteArray& text) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fflush(stdout);
+    };
+    say(kReadingStarted.toByteArray());
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         return 1;
     const QByteArray data = input.readAll();
     QString reason;
-    readPDFHere(data, &reason);
-    std::fwrite(kReadingDone.data(), 1, size_t(kReadingDone.size()), stdout);
-    std::fputs(reason.toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    if (const std::shared_ptr<PDFPicture> picture = readPDFHere(data, &reason)) {
+        const QSizeF size = picture->size;
+        say(kPageSize.toByteArray() + QByteArray::number(size.width(), 'g', 17) + ' '
+            + QByteArray::number(size.height(), 'g', 17) + '\n');
+        // Drawn once as the screen and the previews draw it: what takes too long here would
+        // hold the window each time.
+        const double scale = std::min(
+            1.0, std::sqrt(kMostCheckPixels / std::max(1.0, size.width() * size.height())));
+        picture->page->renderToImage(72.0 * scale, 72.0 * scale);
+    }
+    say(kReadingDone.toByteArray() + reason.toUtf8());
     return 0;
 }
 
@@ -377,8 +693,52 @@ ImagePtr Image::copy() const
     image->_vector = _vector;
     image->_pdf = _pdf;
     image->_loadError = _loadError;
+    image->_passedItsBound = _passedItsBound;
+    image->_awaitingPreparation = _awaitingPreparation;
     image->_fromLossyData = _fromLossyData;
     return image;
+}
+
+void Image::drawMarkInRect(QPainter& painter, const QRectF& rect) const
+{
+    const QPolygonF shape = painter.deviceTransform().map(QPolygonF(rect));
+    const QRectF box = shape.boundingRect();
+    if (box.width() < 2.0 || box.height() < 2.0)
+        return;
+    const bool waiting = _awaitingPreparation;
+    const QColor ink = waiting ? QColor(110, 110, 110) : QColor(170, 40, 40);
+    painter.save();
+    painter.resetTransform();
+    QPainterPath outline;
+    outline.addPolygon(shape);
+    outline.closeSubpath();
+    painter.setClipPath(outline, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(outline, waiting ? QColor(238, 238, 238, 220) : QColor(252, 234, 232, 220));
+    QPen pen(ink, 1.0);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+    painter.drawLine(shape.value(0), shape.value(2));
+    painter.drawLine(shape.value(1), shape.value(3));
+    // The reason, as plain text, where there is room for a line of it.
+    const QString text = waiting ? QStringLiteral("Preparing the picture\u2026") : _loadError;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QFont font;
+    font.setPixelSize(qMax(1, qRound(11 * ratio)));
+    painter.setFont(font);
+    const qreal margin = 4 * ratio;
+    const QRectF room = box.adjusted(margin, margin, -margin, -margin);
+    if (!text.isEmpty() && room.height() >= 14 * ratio && room.width() >= 40 * ratio) {
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        const QRectF used = painter.boundingRect(room, flags, text).intersected(room);
+        painter.fillRect(used.adjusted(-2 * ratio, -1 * ratio, 2 * ratio, 1 * ratio),
+                         waiting ? QColor(238, 238, 238) : QColor(252, 234, 232));
+        painter.setPen(ink.darker(130));
+        painter.drawText(room, flags, text);
+    }
+    painter.restore();
 }
 
 void Image::drawPDFInRect(QPainter& painter, bool onScreen, const QRectF& rect,

@@ -877,6 +877,13 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
         context->restoreGraphicsState();
         return;
     }
+    if (_kind == RepresentationKind::PDF || _kind == RepresentationKind::EPS) {
+        // One that cannot be drawn (yet) is marked on screen, saying why; printed, exported
+        // or rendered it leaves its place empty.
+        if (context->isDrawingToScreen())
+            drawMarkInRect(*context->painter(), rect);
+        return;
+    }
     if (_kind != RepresentationKind::Bitmap || _bitmap.isNull())
         return;
 
@@ -912,10 +919,11 @@ QImage uprightPicture(const QByteArray& data)
 
 QImage uprightPicture(const QString& path)
 {
-    if (!outsideFileWithin(path, FileBound::Picture))
+    QFile file;
+    if (!openOutsideFile(file, path, FileBound::Picture))
         return {};
     allowLargePictures();
-    QImageReader reader(path);
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     return reader.read();
 }

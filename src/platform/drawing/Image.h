@@ -15,6 +15,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -45,12 +46,15 @@ public:
     // upright as its EXIF or TIFF orientation says (its size in points too); its original
     // bytes keep the orientation, so they read back the same.
     // PDF (its first page, at its size in points) is drawn through poppler, once a child of
-    // the program has read it in time (PDFReading.h); EPS (plain or with a DOS binary
-    // header) is converted to PDF by the `gs` command, each distinct EPS once per run. A
-    // PDF or EPS that cannot be drawn (damaged, too slow to read, encrypted, rejected by
-    // gs, no gs) still gives an image: it keeps its bytes and kind, draws nothing, has the
-    // size its "%%BoundingBox" states (EPS) or none, and says why in loadError() and *error,
-    // so a document holding it opens and saves without loss.
+    // the program has read and drawn it in time (PDFReading.h); EPS (plain or with a DOS
+    // binary header) is converted to PDF by the `gs` command, with a time limit, and that PDF
+    // then checked the same way. This is the picture's preparation (prepare()), done here
+    // when it is not done yet, each distinct picture once per run. A PDF or EPS that cannot
+    // be drawn (damaged, too slow to convert, read or draw, encrypted, rejected by gs, no gs)
+    // still gives an image: it keeps its bytes and kind, has the size its page or
+    // "%%BoundingBox" states when that is known, or none, says why in loadError() and *error,
+    // and draws as a marked placeholder saying so on screen and as nothing elsewhere, so a
+    // document holding it opens and saves without loss.
     //
     // A bitmap is held at no more than HeldPixels: a larger one is read at a half, a
     // quarter... of its width and height, so that it fits (the JPEG decoder, and that of
@@ -78,6 +82,20 @@ public:
     // "bmp", "pdf", "eps" or "psd"), told from its leading bytes as fromData() tells it;
     // empty for data of any other format.
     static QString fileExtensionForData(const QByteArray& data);
+    // Whether the data is a PDF or EPS picture not prepared yet in this run: reading it
+    // would start a child or gs and wait for it, up to its time limit.
+    static bool needsPreparation(const QByteArray& data);
+    // Prepares the picture in the data (nothing for data that needs none), on any thread;
+    // reading it afterwards waits for nothing while what was found is kept (a refusal for
+    // taking too long, for the rest of the run). Gives up, keeping nothing, once *cancelled
+    // is set (checked every few hundredths of a second; the child or gs is stopped). A thread
+    // asking for a picture another is preparing waits for that.
+    static void prepare(const QByteArray& data, const std::atomic<bool>* cancelled = nullptr);
+    // A PDF or EPS picture awaiting its preparation: it keeps the data and its kind, has the
+    // size an EPS's "%%BoundingBox" states, else the size given, and draws as a marked
+    // placeholder saying so on screen and as nothing elsewhere. Its owner reads the data
+    // again once it is prepared.
+    static ImagePtr awaitingPreparation(const QByteArray& data, const QSizeF& size = QSizeF());
     // An image holding the bitmap. Without a size, the size in points comes from the
     // bitmap's dots per metre (a QImage made in code carries the screen's default, so
     // give the size when it matters). A null bitmap gives nullptr.
@@ -104,6 +122,11 @@ public:
     RepresentationKind representationKind() const { return _kind; }
     // Why a vector picture read from data cannot be drawn; empty when it can.
     QString loadError() const { return _loadError; }
+    // Whether the picture was refused for taking longer than its time limit to convert, read
+    // or draw (rather than for what it holds).
+    bool passedItsBound() const { return _passedItsBound; }
+    // Whether this is a picture awaiting its preparation (awaitingPreparation()).
+    bool isAwaitingPreparation() const { return _awaitingPreparation; }
     // The PDF document a PDF picture draws, or an EPS picture's conversion; empty for
     // other pictures and for vector pictures that cannot be drawn.
     QByteArray pdfData() const;
@@ -212,6 +235,9 @@ private:
     // The readers beside the bitmap decoders (Image+Vector.cpp, Image+PSD.cpp).
     static ImagePtr fromVectorData(const QByteArray& data, QString* error);
     static ImagePtr fromPSDData(const QByteArray& data, QString* error);
+    // Draws the mark of a PDF or EPS picture that cannot be drawn, or not yet, with its
+    // reason, in the device's own pixels so it reads at any zoom.
+    void drawMarkInRect(QPainter& painter, const QRectF& rect) const;
     // Draws the PDF (or converted EPS) picture: from the screen bitmap or as vector.
     void drawPDFInRect(QPainter& painter, bool onScreen, const QRectF& rect,
                        const QRectF& fromRect) const;
@@ -228,6 +254,8 @@ private:
     std::shared_ptr<QSvgRenderer> _vector;
     std::shared_ptr<PDFPicture> _pdf;
     QString _loadError;
+    bool _passedItsBound = false;
+    bool _awaitingPreparation = false;
 };
 
 // The picture of a file's bytes as every viewer shows it, for previews and thumbnails read

@@ -2,11 +2,13 @@
 
 // PDF pictures come from outside: dropped, pasted, imported, or inside a document or kit.
 // Damaged PDF data can keep poppler busy for minutes (its repair of a broken cross-reference
-// table has no time limit and cannot be stopped from outside), or crash it. So a PDF
-// picture is first read by a child process of the program, which is stopped when reading
-// takes longer than a few seconds; only data the child read in time is then read here, and
-// data that took too long or made the child fail is refused as damaged. Each distinct PDF
-// is read by a child once while its verdict is kept.
+// table has no time limit and cannot be stopped from outside), or crash it, and a few
+// kilobytes can hold a million strokes, which take a minute to draw each time the picture
+// is shown. So a PDF picture is first read and drawn by a child process of the program,
+// which is stopped when that takes longer than a few seconds; only data the child read and
+// drew in time is then read here. Data that made the child fail is refused as damaged, and
+// data that took too long is refused for the rest of the run. Each distinct PDF is read by a
+// child once while its verdict is kept.
 
 #include <optional>
 
@@ -19,7 +21,8 @@ namespace platform {
 // A program that never calls it reads PDF pictures in its own process.
 std::optional<int> servePDFReadingIfAsked(int argc, char** argv);
 
-// For tests: how long the child may take to read, in milliseconds (5,000 unless set).
+// For tests: how long the child may take to read and draw, in milliseconds (10,000 unless
+// set).
 void setPDFReadingTimeLimit(int milliseconds);
 
 } // namespace platform

@@ -114,10 +114,15 @@ public:
         Drag drag(this);
         drag.pasteboard().declareTypes({FilenamesPboardType});
         drag.pasteboard().setFilenames(paths);
-        QImageReader reader(paths.first());
-        reader.setAutoTransform(true);
-        const QImage image =
-            readScaledImage(reader, _controller->dragImageSize(statedPictureSize(reader)));
+        // The file shown is read once, within the bound of a picture: a FIFO or a huge file
+        // put in its place drags without a picture rather than holding the window.
+        QFile file;
+        QImage image;
+        if (openOutsideFile(file, paths.first(), FileBound::Picture)) {
+            QImageReader reader(&file);
+            reader.setAutoTransform(true);
+            image = readScaledImage(reader, _controller->dragImageSize(statedPictureSize(reader)));
+        }
         if (!image.isNull())
             drag.setImage(image, QPoint(image.width() / 2, image.height() / 2));
         drag.exec(Qt::CopyAction, Qt::CopyAction);

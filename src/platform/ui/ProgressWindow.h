@@ -49,7 +49,6 @@ public:
     bool isIndeterminate() const { return _indeterminate; }
     // Whether the window has a Cancel button.
     bool isCancellable() const;
-
     // Gives the window a Cancel button, which Escape and the window's close box press too:
     // `cancel` runs once, when the user first chooses it; the window stays until the work
     // has stopped and it is ended.

@@ -1,0 +1,57 @@
+#pragma once
+
+// Pictures prepared off the window's thread. A PDF or EPS picture from outside is converted
+// and checked by child processes (Image::prepare()), which may take up to its time limit; a
+// window that read such a picture itself would not answer meanwhile. Whoever would make it
+// wait hands the data to a PicturePreparation it owns, goes on (showing the picture as
+// awaiting its preparation, or a progress sheet), and reads the picture once told that it
+// is prepared. Owned with what waits for it, it stops with it: a window closed or a program
+// quitting stops the child or gs at once.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace platform {
+
+class PicturePreparation : public QObject
+{
+public:
+    // Told on the application's thread, whichever thread makes it.
+    explicit PicturePreparation(QObject* parent = nullptr);
+    // Stops what is under way (its child or gs is stopped) and waits for the worker.
+    ~PicturePreparation() override;
+    PicturePreparation(const PicturePreparation&) = delete;
+    PicturePreparation& operator=(const PicturePreparation&) = delete;
+
+    // Prepares the data on a worker thread, after what was given before; returns at once.
+    void prepare(const QByteArray& data);
+    // Whether some data given is not prepared yet.
+    bool isPreparing() const;
+    // Drops the data not prepared yet and stops the work under way; finished is not called.
+    void cancel();
+    // Called on the application's thread each time all data given has been prepared.
+    void setFinished(std::function<void()> finished) { _finished = std::move(finished); }
+
+private:
+    struct Queue;
+    void work();
+    void worked();
+
+    std::shared_ptr<Queue> _queue;
+    std::unique_ptr<QThread> _thread;
+    std::function<void()> _finished;
+};
+
+// For tests: how long gs may take to convert an EPS picture, in milliseconds (30,000 unless
+// set).
+void setEPSConversionTimeLimit(int milliseconds);
+// For tests: how many times gs was started in this process to convert a picture.
+qint64 ghostscriptConversionsStarted();
+
+} // namespace platform
