@@ -4,14 +4,17 @@
 
 #include "app/LBHelpWindowController.h"
 #include "app/LBWelcomeWindowController.h"
+#include "document/LBDocument.h"
 #include "kitbrowser/SGCorbeilController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/DocumentController.h"
 #include "window/LBWindowController.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -112,6 +115,25 @@ void LBAppController::openWelcomeWindowAction(bool atLaunch)
 
 void LBAppController::welcomeWindowDidClose()
 {
+    // At the start, the path goes on behind the welcome window: the new document asking
+    // for its layout takes the keys, its chooser first.
+    if (_welcomeWindowController && _welcomeWindowController->atAppLaunch()) {
+        for (platform::Document* document :
+             platform::DocumentController::sharedDocumentController().documents()) {
+            const auto* labels = dynamic_cast<const LBDocument*>(document);
+            QWidget* window = document->appropriateWindowForDocModalOperations();
+            if (!labels || labels->openedExistingFile() || !labels->fileName().isEmpty() || !window
+                || !window->isVisible())
+                continue;
+            QWidget* next = window;
+            for (QDialog* sheet : window->findChildren<QDialog*>())
+                if (sheet->isVisible() && sheet->isWindow())
+                    next = sheet;
+            next->raise();
+            next->activateWindow();
+            break;
+        }
+    }
     if (_welcomeWindowController) {
         _welcomeWindowController->deleteLater();
         _welcomeWindowController = nullptr;

@@ -2,10 +2,12 @@
 
 #include "app/LBAppController.h"
 #include "controls/DSClickableURLTextField.h"
+#include "document/LBDocument.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/text/AttributedString.h"
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/OpenUrl.h"
 
 #include <QApplication>
@@ -178,18 +180,39 @@ void LBWelcomeWindowController::windowDidLoad()
     }
 }
 
+bool LBWelcomeWindowController::aNewDocumentAwaitsItsLayout()
+{
+    for (const platform::Document* document :
+         platform::DocumentController::sharedDocumentController().documents()) {
+        const auto* labels = dynamic_cast<const LBDocument*>(document);
+        if (labels && !labels->openedExistingFile() && labels->fileName().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QWidget* LBWelcomeWindowController::makeFirstPage()
 {
     auto* page = new QWidget;
+    // At the start the new document waits behind this window: the page says where the
+    // path goes on from here.
+    const QString start =
+        _atAppLaunch && aNewDocumentAwaitsItsLayout()
+            ? tr("Your new document waits behind this window for the label or paper you print "
+                 "on: close this window (Continue, then Close) and pick it in the layout list "
+                 "(by maker and product number), or pick a ready-made design. Then add text, "
+                 "pictures, shapes and barcodes on the page. Preview mode shows every sheet "
+                 "with your contacts merged before you print.")
+            : tr("To start a design, choose File > New. Pick the label or paper you print on "
+                 "from the layout list (by maker and product number), or a ready-made design, "
+                 "then add text, pictures, shapes and barcodes on the page. Preview mode shows "
+                 "every sheet with your contacts merged before you print.");
     QVBoxLayout* layout = newPage(
         page, tr("Welcome to Veltrin"),
         {tr("Veltrin designs and prints labels, envelopes, cards and other printed pages: "
             "address labels merged from your contacts, disc labels, name badges, letterheads "
             "and more."),
-         tr("To start a design, choose File > New. Pick the label or paper you print on from "
-            "the layout list (by maker and product number), or a ready-made design, then add "
-            "text, pictures, shapes and barcodes on the page. Preview mode shows every sheet "
-            "with your contacts merged before you print.")});
+         start});
     layout->addStretch();
     auto* buttons = new QHBoxLayout;
     auto* guide = new QPushButton(tr("User Guide"), page);

@@ -68,6 +68,8 @@ protected:
     void windowWillClose() override;
 
 private:
+    // Whether the start's new document is open, its layout not chosen yet.
+    static bool aNewDocumentAwaitsItsLayout();
     QWidget* makeFirstPage();
     QWidget* makeSecondPage();
     void didClose();

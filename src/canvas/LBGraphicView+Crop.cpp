@@ -492,10 +492,25 @@ void LBGraphicView::uncrop(bool keepCropGraphic)
         N->setPlaceholderImageIndex(G->placeholderImageIndex());
         N->setPlaceholderLabelColor(G->placeholderLabelColor());
     }
+    // Uncropped for good, a placeholder stays one: the photo takes it over with its outline
+    // (the crop graphic's stroke), and the crop graphic gives it up, showing what is its own
+    // besides that outline, or going.
+    const bool handsOverPlaceholder = G->isPlaceholder() && !keepCropGraphic;
+    if (handsOverPlaceholder) {
+        N->setDrawsStroke(G->drawsStroke());
+        N->setStrokeLineWidth(G->strokeLineWidth());
+        N->setStrokeColor(G->strokeColor());
+        N->setLineDash(G->getLineDashPattern(), G->lineDashCount());
+        G->setIsPlaceholder(false);
+        G->setDrawPlaceholderText(false);
+        G->refreshGraphic(true);
+    }
+    const bool cropGraphicShows = handsOverPlaceholder ? G->isTextBox() || G->fillType() != 0
+                                                       : showsOnItsOwn(*G, G->fillType());
 
     // Directly behind the crop graphic, or in its place when it would show nothing.
     qsizetype index = indexInSelectedLayer(G.get()) + 1;
-    if (!keepCropGraphic && !showsOnItsOwn(*G, G->fillType())) {
+    if (!keepCropGraphic && !cropGraphicShows) {
         index -= 1;
         removeGraphicFromPage(G);
     }

@@ -149,7 +149,7 @@ void LBGraphicView::resetCursorRects()
             const QPointF offset =
                 graphic->bounds().topLeft() + QPointF(delta.width(), delta.height());
             for (const QVariantMap& entry :
-                 text->fieldRolloverArray().value_or(QList<QVariantMap>())) {
+                 text->fieldRolloverArray(*this).value_or(QList<QVariantMap>())) {
                 for (const QVariant& rect :
                      entry.value(QStringLiteral("LBRolloverRectArray")).toList())
                     add(platform::rectFromString(rect.toString()).translated(offset).intersected(V),

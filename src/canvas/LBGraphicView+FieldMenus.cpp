@@ -433,7 +433,7 @@ bool LBGraphicView::handleFieldClick(const LBGraphicPtr& g, const QPointF& point
     auto* box = dynamic_cast<LBTextArea*>(g.get());
     if (!box || g->locked() || !(g->isTextBox() || g->isShapeWithText()))
         return false;
-    const std::optional<QList<QVariantMap>> entries = box->fieldRolloverArray();
+    const std::optional<QList<QVariantMap>> entries = box->fieldRolloverArray(*this);
     if (!entries)
         return false;
     const QSizeF delta = box->blockAlignmentDelta();
@@ -454,6 +454,23 @@ bool LBGraphicView::handleFieldClick(const LBGraphicPtr& g, const QPointF& point
         }
     }
     return false;
+}
+
+bool LBGraphicView::openCounterSheetForEditedField(const Range& field)
+{
+    auto* box = dynamic_cast<LBTextArea*>(_editingGraphic);
+    if (!box || !box->contents() || !_windowController || field.isEmpty()
+        || field.end() > box->contents()->length())
+        return false;
+    const QVariantMap dictionary = box->contents()
+                                       ->attributedString()
+                                       .attribute(LBQFieldAttributeName, field.location)
+                                       .toMap();
+    if (!dictionary.contains(QStringLiteral("IncludeZeros")))
+        return false;
+    _windowController->customizeCounterField(
+        {{FieldDictionaryKey, dictionary}, {FieldRangeKey, platform::stringFromRange(field)}}, box);
+    return true;
 }
 
 // ==== Shown names ==========================================================================

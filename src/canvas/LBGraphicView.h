@@ -66,6 +66,7 @@ class QTimer;
 
 namespace platform {
 class AttributedString;
+struct Range;
 class DraggingInfo;
 class Pasteboard;
 class PicturePreparation;
@@ -245,6 +246,10 @@ public:
         _editorView = editorView;
     }
     void addSubview(QWidget* view) override;
+    // A click on the counter field over `field` of the box being edited: opens its counter
+    // sheet, as a click on it does while the box is not edited; false for a field that is
+    // no counter.
+    bool openCounterSheetForEditedField(const platform::Range& field);
     // An import field shows the title of its column while the records have titles.
     QString shownFieldName(const QString& fieldText) const override;
 

@@ -1,6 +1,7 @@
 #include "canvas/LBTextView.h"
 
 #include "canvas/LBFieldRanges.h"
+#include "canvas/LBGraphicView.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/LayoutManager.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Pasteboard.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 using platform::AttributedString;
 using platform::Range;
@@ -161,6 +163,35 @@ QVariantMap LBTextView::typingAttributes() const
     QVariantMap attributes = TextView::typingAttributes();
     attributes.remove(LBQFieldAttributeName);
     return attributes;
+}
+
+void LBTextView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !event->modifiers().testFlag(Qt::ShiftModifier)) {
+        const Range field = fieldAtPoint(convertPointFromSuperview(mapToParent(event->position())));
+        auto* canvas = qobject_cast<LBGraphicView*>(parentWidget());
+        if (!field.isEmpty() && canvas && canvas->openCounterSheetForEditedField(field)) {
+            event->accept();
+            return;
+        }
+    }
+    TextView::mousePressEvent(event);
+}
+
+Range LBTextView::fieldAtPoint(const QPointF& viewPoint) const
+{
+    const platform::TextStorage* storage = textStorage();
+    const platform::LayoutManager* manager = layoutManager();
+    if (!storage || !manager)
+        return Range();
+    const QPointF point = viewPoint - textContainerOrigin();
+    for (const Range& field : fieldsOverlappingRange(Range(0, storage->length()))) {
+        for (const QRectF& rect : manager->rectArrayForCharacterRange(field, textContainer())) {
+            if (rect.contains(point))
+                return field;
+        }
+    }
+    return Range();
 }
 
 void LBTextView::keyPressEvent(QKeyEvent* event)

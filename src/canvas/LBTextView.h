@@ -9,6 +9,7 @@
 // - Deleting one character of a field selects the field first; the next delete removes it.
 // - Text typed next to a field never becomes part of it.
 // - Copy, paste and drags carry the fields beside the rich text (LBFieldRanges.h).
+// - A click on a counter field opens the field's counter sheet.
 //
 // The view posts LBDragStartedInTextViewNotification and LBDragEndedInTextViewNotification
 // (object: the view) when a drag of its text starts and ends.
@@ -62,6 +63,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A click on a counter field opens its counter sheet (through the canvas the view is
+    // laid over), as a click on it does while the box is not edited.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void initCommon();
@@ -69,6 +73,8 @@ private:
     void updateSelection(const platform::Notification& notification);
     // Selects range without the field check.
     void selectUnchecked(const platform::Range& range);
+    // The field whose glyphs lie under the point (view coordinates); empty for none.
+    platform::Range fieldAtPoint(const QPointF& viewPoint) const;
 
     bool _checkSelection = true;
     bool _keyWasPressed = false;

@@ -98,6 +98,11 @@ void TextEditingController::setupEditor(LBTextArea& box, platform::TextView* edi
     editor->setVerticallyResizable(true);
     editor->setFrame(b);
 
+    // Merge fields show as the canvas names them (an imported column by its title), as
+    // they do when the box is not edited; the text keeps them as they are.
+    editor->layoutManager()->setShownTextOfRuns(
+        LBQFieldAttributeName,
+        [&view](const QString& fieldText) { return view.shownFieldName(fieldText); });
     if (box.contents())
         box.contents()->addLayoutManager(editor->layoutManager());
     view.addSubview(editor);
@@ -163,6 +168,7 @@ void TextEditingController::releaseEditor(LBTextArea& box, platform::TextView* e
     }
     editor->setDelegate(nullptr);
     editor->removeFromSuperview();
+    editor->layoutManager()->setShownTextOfRuns(QString(), nullptr);
     if (box.contents())
         box.contents()->removeLayoutManager(editor->layoutManager());
     if (editor != _sharedEditor)

@@ -243,22 +243,26 @@ void LBTextArea::drawTextContent(CanvasView* view, bool isSelected)
         stopShadow();
 }
 
-std::unique_ptr<platform::TextStorage> LBTextArea::textAsShownIn(const CanvasView& view) const
+std::unique_ptr<platform::TextStorage>
+LBTextArea::textAsShownIn(const CanvasView& view,
+                          QList<std::pair<platform::Range, qsizetype>>* renamed) const
 {
     if (!hasText())
         return nullptr;
     platform::AttributedString text = _contents->attributedString();
     const QList<Range> fields = fieldsOverlappingRange(text, Range(0, text.length()));
-    bool renamed = false;
+    bool renamedAny = false;
     // The last first: the ranges before it stay where they are.
     for (auto field = fields.crbegin(); field != fields.crend(); ++field) {
         const QString name = view.shownFieldName(text.string().mid(field->location, field->length));
         if (name.isEmpty())
             continue;
         text.replaceCharactersInRange(*field, name);
-        renamed = true;
+        renamedAny = true;
+        if (renamed)
+            renamed->prepend({*field, name.size()});
     }
-    return renamed ? std::make_unique<platform::TextStorage>(text) : nullptr;
+    return renamedAny ? std::make_unique<platform::TextStorage>(text) : nullptr;
 }
 
 void LBTextArea::drawCurvedText() const

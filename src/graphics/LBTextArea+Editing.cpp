@@ -8,11 +8,14 @@
 #include "graphics/InPlaceTextEditing.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/UndoManager.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextStorage.h"
 #include "platform/ui/TextView.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using platform::Range;
@@ -102,7 +105,17 @@ std::optional<LBTextArea::EditingGrowth>
 LBTextArea::growthToFitEditedText(bool horizontallyResizable) const
 {
     const QRectF b = bounds();
-    const QSizeF s = requiredSize(horizontallyResizable ? Unlimited : b.width());
+    const double widthLimit = horizontallyResizable ? Unlimited : b.width();
+    QSizeF s = requiredSize(widthLimit);
+    // The editor shows the fields as the canvas names them: the box fits that text.
+    if (const std::unique_ptr<platform::TextStorage> shown =
+            _editingView ? textAsShownIn(*_editingView) : nullptr) {
+        const SharedLayout layout(
+            *shown, QSizeF(std::min(maxSize().width(), widthLimit), maxSize().height()));
+        const QRectF used = layout.layoutManager().usedRectForTextContainer(layout.container());
+        s = QSizeF(std::max(minSize().width(), used.width() + 1.0),
+                   std::max(minSize().height(), used.height()));
+    }
     // Editing never shrinks the box.
     if (s.width() <= b.width() && s.height() <= b.height())
         return std::nullopt;

@@ -122,6 +122,34 @@ std::optional<QList<QVariantMap>> LBTextArea::fieldRolloverArray() const
     return _fieldRolloverArray;
 }
 
+std::optional<QList<QVariantMap>> LBTextArea::fieldRolloverArray(const CanvasView& view) const
+{
+    std::optional<QList<QVariantMap>> entries = fieldRolloverArray();
+    if (!entries || entries->isEmpty())
+        return entries;
+    QList<std::pair<Range, qsizetype>> renamed;
+    const std::unique_ptr<platform::TextStorage> shown = textAsShownIn(view, &renamed);
+    if (!shown)
+        return entries;
+    const SharedLayout layout(*shown, QSizeF(bounds().width(), std::numeric_limits<float>::max()));
+    for (QVariantMap& entry : *entries) {
+        const Range field =
+            platform::rangeFromString(entry.value(QStringLiteral("LBFieldRange")).toString());
+        // Where the field lies in the shown text: moved by the names shown before it.
+        qsizetype location = field.location;
+        for (const auto& [range, length] : renamed) {
+            if (range.end() <= field.location)
+                location += length - range.length;
+        }
+        QStringList rects;
+        for (const QRectF& rect : layout.layoutManager().rectArrayForCharacterRange(
+                 Range(location, field.length), layout.container()))
+            rects.append(platform::stringFromRect(rect));
+        entry.insert(QStringLiteral("LBRolloverRectArray"), rects);
+    }
+    return entries;
+}
+
 void LBTextArea::resetFieldRolloverArray()
 {
     _fieldRolloverArray.reset();

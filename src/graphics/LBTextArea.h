@@ -232,6 +232,9 @@ public:
     // range text), built on first request and kept until resetFieldRolloverArray();
     // nullopt without text.
     std::optional<QList<QVariantMap>> fieldRolloverArray() const;
+    // The same with the rectangles where the view draws the fields, which it may show under
+    // other names (CanvasView::shownFieldName) that move the fields after them.
+    std::optional<QList<QVariantMap>> fieldRolloverArray(const CanvasView& view) const;
     void resetFieldRolloverArray();
 
     // --- Text-box type and address tab ---
@@ -369,8 +372,11 @@ protected:
     // vertical alignment; the layout must be attached with the drawing's container.
     QPointF blockAlignedOrigin(const SharedLayout& layout, double* textBlockHeight) const;
     // The text with each merge field the canvas names otherwise (CanvasView::shownFieldName)
-    // under that name, for drawing; nullptr when the canvas names none otherwise.
-    std::unique_ptr<platform::TextStorage> textAsShownIn(const CanvasView& view) const;
+    // under that name, for drawing; nullptr when the canvas names none otherwise. renamed
+    // receives each renamed field's range in the text with the length of its name.
+    std::unique_ptr<platform::TextStorage>
+    textAsShownIn(const CanvasView& view,
+                  QList<std::pair<platform::Range, qsizetype>>* renamed = nullptr) const;
     // The address tab's caption in the 9-point label font, dark grey.
     platform::AttributedString tabCaption() const;
     // The text (and the selection outline and tab) inside the box's transform.

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 std::shared_ptr<platform::Image> named(const QString& name)
@@ -161,8 +163,10 @@ void HUDContentView::paintEvent(QPaintEvent* event)
 
 void HUDContentView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         _pressedAt = event->position().toPoint();
+        _pressedWhileCollapsed = _collapsed;
+    }
     QWidget::mousePressEvent(event);
 }
 
@@ -183,13 +187,29 @@ void HUDContentView::mouseMoveEvent(QMouseEvent* event)
 
 void HUDContentView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        // A press that did not move the panel is a click.
+        const bool clicked = _pressedAt.has_value() && _pressedWhileCollapsed && _collapsed
+                             && rect().contains(event->position().toPoint());
         _pressedAt.reset();
+        _pressedWhileCollapsed = false;
+        if (clicked) {
+            _openedByClickAt = event->timestamp();
+            Q_EMIT collapsedButtonClicked();
+        }
+    }
     QWidget::mouseReleaseEvent(event);
 }
 
 void HUDContentView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // The second click of a double click on the collapsed button: its first click opened
+    // the panel, which stays open.
+    const std::optional<quint64> opened = std::exchange(_openedByClickAt, std::nullopt);
+    if (opened && event->timestamp() - *opened <= quint64(QApplication::doubleClickInterval())) {
+        event->accept();
+        return;
+    }
     platform::NotificationCenter::defaultCenter().post(LBCollapseInspectorNotification, this);
     event->accept();
 }

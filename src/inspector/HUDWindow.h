@@ -39,7 +39,9 @@ protected:
 };
 
 // Paints the panel: the collapsed button, or the nine-part frame (title row opaque, body
-// slightly translucent; the title row's "2" pictures while the window is not key).
+// slightly translucent; the title row's "2" pictures while the window is not key). The
+// collapsed button is a button: a click on it (not a drag, which moves the panel) asks for
+// the panel to open; a double click on it does no more than its first click did.
 class HUDContentView : public QWidget
 {
     Q_OBJECT
@@ -49,6 +51,10 @@ public:
     void setCollapsed(bool collapsed);
     // The key look of the title row; follows the window unless set (tests).
     void setKeyOverride(int key) { _keyOverride = key; }
+
+Q_SIGNALS:
+    // The collapsed button was clicked.
+    void collapsedButtonClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +68,10 @@ private:
     int _keyOverride = -1;
     // Where the left button went down on the background, while it is down.
     std::optional<QPoint> _pressedAt;
+    // The press went down on the collapsed button; when its click opened the panel (the
+    // click's time).
+    bool _pressedWhileCollapsed = false;
+    std::optional<quint64> _openedByClickAt;
 };
 
 // The pane pop-up of the title bar (white bold title and an arrow, sized to its title) or,

@@ -192,6 +192,11 @@ void HUDWindowController::loadWindow()
     _collapsedView = new QWidget(_mainView);
     _collapsedView->resize(40, 19);
     _collapsedView->hide();
+    // The collapsed button opens the panel on the kind's pane, as a double click does.
+    connect(_mainView, &HUDContentView::collapsedButtonClicked, this, [this] {
+        if (_currToolsTag == CollapsedTools && _inspectorMode != Standalone)
+            processDoubleClickInView();
+    });
 
     _titleBarView = new QWidget(_mainView);
     _titleBarView->setGeometry(0, 0, _window->width(), 20);

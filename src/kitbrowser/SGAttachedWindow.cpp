@@ -280,11 +280,9 @@ void SGAttachedWindow::updateGeometry()
 {
     QRectF frame;
     geometry(metrics(), _side, screenPoint(_point), _distance, &frame, &_viewFrame);
-    const QRectF qtFrame = flipped(frame);
-    QRect rounded = qtFrame.toAlignedRect();
-    if (parentWidget())
-        rounded.moveTopLeft(parentWidget()->mapFromGlobal(rounded.topLeft()));
-    setGeometry(rounded);
+    // A window of its own (its parent only keeps it in front of the parent's window): its
+    // geometry is in screen coordinates, as the frame is.
+    setGeometry(flipped(frame).toAlignedRect());
     // Outside its outline the window is not there, also where no compositor blends its
     // transparent parts.
     setMask(QRegion(outline().toFillPolygon().toPolygon()));

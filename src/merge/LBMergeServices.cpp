@@ -14,6 +14,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
+#include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/ShownText.h"
 #include "shapes/LBBarcodeImage.h"
 #include "shapes/LBImage.h"
+#include "window/DesignModeController.h"
 #include "window/LBWindowController.h"
 
 #include <QBuffer>
@@ -34,6 +36,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +52,43 @@ QString dialogString(const QString& key)
 {
     return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
 }
+
+// For the time of drawing an output: the graphics selected on each design canvas of the
+// window are selected again when it ends (the output is drawn with them deselected, without
+// handles), and what the drawing changes and puts back is nothing the user did: no undo
+// step is recorded.
+class OutputOfDesign
+{
+public:
+    OutputOfDesign(LBWindowController& window, LBDocument& document) : _document(document)
+    {
+        if (const DesignModeController* design = window.editController()) {
+            for (LBGraphicView* view : design->graphicViews()) {
+                if (view && !view->selectedGraphics(true).isEmpty())
+                    _kept.append({view, view->selectedGraphics(true)});
+            }
+        }
+        if (platform::UndoManager* undo = _document.undoManager())
+            undo->disableUndoRegistration();
+    }
+    OutputOfDesign(const OutputOfDesign&) = delete;
+    OutputOfDesign& operator=(const OutputOfDesign&) = delete;
+    ~OutputOfDesign()
+    {
+        for (const auto& [view, graphics] : std::as_const(_kept)) {
+            if (!view)
+                continue;
+            for (const LBGraphicPtr& graphic : graphics)
+                view->selectGraphic(graphic);
+        }
+        if (platform::UndoManager* undo = _document.undoManager())
+            undo->enableUndoRegistration();
+    }
+
+private:
+    LBDocument& _document;
+    QList<std::pair<QPointer<LBGraphicView>, QList<LBGraphicPtr>>> _kept;
+};
 
 void showAlert(QWidget* window, const QString& message, const QString& information)
 {
@@ -392,6 +432,7 @@ bool LBMergeServices::makeExport(const QString& path, QByteArray* data, qint64 r
     }
     if (!checkRecordsForOutput())
         return false;
+    const OutputOfDesign output(_window, *doc);
     fullSheet = fullSheet || exportsFullSheetOnly();
     const double keptZoom = _window.zoomSliderValue();
     _window.setZoomSliderValue(DocumentWindowController::ActualSizeZoomSliderValue);

@@ -191,6 +191,8 @@ void LBWindowController::registerCommands()
            [](LBEditController& edit, QObject*) { edit.moveGraphicsAction(); });
     design("useSelectedImageAsBackgroundAction:",
            [](LBEditController& edit, QObject*) { edit.useSelectedImageAsBackgroundAction(true); });
+    design("destructiveDownsample:",
+           [this](LBEditController&, QObject*) { confirmDestructiveDownsample(); });
     const auto insertFromDrawer = [this](LBEditController& edit, qint64 drawerMode) {
         edit.openDrawer(true, true, true);
         edit.setDrawerMode(drawerMode);
@@ -380,6 +382,56 @@ void LBWindowController::proceedWithTextLock()
     }
 }
 
+// ---- Permanent downsampling ------------------------------------------------------------
+
+bool LBWindowController::pageHasImageFiles(const LBGraphicView& canvas)
+{
+    const LBDocument::Page* page = canvas.graphics();
+    if (!page)
+        return false;
+    for (const LBDocument::Layer& layer : *page) {
+        for (const LBGraphicPtr& graphic : layer) {
+            if (!graphic->imageFilePathOfType(LBGraphic::FillImageType).isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+void LBWindowController::confirmDestructiveDownsample()
+{
+    LBDocument* doc = document();
+    if (_mode != DesignMode || !doc || !commandCanvas())
+        return;
+    platform::Alert alert;
+    alert.messageText = dialogString("Downsample the images of this page permanently?");
+    alert.informativeText = dialogString(
+        "The document is saved, and each image of this page that is larger than 300 dpi needs "
+        "is replaced in it by a copy reduced to 300 dpi. The document gets smaller, but the "
+        "full-size images are gone from it: this cannot be undone.");
+    alert.buttons = {dialogString("Downsample"), dialogString("Cancel")};
+    alert.cancelButton = 1;
+    QPointer<LBWindowController> self(this);
+    alert.beginSheetModalForWindow(window(), [self](const platform::Alert::Response& response) {
+        if (!self || response.returnCode != platform::Alert::FirstButtonReturn)
+            return;
+        LBDocument* doc = self->document();
+        QPointer<LBGraphicView> canvas = self->commandCanvas();
+        if (!doc || !canvas)
+            return;
+        const auto downsample = [canvas](bool saved) {
+            if (saved && canvas)
+                canvas->applyDestructiveDownsample(true);
+        };
+        // A document without a file gets one first: the reduced images replace files of its
+        // package.
+        if (doc->fileName().isEmpty())
+            doc->saveDocumentWithDelegate(downsample);
+        else
+            downsample(true);
+    });
+}
+
 // ---- Insert hint ------------------------------------------------------------------------
 
 void LBWindowController::openInsertMenuAlert()
@@ -501,6 +553,8 @@ bool LBWindowController::validateMenuItem(QAction* item)
     }
     if (action == QLatin1String("useSelectedImageAsBackgroundAction:"))
         return unlocked.size() == 1 && dynamic_cast<const LBImage*>(unlocked.first().get());
+    if (action == QLatin1String("destructiveDownsample:"))
+        return canvas && pageHasImageFiles(*canvas);
     if (action == QLatin1String("clearBackgroundImageAction:"))
         return doc && doc->backgroundImage(doc->pageIndex()) != nullptr;
     // The picture's settings, as the layers view offers them: a picture and no placeholder.

@@ -326,6 +326,12 @@ public:
     // The hint on how to insert art from the drawer, unless "DisableInsertMenuAlert".
     void openInsertMenuAlert();
     void insertMenuAlertDidEnd(bool suppress);
+    // File > Downsample Images Permanently: asks first, as it cannot be undone, then has the
+    // selected canvas make its page's reduced images permanent and report the count (a
+    // document without a file is saved first).
+    void confirmDestructiveDownsample();
+    // Whether a graphic of the canvas's page has its picture in a file of its own.
+    static bool pageHasImageFiles(const LBGraphicView& canvas);
     // Return codes of the old-style sheets.
     enum SheetReturnCode : qint64 {
         SheetDefaultReturn = 1,

@@ -179,23 +179,39 @@ public:
     // the label.
     bool addAddressBox()
     {
+        if (!addTextBox({QStringLiteral("Import 1"), QStringLiteral("\n"),
+                         QStringLiteral("Import 2"), QStringLiteral("\n"),
+                         QStringLiteral("Import 3")}))
+            return false;
+        return place(layer().first(), addressCentre);
+    }
+
+    // Insert > Text Box by its keys, its text made of the pieces in turn: a field of the
+    // fields drawer's Misc list (the counters and imported columns among them), put in with
+    // its Insert button; a line break ("\n") typed as Return; any other text typed. The edit
+    // ends with a click beside the label.
+    bool addTextBox(const QStringList& pieces)
+    {
         const qsizetype before = layer().size();
         type(Qt::Key_T, Qt::ControlModifier);
         if (!waitFor([&] { return layer().size() == before + 1; }))
             return fail("Ctrl+T placed no text box");
         LBFieldsController* fields = fieldsPane(2);
         if (!fields)
-            return fail("the fields drawer has no import fields");
+            return fail("the fields drawer has no miscellaneous fields");
         platform::TextView* editor = edit()->editorView();
         if (!editor)
             return fail("the new text box is not being edited");
-        int line = 0;
-        for (const char* name : {"Import 1", "Import 2", "Import 3"}) {
-            if (line++ > 0)
+        for (const QString& piece : pieces) {
+            if (piece == QLatin1String("\n")) {
                 QTest::keyClick(editor, Qt::Key_Return);
-            const QModelIndex row = steps::rowNamed(fields->fieldTable(), QLatin1String(name));
-            if (!row.isValid())
-                return fail(QStringLiteral("the fields drawer lists no %1").arg(name));
+                continue;
+            }
+            const QModelIndex row = steps::rowNamed(fields->fieldTable(), piece);
+            if (!row.isValid()) {
+                QTest::keyClicks(editor, piece);
+                continue;
+            }
             fields->fieldTable()->setCurrentIndex(row);
             runPostedEvents();
             if (!clickButton(fields->mainView(), QStringLiteral("Insert")))
@@ -203,14 +219,19 @@ public:
             runPostedEvents();
         }
         step(QStringLiteral("text-box-editing"));
-        // A click beside the label ends the edit.
+        return endTextEditing();
+    }
+
+    // A click beside the label ends the text edit.
+    bool endTextEditing()
+    {
         const QPointF beside =
             canvas()->convertToWidget(canvas()->visiblePageRect().topLeft() - QPointF(12, 12));
         mouse(QEvent::MouseButtonPress, beside, Qt::LeftButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, beside, Qt::LeftButton, Qt::NoButton);
         if (!waitFor([this] { return !edit()->editorView(); }))
             return fail("a click beside the label did not end the text edit");
-        return place(layer().first(), addressCentre);
+        return true;
     }
 
     // Insert > Shape opens the shapes palette; a double-click on its first cell (the
@@ -220,7 +241,9 @@ public:
         const qsizetype before = layer().size();
         if (!steps::choose(*window, "insertShapeAction:"))
             return fail("Insert > Shape is missing or disabled");
-        auto* shapes = drawer() ? dynamic_cast<LBShapeController*>(drawer()->browser(DesignDrawer::ShapesMode)) : nullptr;
+        auto* shapes =
+            drawer() ? dynamic_cast<LBShapeController*>(drawer()->browser(DesignDrawer::ShapesMode))
+                     : nullptr;
         LBLibraryMatrix* matrix = shapes ? shapes->matrix() : nullptr;
         if (!matrix || !matrix->isVisible())
             return fail("Insert > Shape shows no shapes palette");
@@ -519,7 +542,8 @@ private:
             edit()->openDrawer(true, true, false);
         fieldsDrawer->tabButton(6)->click();
         runPostedEvents();
-        auto* fields = dynamic_cast<LBFieldsController*>(fieldsDrawer->browser(DesignDrawer::FieldsMode));
+        auto* fields =
+            dynamic_cast<LBFieldsController*>(fieldsDrawer->browser(DesignDrawer::FieldsMode));
         if (!fields)
             return nullptr;
         fields->segmentedControl()->setSelectedSegment(segment);

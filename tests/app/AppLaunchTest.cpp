@@ -13,6 +13,8 @@
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Printers.h"
 #include "platform/ui/WindowController.h"
+#include "shapes/ShapeClasses.h"
+#include "window/LBEditController.h"
 #include "window/LBWindowController.h"
 #include "window/WindowMenus.h"
 
@@ -39,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include "LaunchFixture.h"
@@ -925,15 +928,17 @@ TEST_F(AppLaunch, TheGuidePageFindsItsPicturesBesideIt)
 }
 
 // Every "Menu > Item" the guide tells the user to choose is in a document window's menu bar,
-// spelt as the menu shows it.
+// spelt as the menu shows it: the Inspector menu's panes as it offers them for graphics
+// selected in design, and "Options" the menu of the preview bar's Options button.
 TEST_F(AppLaunch, EveryMenuPathInTheGuideIsInTheWindowsMenuBar)
 {
+    registerShapeClasses();
     launch();
     ASSERT_FALSE(openDocuments().isEmpty());
     platform::WindowController* window = windowOf(openDocuments().first());
     window->validateMenus();
     QSet<QString> paths;
-    const auto plain = [](QString title) { return title.remove(QLatin1Char('&')); };
+    const auto plain = [](QString title) { return title.remove(QLatin1Char('&')).trimmed(); };
     std::function<void(QMenu*, const QString&)> collect = [&](QMenu* menu, const QString& path) {
         Q_EMIT menu->aboutToShow(); // the items a menu fills as it opens
         for (QAction* item : menu->actions()) {
@@ -945,26 +950,66 @@ TEST_F(AppLaunch, EveryMenuPathInTheGuideIsInTheWindowsMenuBar)
                 collect(item->menu(), itemPath);
         }
     };
-    for (QAction* top : window->mainWindow()->menuBar()->actions()) {
-        if (top->menu())
-            collect(top->menu(), plain(top->text()));
-    }
+    const auto collectMenuBar = [&](platform::WindowController* each) {
+        for (QAction* top : each->mainWindow()->menuBar()->actions()) {
+            if (top->menu())
+                collect(top->menu(), plain(top->text()));
+        }
+    };
+    collectMenuBar(window);
     ASSERT_TRUE(paths.contains(QStringLiteral("File > Open...")));
+    auto* options = window->mainWindow()->findChild<QToolButton*>(QStringLiteral("OptionsPopup"));
+    ASSERT_TRUE(options && options->menu()) << "the preview bar has no Options button";
+    collect(options->menu(), options->text());
+    ASSERT_TRUE(paths.contains(QStringLiteral("Options > Print Page Numbers")));
+
+    // A design window with three rectangles selected.
+    auto* design = new LBDocument;
+    design->setOpenedExistingFile(true);
+    documents().addDocument(design);
+    auto* designWindow = new LBWindowController;
+    design->addWindowController(designWindow);
+    designWindow->window()->show();
+    designWindow->switchToDesignMode(nullptr);
+    runPostedEvents();
+    LBEditController* edit = designWindow->designController();
+    ASSERT_NE(edit, nullptr);
+    for (int i = 0; i < 3; ++i)
+        edit->insertGraphic(edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0), true);
+    runPostedEvents();
+    designWindow->validateMenus();
+    QAction* selectAll = designWindow->menuItemWithSelector(QStringLiteral("selectAll:"));
+    ASSERT_TRUE(selectAll && selectAll->isEnabled());
+    selectAll->trigger();
+    ASSERT_TRUE(waitFor([&] {
+        return designWindow->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"))
+               != nullptr;
+    })) << "the Inspector menu offers no pane of the rectangles";
+    designWindow->validateMenus();
+    collectMenuBar(designWindow);
 
     QFile guide(platform::Bundle().pathForFileResource(QStringLiteral("Veltrin.html")));
     ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(guide.readAll());
     static const QRegularExpression named(QStringLiteral("<b>([^<]*&gt;[^<]*)</b>"));
-    int checked = 0;
-    for (auto match = named.globalMatch(text); match.hasNext(); ++checked) {
+    QSet<QString> told;
+    for (auto match = named.globalMatch(text); match.hasNext();) {
         QString path = match.next().captured(1);
         path.replace(QLatin1String("&gt;"), QLatin1String(">"))
             .replace(QLatin1String("&amp;"), QLatin1String("&"))
-            .replace(QLatin1String("&hellip;"), QStringLiteral("\u2026"));
+            .replace(QLatin1String("&hellip;"), QStringLiteral("\u2026"))
+            .replace(QLatin1String("&#x27;"), QLatin1String("'"));
         path = path.simplified();
+        told.insert(path);
         EXPECT_TRUE(paths.contains(path)) << "not in the menu bar: " << path.toStdString();
     }
-    EXPECT_GT(checked, 20); // the guide walks through the menus, not round them
+    EXPECT_GT(told.size(), 20); // the guide walks through the menus, not round them
+    // What users looked for in the guide and did not find: turning the page number and the
+    // date under each sheet off, spacing graphics evenly, and which layouts print outlines.
+    for (const char* wanted : {"Options > Print Page Numbers", "Options > Print Today's Date",
+                               "Inspector > Arrange (group)", "Arrange > Ungroup"})
+        EXPECT_TRUE(told.contains(QLatin1String(wanted))) << "the guide does not tell " << wanted;
+    EXPECT_TRUE(text.contains(QLatin1String("<b>Draw label outlines</b>")));
 }
 
 // The new document's layout chooser is a sheet over its window, whose menus are out of reach

@@ -1,8 +1,9 @@
 // A colour typed into the colour panel's hex field, key by key, as a user types it after
 // clicking a palette's colour well: the graphic never takes a colour the user did not type
 // (the panel reads the first three digits as a short notation) and ends with exactly the
-// colour typed; the field shows what was typed, never rewritten by the colour coming back
-// from the graphic.
+// colour typed, in six digits or three, with or without "#"; the field shows what was typed
+// (a "#" put in front), never rewritten by the colour coming back from the graphic; text
+// that is no colour changes nothing, and the panel says so.
 
 #include "KeyboardSteps.h"
 #include "ProgramFixture.h"
@@ -51,8 +52,10 @@ protected:
     }
 
     // Clicks the well, then into the panel's hex field, and types the colour's notation
-    // key by key over the field's text: after each key the field shows what was typed and
-    // the graphic has its first colour or the whole colour typed.
+    // key by key over the field's text, then Return: after each key the field shows what
+    // was typed (with the "#" it puts in front of a bare notation) and the graphic has its
+    // first colour, or the whole colour once six digits are typed; Return leaves six digits
+    // as they are.
     void typeIntoPanel(platform::ColorWell* well, const QString& typed,
                        const std::function<QColor()>& graphicColor)
     {
@@ -68,22 +71,23 @@ protected:
         ASSERT_TRUE(waitFor([field] { return QApplication::focusWidget() == field; }))
             << "the hex field took no focus";
         field->selectAll();
-        const QColor wanted = QColor::fromString(typed);
+        const QString shown = typed.startsWith(u'#') ? typed : QLatin1Char('#') + typed;
+        const bool sixDigits = shown.size() == 7;
+        const QColor whole = QColor::fromString(shown);
         for (qsizetype n = 1; n <= typed.size(); ++n) {
             QTest::keyClick(field, typed.at(n - 1).toLatin1());
             runPostedEvents();
-            const QString prefix = typed.left(n);
+            const QString prefix = shown.left(n + (shown.size() - typed.size()));
             EXPECT_EQ(field->text(), prefix) << "the field was rewritten after " << n << " keys";
             const QColor now = graphicColor();
-            EXPECT_TRUE(now == before || (n == typed.size() && now == wanted))
+            EXPECT_TRUE(now == before || (sixDigits && n == typed.size() && now == whole))
                 << prefix.toStdString() << " gave the graphic " << now.name().toStdString();
         }
-        EXPECT_EQ(graphicColor().name(), wanted.name());
-        // Return in the field leaves the colour as it is.
+        if (sixDigits)
+            EXPECT_EQ(graphicColor().name(), whole.name());
         QTest::keyClick(field, Qt::Key_Return);
         runPostedEvents();
-        EXPECT_EQ(graphicColor().name(), wanted.name());
-        EXPECT_EQ(field->text(), typed);
+        EXPECT_EQ(field->text(), shown);
         well->deactivate();
     }
 };
@@ -102,6 +106,42 @@ TEST_F(ColorPanelTyping, AShapesFillIsTheColourTyped)
     for (const char* typed : {"#2e7d32", "#a0142c"}) {
         SCOPED_TRACE(typed);
         typeIntoPanel(well, QLatin1String(typed), fill);
+        EXPECT_EQ(fill().name(), QLatin1String(typed));
+    }
+}
+
+// Six digits or three, with or without "#", in either case: the colour they stand for once
+// the typing ends. Text that is no colour leaves the fill as it was and is told about.
+TEST_F(ColorPanelTyping, ShortAndBareNotationsApplyAndWhatIsNoColourIsTold)
+{
+    auto shape = std::make_shared<LBRectangle>();
+    shape->setBounds(QRectF(20, 20, 120, 80));
+    HUDWindowController* palette = paletteOn(shape, HUDWindowController::ShapeColorTools);
+    ASSERT_NE(palette, nullptr);
+    auto* well =
+        palette->window()->findChild<platform::ColorWell*>(QStringLiteral("_shapeFillColor"));
+    const auto fill = [this] { return layer().value(0)->fillColor(); };
+    const struct
+    {
+        const char* typed;
+        const char* fill; // nullptr: no colour, the fill stays
+    } cases[] = {
+        {"#3A7BD5", "#3a7bd5"}, {"3a7bd6", "#3a7bd6"}, {"#F80", "#ff8800"},
+        {"f81", "#ff8811"},     {"#12", nullptr},      {"1234", nullptr},
+        {"#12345", nullptr},    {"#G80", nullptr},     {"blue", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QColor before = fill();
+        typeIntoPanel(well, QLatin1String(c.typed), fill);
+        const QString notice = platform::ColorPanel::hexFieldNotice();
+        if (c.fill) {
+            EXPECT_EQ(fill().name(), QLatin1String(c.fill));
+            EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+        } else {
+            EXPECT_EQ(fill(), before);
+            EXPECT_TRUE(notice.contains(QLatin1String("is not a colour"))) << notice.toStdString();
+        }
     }
 }
 
@@ -125,5 +165,7 @@ TEST_F(ColorPanelTyping, ATextsColourIsTheColourTyped)
             .value<QColor>();
     };
     typeIntoPanel(font->_textColorButton, QStringLiteral("#2e7d32"), textColor);
+    EXPECT_EQ(textColor().name(), QStringLiteral("#2e7d32"));
     typeIntoPanel(font->_textColorButton, QStringLiteral("#a0142c"), textColor);
+    EXPECT_EQ(textColor().name(), QStringLiteral("#a0142c"));
 }

@@ -251,6 +251,45 @@ TEST_F(ExportJourney, PicturesKeepTheirKindInAnExportedPdfTitledAfterTheDocument
     }
 }
 
+// Exporting leaves the design's selection as it was, as cancelling the panel does, and
+// leaves nothing to undo.
+TEST_F(ExportJourney, TheSelectionStaysAsItWas)
+{
+    openDocument();
+    enterDesign();
+    const QString picture = pictureFile("Logo.png", QSize(40, 30));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(choose("importAction:"));
+        QFileDialog* importPanel = openPanel();
+        ASSERT_NE(importPanel, nullptr);
+        answerPanel(importPanel, picture);
+    }
+    ASSERT_EQ(layer().size(), 2);
+    // The back picture clicked, as a user selects it.
+    const LBGraphicPtr back = layer().at(1);
+    back->setBounds(QRectF(150, 20, 40, 30));
+    canvas()->clearSelection();
+    const QPoint at = canvas()->convertToWidget(back->bounds().center()).toPoint();
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, at);
+    runPostedEvents();
+    ASSERT_EQ(canvas()->selectedGraphics(true), QList<LBGraphicPtr>{back});
+    const int steps = document->undoManager()->undoCount();
+
+    for (const bool exporting : {false, true}) {
+        SCOPED_TRACE(exporting ? "exported" : "cancelled");
+        LBExportPanel* panel = openExportPanel();
+        ASSERT_NE(panel, nullptr);
+        if (exporting)
+            answerPanel(panel, folder.filePath(QStringLiteral("Label.pdf")));
+        else
+            panel->reject();
+        runPostedEvents();
+        EXPECT_EQ(canvas()->selectedGraphics(true), QList<LBGraphicPtr>{back});
+        EXPECT_EQ(document->undoManager()->undoCount(), steps);
+    }
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Label.pdf"))));
+}
+
 // The file's name takes the extension of the format chosen in the panel: shown as the
 // format changes, replaced or added when the typed name says otherwise, so that a PNG
 // never lands in a ".pdf" file.

@@ -1,5 +1,6 @@
 #include "app/LBAppController.h"
 #include "canvas/LBGraphicView.h"
+#include "controls/LBImageButton.h"
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
@@ -486,6 +487,80 @@ TEST_F(InspectorMenu, ABarcodesPaneComesFromTheMenuItsKeyAndTheContextualMenu)
     EXPECT_TRUE(rows.contains(smart->toolTitles().value(0)));
 
     window->document()->close(); // which deletes it
+    runPostedEvents();
+}
+
+// The smart palette folded by its own button opens again from the small button it folds
+// to: a click shows the pane it had, and a double click there does no more. The key of a
+// pane shows that pane, from the folded button too; the key of the pane shown folds it, as
+// the Inspector menu's second choice of a pane does.
+TEST_F(InspectorMenu, TheFoldedPaletteOpensFromItsButtonAndThePaneKeysShowTheirPane)
+{
+    registerShapeClasses();
+    launch();
+    const DesignWindow opened = openDesignWindowWithEditor();
+    ASSERT_NE(opened.mainWindow, nullptr);
+    ASSERT_NE(opened.edit, nullptr);
+    opened.edit->insertGraphic(opened.edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0),
+                               true);
+    HUDWindowController* smart = controller->smartInspector();
+    ASSERT_NE(smart, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return opened.window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"))
+               != nullptr;
+    })) << "the Inspector menu offers no pane of the rectangle";
+    const auto pressKeys = [&](const QKeySequence& keys) {
+        ASSERT_TRUE(activateWindow(opened.mainWindow)) << "the design window is not in front";
+        QTest::keySequence(opened.mainWindow->windowHandle(), keys);
+        runPostedEvents();
+    };
+    const auto shows = [&](int tag) {
+        return waitFor([&] { return smart->selectedToolsTag() == tag; });
+    };
+    // A click or a double click where the folded palette's button is drawn.
+    const auto onTheButton = [&](bool twice) {
+        QWidget* palette = smart->window();
+        ASSERT_TRUE(palette->isVisible());
+        const QPoint middle = palette->rect().center();
+        QWidget* under = palette->childAt(middle);
+        QWidget* target = under ? under : palette;
+        const QPoint at = target->mapFrom(palette, middle);
+        if (twice)
+            QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        runPostedEvents();
+    };
+    const auto foldWithItsButton = [&] {
+        LBImageButton* fold = smart->closeButton();
+        ASSERT_NE(fold, nullptr);
+        QTest::mouseClick(fold, Qt::LeftButton, {}, fold->rect().center());
+        ASSERT_TRUE(shows(HUDWindowController::CollapsedTools)) << "the palette did not fold";
+    };
+
+    pressKeys(QKeySequence(Qt::CTRL | Qt::Key_1));
+    ASSERT_TRUE(shows(HUDWindowController::SizeTools));
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "double click" : "click");
+        foldWithItsButton();
+        ASSERT_LT(smart->window()->width(), 60);
+        onTheButton(twice);
+        EXPECT_TRUE(shows(HUDWindowController::SizeTools))
+            << "the folded palette's button showed pane " << smart->selectedToolsTag();
+        EXPECT_GT(smart->window()->width(), 60);
+    }
+
+    // Ctrl+3 shows Color; again, folds the palette; again, shows Color from the button.
+    const QKeySequence color(Qt::CTRL | Qt::Key_3);
+    pressKeys(color);
+    EXPECT_TRUE(shows(HUDWindowController::ShapeColorTools));
+    pressKeys(color);
+    EXPECT_TRUE(shows(HUDWindowController::CollapsedTools));
+    pressKeys(color);
+    EXPECT_TRUE(shows(HUDWindowController::ShapeColorTools));
+    EXPECT_TRUE(smart->window()->isVisible());
+
+    opened.window->document()->close(); // which deletes it
     runPostedEvents();
 }
 

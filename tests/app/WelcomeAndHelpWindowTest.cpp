@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
@@ -224,6 +225,44 @@ TEST_F(WelcomeWindow, ClearingTheBoxMakesTheNextLaunchSkipIt)
     EXPECT_FALSE(welcome->atAppLaunch());
     EXPECT_TRUE(platform::Responder::sendAction({app.get()}, &item));
     EXPECT_EQ(app->welcomeWindowController(), welcome);
+}
+
+// The first start reads as one path: the new document's window asking for its layout, the
+// welcome window in front of it saying so (its box to stop it not offered yet), and once it
+// is closed the layout chooser takes the keys.
+TEST_F(WelcomeWindow, TheFirstStartLeadsFromTheWelcomeWindowToTheLayoutChooser)
+{
+    launch();
+    const QList<platform::Document*> documents =
+        platform::DocumentController::sharedDocumentController().documents();
+    ASSERT_EQ(documents.size(), 1);
+    QWidget* documentWindow = documents.first()->appropriateWindowForDocModalOperations();
+    ASSERT_NE(documentWindow, nullptr);
+    QDialog* chooser = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QDialog* sheet : documentWindow->findChildren<QDialog*>())
+            if (sheet->isVisible())
+                chooser = sheet;
+        return chooser != nullptr;
+    })) << "the new document shows no layout chooser";
+    LBWelcomeWindowController* welcome = shownWelcomeWindow();
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_TRUE(waitFor([&] { return welcome->window()->isVisible(); }))
+        << "the welcome window does not show";
+    QStringList texts;
+    for (QLabel* label : welcome->page1()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.join(u' ').contains(QLatin1String("waits behind this window")))
+        << texts.join(u'|').toStdString();
+    EXPECT_FALSE(welcome->showAtLaunchCheckBox()->isVisibleTo(welcome->window()));
+
+    // Continue, then Close: the chooser has the keys.
+    welcome->continueButton()->click();
+    welcome->continueButton()->click();
+    ASSERT_TRUE(waitFor([this] { return app->welcomeWindowController() == nullptr; }))
+        << "the welcome window stays";
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == chooser; }))
+        << "the layout chooser did not take the keys";
 }
 
 // The welcome window waits for the untitled document's window to be drawn, and then comes.

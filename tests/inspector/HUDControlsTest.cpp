@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -21,13 +22,56 @@ TEST(HUDContentView, DoubleClickPostsCollapseSingleClickDoesNot)
 {
     HUDContentView view;
     view.resize(100, 60);
+    view.setCollapsed(false);
     int posts = 0;
+    int opens = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         LBCollapseInspectorNotification, &view, [&](const platform::Notification&) { ++posts; });
+    QObject::connect(&view, &HUDContentView::collapsedButtonClicked, [&] { ++opens; });
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(posts, 0);
     QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(posts, 1);
+    EXPECT_EQ(opens, 0);
+}
+
+// Collapsed, the view is a button: a click asks for the panel to open, and the double click
+// whose first click that was asks no more (the panel, opened, is not collapsed again). The
+// events come as the window system sends them, a double click's within its interval.
+TEST(HUDContentView, TheCollapsedButtonOpensOnAClick)
+{
+    const QPointF at(20, 9);
+    const auto send = [&](QWidget& view, QEvent::Type type, quint64 time) {
+        QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(&view, &event);
+    };
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "double click" : "click");
+        HUDContentView view;
+        view.resize(40, 19);
+        view.setCollapsed(true);
+        int posts = 0;
+        int opens = 0;
+        auto token = platform::NotificationCenter::defaultCenter().addObserver(
+            LBCollapseInspectorNotification, &view,
+            [&](const platform::Notification&) { ++posts; });
+        QObject::connect(&view, &HUDContentView::collapsedButtonClicked, [&] {
+            ++opens;
+            view.setCollapsed(false); // as the palette opens
+        });
+        send(view, QEvent::MouseButtonPress, 1000);
+        send(view, QEvent::MouseButtonRelease, 1040);
+        if (twice) {
+            send(view, QEvent::MouseButtonPress, 1120);
+            send(view, QEvent::MouseButtonDblClick, 1120);
+            send(view, QEvent::MouseButtonRelease, 1160);
+        }
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(posts, 0);
+    }
 }
 
 TEST(HUDContentView, KeyAndNonKeyTitleRowsDiffer)

@@ -16,11 +16,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -445,6 +448,48 @@ TEST_F(KitHostInterface, PreviewsOnRightClick)
     _controller->imageBrowserCellWasRightClickedAtIndex(
         outlet<platform::ImageBrowserView>("kitBrowser"), 0);
     EXPECT_FALSE(_controller->previewWindow());
+}
+
+// Wherever the browser's window stands (here away from the screen's top left), a preview
+// opened by a right click on an item lies on the screen and its arrow points at the item:
+// at the item's height, its tip on the item's edge, or within the room the arrow takes
+// beside it where the screen is too narrow for the preview beside the item.
+TEST_F(KitHostInterface, APreviewPointsAtItsItemWhereverTheWindowIs)
+{
+    showGraphicsOf(shapesKit());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect visible = screen->availableGeometry();
+    _host.resize(360, 300);
+    _host.move(visible.topLeft() + QPoint(301, 177));
+    ASSERT_TRUE(waitFor([&] { return _host.pos() == visible.topLeft() + QPoint(301, 177); }));
+    SGImageBrowserView* browser = graphicBrowser();
+    for (const char* name : {"Sky Paper", "Star", "Photo Page"}) {
+        SCOPED_TRACE(name);
+        const int index = indexOf(QLatin1String(name));
+        const QRect frame = browser->itemFrameAtIndex(index);
+        QTest::mouseClick(browser->viewport(), Qt::RightButton, Qt::NoModifier, frame.center());
+        auto* preview = qobject_cast<SGAttachedWindow*>(_controller->previewWindow());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(visible.contains(preview->QWidget::geometry()))
+            << "the preview stands off the screen at " << preview->x() << ", " << preview->y();
+        // The tip: the outline's point farthest out on the arrow's side.
+        const QPainterPath outline = preview->outline();
+        QPointF tip = outline.elementAt(0);
+        for (int i = 0; i < outline.elementCount(); ++i) {
+            const QPointF p = outline.elementAt(i);
+            if (preview->side() == 2 || preview->side() == 6 || preview->side() == 7
+                    ? p.x() < tip.x()
+                    : p.x() > tip.x())
+                tip = p;
+        }
+        const QPointF tipOnScreen = preview->mapToGlobal(tip);
+        const QRectF item(browser->viewport()->mapToGlobal(frame.topLeft()), frame.size());
+        EXPECT_TRUE(item.adjusted(-52, -2, 52, 2).contains(tipOnScreen))
+            << "the arrow points at " << tipOnScreen.x() << ", " << tipOnScreen.y()
+            << ", the item lies at " << item.x() << ", " << item.y();
+        _controller->closePreviewWindow();
+    }
 }
 
 TEST_F(KitHostInterface, AKitPreviewLowerThan400IsSizedAs400)

@@ -367,6 +367,67 @@ TEST_F(LayoutManagerTest, KeptLayoutsFollowTheTextAndTheContainer)
     storage.removeLayoutManager(&joining);
 }
 
+// A run shown as other text lies and draws as that text laid out in its place, and is one
+// cluster of its own characters: its glyphs show its first character, every character of it
+// maps to its first glyph, the text after it keeps its characters. A manager of the same text
+// that shows it as it is keeps its own layout.
+TEST_F(LayoutManagerTest, ARunShownAsOtherTextIsLaidOutAsThatTextAndStepsAsOne)
+{
+    const QString name = QStringLiteral("Customer name");
+    setText(QStringLiteral("To Import 1 end"));
+    storage.addAttribute(QStringLiteral("Field"), 1, Range(3, 8));
+    const double asItIs = manager.usedRectForTextContainer(container).width();
+    manager.setShownTextOfRuns(QStringLiteral("Field"), [&](const QString& run) {
+        return run == QLatin1String("Import 1") ? name : QString();
+    });
+
+    // As if "To Customer name end" were laid out.
+    TextStorage shown(AttributedString(QStringLiteral("To Customer name end"),
+                                       {{FontAttributeName, testFont()}}));
+    LayoutManager plain;
+    plain.setTextContainer(std::make_unique<TextContainer>(container->containerSize()));
+    shown.addLayoutManager(&plain);
+    EXPECT_EQ(manager.numberOfGlyphs(), plain.numberOfGlyphs());
+    EXPECT_EQ(manager.usedRectForTextContainer(container),
+              plain.usedRectForTextContainer(plain.textContainer()));
+    EXPECT_GT(manager.usedRectForTextContainer(container).width(), asItIs);
+    const QList<QRectF> run = manager.rectArrayForCharacterRange(Range(3, 8), container);
+    const QList<QRectF> shownRun =
+        plain.rectArrayForCharacterRange(Range(3, name.size()), plain.textContainer());
+    ASSERT_EQ(run.size(), 1);
+    ASSERT_EQ(shownRun.size(), 1);
+    EXPECT_NEAR(run.first().left(), shownRun.first().left(), Tolerance);
+    EXPECT_NEAR(run.first().right(), shownRun.first().right(), Tolerance);
+
+    // One cluster: the glyphs of the name show character 3, characters 3 to 10 its first glyph.
+    const qsizetype first = manager.glyphIndexForCharacterAtIndex(3);
+    for (qsizetype c = 3; c < 11; ++c)
+        EXPECT_EQ(manager.glyphIndexForCharacterAtIndex(c), first) << c;
+    for (qsizetype g = first; g < first + name.size(); ++g)
+        EXPECT_EQ(manager.characterIndexForGlyphAtIndex(g), 3) << g;
+    EXPECT_EQ(manager.characterIndexForGlyphAtIndex(first + name.size()), 11);
+    EXPECT_EQ(manager.glyphRangeForCharacterRange(Range(5, 1)), Range(first, name.size()));
+    // Drawn, the name's glyphs are the plain layout's.
+    EXPECT_EQ(draw(Range(0, manager.numberOfGlyphs()), QPointF(), QSize(300, 40)), [&] {
+        QImage image(300, 40, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        plain.drawGlyphsForGlyphRange(Range(0, plain.numberOfGlyphs()), QPointF(), painter);
+        return image;
+    }());
+
+    // Another manager of the text, showing it as it is, keeps its own layout.
+    LayoutManager other;
+    other.setTextContainer(std::make_unique<TextContainer>(container->containerSize()));
+    storage.addLayoutManager(&other);
+    EXPECT_EQ(other.numberOfGlyphs(), storage.length());
+    EXPECT_NEAR(other.usedRectForTextContainer(other.textContainer()).width(), asItIs, Tolerance);
+    storage.removeLayoutManager(&other);
+    // Without the function the text shows as it is again.
+    manager.setShownTextOfRuns(QString(), nullptr);
+    EXPECT_EQ(manager.numberOfGlyphs(), storage.length());
+}
+
 // Long texts reuse the glyph tables of the layouts they replace: a text laid out again after
 // other texts were laid out in its tables answers as it did the first time.
 TEST_F(LayoutManagerTest, ALongTextLaidOutAgainAnswersAlike)

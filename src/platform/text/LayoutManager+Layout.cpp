@@ -1163,8 +1163,18 @@ LayoutManager::Layout::~Layout()
 }
 
 void LayoutManager::Layout::typeset(const AttributedString& text, const QSizeF& containerSize,
-                                    qreal padding, bool hasContainer)
+                                    qreal padding, bool hasContainer,
+                                    const QList<std::pair<Range, QString>>& shownRuns)
 {
+    if (!shownRuns.isEmpty()) {
+        AttributedString shown = text;
+        // The last first: the ranges before it stay where they are.
+        for (auto run = shownRuns.crbegin(); run != shownRuns.crend(); ++run)
+            shown.replaceCharactersInRange(run->first, run->second);
+        typeset(shown, containerSize, padding, hasContainer);
+        mapShownRunsBack(shownRuns, text.length());
+        return;
+    }
     *this = Layout();
     // Any height goes (lines stop at it); the width must stay within what QTextLayout can
     // lay out.
@@ -1209,6 +1219,76 @@ void LayoutManager::Layout::typeset(const AttributedString& text, const QSizeF& 
     }
     if (hasExtraFragment)
         usedRect = usedRect.isNull() ? extraUsed : usedRect.united(extraUsed);
+}
+
+void LayoutManager::Layout::mapShownRunsBack(const QList<std::pair<Range, QString>>& shownRuns,
+                                             qsizetype textLength)
+{
+    // Where each run lies in the text and in the text as shown.
+    struct Span
+    {
+        qsizetype shownStart, shownEnd, start, end;
+    };
+    QList<Span> spans;
+    qsizetype delta = 0;
+    for (const auto& [range, shown] : shownRuns) {
+        const qsizetype shownStart = range.location + delta;
+        spans.append({shownStart, shownStart + shown.size(), range.location, range.end()});
+        delta += shown.size() - range.length;
+    }
+    // A shown character's character of the text: a run's first for all of the run.
+    const auto toText = [&spans](qsizetype shownIndex) {
+        qsizetype shift = 0;
+        for (const Span& span : spans) {
+            if (shownIndex < span.shownStart)
+                break;
+            if (shownIndex < span.shownEnd)
+                return span.start;
+            shift = span.shownEnd - span.end;
+        }
+        return shownIndex - shift;
+    };
+    // A character's shown character: a run's first shown one for all of the run.
+    const auto toShown = [&spans](qsizetype index) {
+        qsizetype shift = 0;
+        for (const Span& span : spans) {
+            if (index < span.start)
+                break;
+            if (index < span.end)
+                return span.shownStart;
+            shift = span.shownEnd - span.end;
+        }
+        return index + shift;
+    };
+
+    for (Glyph& glyph : glyphs)
+        glyph.character = toText(glyph.character);
+    QList<qsizetype> byCharacter(textLength);
+    for (qsizetype c = 0; c < textLength; ++c)
+        byCharacter[c] = glyphForCharacter.value(toShown(c), glyphs.size());
+    glyphForCharacter = std::move(byCharacter);
+
+    // Each run is one cluster: its first glyph spans the run's glyphs on its line, the
+    // others take no width.
+    for (const Span& span : spans) {
+        const qsizetype first = span.start < textLength ? glyphForCharacter.at(span.start) : -1;
+        if (first < 0 || first >= glyphs.size())
+            continue;
+        Glyph& head = glyphs[first];
+        qsizetype end = first + 1;
+        while (end < glyphs.size() && glyphs.at(end).character == span.start)
+            ++end;
+        for (qsizetype g = first + 1; g < end; ++g) {
+            if (glyphs.at(g).line != head.line)
+                continue;
+            head.left = std::min(head.left, glyphs.at(g).left);
+            head.right = std::max(head.right, glyphs.at(g).right);
+        }
+        for (qsizetype g = first + 1; g < end; ++g) {
+            if (glyphs.at(g).line == head.line)
+                glyphs[g].left = glyphs[g].right = head.right;
+        }
+    }
 }
 
 QPainterPath LayoutManager::Layout::outline(qsizetype g) const

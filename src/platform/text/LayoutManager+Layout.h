@@ -69,9 +69,11 @@ struct LayoutManager::Layout
     QPainterPath outline(qsizetype g) const;
 
     // Lays text out in a container of the given size and padding; inContainer false
-    // lays it out at that width with no line in any container.
+    // lays it out at that width with no line in any container. Each of shownRuns (ranges of
+    // the text, in order, apart, with the non-empty text each shows) is laid out as its
+    // shown text, one cluster of the run's characters (see LayoutManager::setShownTextOfRuns).
     void typeset(const AttributedString& text, const QSizeF& containerSize, qreal padding,
-                 bool hasContainer);
+                 bool hasContainer, const QList<std::pair<Range, QString>>& shownRuns = {});
 
     // The characters shown by glyph g: from its first character to the next glyph's
     // first character that differs, or the end of the text.
@@ -93,6 +95,10 @@ struct LayoutManager::Layout
     static constexpr qreal MaximumPointSize = 10000;
 
 private:
+    // After the text with its runs replaced by what they show was laid out: the glyphs and
+    // characters of the text itself, each run one cluster.
+    void mapShownRunsBack(const QList<std::pair<Range, QString>>& shownRuns, qsizetype textLength);
+
     // By font (high half) and glyph number.
     mutable QHash<quint64, QPainterPath> _outlines;
 };
@@ -106,6 +112,7 @@ struct TextLayoutCache
         QSizeF containerSize;
         qreal padding = 0;
         bool hasContainer = false;
+        QList<std::pair<Range, QString>> shownRuns;
         std::shared_ptr<const LayoutManager::Layout> layout;
     };
     // A text box is measured and drawn in a few container sizes.

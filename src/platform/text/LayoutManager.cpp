@@ -57,6 +57,7 @@ const LayoutManager::Layout& LayoutManager::layout() const
     wanted.containerSize = container ? container->containerSize() : TextContainer().containerSize();
     wanted.padding = container ? container->lineFragmentPadding() : 0;
     wanted.hasContainer = container != nullptr;
+    wanted.shownRuns = shownRuns();
 
     // The text's own layout for a container like this one, when it has one.
     std::shared_ptr<TextLayoutCache>& cache = _textStorage->_layouts;
@@ -68,7 +69,8 @@ const LayoutManager::Layout& LayoutManager::layout() const
         // Exact sizes: a layout laid out for another width may break its lines elsewhere.
         if (entry.containerSize.width() == wanted.containerSize.width()
             && entry.containerSize.height() == wanted.containerSize.height()
-            && entry.padding == wanted.padding && entry.hasContainer == wanted.hasContainer) {
+            && entry.padding == wanted.padding && entry.hasContainer == wanted.hasContainer
+            && entry.shownRuns == wanted.shownRuns) {
             entries.move(i, entries.size() - 1);
             _layout = entries.constLast().layout;
             return *_layout;
@@ -76,13 +78,44 @@ const LayoutManager::Layout& LayoutManager::layout() const
     }
     auto laidOut = std::make_shared<Layout>();
     laidOut->typeset(_textStorage->attributedString(), wanted.containerSize, wanted.padding,
-                     wanted.hasContainer);
+                     wanted.hasContainer, wanted.shownRuns);
     wanted.layout = laidOut;
     if (entries.size() >= TextLayoutCache::Capacity)
         entries.removeFirst();
     entries.append(wanted);
     _layout = std::move(laidOut);
     return *_layout;
+}
+
+void LayoutManager::setShownTextOfRuns(const QString& attribute, ShownRunText shownText)
+{
+    _shownRunsAttribute = attribute;
+    _shownRunText = std::move(shownText);
+    invalidateLayout();
+}
+
+QList<std::pair<Range, QString>> LayoutManager::shownRuns() const
+{
+    QList<std::pair<Range, QString>> runs;
+    if (!_shownRunText || !_textStorage)
+        return runs;
+    const AttributedString& text = _textStorage->attributedString();
+    text.enumerateAttribute(_shownRunsAttribute, Range(0, text.length()),
+                            [&](const QVariant& value, const Range& range, bool&) {
+                                if (value.isNull() || range.isEmpty())
+                                    return;
+                                QString shown =
+                                    _shownRunText(text.string().mid(range.location, range.length));
+                                if (shown.isEmpty())
+                                    return;
+                                for (QChar& c : shown) {
+                                    if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator
+                                        || c == QChar::LineSeparator)
+                                        c = u' ';
+                                }
+                                runs.append({range, shown});
+                            });
+    return runs;
 }
 
 void LayoutManager::setTextStorage(TextStorage* storage)

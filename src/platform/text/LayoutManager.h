@@ -31,7 +31,9 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QPainter;
 class QPainterPath;
@@ -135,6 +137,15 @@ public:
     QVariantMap temporaryAttributesAtCharacterIndex(qsizetype characterIndex,
                                                     Range* effectiveRange = nullptr) const;
 
+    // --- Runs shown as other text: the layout and the drawing, not the text ---
+    // Each run of the text whose `attribute` is set is shown as the text `shownText` gives
+    // for the run's characters (as it is when that is empty): laid out and drawn in the
+    // run's attributes as one cluster of all the run's characters, so that the run is
+    // measured, selected and stepped over whole. Breaks in the shown text show as spaces.
+    // Without a function every run shows as it is.
+    using ShownRunText = std::function<QString(const QString& runText)>;
+    void setShownTextOfRuns(const QString& attribute, ShownRunText shownText);
+
     // --- Drawing ---
     // Draws the shown glyphs of the range that lie in the container, the container's
     // origin placed at origin in the painter's coordinates: colours, underline,
@@ -149,6 +160,8 @@ private:
     void setTextStorage(TextStorage* storage);
     void textStorageEdited(int mask, const Range& editedRange, qsizetype changeInLength);
     const Layout& layout() const;
+    // The runs shown as other text in the text as it is now (none without a function).
+    QList<std::pair<Range, QString>> shownRuns() const;
     void resetTemporaryAttributes();
     // The temporary attributes, made over the text's length when first needed.
     AttributedString& temporaryAttributes();
@@ -158,6 +171,8 @@ private:
     // Its characters mean nothing, only its runs; empty while none were given.
     AttributedString _temporaryAttributes;
     mutable std::shared_ptr<const Layout> _layout; // null until asked for
+    QString _shownRunsAttribute;
+    ShownRunText _shownRunText;
 };
 
 } // namespace platform

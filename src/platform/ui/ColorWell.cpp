@@ -66,12 +66,21 @@ void ColorWell::activate()
         const QSignalBlocker blocker(panel);
         panel->setCurrentColor(_color);
     }
+    // What was said of text typed for another well is over.
+    ColorPanel::checkHexField(false);
     panelConnection =
         connect(panel, &QColorDialog::currentColorChanged, this, &ColorWell::panelColorChanged);
-    // A short notation left in the hex field ("#2e7") is the colour once the typing ends.
+    // A short notation left in the hex field ("#F80") is the colour once the typing ends
+    // (Return, or the field left); text that is no colour is told about instead.
     if (QLineEdit* field = ColorPanel::hexField())
         hexFieldConnection = connect(field, &QLineEdit::editingFinished, this, [this] {
-            panelColorChanged(ColorPanel::sharedColorPanel()->currentColor());
+            ColorPanel::checkHexField(true);
+            QColor typed = ColorPanel::hexFieldColor();
+            if (!typed.isValid())
+                return;
+            // The notation has no opacity: the panel's stays.
+            typed.setAlpha(ColorPanel::sharedColorPanel()->currentColor().alpha());
+            takeColor(typed);
         });
     panel->show();
     panel->raise();
@@ -92,7 +101,14 @@ void ColorWell::panelColorChanged(const QColor& color)
 {
     // The panel takes the first digits typed in its hex field as a short notation ("#2e7"
     // for #22ee77): the colour is the one typed once the digits are all there.
-    if (!isActive() || color == _color || ColorPanel::holdsUnfinishedHexColor())
+    if (ColorPanel::holdsUnfinishedHexColor())
+        return;
+    takeColor(color);
+}
+
+void ColorWell::takeColor(const QColor& color)
+{
+    if (!isActive() || color == _color)
         return;
     _color = color;
     update();

@@ -36,6 +36,8 @@ protected:
 
 private:
     void panelColorChanged(const QColor& color);
+    // The colour the user chose, reported when it is new.
+    void takeColor(const QColor& color);
 
     QColor _color = Qt::black;
 };

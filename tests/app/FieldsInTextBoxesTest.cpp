@@ -1,0 +1,293 @@
+// Merge fields in a text box as a user meets them on the canvas: a click where a counter is
+// drawn opens its Counter sheet, whether the box is selected or not, also behind an import
+// field shown under a long column title; the guide's counter steps,
+// followed word for word, number the exported labels; an import field shows its column's
+// title while the box is edited too, and the text keeps the field.
+
+#include "ProgramFixture.h"
+
+#include "AddressLabelsJourney.h"
+
+#include "graphics/LBTextArea.h"
+#include "merge/LBMergeServices.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextContainer.h"
+#include "platform/text/TextStorage.h"
+#include "platform/ui/TextView.h"
+
+#include <poppler-qt6.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using platform::Range;
+
+namespace {
+
+// The column title the import field shows under: longer than the field's own text, so that
+// everything after it is drawn well to the right of where the text keeps it.
+const QString LongTitle = QStringLiteral("Customer's full name as written");
+
+class FieldsInTextBoxes : public ProgramFixture
+{
+protected:
+    // A design of one box, "Import 1 No. Serial Number": the first column of the records
+    // (titled LongTitle), a text, and a counter; open in design, nothing selected.
+    void openBoxWithCounter()
+    {
+        LBDocument design;
+        design.setImportTextArray({QStringLiteral("Ann Smith"), QStringLiteral("Bob Jones")}, 1,
+                                  {LongTitle});
+        platform::AttributedString text(
+            QStringLiteral("Import 1 No. Serial Number"),
+            {{platform::FontAttributeName, QFont(QStringLiteral("DejaVu Sans"), 12)}});
+        text.addAttribute(LBQFieldAttributeName,
+                          LBMergeServices::fieldAttributeForFieldString(QStringLiteral("Import 1")),
+                          Range(0, 8));
+        text.addAttribute(
+            LBQFieldAttributeName,
+            LBMergeServices::fieldAttributeForFieldString(QStringLiteral("Serial Number")),
+            Range(13, 13));
+        auto box = std::make_shared<LBTextArea>();
+        box->setContents(text);
+        box->setBounds(QRectF(20, 20, 460, 40));
+        design.undoManager()->beginUndoGrouping();
+        design.insertGraphic(box, 0, 1);
+        design.undoManager()->endUndoGrouping();
+        openDocument(&design);
+        enterDesign();
+        window->window()->activateWindow();
+        canvas()->clearSelection();
+        // Drawn once, the box knows where its text stands.
+        (void)canvas()->grab();
+    }
+
+    LBTextArea* box() const { return dynamic_cast<LBTextArea*>(layer().value(0).get()); }
+
+    // The middle of the glyphs of `run` (of its first line) where the canvas draws the box's
+    // text, which shows as `shown` (its import fields under their titles), in canvas points.
+    static QPointF drawnCentre(const LBTextArea& box, const QString& shown, const QString& run)
+    {
+        platform::TextStorage storage(platform::AttributedString(
+            shown, box.contents()->attributedString().attributesAtIndex(0)));
+        platform::LayoutManager manager;
+        manager.setTextContainer(
+            std::make_unique<platform::TextContainer>(QSizeF(box.bounds().width(), 1e7)));
+        storage.addLayoutManager(&manager);
+        const QList<QRectF> rects = manager.rectArrayForCharacterRange(
+            Range(shown.indexOf(run), run.size()), manager.textContainer());
+        EXPECT_FALSE(rects.isEmpty()) << run.toStdString() << " is not drawn";
+        const QSizeF delta = box.blockAlignmentDelta();
+        return rects.value(0).center() + box.bounds().topLeft()
+               + QPointF(delta.width(), delta.height());
+    }
+
+    // The widget that shows the canvas point (the editor over the edited text, else the
+    // canvas) and the point in it.
+    std::pair<QWidget*, QPoint> drawnAt(const QPointF& point) const
+    {
+        const QPoint onCanvas = canvas()->convertToWidget(point).toPoint();
+        QWidget* target = canvas()->childAt(onCanvas);
+        if (!target)
+            target = canvas();
+        return {target, target->mapFrom(canvas(), onCanvas)};
+    }
+
+    void clickAt(const QPointF& point) const
+    {
+        const auto [target, at] = drawnAt(point);
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        runPostedEvents();
+    }
+
+    void doubleClickAt(const QPointF& point) const
+    {
+        const auto [target, at] = drawnAt(point);
+        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        runPostedEvents();
+    }
+
+    // The Counter sheet on the window, once it shows; nullptr when none comes.
+    QDialog* counterSheet() const
+    {
+        QDialog* shown = nullptr;
+        (void)waitFor([&] {
+            for (QDialog* sheet :
+                 window->window()->findChildren<QDialog*>(QStringLiteral("Counter")))
+                if (sheet->isVisible())
+                    shown = sheet;
+            return shown != nullptr;
+        });
+        return shown;
+    }
+
+    // The sheet's widget in the row of the label that says `label`.
+    template <typename Widget>
+    static Widget* besideLabel(QDialog* sheet, const QString& label)
+    {
+        for (QGridLayout* grid : sheet->findChildren<QGridLayout*>()) {
+            for (int i = 0; i < grid->count(); ++i) {
+                auto* title = qobject_cast<QLabel*>(grid->itemAt(i)->widget());
+                if (!title || title->text() != label)
+                    continue;
+                int row = 0, column = 0, rows = 0, columns = 0;
+                grid->getItemPosition(i, &row, &column, &rows, &columns);
+                if (QLayoutItem* next = grid->itemAtPosition(row, column + 1))
+                    return qobject_cast<Widget*>(next->widget());
+            }
+        }
+        return nullptr;
+    }
+
+    static QPushButton* button(QDialog* sheet, const QString& title)
+    {
+        for (QPushButton* each : sheet->findChildren<QPushButton*>())
+            if (each->text() == title && each->isVisible())
+                return each;
+        return nullptr;
+    }
+
+    // Clicks into the field and types the text over what it holds.
+    static void typeInto(QLineEdit* field, const QString& text)
+    {
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+};
+
+} // namespace
+
+TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheet)
+{
+    openBoxWithCounter();
+    const QString shown = LongTitle + QStringLiteral(" No. Serial Number");
+    const QPointF counter = drawnCentre(*box(), shown, QStringLiteral("Serial Number"));
+    const QPointF text = drawnCentre(*box(), shown, QStringLiteral("No."));
+    const QVariantMap field =
+        box()->contents()->attributedString().attribute(LBQFieldAttributeName, 13).toMap();
+    const struct
+    {
+        const char* state;
+        std::function<void()> bring;
+    } states[] = {
+        {"the box not selected", [&] { canvas()->clearSelection(); }},
+        {"the box selected by a click on its text",
+         [&] {
+             canvas()->clearSelection();
+             clickAt(text);
+         }},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.state);
+        s.bring();
+        ASSERT_EQ(canvas()->editorView(), nullptr);
+        clickAt(counter);
+        QDialog* sheet = counterSheet();
+        ASSERT_NE(sheet, nullptr) << "the click opened no Counter sheet";
+        ASSERT_NE(button(sheet, QStringLiteral("Cancel")), nullptr);
+        button(sheet, QStringLiteral("Cancel"))->click();
+        runPostedEvents();
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(
+            box()->contents()->attributedString().attribute(LBQFieldAttributeName, 13).toMap(),
+            field);
+        if (canvas()->editorView())
+            canvas()->endEditing();
+    }
+}
+
+// The guide's steps: "in the Fields tab of the drawer choose Misc and insert Serial Number
+// from the Counters group. [...] Click the counter in the text box to open its Counter sheet:
+// there you set the Start number, the Increment and, with Include leading zeros ticked, the
+// Number of digits [...]. Click Save to keep the settings." The exported sheet shows them.
+TEST_F(FieldsInTextBoxes, TheGuidesCounterStepsNumberTheLabels)
+{
+    AddressLabelsJourney journey;
+    const QString records = textFile("People.csv", AddressLabelsJourney::recordsText(3));
+    const QString pdfPath = folder.filePath(QStringLiteral("Numbered.pdf"));
+    ASSERT_TRUE(journey.newDocument(*app)) << journey.failure.toStdString();
+    ASSERT_TRUE(journey.chooseSheet(QStringLiteral("5160"))) << journey.failure.toStdString();
+    document = journey.document;
+    window = journey.window;
+    ASSERT_TRUE(journey.importRecords(records)) << journey.failure.toStdString();
+    ASSERT_TRUE(journey.addTextBox(
+        {QStringLiteral("Name"), QStringLiteral(" No. "), QStringLiteral("Serial Number")}))
+        << journey.failure.toStdString();
+    ASSERT_NE(box(), nullptr);
+    ASSERT_EQ(box()->contents()->string(), QStringLiteral("Import 1 No. Serial Number"));
+
+    (void)canvas()->grab();
+    clickAt(drawnCentre(*box(), QStringLiteral("Name No. Serial Number"),
+                        QStringLiteral("Serial Number")));
+    QDialog* sheet = counterSheet();
+    ASSERT_NE(sheet, nullptr) << "a click on the counter opened no Counter sheet";
+    typeInto(besideLabel<QLineEdit>(sheet, QStringLiteral("Start number:")), QStringLiteral("7"));
+    typeInto(besideLabel<QLineEdit>(sheet, QStringLiteral("Increment:")), QStringLiteral("5"));
+    QCheckBox* zeros = nullptr;
+    for (QCheckBox* each : sheet->findChildren<QCheckBox*>())
+        if (each->text() == QLatin1String("Include leading zeros"))
+            zeros = each;
+    ASSERT_NE(zeros, nullptr);
+    if (!zeros->isChecked())
+        QTest::mouseClick(zeros, Qt::LeftButton, {}, QPoint(6, zeros->height() / 2));
+    ASSERT_TRUE(zeros->isChecked());
+    typeInto(besideLabel<QLineEdit>(sheet, QStringLiteral("Number of digits:")),
+             QStringLiteral("4"));
+    ASSERT_NE(button(sheet, QStringLiteral("Save")), nullptr);
+    button(sheet, QStringLiteral("Save"))->click();
+    runPostedEvents();
+    EXPECT_FALSE(sheet->isVisible());
+
+    ASSERT_TRUE(journey.preview()) << journey.failure.toStdString();
+    ASSERT_TRUE(journey.exportPdf(pdfPath)) << journey.failure.toStdString();
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(pdfPath);
+    ASSERT_NE(pdf, nullptr);
+    std::unique_ptr<Poppler::Page> page = pdf->page(0);
+    ASSERT_NE(page, nullptr);
+    QStringList words;
+    for (const std::unique_ptr<Poppler::TextBox>& word : page->textList())
+        words.append(word->text());
+    const QString text = words.join(u' ');
+    for (const char* label : {"Person 1 No. 0007", "Person 2 No. 0012", "Person 3 No. 0017"})
+        EXPECT_TRUE(text.contains(QLatin1String(label)))
+            << label << " not in: " << text.toStdString();
+}
+
+TEST_F(FieldsInTextBoxes, AnImportFieldShowsItsTitleWhileTheBoxIsEdited)
+{
+    openBoxWithCounter();
+    const QString shown = LongTitle + QStringLiteral(" No. Serial Number");
+    doubleClickAt(drawnCentre(*box(), shown, QStringLiteral("No.")));
+    platform::TextView* editor = canvas()->editorView();
+    ASSERT_NE(editor, nullptr) << "the double click started no editing";
+    // The editor lays out and draws the text as the canvas shows it: one glyph a character
+    // of the title, none of the field's own text.
+    EXPECT_EQ(editor->layoutManager()->numberOfGlyphs(), shown.size());
+    // A click on the title puts the caret beside the field, never into it; typed text goes
+    // beside it, and the text keeps the field as the records fill it.
+    clickAt(drawnCentre(*box(), shown, LongTitle));
+    const Range caret = editor->selectedRange();
+    EXPECT_TRUE(caret.location == 0 || caret.location == 8) << caret.location;
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("!"));
+    runPostedEvents();
+    canvas()->endEditing();
+    EXPECT_EQ(box()->contents()->string(), QStringLiteral("Import 1 No. Serial Number!"));
+    Range field;
+    box()->contents()->attributedString().attribute(LBQFieldAttributeName, 0, &field);
+    EXPECT_EQ(field.location, 0);
+    EXPECT_EQ(field.length, 8);
+}
