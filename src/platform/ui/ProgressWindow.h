@@ -78,8 +78,11 @@ public:
     double value() const { return _value; }
     QString message() const { return _message; }
     bool isIndeterminate() const { return _indeterminate; }
-    // Whether the window has a Cancel button (runWithCancel()).
+    // Whether the window has a Cancel button (runWithCancel(), addCancelButton()).
     bool isCancellable() const;
+    // Gives the window a Cancel button (Escape and the close box do the same), which calls
+    // `cancel`; the window stays until it is ended.
+    void addCancelButton(std::function<void()> cancel);
 
     static void setMonitor(Monitor monitor);
 
@@ -88,7 +91,6 @@ private:
     ProgressWindow(const QString& title, double maximum, QWidget* documentWindow);
     ~ProgressWindow();
     void changed(Change change);
-    void addCancelButton(std::function<void()> cancel);
 
     QString _title;
     double _maximum;
