@@ -2,10 +2,12 @@
 // it: a placed picture's file deleted, the document's package renamed, another open
 // document chosen as the place, the document opened through a link. AutoRecover is off, so
 // no copy of it holds the pictures: only what the window holds can. Names as long as the
-// file system allows save, keep their AutoRecover copy and export.
+// file system allows save, keep their AutoRecover copy and export. What the user set on a
+// document or an exported file (its mode, group, attributes) stays when it is saved over.
 
 #include "ProgramFixture.h"
 
+#include "FileAttributes.h"
 #include "FileTestSupport.h"
 #include "KeyboardSteps.h"
 #include "WaitFor.h"
@@ -13,11 +15,15 @@
 #include "platform/core/FileOperations.h"
 #include "platform/ui/DocumentFileDialog.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <iostream>
 
 namespace {
 
@@ -127,6 +133,39 @@ protected:
 
 const char* const noLongerThere =
     "The document \u201cLabels.quarnlb\u201d is no longer where it was.";
+
+// Makes the file, or the folder and everything in it, this user's alone, of another group,
+// with a user attribute and an access list, each where the system lets it; what it could
+// not set is printed.
+void makePrivate(const QString& item)
+{
+    QStringList entries{item};
+    QDirIterator it(item, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    QString noGroup;
+    const gid_t group = otherGroup(&noGroup);
+    QStringList notSet;
+    if (!noGroup.isEmpty())
+        notSet << noGroup;
+    for (const QString& entry : std::as_const(entries)) {
+        const QFileInfo info(entry);
+        if (info.isSymLink())
+            continue;
+        EXPECT_EQ(::chmod(QFile::encodeName(entry).constData(), info.isDir() ? 0700 : 0600), 0);
+        if (noGroup.isEmpty()) {
+            EXPECT_EQ(setGroup(entry, group), QString());
+        }
+        for (const QString& whyNot :
+             {setUserAttribute(entry, "user.note", "private"), setAccessList(entry)}) {
+            if (!whyNot.isEmpty() && !notSet.contains(whyNot))
+                notSet << whyNot;
+        }
+    }
+    if (!notSet.isEmpty())
+        std::cout << "[ SKIPPED  ] in part: " << notSet.join("; ").toStdString() << '\n';
+}
 
 } // namespace
 
@@ -363,5 +402,52 @@ TEST_F(Saving, TheLongestNamesSaveRecoverAndExport)
             expected);
         for (const QString& made : expected.filter(QStringLiteral("xxx")))
             ASSERT_TRUE(platform::removeItem(folder.filePath(made)));
+    }
+}
+
+// A document the user made private (or gave another group, a user attribute, an access
+// list) keeps all of it, every member its own, when File > Save replaces it; so does a
+// file File > Export… saves over, named or through a link to it.
+TEST_F(Saving, WhatTheUserSetOnADocumentOrAnExportStaysWhenItIsSavedOver)
+{
+    openDocument();
+    enterDesign();
+    placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+    saveByTheKeys();
+    const QString package = document->fileName();
+    makePrivate(package);
+    const QMap<QString, FileAttributes> before = attributeTreeOf(package);
+    ASSERT_EQ(before.value(QString()).mode & 07777, 0700u);
+    ASSERT_EQ(before.value("Contents.quarnd").mode & 07777, 0600u);
+    nudge();
+    saveByTheKeys();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(attributeTreeOf(package), before);
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Private")));
+    const QString exported = folder.filePath(QStringLiteral("Private/Labels.pdf"));
+    QFile old(exported);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    makePrivate(exported);
+    const QString link = folder.filePath(QStringLiteral("Labels.pdf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Private/Labels.pdf"), link));
+    for (const QString& chosen : {exported, link}) {
+        SCOPED_TRACE(chosen.toStdString());
+        const FileAttributes was = attributesOf(exported);
+        const ino_t replaced = inodeOf(exported);
+        auto* panel =
+            panelFromKeys<LBExportPanel>(window->window(), Qt::Key_E, Qt::ControlModifier);
+        ASSERT_NE(panel, nullptr);
+        panel->formatPopup()->setCurrentIndex(LBExportPanel::PDF);
+        Q_EMIT panel->formatPopup()->activated(LBExportPanel::PDF);
+        panel->setOption(QFileDialog::DontConfirmOverwrite); // the user chose Replace
+        answerPanel(panel, chosen);
+        ASSERT_TRUE(waitFor([&] { return inodeOf(exported) != replaced; })) << "not exported";
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(bytesOf(exported).startsWith("%PDF"));
+        EXPECT_EQ(attributesOf(exported), was);
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced";
     }
 }

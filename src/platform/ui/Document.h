@@ -26,10 +26,11 @@
 // first and goes once the new one has its name; recoverInterruptedSave() puts a complete
 // sibling back when a crash came between the two. A failed write leaves the old file as
 // it was and removes what was written. A save through a link (the file's or a chain of
-// them) replaces the file the link leads to, and the link stays. Save and Save As take
-// the new file as the document's and clear the change count; Save To (a copy) leaves the
-// document's file, type and change state alone. Failures of the commands are shown in an
-// alert on the document's window, naming the file and the reason.
+// them) replaces the file the link leads to, and the link stays. The new file keeps what
+// the user set on the old one (its mode, group, access list and attributes). Save and Save
+// As take the new file as the document's and clear the change count; Save To (a copy)
+// leaves the document's file, type and change state alone. Failures of the commands are
+// shown in an alert on the document's window, naming the file and the reason.
 //
 // Commands: the document is a responder of its windows' chains (Responder.h), after the
 // window controller: "saveDocument:", "saveDocumentAs:", "revertDocumentToSaved:",
