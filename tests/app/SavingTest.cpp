@@ -417,8 +417,9 @@ TEST_F(Saving, WhatTheUserSetOnADocumentOrAnExportStaysWhenItIsSavedOver)
     const QString package = document->fileName();
     makePrivate(package);
     const QMap<QString, FileAttributes> before = attributeTreeOf(package);
-    ASSERT_EQ(before.value(QString()).mode & 07777, 0700u);
-    ASSERT_EQ(before.value("Contents.quarnd").mode & 07777, 0600u);
+    // (An access list shows its mask in the group's bits.)
+    ASSERT_EQ(before.value(QString()).mode & 07707, 0700u);
+    ASSERT_EQ(before.value("Contents.quarnd").mode & 07707, 0600u);
     nudge();
     saveByTheKeys();
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
