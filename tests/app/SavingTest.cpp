@@ -3,7 +3,8 @@
 // document chosen as the place, the document opened through a link. AutoRecover is off, so
 // no copy of it holds the pictures: only what the window holds can. Names as long as the
 // file system allows save, keep their AutoRecover copy and export. What the user set on a
-// document or an exported file (its mode, group, attributes) stays when it is saved over.
+// document or an exported file (its mode, group, attributes) stays when it is saved over;
+// what another program saved in the document is replaced only when the user says so.
 
 #include "ProgramFixture.h"
 
@@ -20,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -133,6 +135,8 @@ protected:
 
 const char* const noLongerThere =
     "The document \u201cLabels.quarnlb\u201d is no longer where it was.";
+const char* const changedByAnother = "The document \u201cLabels.quarnlb\u201d was changed by "
+                                     "another application since it was opened.";
 
 // Makes the file, or the folder and everything in it, this user's alone, of another group,
 // with a user attribute and an access list, each where the system lets it; what it could
@@ -450,5 +454,96 @@ TEST_F(Saving, WhatTheUserSetOnADocumentOrAnExportStaysWhenItIsSavedOver)
         EXPECT_TRUE(bytesOf(exported).startsWith("%PDF"));
         EXPECT_EQ(attributesOf(exported), was);
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced";
+    }
+}
+
+// Another program (a second one, which places a red picture in the document and saves it)
+// changed the document's package while this window has it open with a blue picture placed:
+// File > Save asks before replacing what it saved. Cancel leaves its save as it is, Save
+// Anyway replaces it; the AutoRecover copies written meanwhile never touch it.
+TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
+{
+    defaults().setInteger(1, QStringLiteral("AutoRecover Save Interval"));
+    LBDocument::setAutoRecoverMinuteLength(5);
+    const auto restore = qScopeGuard([] { LBDocument::setAutoRecoverMinuteLength(60 * 1000); });
+    const QString theirPicture = pictureFile("Red.png", QSize(40, 30), Qt::red);
+    const QString ourPicture = pictureFile("Blue.png", QSize(40, 30), Qt::blue);
+    struct Case
+    {
+        const char* answer;
+        int button;
+        bool bySaveAs; // File > Save As… onto the document's own file, else Ctrl+S
+    };
+    const Case cases[] = {
+        {"Cancel", platform::Alert::ThirdButtonReturn, false},
+        {"Save Anyway", platform::Alert::SecondButtonReturn, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        openDocument();
+        enterDesign();
+        placePicture(ourPicture);
+        const QString package = document->fileName();
+
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // (Its leaks at exit are the system libraries', which only the tests' own list
+        // of them excuses.)
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               + QStringLiteral(":detect_leaks=0"));
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QStringLiteral(VELTRIN_DOCUMENT_WRITER), {package, theirPicture});
+        ASSERT_TRUE(other.waitForFinished(180'000)) << "the other program did not end";
+        ASSERT_EQ(other.exitCode(), 0) << "the other program did not save";
+        const QMap<QString, QByteArray> theirs = treeOf(package);
+        ASSERT_EQ(savedPicture(package).pixelColor(20, 15), QColor(Qt::red));
+        nudge();
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(document->temporaryFilePath()); }))
+            << "no AutoRecover copy";
+
+        answers = {c.button};
+        if (c.bySaveAs) {
+            ASSERT_TRUE(choose("saveDocumentAs:"));
+            auto* panel = openPanel<platform::DocumentFileDialog>();
+            ASSERT_NE(panel, nullptr);
+            panel->setReplaceQuestion([](const QString&) { return true; }); // Replace
+            answerPanel(panel, package);
+        } else {
+            saveByTheKeys();
+        }
+        ASSERT_EQ(alerts, QStringList{changedByAnother});
+        EXPECT_TRUE(informativeTexts.first().contains(QDir::toNativeSeparators(package)))
+            << informativeTexts.first().toStdString();
+        QString ours;
+        if (c.button == platform::Alert::FirstButtonReturn) {
+            auto* panel = openPanel();
+            ASSERT_NE(panel, nullptr) << "Save As… showed no panel";
+            ours = folder.filePath(QStringLiteral("Mine.quarnlb"));
+            answerPanel(panel, ours);
+        } else if (c.button == platform::Alert::SecondButtonReturn) {
+            ours = package;
+        }
+        if (ours != package) {
+            EXPECT_EQ(treeOf(package), theirs) << "their save was replaced unasked";
+        }
+        if (ours.isNull()) {
+            EXPECT_TRUE(document->isDocumentEdited());
+        } else {
+            EXPECT_EQ(document->fileName(), ours);
+            EXPECT_FALSE(document->isDocumentEdited());
+            EXPECT_EQ(savedPicture(ours).pixelColor(20, 15), QColor(Qt::blue));
+            // Saved by this window since: saved again without a question.
+            nudge();
+            saveByTheKeys();
+            EXPECT_EQ(alerts.size(), 1) << alerts.join(u'\n').toStdString();
+            EXPECT_FALSE(document->isDocumentEdited());
+        }
+        closeEverything();
+        for (const QString& made : {package, ours})
+            ASSERT_TRUE(made.isNull() || platform::removeItem(made));
+        alerts.clear();
+        informativeTexts.clear();
     }
 }
