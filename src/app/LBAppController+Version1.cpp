@@ -10,7 +10,9 @@
 
 #include "app/SupportFolders.h"
 #include "graphics/LBProcessState.h"
+#include "platform/core/Error.h"
 #include "platform/core/OutsideFile.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
@@ -23,7 +25,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -62,10 +63,10 @@ QFileInfoList plainSubfolders(const QString& folder)
 // Writes the data whole or not at all.
 bool writeWhole(const QString& path, const QByteArray& data, QString* error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    platform::Error failure;
+    if (platform::replaceFile(path, data, &failure))
         return true;
-    *error = file.errorString();
+    *error = failure.description;
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/core/FileOperations.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UndoManager.h"
@@ -57,7 +58,6 @@
 #include <QPointF>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSet>
 #include <QSizeF>
@@ -1118,11 +1118,9 @@ void LBAppController::applicationWillTerminate(const QStringList& keptCopies)
     const QString fieldsPath =
         LBProcessState::applicationSupportPath() + QStringLiteral("CustomFields.plist");
     const QVariantList& custom = LBProcessState::fieldsList(LBProcessState::FieldsList::Custom);
-    QSaveFile file(fieldsPath);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(platform::PropertyList::toXml(QVariant(custom))) < 0 || !file.commit())
-        qWarning().noquote()
-            << QStringLiteral("Could not write %1: %2").arg(fieldsPath, file.errorString());
+    platform::Error error;
+    if (!platform::replaceFile(fieldsPath, platform::PropertyList::toXml(QVariant(custom)), &error))
+        qWarning().noquote() << error.description;
     // A clean quit leaves no AutoRecover copies or working files, nor the program's folder;
     // a stop without questions leaves the copies of the edited documents in it for the next
     // launch to offer, once this program is gone.

@@ -7,6 +7,7 @@
 #include "document/DocumentWindowController.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/OutsideFile.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
 
@@ -53,18 +54,15 @@ QString LBDocument::newTemporaryFilePath(const QString& extension)
 
 bool LBDocument::writeWorkingFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QFile file(path);
-    // A write the file's buffer takes fails only when the buffer goes out: flushed here.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush()) {
-        file.close();
-        if (file.error() == QFileDevice::NoError)
+    // The file newTemporaryFilePath() made to keep the name is taken over.
+    platform::NewFileDevice file(path, platform::NewFileDevice::AtPath::NothingOrEmptyFile);
+    if (file.create()) {
+        file.write(bytes); // a failure is kept for finish()
+        if (file.finish())
             return true;
     }
     if (error)
         *error = file.errorString();
-    file.close();
-    QFile::remove(path);
     return false;
 }
 

@@ -957,11 +957,10 @@ void LBDocument::writeQuickLookAndSpotlight(const QString& path)
     Error error;
     if (!quickLook.writeToPath(QDir(path).filePath(quickLookName), &error))
         qWarning().noquote() << error.description;
-    QFile spotlight(QDir(path).filePath(spotlightName));
-    const QByteArray xml = platform::PropertyList::toXml(metadataDictionary());
-    if (!spotlight.open(QIODevice::WriteOnly) || spotlight.write(xml) != xml.size())
-        qWarning().noquote() << QStringLiteral("The search metadata \"%1\" cannot be written: %2")
-                                    .arg(shown(spotlight.fileName()), spotlight.errorString());
+    const FileWrapper spotlight =
+        FileWrapper::regularFileWithContents(platform::PropertyList::toXml(metadataDictionary()));
+    if (!spotlight.writeToPath(QDir(path).filePath(spotlightName), &error))
+        qWarning().noquote() << error.description;
 }
 
 bool LBDocument::saveToFile(const QString& path, const QString& type, SaveOperationType operation,

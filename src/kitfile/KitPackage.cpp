@@ -7,7 +7,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kitfile {
 
@@ -195,16 +194,6 @@ bool moveItem(const QString& from, const QString& to, platform::Error* error)
         return false;
     }
     return removeItem(from, error);
-}
-
-bool writeFileAtomically(const QString& path, const QByteArray& data, platform::Error* error)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-        return true;
-    return fileFailure(error,
-                       QStringLiteral("Cannot write %1: %2").arg(quoted(path), file.errorString()),
-                       file.error());
 }
 
 } // namespace kitfile

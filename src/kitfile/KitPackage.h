@@ -55,7 +55,5 @@ bool removeItem(const QString& path, platform::Error* error);
 bool copyFile(const QString& from, const QString& to, platform::Error* error);
 // A file or a folder, also across file systems.
 bool moveItem(const QString& from, const QString& to, platform::Error* error);
-// Through a temporary file renamed over the old one, so a failure leaves the old one.
-bool writeFileAtomically(const QString& path, const QByteArray& data, platform::Error* error);
 
 } // namespace kitfile

@@ -8,6 +8,7 @@
 #include "kitfile/ManifestValues.h"
 #include "platform/core/Error.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
 
@@ -112,7 +113,7 @@ bool iCorbeilFile::writeContentsToURL(const QUrl& url, platform::Error* error)
     const KitPackage package(url.toLocalFile());
     const QString path = package.filePath(QString(), contentsName);
     if (!package.prepareToWrite(path, nullptr)
-        || !kitfile::writeFileAtomically(path, platform::PropertyList::toXml(manifest), nullptr)) {
+        || !platform::replaceFile(path, platform::PropertyList::toXml(manifest), nullptr)) {
         qWarning().noquote() << QStringLiteral("iCorbeilFile: unable to serialize contents.xml");
         return platform::Error::fail(
             error, iCorbeilErrorDomain, iCorbeilSerializationError,
@@ -252,7 +253,7 @@ bool iCorbeilFile::writeCopyrightFile(const QUrl& url, platform::Error* error)
         || !kitfile::removeItem(package.existingFile(QString(), copyrightName), error))
         return false;
     const QString copyright = _info->copyright();
-    return copyright.isEmpty() || kitfile::writeFileAtomically(path, copyright.toUtf8(), error);
+    return copyright.isEmpty() || platform::replaceFile(path, copyright.toUtf8(), error);
 }
 
 bool iCorbeilFile::writePreviewImageFile(const QUrl& url, platform::Error* error)
@@ -312,7 +313,7 @@ bool iCorbeilFile::writeSidePicture(const QUrl& url, const QString& path,
             const bool written =
                 kitfile::removeItem(staged, error)
                 && (converted.isEmpty() ? kitfile::copyFile(path, staged, error)
-                                        : kitfile::writeFileAtomically(staged, converted, error));
+                                        : platform::replaceFile(staged, converted, error));
             if (!written || !package.prepareToWrite(targetPath, error)
                 || !kitfile::removeItem(targetPath, error)
                 || !kitfile::moveItem(staged, targetPath, error))
@@ -328,7 +329,7 @@ bool iCorbeilFile::writeSidePicture(const QUrl& url, const QString& path,
         const QByteArray data = names.size() > 1 ? picture->pngData() : picture->jpegData(0.9);
         return data.isEmpty()
                || (package.prepareToWrite(targetPath, error)
-                   && kitfile::writeFileAtomically(targetPath, data, error));
+                   && platform::replaceFile(targetPath, data, error));
     }
     return removeAll(QString());
 }

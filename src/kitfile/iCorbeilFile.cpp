@@ -5,6 +5,7 @@
 #include "kitfile/ManifestValues.h"
 #include "platform/core/Error.h"
 #include "platform/core/OutsideFile.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/TextForms.h"
 #include "platform/drawing/Image.h"
 
@@ -229,7 +230,7 @@ bool iCorbeilFile::saveImage(const std::shared_ptr<platform::Image>& image, cons
     const QString path = KitPackage(_temporaryPath).filePath(folder, name);
     const QByteArray png = image ? image->pngData() : QByteArray();
     platform::Error error{platform::FileErrorDomain, 0, QStringLiteral("There is no picture.")};
-    if (png.isEmpty() || !kitfile::writeFileAtomically(path, png, &error)) {
+    if (png.isEmpty() || !platform::replaceFile(path, png, &error)) {
         qWarning().noquote() << QStringLiteral("Unable to save image %1 to temporary file: %2")
                                     .arg(name, error.description);
         return false;

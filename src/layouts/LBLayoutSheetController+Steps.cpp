@@ -13,8 +13,10 @@
 #include "layouts/LBPaperSizeController.h"
 #include "layouts/LBTemplateObject.h"
 #include "layouts/LayoutSheetHost.h"
+#include "platform/core/Error.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 
@@ -24,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <utility>
@@ -346,11 +347,10 @@ void LBLayoutSheetController::writeCustomLayouts()
         return;
     const QString path = customLayoutsPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(platform::PropertyList::toXml(_customLayoutsArray)) < 0 || !file.commit())
+    platform::Error error;
+    if (!platform::replaceFile(path, platform::PropertyList::toXml(_customLayoutsArray), &error))
         qWarning().noquote() << QStringLiteral("The custom layouts cannot be written to \"%1\": %2")
-                                    .arg(path, file.errorString());
+                                    .arg(path, error.description);
 }
 
 void LBLayoutSheetController::paperSizeDidChange()

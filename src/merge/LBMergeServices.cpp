@@ -387,16 +387,7 @@ void LBMergeServices::exportAction()
 bool LBMergeServices::writeExportFile(const QString& path, const QByteArray& data, QString* error)
 {
     platform::Error failure;
-    const bool written = platform::replaceItem(
-        path,
-        [&data](const QString& sibling, platform::Error* writeError) {
-            platform::NewFileDevice file(sibling);
-            if (!file.create(writeError))
-                return false;
-            file.write(data); // a failure is kept for finish()
-            return file.finish(writeError);
-        },
-        &failure);
+    const bool written = platform::replaceFile(path, data, &failure);
     if (!written && error)
         *error = failure.description;
     return written;

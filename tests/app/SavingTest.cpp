@@ -2,10 +2,13 @@
 // it: a placed picture's file deleted, the document's package renamed, another open
 // document chosen as the place, the document opened through a link. AutoRecover is off, so
 // no copy of it holds the pictures: only what the window holds can. Names as long as the
-// file system allows save, keep their AutoRecover copy and export.
+// file system allows save, keep their AutoRecover copy and export. What the user set on a
+// document or an exported file (its mode, group, attributes) stays when it is saved over;
+// what another program saved in the document is replaced only when the user says so.
 
 #include "ProgramFixture.h"
 
+#include "FileAttributes.h"
 #include "FileTestSupport.h"
 #include "KeyboardSteps.h"
 #include "WaitFor.h"
@@ -13,11 +16,16 @@
 #include "platform/core/FileOperations.h"
 #include "platform/ui/DocumentFileDialog.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <iostream>
 
 namespace {
 
@@ -127,6 +135,41 @@ protected:
 
 const char* const noLongerThere =
     "The document \u201cLabels.quarnlb\u201d is no longer where it was.";
+const char* const changedByAnother = "The document \u201cLabels.quarnlb\u201d was changed by "
+                                     "another application since it was opened.";
+
+// Makes the file, or the folder and everything in it, this user's alone, of another group,
+// with a user attribute and an access list, each where the system lets it; what it could
+// not set is printed.
+void makePrivate(const QString& item)
+{
+    QStringList entries{item};
+    QDirIterator it(item, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    QString noGroup;
+    const gid_t group = otherGroup(&noGroup);
+    QStringList notSet;
+    if (!noGroup.isEmpty())
+        notSet << noGroup;
+    for (const QString& entry : std::as_const(entries)) {
+        const QFileInfo info(entry);
+        if (info.isSymLink())
+            continue;
+        EXPECT_EQ(::chmod(QFile::encodeName(entry).constData(), info.isDir() ? 0700 : 0600), 0);
+        if (noGroup.isEmpty()) {
+            EXPECT_EQ(setGroup(entry, group), QString());
+        }
+        for (const QString& whyNot :
+             {setUserAttribute(entry, "user.note", "private"), setAccessList(entry)}) {
+            if (!whyNot.isEmpty() && !notSet.contains(whyNot))
+                notSet << whyNot;
+        }
+    }
+    if (!notSet.isEmpty())
+        std::cout << "[ SKIPPED  ] in part: " << notSet.join("; ").toStdString() << '\n';
+}
 
 } // namespace
 
@@ -363,5 +406,144 @@ TEST_F(Saving, TheLongestNamesSaveRecoverAndExport)
             expected);
         for (const QString& made : expected.filter(QStringLiteral("xxx")))
             ASSERT_TRUE(platform::removeItem(folder.filePath(made)));
+    }
+}
+
+// A document the user made private (or gave another group, a user attribute, an access
+// list) keeps all of it, every member its own, when File > Save replaces it; so does a
+// file File > Export… saves over, named or through a link to it.
+TEST_F(Saving, WhatTheUserSetOnADocumentOrAnExportStaysWhenItIsSavedOver)
+{
+    openDocument();
+    enterDesign();
+    placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+    saveByTheKeys();
+    const QString package = document->fileName();
+    makePrivate(package);
+    const QMap<QString, FileAttributes> before = attributeTreeOf(package);
+    // (An access list shows its mask in the group's bits.)
+    ASSERT_EQ(before.value(QString()).mode & 07707, 0700u);
+    ASSERT_EQ(before.value("Contents.quarnd").mode & 07707, 0600u);
+    nudge();
+    saveByTheKeys();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(attributeTreeOf(package), before);
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Private")));
+    const QString exported = folder.filePath(QStringLiteral("Private/Labels.pdf"));
+    QFile old(exported);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    makePrivate(exported);
+    const QString link = folder.filePath(QStringLiteral("Labels.pdf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Private/Labels.pdf"), link));
+    for (const QString& chosen : {exported, link}) {
+        SCOPED_TRACE(chosen.toStdString());
+        const FileAttributes was = attributesOf(exported);
+        const ino_t replaced = inodeOf(exported);
+        auto* panel =
+            panelFromKeys<LBExportPanel>(window->window(), Qt::Key_E, Qt::ControlModifier);
+        ASSERT_NE(panel, nullptr);
+        panel->formatPopup()->setCurrentIndex(LBExportPanel::PDF);
+        Q_EMIT panel->formatPopup()->activated(LBExportPanel::PDF);
+        panel->setOption(QFileDialog::DontConfirmOverwrite); // the user chose Replace
+        answerPanel(panel, chosen);
+        ASSERT_TRUE(waitFor([&] { return inodeOf(exported) != replaced; })) << "not exported";
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(bytesOf(exported).startsWith("%PDF"));
+        EXPECT_EQ(attributesOf(exported), was);
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced";
+    }
+}
+
+// Another program (a second one, which places a red picture in the document and saves it)
+// changed the document's package while this window has it open with a blue picture placed:
+// File > Save asks before replacing what it saved. Cancel leaves its save as it is, Save
+// Anyway replaces it; the AutoRecover copies written meanwhile never touch it.
+TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
+{
+    defaults().setInteger(1, QStringLiteral("AutoRecover Save Interval"));
+    LBDocument::setAutoRecoverMinuteLength(5);
+    const auto restore = qScopeGuard([] { LBDocument::setAutoRecoverMinuteLength(60 * 1000); });
+    const QString theirPicture = pictureFile("Red.png", QSize(40, 30), Qt::red);
+    const QString ourPicture = pictureFile("Blue.png", QSize(40, 30), Qt::blue);
+    struct Case
+    {
+        const char* answer;
+        int button;
+        bool bySaveAs; // File > Save As… onto the document's own file, else Ctrl+S
+    };
+    const Case cases[] = {
+        {"Cancel", platform::Alert::ThirdButtonReturn, false},
+        {"Save Anyway", platform::Alert::SecondButtonReturn, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        openDocument();
+        enterDesign();
+        placePicture(ourPicture);
+        const QString package = document->fileName();
+
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // (Its leaks at exit are the system libraries', which only the tests' own list
+        // of them excuses.)
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               + QStringLiteral(":detect_leaks=0"));
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QStringLiteral(VELTRIN_DOCUMENT_WRITER), {package, theirPicture});
+        ASSERT_TRUE(other.waitForFinished(180'000)) << "the other program did not end";
+        ASSERT_EQ(other.exitCode(), 0) << "the other program did not save";
+        const QMap<QString, QByteArray> theirs = treeOf(package);
+        ASSERT_EQ(savedPicture(package).pixelColor(20, 15), QColor(Qt::red));
+        nudge();
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(document->temporaryFilePath()); }))
+            << "no AutoRecover copy";
+
+        answers = {c.button};
+        if (c.bySaveAs) {
+            ASSERT_TRUE(choose("saveDocumentAs:"));
+            auto* panel = openPanel<platform::DocumentFileDialog>();
+            ASSERT_NE(panel, nullptr);
+            panel->setReplaceQuestion([](const QString&) { return true; }); // Replace
+            answerPanel(panel, package);
+        } else {
+            saveByTheKeys();
+        }
+        ASSERT_EQ(alerts, QStringList{changedByAnother});
+        EXPECT_TRUE(informativeTexts.first().contains(QDir::toNativeSeparators(package)))
+            << informativeTexts.first().toStdString();
+        QString ours;
+        if (c.button == platform::Alert::FirstButtonReturn) {
+            auto* panel = openPanel();
+            ASSERT_NE(panel, nullptr) << "Save As… showed no panel";
+            ours = folder.filePath(QStringLiteral("Mine.quarnlb"));
+            answerPanel(panel, ours);
+        } else if (c.button == platform::Alert::SecondButtonReturn) {
+            ours = package;
+        }
+        if (ours != package) {
+            EXPECT_EQ(treeOf(package), theirs) << "their save was replaced unasked";
+        }
+        if (ours.isNull()) {
+            EXPECT_TRUE(document->isDocumentEdited());
+        } else {
+            EXPECT_EQ(document->fileName(), ours);
+            EXPECT_FALSE(document->isDocumentEdited());
+            EXPECT_EQ(savedPicture(ours).pixelColor(20, 15), QColor(Qt::blue));
+            // Saved by this window since: saved again without a question.
+            nudge();
+            saveByTheKeys();
+            EXPECT_EQ(alerts.size(), 1) << alerts.join(u'\n').toStdString();
+            EXPECT_FALSE(document->isDocumentEdited());
+        }
+        closeEverything();
+        for (const QString& made : {package, ours})
+            ASSERT_TRUE(made.isNull() || platform::removeItem(made));
+        alerts.clear();
+        informativeTexts.clear();
     }
 }

@@ -256,10 +256,15 @@ TEST_F(PackageTest, ASaveReplacesThePackageWhole)
     fill(1, {"a"});
     ASSERT_TRUE(saveAs(package));
     // Something of the user's inside the package is not carried over, and no backup stays.
+    // (The package changed since the save: the user is asked first and saves anyway.)
     writeFile("Card.quarnlb/stray.txt", "stray");
     fill(1, {"b"});
+    alertAnswer = platform::Alert::SecondButtonReturn;
     document->saveDocument();
-    EXPECT_TRUE(alerts.isEmpty());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().contains("was changed by another application"))
+        << alerts.first().toStdString();
+    alerts.clear();
     EXPECT_FALSE(QFileInfo::exists(package + "/stray.txt"));
     EXPECT_FALSE(QFileInfo::exists(path("Card~.quarnlb")));
     EXPECT_EQ(LBDocument::graphicsFromDocumentDictionary(contentsOf(package)).pages[0][1].size(),

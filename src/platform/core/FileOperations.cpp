@@ -365,6 +365,31 @@ bool syncItem(const QString& path, Error* error)
     return syncTree(path, error);
 }
 
+ItemStamp ItemStamp::ofItem(const QString& path)
+{
+    const auto entryOf = [](const QString& name, const struct stat& status) {
+        return Entry{name, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                     qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    };
+    ItemStamp stamp;
+    const QByteArray item = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(item.constData(), &status) != 0)
+        return stamp;
+    stamp._entries.append(entryOf(QString(), status));
+    if (!S_ISDIR(status.st_mode))
+        return stamp;
+    QStringList members =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    members.sort();
+    for (const QString& member : std::as_const(members)) {
+        struct stat memberStatus = {};
+        if (::lstat((item + '/' + QFile::encodeName(member)).constData(), &memberStatus) == 0)
+            stamp._entries.append(entryOf(member, memberStatus));
+    }
+    return stamp;
+}
+
 void setFileOperationHooks(const FileOperationHooks& newHooks)
 {
     hooks() = newHooks;

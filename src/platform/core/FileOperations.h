@@ -8,6 +8,7 @@
 // Tests make these operations fail on purpose through hooks set for the process (a copy
 // that fails at its third file, a Trash that refuses).
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -48,6 +49,32 @@ QString followLinks(const QString& path, Error* error = nullptr);
 bool syncItem(const QString& path, Error* error = nullptr);
 // The system's sentence for an errno value ("No space left on device").
 QString systemErrorText(int code);
+
+// What an item on disk is at one moment, to tell later whether something has written it
+// since: which file it is (device and inode), its size and its time of change, and for a
+// folder the same of each item directly in it. Links are followed to the item; its
+// members' links are taken as they are. Empty when nothing is there.
+class ItemStamp
+{
+public:
+    ItemStamp() = default;
+    static ItemStamp ofItem(const QString& path);
+
+    bool isEmpty() const { return _entries.isEmpty(); }
+    bool operator==(const ItemStamp&) const = default;
+
+private:
+    struct Entry
+    {
+        QString name; // empty for the item itself
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0; // nanoseconds
+        bool operator==(const Entry&) const = default;
+    };
+    QList<Entry> _entries;
+};
 
 // Stand-ins for the single-file copy, the move to the Trash (which may say where the item
 // went, as the system's does) and the exchange (false: as a file system that cannot

@@ -1,6 +1,7 @@
 #include "platform/core/FileWrapper.h"
 
 #include "platform/core/FileOperations.h"
+#include "platform/core/Replacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,27 +47,6 @@ bool FileWrapper::writeAll(int descriptor, const char* data, qint64 size)
 }
 
 namespace {
-
-// Makes the new file at the path (which must be free) and fills it from `fill`, which
-// returns false with errno set when it fails; a failed file is removed. The system's
-// reason in *reason.
-bool writeNewFile(const QString& path, const std::function<bool(int)>& fill, QString* reason)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        *reason = systemErrorText(errno);
-        return false;
-    }
-    const bool filled = fill(descriptor);
-    const int fillError = errno;
-    const bool closed = ::close(descriptor) == 0;
-    if (filled && closed)
-        return true;
-    *reason = systemErrorText(filled ? errno : fillError);
-    ::unlink(name.constData());
-    return false;
-}
 
 bool fileError(Error* error, QFileDevice::FileError code, const QString& description)
 {
@@ -231,46 +211,32 @@ bool FileWrapper::writeToPath(const QString& path, Error* error) const
                    == 0)
             return true;
         QFile source(_path);
-        if (!source.open(QIODevice::ReadOnly))
-            return fileError(
-                error, source.error(),
-                QStringLiteral("The file \"%1\" cannot be copied to \"%2\": %3")
-                    .arg(QDir::toNativeSeparators(_path), shown, source.errorString()));
-        QString reason;
-        bool readFailed = false;
-        const bool copied = writeNewFile(
-            path,
-            [&](int descriptor) {
-                while (!source.atEnd()) {
-                    const QByteArray block = source.read(1 << 20);
-                    if (block.isEmpty() && source.error() != QFileDevice::NoError) {
-                        readFailed = true;
-                        return false;
-                    }
-                    if (!writeAll(descriptor, block.constData(), block.size()))
-                        return false;
-                }
-                return true;
-            },
-            &reason);
-        if (!copied)
-            return fileError(error, readFailed ? QFileDevice::ReadError : QFileDevice::WriteError,
+        const auto copyFailure = [&](QFileDevice::FileError code, const QString& reason) {
+            return fileError(error, code,
                              QStringLiteral("The file \"%1\" cannot be copied to \"%2\": %3")
-                                 .arg(QDir::toNativeSeparators(_path), shown,
-                                      readFailed ? source.errorString() : reason));
+                                 .arg(QDir::toNativeSeparators(_path), shown, reason));
+        };
+        if (!source.open(QIODevice::ReadOnly))
+            return copyFailure(source.error(), source.errorString());
+        NewFileDevice copy(path);
+        if (!copy.create())
+            return copyFailure(QFileDevice::WriteError, copy.errorString());
+        while (!source.atEnd()) {
+            const QByteArray block = source.read(1 << 20);
+            if (block.isEmpty() && source.error() != QFileDevice::NoError)
+                return copyFailure(QFileDevice::ReadError, source.errorString());
+            if (copy.write(block) < 0)
+                break; // the failure is told by finish()
+        }
+        if (!copy.finish())
+            return copyFailure(QFileDevice::WriteError, copy.errorString());
         return true;
     }
-    QString reason;
-    if (!writeNewFile(
-            path,
-            [this](int descriptor) {
-                return writeAll(descriptor, _contents.constData(), _contents.size());
-            },
-            &reason))
-        return fileError(
-            error, QFileDevice::WriteError,
-            QStringLiteral("The file \"%1\" cannot be written: %2").arg(shown, reason));
-    return true;
+    NewFileDevice file(path);
+    if (!file.create(error))
+        return false;
+    file.write(_contents); // a failure is kept for finish()
+    return file.finish(error);
 }
 
 void FileWrapper::setWriteHook(std::function<long(int, const char*, size_t)> hook)

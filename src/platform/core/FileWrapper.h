@@ -67,8 +67,10 @@ public:
 
     // Writes the wrapper at the path: a regular file or link the path must not name yet;
     // a folder is made when missing (with its parents) and its members are written into
-    // it. false and a FileErrorDomain error naming the file and the system's reason ("No
-    // space left on device") at the first failure; what was written before it stays.
+    // it. The files are new files (NewFileDevice), readable by this user only until
+    // replaceItem() puts them in place. false and a FileErrorDomain error naming the file
+    // and the system's reason ("No space left on device") at the first failure; what was
+    // written before it stays.
     bool writeToPath(const QString& path, Error* error = nullptr) const;
 
     // Whether the name is one path component: not empty, no separator, not "." or "..".

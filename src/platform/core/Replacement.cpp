@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -85,9 +87,44 @@ QString makeWritingSibling(const QFileInfo& target, QString* reason)
     return QString();
 }
 
-// Moves the item to a free ".<name>~XXXXXX" beside the target; its new path, or null.
-QString moveToCompleteSibling(const QString& item, const QFileInfo& target, Error* error)
+// Whether the siblings of the name are named after a shortened name.
+bool isShortened(const QString& name)
 {
+    return siblingKey(name) != name;
+}
+
+// An item moved to a complete sibling: where the item is now, and the sibling itself (the
+// item, or the private folder holding it under its own name).
+struct CompleteSibling
+{
+    QString item;
+    QString sibling;
+
+    bool isNull() const { return item.isNull(); }
+};
+
+// Moves the item to a free ".<name>~XXXXXX" beside the target, or for a shortened name
+// into such a new private folder under the target's own name; null when it cannot.
+CompleteSibling moveToCompleteSibling(const QString& item, const QFileInfo& target, Error* error)
+{
+    if (isShortened(target.fileName())) {
+        QByteArray pattern =
+            QFile::encodeName(siblingPrefix(target, completeMark) + QString(uniqueLength, u'X'));
+        if (!::mkdtemp(pattern.data())) {
+            Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
+                        QStringLiteral("No file can be written beside \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
+                                 systemErrorText(errno)));
+            return {};
+        }
+        const QString folder = QFile::decodeName(pattern);
+        const QString inside = folder + QLatin1Char('/') + target.fileName();
+        if (!moveItemToFreePath(item, inside, error)) {
+            QDir().rmdir(folder);
+            return {};
+        }
+        return {inside, folder};
+    }
     static const QString letters =
         QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -95,12 +132,26 @@ QString moveToCompleteSibling(const QString& item, const QFileInfo& target, Erro
         for (int i = 0; i < uniqueLength; ++i)
             name += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
         if (moveItemToFreePath(item, name, error))
-            return name;
+            return {name, name};
         // Only a name taken by chance is tried again.
         if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            return QString();
+            return {};
     }
-    return QString();
+    return {};
+}
+
+// The name of the item a complete sibling keeps in a private folder, when it is one: the
+// one member, whose shortened name is the key. Null otherwise (the sibling is the item).
+QString nameKeptIn(const QFileInfo& sibling, const QString& key)
+{
+    if (!sibling.isDir() || sibling.isSymLink())
+        return QString();
+    const QStringList members =
+        QDir(sibling.absoluteFilePath())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (members.size() != 1 || !isShortened(members.first()) || siblingKey(members.first()) != key)
+        return QString();
+    return members.first();
 }
 
 // The leftovers of replacements of the target: siblings with the mark, newest first.
@@ -139,6 +190,143 @@ bool writeFailure(Error* error, const QString& path, const QString& reason)
                            .arg(QDir::toNativeSeparators(path), reason));
 }
 
+// ==== What the replaced item had ==========================================================
+
+// The mask the process makes new files with: read from the system's record of the process,
+// since umask() reads it only by changing it, for every thread at once.
+mode_t creationMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool read = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&read, 8);
+            if (read)
+                return mode_t(mask & 0777);
+        }
+    }
+    return 022;
+}
+
+// The extended attributes a replacement carries over: the user's own and the access lists.
+bool isKeptAttribute(const QByteArray& name)
+{
+    return name.startsWith("user.") || name == "system.posix_acl_access"
+           || name == "system.posix_acl_default";
+}
+
+QList<QByteArray> keptAttributeNames(const QByteArray& path)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::llistxattr(path.constData(), nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray names(size, Qt::Uninitialized);
+        const ssize_t read = ::llistxattr(path.constData(), names.data(), size_t(size));
+        if (read < 0 && errno == ERANGE)
+            continue; // grown meanwhile
+        if (read < 0)
+            return {};
+        names.truncate(read);
+        QList<QByteArray> kept;
+        for (const QByteArray& name : names.split('\0')) {
+            if (isKeptAttribute(name))
+                kept.append(name);
+        }
+        return kept;
+    }
+    return {};
+}
+
+std::optional<QByteArray> attributeValue(const QByteArray& path, const QByteArray& name)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::lgetxattr(path.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t read =
+            ::lgetxattr(path.constData(), name.constData(), value.data(), size_t(size));
+        if (read < 0 && errno == ERANGE)
+            continue;
+        if (read < 0)
+            return std::nullopt;
+        value.truncate(read);
+        return value;
+    }
+    return std::nullopt;
+}
+
+// Gives the written item the owner, group, mode, access lists and user attributes of the
+// old one, and in a folder each member those of the old member of its name (see the
+// header); a written file without an old one gets the mode a new file gets. A failure
+// costs only what it could not give, so it is logged, and a file left as written is
+// readable by this user only: never more open than it should be.
+void giveWhatTheOldHad(const QByteArray& old, const QByteArray& written, mode_t mask)
+{
+    struct stat now = {};
+    if (::lstat(written.constData(), &now) != 0)
+        return;
+    const bool folder = S_ISDIR(now.st_mode);
+    if (!folder && !S_ISREG(now.st_mode))
+        return; // links and the like have no mode of their own
+    struct stat before = {};
+    const bool counterpart = !old.isNull() && ::lstat(old.constData(), &before) == 0
+                             && (folder ? S_ISDIR(before.st_mode) : S_ISREG(before.st_mode));
+    // A file shared by a hard link (a member kept from the package before) is the other
+    // file too: it has what that one has, and changing it would change both.
+    const bool shared = !folder && now.st_nlink > 1;
+    const auto warn = [&written](const char* what) {
+        qWarning().noquote() << QStringLiteral("The %1 of \"%2\" cannot be kept: %3")
+                                    .arg(QLatin1String(what), QFile::decodeName(written),
+                                         systemErrorText(errno));
+    };
+    if (counterpart && !shared) {
+        if (before.st_uid != now.st_uid || before.st_gid != now.st_gid) {
+            // The owner only where the system allows it (the administrator's saves), the
+            // group where the user belongs to it; else the user's own, as for any new file.
+            const uid_t owner = before.st_uid == now.st_uid ? uid_t(-1) : before.st_uid;
+            if (::lchown(written.constData(), owner, before.st_gid) != 0 && owner != uid_t(-1))
+                ::lchown(written.constData(), uid_t(-1), before.st_gid);
+        }
+        // Never a file's set-user or set-group bit: it would run as someone it may no
+        // longer belong to.
+        const mode_t mode = before.st_mode & (folder ? 07777 : 01777);
+        if (::chmod(written.constData(), mode) != 0)
+            warn("mode");
+        const QList<QByteArray> kept = keptAttributeNames(old);
+        // What the folder gave the new one (its default access list) and the old one did
+        // not have goes.
+        for (const QByteArray& name : keptAttributeNames(written)) {
+            if (!kept.contains(name) && ::lremovexattr(written.constData(), name.constData()) != 0)
+                warn("attributes");
+        }
+        for (const QByteArray& name : kept) {
+            const std::optional<QByteArray> value = attributeValue(old, name);
+            if (value
+                && ::lsetxattr(written.constData(), name.constData(), value->constData(),
+                               size_t(value->size()), 0)
+                       != 0)
+                warn("attributes");
+        }
+    } else if (!folder && !shared && ::chmod(written.constData(), 0666 & ~mask) != 0) {
+        warn("mode");
+    }
+    if (!folder)
+        return;
+    const QStringList members =
+        QDir(QFile::decodeName(written))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& member : members) {
+        const QByteArray name = QFile::encodeName(member);
+        giveWhatTheOldHad(counterpart ? old + '/' + name : QByteArray(), written + '/' + name,
+                          mask);
+    }
+}
+
 } // namespace
 
 bool replaceItem(const QString& path,
@@ -150,6 +338,8 @@ bool replaceItem(const QString& path,
         return false;
     const QFileInfo target(resolved);
     const QString shown = QDir::toNativeSeparators(path);
+    const QString file = target.absoluteFilePath();
+    const bool replacing = target.exists() || target.isSymLink();
     // A new sibling, so that putting it in place is a rename within one folder.
     QString reason;
     const QString written = makeWritingSibling(target, &reason);
@@ -167,55 +357,82 @@ bool replaceItem(const QString& path,
         removeItem(written);
         return false;
     }
+    // A folder goes only for a folder: a file in its place would take everything in it.
+    if (target.isDir() && !QFileInfo(written).isDir()) {
+        removeItem(written);
+        return Error::fail(
+            error, FileErrorDomain, QFileDevice::WriteError,
+            QStringLiteral("\"%1\" is a folder: a file cannot replace it.").arg(shown));
+    }
+    giveWhatTheOldHad(replacing ? QFile::encodeName(file) : QByteArray(),
+                      QFile::encodeName(written), creationMask());
     // On the disk before it takes the item's place, and marked complete.
     if (!syncItem(written, error)) {
         removeItem(written);
         return false;
     }
-    const QString complete = moveToCompleteSibling(written, target, error);
+    const CompleteSibling complete = moveToCompleteSibling(written, target, error);
     if (complete.isNull()) {
         removeItem(written);
         return false;
     }
 
-    const QString file = target.absoluteFilePath();
-    const bool replacing = target.exists() || target.isSymLink();
-    QString old; // the replaced item, once aside
+    CompleteSibling old; // the replaced item, once aside
     if (!replacing) {
-        if (!moveItemToFreePath(complete, file, error)) {
-            removeItem(complete);
+        if (!moveItemToFreePath(complete.item, file, error)) {
+            removeItem(complete.sibling);
             return false;
         }
+        if (complete.sibling != complete.item)
+            QDir().rmdir(complete.sibling);
     } else {
-        switch (exchangeItems(complete, file, error)) {
+        switch (exchangeItems(complete.item, file, error)) {
         case ExchangeResult::Exchanged: old = complete; break;
-        case ExchangeResult::Failed: removeItem(complete); return false;
+        case ExchangeResult::Failed: removeItem(complete.sibling); return false;
         case ExchangeResult::Unsupported: {
             // Two steps: the old item stays whole under a sibling's name until the new one
             // has its place, and a start after a crash between them puts one back.
             Error moveError;
             old = moveToCompleteSibling(file, target, &moveError);
             if (old.isNull()) {
-                removeItem(complete);
+                removeItem(complete.sibling);
                 return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                                    QStringLiteral("\"%1\" cannot be replaced: %2")
                                        .arg(shown, moveError.description));
             }
-            if (!moveItemToFreePath(complete, file, &moveError)) {
-                moveItemToFreePath(old, file);
-                removeItem(complete);
+            if (!moveItemToFreePath(complete.item, file, &moveError)) {
+                moveItemToFreePath(old.item, file);
+                if (old.sibling != old.item)
+                    QDir().rmdir(old.sibling);
+                removeItem(complete.sibling);
                 return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                                    QStringLiteral("\"%1\" cannot be put in place: %2")
                                        .arg(shown, moveError.description));
             }
+            if (complete.sibling != complete.item)
+                QDir().rmdir(complete.sibling);
             break;
         }
         }
     }
     syncFolderOf(file);
     if (!old.isNull())
-        removeItem(old);
+        removeItem(old.sibling);
     return true;
+}
+
+bool replaceFile(const QString& path, const QByteArray& bytes, Error* error)
+{
+    return replaceItem(
+        path,
+        [&bytes](const QString& written, Error* writeError) {
+            NewFileDevice file(written);
+            if (!file.create(writeError))
+                return false;
+            file.write(bytes); // a failure is kept for finish()
+            return file.finish(writeError);
+        },
+        error);
 }
 
 bool recoverInterruptedReplacement(const QString& path)
@@ -230,10 +447,14 @@ bool recoverInterruptedReplacement(const QString& path)
     bool recovered = false;
     if (!target.exists() && !target.isSymLink() && !complete.isEmpty()) {
         // The newest complete copy: the new item of a replacement that got no further,
-        // else the old one it had moved aside.
+        // else the old one it had moved aside; the sibling itself, or what it keeps under
+        // the item's own name.
+        const QFileInfo& newest = complete.first();
+        const QString kept = nameKeptIn(newest, siblingKey(target.fileName()));
+        const QString item = kept.isNull() ? newest.absoluteFilePath()
+                                           : QDir(newest.absoluteFilePath()).filePath(kept);
         Error error;
-        recovered = moveItemToFreePath(complete.first().absoluteFilePath(),
-                                       target.absoluteFilePath(), &error);
+        recovered = moveItemToFreePath(item, target.absoluteFilePath(), &error);
         if (!recovered) {
             qWarning().noquote() << error.description;
             return false;
@@ -268,7 +489,7 @@ void recoverInterruptedReplacements(const QString& folder)
         keys.insert(name.mid(1, markAt - 1));
     }
     // A long name's siblings are named after a shortened name: the item is found by its
-    // own. One that is not there comes back under the shortened name.
+    // own, or where it is not there, by the name its complete sibling keeps it under.
     QSet<QString> items;
     for (const QString& name : names) {
         if (keys.isEmpty())
@@ -277,7 +498,19 @@ void recoverInterruptedReplacements(const QString& folder)
         if (key != name && keys.remove(key))
             items.insert(name);
     }
-    items.unite(keys);
+    for (const QString& key : std::as_const(keys)) {
+        QString item = key;
+        if (key.contains(digestMark)) {
+            for (const QFileInfo& sibling :
+                 siblingsOf(QFileInfo(dir.filePath(key)), completeMark)) {
+                if (const QString kept = nameKeptIn(sibling, key); !kept.isNull()) {
+                    item = kept;
+                    break;
+                }
+            }
+        }
+        items.insert(item);
+    }
     for (const QString& item : std::as_const(items))
         recoverInterruptedReplacement(dir.filePath(item));
 }
@@ -291,7 +524,7 @@ constexpr qsizetype bufferSize = 64 * 1024;
 
 } // namespace
 
-NewFileDevice::NewFileDevice(const QString& path) : _path(path)
+NewFileDevice::NewFileDevice(const QString& path, AtPath atPath) : _path(path), _atPath(atPath)
 {}
 
 NewFileDevice::~NewFileDevice()
@@ -305,10 +538,27 @@ NewFileDevice::~NewFileDevice()
 bool NewFileDevice::create(Error* error)
 {
     Q_ASSERT(_descriptor < 0);
-    _descriptor =
-        ::open(QFile::encodeName(_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (_descriptor < 0)
-        return writeFailure(error, _path, systemErrorText(errno));
+    const QByteArray name = QFile::encodeName(_path);
+    const bool free = _atPath == AtPath::Nothing;
+    // Readable by this user alone until it is complete (see the header).
+    _descriptor = ::open(name.constData(),
+                         O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (free ? O_EXCL : 0), 0600);
+    if (_descriptor < 0) {
+        setErrorString(systemErrorText(errno));
+        return writeFailure(error, _path, errorString());
+    }
+    if (!free) {
+        // Only the caller's own empty file is taken, and made this user's alone.
+        struct stat status = {};
+        if (::fstat(_descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0
+            || status.st_uid != ::geteuid() || status.st_nlink != 1
+            || ::fchmod(_descriptor, 0600) != 0) {
+            ::close(_descriptor);
+            _descriptor = -1;
+            setErrorString(QStringLiteral("another file is there"));
+            return writeFailure(error, _path, errorString());
+        }
+    }
     _buffer.reserve(bufferSize);
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -335,15 +585,29 @@ qint64 NewFileDevice::writeData(const char* data, qint64 size)
 {
     if (_failure != 0 || _descriptor < 0)
         return -1;
-    _buffer.append(data, size);
     _written += size;
-    if (_buffer.size() >= bufferSize && !flushBuffer())
+    if (_buffer.size() + size < bufferSize) {
+        _buffer.append(data, size);
+        return size;
+    }
+    // A large piece goes to the system as it is, without a copy.
+    if (!flushBuffer())
         return -1;
+    if (size < bufferSize) {
+        _buffer.append(data, size);
+        return size;
+    }
+    if (!FileWrapper::writeAll(_descriptor, data, size)) {
+        _failure = errno;
+        setErrorString(systemErrorText(_failure));
+        return -1;
+    }
     return size;
 }
 
 bool NewFileDevice::fail(Error* error, const QString& reason)
 {
+    setErrorString(reason);
     ::close(_descriptor);
     _descriptor = -1;
     ::unlink(QFile::encodeName(_path).constData());
@@ -353,8 +617,10 @@ bool NewFileDevice::fail(Error* error, const QString& reason)
 
 bool NewFileDevice::finish(Error* error)
 {
-    if (_descriptor < 0)
-        return writeFailure(error, _path, QStringLiteral("it was never opened"));
+    if (_descriptor < 0) {
+        setErrorString(QStringLiteral("it was never opened"));
+        return writeFailure(error, _path, errorString());
+    }
     if (!flushBuffer())
         return fail(error, systemErrorText(_failure));
     int synced;
@@ -376,7 +642,8 @@ bool NewFileDevice::finish(Error* error)
         const int number = errno;
         ::unlink(QFile::encodeName(_path).constData());
         QIODevice::close();
-        return writeFailure(error, _path, systemErrorText(number));
+        setErrorString(systemErrorText(number));
+        return writeFailure(error, _path, errorString());
     }
     QIODevice::close();
     return true;

@@ -11,14 +11,25 @@
 // Through a link (or a chain of them) the item the link leads to is replaced, and the
 // link stays.
 //
+// The new item keeps what the user gave the one it replaces: its mode, its owner and group
+// (as far as the system lets this user give them), its access list and its user
+// attributes ("user.*"); in a folder each member takes those of the old folder's member
+// of the same name. A new item, and a new member of a folder, gets what any new file of
+// the user's gets (the user's umask). Until the new item is complete, the files written
+// into it are readable by this user only, so a private file is never open to others
+// while it is saved.
+//
 // A name too long for its siblings to fit the file system's limit with the eight
 // characters they add gets siblings named after the start of the name and a digest of
 // all of it (".<start>#<digest>-XXXXXX"), so that every name the file system allows can
-// be saved.
+// be saved; a complete sibling of such a name is a private folder holding the item under
+// its own name, so that a recovery can put it back under that name.
 //
-// A new file whose every write is checked: NewFileDevice, for writers that do not look at
-// what their writes answer (the PDF writer, the picture writers).
+// A new file whose every write is checked: NewFileDevice, the one writer of new files
+// (the document's members, the PDF writer, the picture writers, working files). A whole
+// file of bytes put at a path: replaceFile().
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -35,6 +46,9 @@ struct Error;
 bool replaceItem(const QString& path,
                  const std::function<bool(const QString& written, Error* error)>& write,
                  Error* error = nullptr);
+// A file holding the bytes put at the path as replaceItem() does, written by
+// NewFileDevice: false (the item at the path untouched) and the reason when it fails.
+bool replaceFile(const QString& path, const QByteArray& bytes, Error* error = nullptr);
 // Mends what an interrupted replacement of the item left beside it: with no item at the
 // path, the newest complete sibling takes its place; then the other siblings go. Whether
 // a sibling was put in place.
@@ -43,22 +57,28 @@ bool recoverInterruptedReplacement(const QString& path);
 void recoverInterruptedReplacements(const QString& folder);
 
 // A new file written through the system's calls: the first failed write is kept (later
-// writes fail at once), and finish() tells whether every byte reached the disk.
+// writes fail at once), and finish() tells whether every byte reached the disk. The file
+// is made readable by this user only; replaceItem() gives the item it puts in place its
+// final mode.
 class NewFileDevice : public QIODevice
 {
 public:
-    explicit NewFileDevice(const QString& path);
+    // What may be at the path when the file is made: nothing, or also an empty file of
+    // this user's that the caller made beforehand to keep the name taken.
+    enum class AtPath { Nothing, NothingOrEmptyFile };
+
+    explicit NewFileDevice(const QString& path, AtPath atPath = AtPath::Nothing);
     // An unfinished file is removed.
     ~NewFileDevice() override;
     NewFileDevice(const NewFileDevice&) = delete;
     NewFileDevice& operator=(const NewFileDevice&) = delete;
 
-    // Makes the file, which must not exist, and opens it for writing; false and the
-    // system's reason.
+    // Makes the file (see AtPath) and opens it for writing; false and the system's
+    // reason.
     bool create(Error* error = nullptr);
     // Writes the rest out to the disk and closes the file: true when every write
     // succeeded and the file holds every byte written; else false with the reason (the
-    // system's, or the sizes) and the file removed.
+    // system's, or the sizes; errorString() holds it alone) and the file removed.
     bool finish(Error* error = nullptr);
 
     bool isSequential() const override { return true; }
@@ -72,6 +92,7 @@ private:
     bool fail(Error* error, const QString& reason);
 
     QString _path;
+    AtPath _atPath;
     int _descriptor = -1;
     QByteArray _buffer;
     qint64 _written = 0;

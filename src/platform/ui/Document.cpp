@@ -186,8 +186,12 @@ void Document::recoverInterruptedSaves(const QString& folder)
 
 bool Document::revertToContentsOfFile(const QString& path, const QString& type, Error* error)
 {
+    // Taken before the reading: a change made while it reads is one it has not read.
+    ItemStamp stamp = ItemStamp::ofItem(path);
     if (!readFromFile(path, type, error))
         return false;
+    if (isOwnFile(path))
+        _fileStamp = std::move(stamp);
     updateChangeCount(ChangeCleared);
     return true;
 }
@@ -209,6 +213,7 @@ QString Document::typeForFileName(const QString& path) const
 void Document::setFileName(const QString& fileName)
 {
     _fileName = fileName;
+    _fileStamp = _fileName.isNull() ? ItemStamp() : ItemStamp::ofItem(_fileName);
     // A document that loses its file (a recovered copy) keeps the title its windows were
     // given; it takes no untitled number until it is shown as untitled.
     if (_fileName.isNull())
@@ -283,7 +288,59 @@ void Document::saveDocumentWithDelegate(std::function<void(bool)> didSave)
         askWhereToSaveMissingFile(std::move(didSave));
         return;
     }
+    // Nor is what another program saved there replaced unasked.
+    if (fileWasChangedByAnotherProgram()) {
+        QPointer<Document> self(this);
+        askBeforeReplacingChangedFile(
+            [self, didSave] {
+                if (self)
+                    self->saveToOwnFile(didSave);
+                else if (didSave)
+                    didSave(false);
+            },
+            didSave);
+        return;
+    }
     saveToOwnFile(std::move(didSave));
+}
+
+bool Document::fileWasChangedByAnotherProgram() const
+{
+    return !_fileName.isNull() && ItemStamp::ofItem(_fileName) != _fileStamp;
+}
+
+bool Document::isOwnFile(const QString& path) const
+{
+    return !_fileName.isNull() && !path.isNull() && followLinks(path) == followLinks(_fileName);
+}
+
+void Document::askBeforeReplacingChangedFile(std::function<void()> save,
+                                             std::function<void(bool)> didSave)
+{
+    Alert alert;
+    alert.style = Alert::Warning;
+    alert.messageText = dialogString("The document \u201c%1\u201d was changed by another "
+                                     "application since it was opened.")
+                            .arg(displayName());
+    alert.informativeText =
+        dialogString("Save Anyway replaces what the other application saved in \u201c%1\u201d; "
+                     "Save As\u2026 keeps it and saves this document as a new file.")
+            .arg(QDir::toNativeSeparators(_fileName));
+    alert.buttons = {dialogString("Save As\u2026"), dialogString("Save Anyway"),
+                     dialogString("Cancel")};
+    alert.cancelButton = 2;
+    QPointer<Document> self(this);
+    alert.beginSheetModalForWindow(appropriateWindowForDocModalOperations(),
+                                   [self, save = std::move(save),
+                                    didSave = std::move(didSave)](const Alert::Response& response) {
+                                       if (self && response.returnCode == Alert::FirstButtonReturn)
+                                           self->saveDocumentAs(didSave);
+                                       else if (self
+                                                && response.returnCode == Alert::SecondButtonReturn)
+                                           save();
+                                       else if (didSave)
+                                           didSave(false);
+                                   });
 }
 
 void Document::saveToOwnFile(std::function<void(bool)> didSave)
@@ -396,6 +453,20 @@ void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
         if (path.isNull()) {
             if (didSave)
                 didSave(false);
+            return;
+        }
+        // The panel's question to replace the file counts for another file; over its own,
+        // the user does not know what another program saved there.
+        if (isOwnFile(path) && QFileInfo::exists(path) && fileWasChangedByAnotherProgram()) {
+            QPointer<Document> self(this);
+            askBeforeReplacingChangedFile(
+                [self, path, type, didSave] {
+                    if (self)
+                        self->saveFromCommand(path, type, SaveAsOperation, didSave);
+                    else if (didSave)
+                        didSave(false);
+                },
+                didSave);
             return;
         }
         saveFromCommand(path, type, SaveAsOperation, didSave);

@@ -26,10 +26,11 @@
 // first and goes once the new one has its name; recoverInterruptedSave() puts a complete
 // sibling back when a crash came between the two. A failed write leaves the old file as
 // it was and removes what was written. A save through a link (the file's or a chain of
-// them) replaces the file the link leads to, and the link stays. Save and Save As take
-// the new file as the document's and clear the change count; Save To (a copy) leaves the
-// document's file, type and change state alone. Failures of the commands are shown in an
-// alert on the document's window, naming the file and the reason.
+// them) replaces the file the link leads to, and the link stays. The new file keeps what
+// the user set on the old one (its mode, group, access list and attributes). Save and Save
+// As take the new file as the document's and clear the change count; Save To (a copy)
+// leaves the document's file, type and change state alone. Failures of the commands are
+// shown in an alert on the document's window, naming the file and the reason.
 //
 // Commands: the document is a responder of its windows' chains (Responder.h), after the
 // window controller: "saveDocument:", "saveDocumentAs:", "revertDocumentToSaved:",
@@ -38,6 +39,7 @@
 // The document owns its undo manager and its window controllers (Qt parent); deferred
 // calls die with it. Main thread only.
 
+#include "platform/core/FileOperations.h"
 #include "platform/ui/Responder.h"
 
 #include <QList>
@@ -157,17 +159,27 @@ public:
     // Titles every window of the document with its display name.
     void synchronizeWindowTitles();
 
+    // Whether the document's file is no longer what the document read or last wrote there
+    // (another program, or another copy of this one, has saved it since; see ItemStamp).
+    // The state is taken when the document gets its file (setFileName()), when it saves
+    // it and when it reads it again.
+    bool fileWasChangedByAnotherProgram() const;
+
     // --- Commands ---
     // Saves to the document's file, or runs Save As while it is untitled. When the file is
     // gone (moved, renamed or deleted while the document was open) an alert on the window
-    // says so and asks: Save As…, Save (there again) or Cancel.
+    // says so and asks: Save As…, Save (there again) or Cancel. When another program has
+    // changed the file since (fileWasChangedByAnotherProgram()), an alert asks before it
+    // is replaced: Save As…, Save Anyway or Cancel.
     virtual void saveDocument();
     // The same for saves the program starts (closing): didSave learns whether the
     // document was saved.
     virtual void saveDocumentWithDelegate(std::function<void(bool)> didSave);
     // Asks for a file (the save panel) and saves there as the document's type; didSave,
     // when given, learns whether it was saved. The file of a document open in another
-    // window is refused with an alert, and nothing is saved.
+    // window is refused with an alert, and nothing is saved; the document's own file,
+    // changed by another program since, is replaced only when the user says so, as Save
+    // asks.
     virtual void saveDocumentAs(std::function<void(bool)> didSave = {});
     // Save As proposing the path (with the type's extension) and saving as the type.
     void saveDocumentAs(const QString& proposedPath, const QString& type,
@@ -252,10 +264,18 @@ private:
     void askWhereToSaveMissingFile(std::function<void(bool)> didSave);
     // The alert of a Save As onto the file of another open document.
     void refuseToReplaceOpenDocument(const QString& path);
+    // The alert of a save over the document's file that another program changed, and what
+    // its answer asks for: `save` when the user says to save anyway.
+    void askBeforeReplacingChangedFile(std::function<void()> save,
+                                       std::function<void(bool)> didSave);
+    // Whether the path leads to the document's own file.
+    bool isOwnFile(const QString& path) const;
 
     void countUndoStep(ChangeType change);
 
     QString _fileName;
+    // What the file was when the document last read or wrote it.
+    ItemStamp _fileStamp;
     QString _fileType;
     // The number of the untitled name, taken when first shown; 0 while none is.
     mutable qint64 _untitledNumber = 0;

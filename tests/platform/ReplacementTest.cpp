@@ -1,0 +1,272 @@
+// What a replacement keeps of the item it replaces (its mode, group, user attributes and
+// access list, a folder's members each their own), what a new item gets (the user's
+// umask), and how a replacement of a long name cut short comes back under that name.
+
+#include "FileAttributes.h"
+#include "FileTestSupport.h"
+
+#include "platform/core/Error.h"
+#include "platform/core/FileOperations.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/core/Replacement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+using platform::Error;
+using platform::FileWrapper;
+
+namespace {
+
+class Replacement : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return _folder.filePath(name); }
+
+    // Writes a file with the bytes.
+    static void write(const QString& file, const QByteArray& bytes)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
+        out.write(bytes);
+    }
+
+    // A package as a save writes one: "Contents", a picture and a folder of links, from
+    // the text; `added` names a member the old package did not have.
+    static FileWrapper package(const QByteArray& text, const QString& added = QString())
+    {
+        FileWrapper folder = FileWrapper::directory();
+        folder.addFileWrapper("Contents", FileWrapper::regularFileWithContents(text));
+        folder.addFileWrapper("Picture.png",
+                              FileWrapper::regularFileWithContents(text + " picture"));
+        FileWrapper links = FileWrapper::directory();
+        links.addFileWrapper("Preview.png",
+                             FileWrapper::symbolicLinkWithDestination("../Picture.png"));
+        folder.addFileWrapper("QuickLook", links);
+        if (!added.isNull())
+            folder.addFileWrapper(added, FileWrapper::regularFileWithContents(text));
+        return folder;
+    }
+
+    // Replaces the item with the package, checking that what is written is readable by
+    // this user only until it is in place.
+    static bool replaceWithPackage(const QString& item, const FileWrapper& folder, Error* error)
+    {
+        return platform::replaceItem(
+            item,
+            [&](const QString& written, Error* writeError) {
+                if (!folder.writeToPath(written, writeError))
+                    return false;
+                EXPECT_EQ(attributesOf(written + "/Contents").mode & 0777, 0600u)
+                    << "readable by others while it is written";
+                return true;
+            },
+            error);
+    }
+
+private:
+    QTemporaryDir _folder;
+};
+
+} // namespace
+
+// A file or package the user made private, gave another group, user attributes or an
+// access list keeps them, each member its own, whether replaced by name or through a link;
+// a member the old package did not have gets what a new file gets.
+TEST_F(Replacement, TheReplacedItemKeepsWhatTheUserSetOnIt)
+{
+    // Dresses the item (and for a package, its members); empty, or why the system cannot.
+    using Dress = std::function<QString(const QString& item, const QStringList& members)>;
+    const auto eachOf = [](const std::function<QString(const QString&)>& set) {
+        return [set](const QString& item, const QStringList& members) {
+            for (const QString& path : QStringList{item} + members) {
+                if (const QString whyNot = set(path); !whyNot.isEmpty())
+                    return whyNot;
+            }
+            return QString();
+        };
+    };
+    const auto chmodded = [](mode_t folder, mode_t file) {
+        return [folder, file](const QString& item, const QStringList& members) {
+            const bool isFolder = QFileInfo(item).isDir();
+            EXPECT_EQ(::chmod(QFile::encodeName(item).constData(), isFolder ? folder : file), 0);
+            for (const QString& member : members)
+                EXPECT_EQ(::chmod(QFile::encodeName(member).constData(),
+                                  QFileInfo(member).isDir() ? folder : file),
+                          0);
+            return QString();
+        };
+    };
+    QString noGroup;
+    const gid_t group = otherGroup(&noGroup);
+    struct Case
+    {
+        const char* what;
+        Dress dress;
+    };
+    const Case cases[] = {
+        {"private", chmodded(0700, 0600)},
+        {"shared with the group alone", chmodded(0750, 0640)},
+        {"of another group", eachOf([&](const QString& p) {
+             return noGroup.isEmpty() ? setGroup(p, group) : noGroup;
+         })},
+        {"with user attributes",
+         eachOf([](const QString& p) { return setUserAttribute(p, "user.note", p.toUtf8()); })},
+        {"with an access list", eachOf([](const QString& p) { return setAccessList(p); })},
+    };
+    const mode_t newFile = 0666 & ~currentUmask();
+    for (const Case& c : cases) {
+        for (const bool isPackage : {false, true}) {
+            for (const bool throughLink : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (isPackage ? " package" : " file")
+                             + (throughLink ? " through a link" : ""));
+                const QString item = path(isPackage ? "Card.quarnlb" : "Card.pdf");
+                QStringList members;
+                if (isPackage) {
+                    Error error;
+                    ASSERT_TRUE(package("old").writeToPath(item, &error));
+                    members = {item + "/Contents", item + "/Picture.png", item + "/QuickLook"};
+                } else {
+                    write(item, "old");
+                }
+                const QString named = throughLink ? path("Link") : item;
+                if (throughLink) {
+                    ASSERT_TRUE(QFile::link(item, named));
+                }
+                if (const QString whyNot = c.dress(item, members); !whyNot.isEmpty()) {
+                    std::cout << "[ SKIPPED  ] " << c.what << ": " << whyNot.toStdString() << '\n';
+                    ASSERT_TRUE(platform::removeItem(item));
+                    QFile::remove(path("Link"));
+                    continue;
+                }
+                const QMap<QString, FileAttributes> before = attributeTreeOf(item);
+
+                Error error;
+                ASSERT_TRUE(isPackage
+                                ? replaceWithPackage(named, package("new", "Added.png"), &error)
+                                : platform::replaceFile(named, "new", &error))
+                    << error.description.toStdString();
+                EXPECT_EQ(bytesOf(isPackage ? item + "/Contents" : item), "new");
+                QMap<QString, FileAttributes> after = attributeTreeOf(item);
+                if (isPackage) {
+                    const FileAttributes added = after.take("Added.png");
+                    EXPECT_EQ(added.mode & 07777, newFile);
+                    EXPECT_TRUE(added.extended.isEmpty());
+                }
+                EXPECT_EQ(after, before);
+                if (throughLink) {
+                    EXPECT_TRUE(QFileInfo(named).isSymLink()) << "the link was replaced";
+                }
+                EXPECT_EQ(QDir(path("")).entryList(QDir::AllEntries | QDir::Hidden
+                                                   | QDir::NoDotAndDotDot),
+                          throughLink ? QStringList({QFileInfo(item).fileName(), "Link"})
+                                      : QStringList{QFileInfo(item).fileName()})
+                    << "something left beside it";
+                ASSERT_TRUE(platform::removeItem(item));
+                QFile::remove(path("Link"));
+            }
+        }
+    }
+}
+
+// A new file or package gets what any new file of the user's gets, by the user's umask.
+TEST_F(Replacement, ANewItemFollowsTheUmask)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        const mode_t previous = ::umask(mask);
+        const auto restore = qScopeGuard([previous] { ::umask(previous); });
+        Error error;
+        ASSERT_TRUE(platform::replaceFile(path("New.pdf"), "new", &error))
+            << error.description.toStdString();
+        ASSERT_TRUE(replaceWithPackage(path("New.quarnlb"), package("new"), &error))
+            << error.description.toStdString();
+        EXPECT_EQ(attributesOf(path("New.pdf")).mode & 07777, 0666 & ~mask);
+        EXPECT_EQ(attributesOf(path("New.quarnlb")).mode & 07777, 0777 & ~mask);
+        EXPECT_EQ(attributesOf(path("New.quarnlb/Contents")).mode & 07777, 0666 & ~mask);
+        EXPECT_EQ(attributesOf(path("New.quarnlb/QuickLook")).mode & 07777, 0777 & ~mask);
+        ASSERT_TRUE(platform::removeItem(path("New.pdf")));
+        ASSERT_TRUE(platform::removeItem(path("New.quarnlb")));
+    }
+}
+
+// A member a save shares by a hard link with a file elsewhere (another copy of the
+// document) is that file too: the replacement changes nothing of it, whatever the old
+// member of its name had.
+TEST_F(Replacement, AMemberSharedWithAnotherFileIsLeftAsItIs)
+{
+    ASSERT_TRUE(QDir().mkpath(path("Copy")));
+    write(path("Copy/Picture.png"), "picture");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Copy/Picture.png")).constData(), 0600), 0);
+    const FileAttributes shared = attributesOf(path("Copy/Picture.png"));
+    Error error;
+    ASSERT_TRUE(package("old").writeToPath(path("Card.quarnlb"), &error));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Card.quarnlb/Picture.png")).constData(), 0644), 0);
+
+    FileWrapper folder = package("new");
+    folder.addFileWrapper("Picture.png",
+                          FileWrapper::regularFileWithPath(path("Copy/Picture.png"), true));
+    ASSERT_TRUE(replaceWithPackage(path("Card.quarnlb"), folder, &error))
+        << error.description.toStdString();
+    ASSERT_EQ(inodeOf(path("Card.quarnlb/Picture.png")), inodeOf(path("Copy/Picture.png")));
+    EXPECT_EQ(attributesOf(path("Copy/Picture.png")), shared);
+}
+
+// A file never takes a folder's place, which would take everything in it.
+TEST_F(Replacement, AFileDoesNotReplaceAFolder)
+{
+    Error error;
+    ASSERT_TRUE(package("old").writeToPath(path("Card.pdf"), &error));
+    const QMap<QString, QByteArray> before = treeOf(path(""));
+    EXPECT_FALSE(platform::replaceFile(path("Card.pdf"), "new", &error));
+    EXPECT_EQ(error.description.toStdString(),
+              QStringLiteral("\"%1\" is a folder: a file cannot replace it.")
+                  .arg(QDir::toNativeSeparators(path("Card.pdf")))
+                  .toStdString());
+    EXPECT_EQ(treeOf(path("")), before);
+}
+
+// A replacement of an item whose name is too long for its siblings' names, cut short
+// after its new item was complete but before it took its place, is mended under the
+// item's own name, from the folder as a start-up mends it.
+TEST_F(Replacement, ALongNameCutShortComesBackUnderItsName)
+{
+    QTemporaryDir copies;
+    for (const int bytes : {250, 255}) {
+        SCOPED_TRACE(bytes);
+        const QString name = QString(bytes - 8, u'x') + ".quarnlb";
+        const QString item = path(name);
+        Error error;
+        ASSERT_TRUE(replaceWithPackage(item, package("first"), &error))
+            << error.description.toStdString();
+        // The folder as it is when the new package is complete beside the old one.
+        const QString copy = QDir(copies.path()).filePath(QString::number(bytes));
+        platform::FileOperationHooks hooks;
+        hooks.exchange = [&](const QString&, const QString&) {
+            EXPECT_TRUE(platform::copyItem(path(""), copy));
+            return false;
+        };
+        platform::setFileOperationHooks(hooks);
+        const bool replaced = replaceWithPackage(item, package("second"), &error);
+        platform::setFileOperationHooks({});
+        ASSERT_TRUE(replaced) << error.description.toStdString();
+        EXPECT_EQ(bytesOf(item + "/Contents"), "second");
+
+        // Had it stopped there with nothing at the item's place (a first save), a start
+        // puts the new package there.
+        ASSERT_TRUE(platform::removeItem(QDir(copy).filePath(name)));
+        platform::recoverInterruptedReplacements(copy);
+        EXPECT_EQ(QDir(copy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{name});
+        EXPECT_EQ(bytesOf(QDir(copy).filePath(name + "/Contents")), "second");
+        ASSERT_TRUE(platform::removeItem(item));
+    }
+}
