@@ -178,19 +178,13 @@ void PrintInfo::queryDefaultPrinterSoon()
 
 void PrintInfo::startDeferredDefaultPrinterQuery()
 {
-    if (queryDeferred() && !lastAnswer())
+    if (queryDeferred())
         queryDefaultPrinterInBackground();
 }
 
 void PrintInfo::waitForDefaultPrinterQuery()
 {
-    if (queryDeferred())
-        queryDefaultPrinterInBackground();
-    waitForRunningQuery();
-}
-
-void PrintInfo::waitForRunningDefaultPrinterQuery()
-{
+    startDeferredDefaultPrinterQuery();
     waitForRunningQuery();
 }
 
