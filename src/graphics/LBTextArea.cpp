@@ -233,8 +233,6 @@ QVariant LBTextArea::coerceValueForContents(const QVariant& value)
 
 void LBTextArea::contentsChanged()
 {
-    // The fields may have moved, come or gone.
-    resetFieldRolloverArray();
     didChange();
     if (!_autoResizeTextBox)
         return;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -134,6 +135,8 @@ TEST_F(OutsideFileTest, APreviewReadsNoPipeSwappedInForItsFile)
     ASSERT_EQ(::link(other.constData(), pipe.constData()), 0); // the pipe's own name
     std::atomic<bool> done = false;
     std::atomic<bool> pipeRead = false;
+    // A reader that goes between the writer's open and its write would end the test program.
+    const auto previousPipeSignal = ::signal(SIGPIPE, SIG_IGN);
     // The picture's name takes the pipe and gives it back, over and over.
     std::thread swapper([&] {
         while (!done)
@@ -165,6 +168,7 @@ TEST_F(OutsideFileTest, APreviewReadsNoPipeSwappedInForItsFile)
     done = true;
     swapper.join();
     writer.join();
+    ::signal(SIGPIPE, previousPipeSignal);
     EXPECT_FALSE(pipeRead);
 }
 
