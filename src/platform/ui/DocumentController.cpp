@@ -377,8 +377,7 @@ std::unique_ptr<DocumentReading> DocumentController::readingOfFile(const QString
 void DocumentController::startOperation(Operation* operation, const QString& title,
                                         const QString& message, QWidget* host)
 {
-    static quint64 operations = 0;
-    operation->number = ++operations;
+    operation->number = ++_operationsStarted;
     _operations.append(operation);
     operation->host = shownWindow(host);
     operation->onHost = operation->host;

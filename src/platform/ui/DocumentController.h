@@ -215,6 +215,8 @@ private:
     DocumentTypes _types;
     QList<Document*> _documents;
     QList<Operation*> _operations;
+    // How many operations were started, to number the next.
+    quint64 _operationsStarted = 0;
 };
 
 } // namespace platform
