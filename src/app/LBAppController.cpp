@@ -227,8 +227,8 @@ void LBAppController::initialize()
 {
     // The first window's text needs the fonts installed: asked for now, beside the rest of
     // the start. The first document takes the default printer's paper as an earlier start
-    // kept it (or a first start's default), and the printer is asked once the first
-    // window is on the screen.
+    // kept it, and the printer is asked when printing needs it (on a first start, which
+    // kept none, once the first window is on the screen).
     platform::PrintInfo::queryDefaultPrinterSoon();
     platform::FontManager::readFontsInBackground();
     platform::ApplicationStyle::install();
@@ -407,7 +407,7 @@ LBAppController::~LBAppController()
     LBProcessState::setInspectorPaletteMaker({});
     delete _inspectorMenu;
     WindowMenus::table().clear();
-    platform::PrintInfo::waitForDefaultPrinterQuery();
+    platform::PrintInfo::waitForRunningDefaultPrinterQuery();
     platform::FontManager::waitForFontsRead();
 }
 

@@ -150,8 +150,9 @@ TEST_F(SharedPrintInfo, AStartAsksThePrinterOnlyOnceItsWindowIsUp)
     EXPECT_TRUE(answered);
     EXPECT_EQ(asked, 1);
 
-    // The next start takes the kept answer and leaves the printer alone until its window
-    // is up, however often a document asks meanwhile.
+    // The next start takes the kept answer and leaves the printer (and the print system's
+    // libraries) alone, its window up or not, however often a document asks, until
+    // printing needs the print system; the end of the program asks nothing either.
     PrintInfo::forgetSharedPrintInfo();
     PrintInfo legal = office;
     legal.setPaperBySize(QSizeF(612, 1008));
@@ -163,8 +164,10 @@ TEST_F(SharedPrintInfo, AStartAsksThePrinterOnlyOnceItsWindowIsUp)
     EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), office);
     EXPECT_FALSE(answered);
     EXPECT_EQ(PrintInfo::sharedPrintInfo(), office);
-    EXPECT_EQ(asked, 1);
     PrintInfo::startDeferredDefaultPrinterQuery();
+    PrintInfo::waitForRunningDefaultPrinterQuery();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(PrintInfo::sharedPrintInfo(), office);
     PrintInfo::waitForDefaultPrinterQuery();
     EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), legal);
     EXPECT_TRUE(answered);

@@ -44,6 +44,8 @@ public:
     ~PrintServer()
     {
         if (_daemon) {
+            // (A stopped server takes its end only once it runs again.)
+            resume();
             _daemon->terminate();
             if (!_daemon->waitForFinished(generousDeadlineMs))
                 _daemon->kill();
@@ -184,6 +186,37 @@ public:
         return run(tool, arguments, output);
     }
 
+    // The server stopped as a debugger or an overloaded machine stops it (SIGSTOP): it
+    // keeps its socket and its connections, takes new ones, and answers nothing; and
+    // running again.
+    void stop() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
+    // The server killed outright (SIGKILL), as a crash ends it: its socket file stays,
+    // refusing every connection.
+    void kill()
+    {
+        if (!_daemon)
+            return;
+        _daemon->kill();
+        _daemon->waitForFinished(generousDeadlineMs);
+    }
+
+    // While printing is held, the queues' device takes each job and waits with it (the
+    // job is being printed) until it is let go, as a slow printer does.
+    void holdPrinting(bool hold) const
+    {
+        const QString gate = QDir(outputFolder()).filePath(QStringLiteral(".hold"));
+        if (hold)
+            writeFile(gate, QByteArray());
+        else
+            QFile::remove(gate);
+    }
+    // The jobs the device has begun to print, held or not (by job number).
+    int jobsBegun() const
+    {
+        return QDir(outputFolder()).entryList({QStringLiteral("job-*.begun")}, QDir::Files).size();
+    }
+
     // The folder a queue's device writes its jobs into ("testpdf:" and the folder): one
     // that does not exist makes the backend fail with the print system's error message.
     QString outputFolder() const { return QDir(_folder.path()).filePath(QStringLiteral("out")); }
@@ -219,15 +252,23 @@ private:
 
     QString spoolFolder() const { return QDir(_folder.path()).filePath(QStringLiteral("spool")); }
 
-    // A backend: without arguments it names itself; otherwise it writes the job (a file or
-    // what the filters pass on its input) as a PDF named after the job's number, complete
-    // before it takes its name. When it cannot, it tells the print system why, as a
-    // printer's backend does, and fails.
+    void signal(int number) const
+    {
+        if (_daemon && _daemon->state() == QProcess::Running)
+            ::kill(pid_t(_daemon->processId()), number);
+    }
+
+    // A backend: without arguments it names itself; otherwise it marks the job begun, waits
+    // while printing is held, and writes the job (a file or what the filters pass on its
+    // input) as a PDF named after the job's number, complete before it takes its name. When
+    // it cannot, it tells the print system why, as a printer's backend does, and fails.
     static QByteArray backendScript()
     {
         return R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct testpdf "Unknown" "Job as PDF"'; exit 0; fi
 out="${DEVICE_URI#testpdf:}"
+{ : > "$out/job-$1.begun"; } 2>/dev/null
+while [ -e "$out/.hold" ]; do sleep 0.05; done
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$out/job-$1.part" "${6:--}" \
     || { echo "ERROR: The job cannot be written into $out" >&2; exit 1; }
 mv "$out/job-$1.part" "$out/job-$1.pdf"
@@ -290,8 +331,8 @@ mv "$out/job-$1.part" "$out/job-$1.pdf"
 
 // In a test's body: a print server of the test's own named `server`, started, or the test
 // skipped with the reason none could start here.
-#define START_PRINT_SERVER_OR_SKIP(server)                                                     \
-    PrintServer server;                                                                        \
-    if (QString whyNotStarted; !server.start(&whyNotStarted))                                  \
-        GTEST_SKIP() << "no print server of the test's own could start here: "                 \
-                     << whyNotStarted.toStdString()
+#define START_PRINT_SERVER_OR_SKIP(server)                                                         \
+    PrintServer server;                                                                            \
+    if (QString whyNotStarted; !server.start(&whyNotStarted))                                      \
+    GTEST_SKIP() << "no print server of the test's own could start here: "                         \
+                 << whyNotStarted.toStdString()

@@ -178,13 +178,19 @@ void PrintInfo::queryDefaultPrinterSoon()
 
 void PrintInfo::startDeferredDefaultPrinterQuery()
 {
-    if (queryDeferred())
+    if (queryDeferred() && !lastAnswer())
         queryDefaultPrinterInBackground();
 }
 
 void PrintInfo::waitForDefaultPrinterQuery()
 {
-    startDeferredDefaultPrinterQuery();
+    if (queryDeferred())
+        queryDefaultPrinterInBackground();
+    waitForRunningQuery();
+}
+
+void PrintInfo::waitForRunningDefaultPrinterQuery()
+{
     waitForRunningQuery();
 }
 

@@ -70,19 +70,23 @@ public:
     // waits for that answer when it has no earlier one. Once the application exists;
     // again does nothing.
     static void queryDefaultPrinterInBackground();
-    // The same for the program's start, whose first window need not wait for the answer:
-    // the printer is asked only at startDeferredDefaultPrinterQuery() (once that window is
-    // on the screen), so the print system (a plug-in and a dozen libraries, some
-    // megabytes) loads beside nothing the user waits for. Meanwhile documents take the
-    // answer an earlier start kept, or on a first start the paper of a machine without a
-    // printer (Letter, which the new document's label sheet is laid out on).
+    // The same for the program's start, whose first window need not wait for the answer,
+    // and which need not load the print system (a plug-in and some twenty libraries, some
+    // megabytes) unless it prints: documents take the answer an earlier start kept, and
+    // the printer is asked when printing first needs the print system
+    // (waitForDefaultPrinterQuery()). A first start, which has no answer kept, takes the
+    // paper of a machine without a printer (Letter, which the new document's label sheet
+    // is laid out on) and asks at startDeferredDefaultPrinterQuery(), once its first
+    // window is on the screen.
     static void queryDefaultPrinterSoon();
     static void startDeferredDefaultPrinterQuery();
     // Waits for that query: the print system's plug-in is not to be asked from two
-    // threads at once, so whatever asks it (printing, the list of printers) waits first,
-    // and so does the end of the program, before the application takes the plug-in down.
+    // threads at once, so whatever asks it (printing, the list of printers) waits first.
     // A deferred query is asked then, so that it never runs beside such a use.
     static void waitForDefaultPrinterQuery();
+    // The end of the program waits for a query under way, before the application takes the
+    // plug-in down; one still deferred is not asked.
+    static void waitForRunningDefaultPrinterQuery();
 
 private:
     QString _paperName;

@@ -1,17 +1,51 @@
 #include "platform/ui/PrintJob.h"
 
+#include "platform/ui/ProgressWindow.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMetaObject>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
-#include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
 
 namespace platform {
 
 namespace {
+
+// IPP's job and printer states.
+enum : int {
+    JobPending = 3,
+    JobHeld = 4,
+    JobProcessing = 5,
+    JobStopped = 6,
+    JobCancelled = 7,
+    JobAborted = 8,
+    JobCompleted = 9,
+    PrinterStopped = 5,
+};
+
+// How long taking a job off its queue may wait, whatever else: a job is taken off when it
+// will not print, or as the program quits, neither of which waits for a server that does
+// not answer.
+constexpr int takingOffLimitMs = 1000;
+
+std::atomic<int>& answerLimit()
+{
+    static std::atomic<int> limit{10000};
+    return limit;
+}
 
 // The queue of a printer's name: an instance ("queue/instance") prints on its queue.
 QByteArray queueName(const QString& printer)
@@ -28,118 +62,94 @@ QString sentence(const QString& text)
     return s;
 }
 
-// What the print system said to the last request of this thread.
-QString lastError()
+// Why a request of the job met no answer, in plain words: while it was made or sent (the
+// job was not sent), or while it was followed (it may not print).
+QString lostTouch(PrintConnection::Outcome outcome, const QString& queue, bool following,
+                  const QString& said)
 {
-    const QString said = QString::fromUtf8(cupsLastErrorString());
-    return sentence(said.isEmpty() ? QString::fromUtf8(ippErrorString(cupsLastError())) : said);
-}
-
-bool requestFailed()
-{
-    return cupsLastError() > IPP_STATUS_OK_CONFLICTING;
-}
-
-// A request about the queue (and the job, when one is given), the attributes asked for;
-// the answer, or nullptr when the print system gave none.
-ipp_t* ask(ipp_op_t operation, const QByteArray& queue, int job,
-           const std::initializer_list<const char*>& attributes)
-{
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", queue.constData());
-    ipp_t* request = ippNewRequest(operation);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    if (job > 0)
-        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  int(attributes.size()), nullptr, attributes.begin());
-    ipp_t* answer = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    if (answer && requestFailed()) {
-        ippDelete(answer);
-        return nullptr;
+    using Outcome = PrintConnection::Outcome;
+    switch (outcome) {
+    case Outcome::NoAnswer:
+        return following ? QStringLiteral("The print server stopped answering while the job on "
+                                          "\u201c%1\u201d waited to print: it may not print.")
+                               .arg(queue)
+                         : QStringLiteral("The print server does not answer (it may be stopped, "
+                                          "or too busy), so the job for \u201c%1\u201d was not "
+                                          "sent.")
+                               .arg(queue);
+    case Outcome::Unreachable:
+        return following ? QStringLiteral("The print server went away while the job on "
+                                          "\u201c%1\u201d waited to print: it may not print.")
+                               .arg(queue)
+                         : QStringLiteral("The print server cannot be reached (it is not "
+                                          "running), so the job for \u201c%1\u201d was not sent.")
+                               .arg(queue);
+    case Outcome::NoLibrary: return said;
+    default:
+        return following ? QStringLiteral("The print system cannot tell how the job on "
+                                          "\u201c%1\u201d is doing: %2")
+                               .arg(queue, said)
+                         : QStringLiteral("The print system could not take the job for "
+                                          "\u201c%1\u201d: %2")
+                               .arg(queue, said);
     }
-    return answer;
-}
-
-int integer(ipp_t* answer, const char* name)
-{
-    ipp_attribute_t* attribute = ippFindAttribute(answer, name, IPP_TAG_ENUM);
-    return attribute ? ippGetInteger(attribute, 0) : 0;
-}
-
-QStringList strings(ipp_t* answer, const char* name)
-{
-    QStringList values;
-    if (ipp_attribute_t* attribute = ippFindAttribute(answer, name, IPP_TAG_ZERO))
-        for (int i = 0; i < ippGetCount(attribute); ++i)
-            if (const char* value = ippGetString(attribute, i, nullptr); value && *value)
-                values << QString::fromUtf8(value);
-    return values;
-}
-
-QString text(ipp_t* answer, const char* name)
-{
-    return strings(answer, name).join(u' ');
 }
 
 } // namespace
 
-PrintJob::PrintJob(const QString& queue, int id) : _queue(queue), _id(id), _timer(new QTimer(this))
+int PrintJob::answerLimitMs()
 {
-    _timer->setObjectName(QStringLiteral("printJobCheck"));
-    _timer->setInterval(pollIntervalMs);
-    connect(_timer, &QTimer::timeout, this, &PrintJob::check);
-    _timer->start();
+    return answerLimit().load();
+}
+
+void PrintJob::setAnswerLimitMs(int ms)
+{
+    answerLimit().store(ms);
+}
+
+PrintJob::PrintJob(const QString& queue, int file, qint64 size, QWidget* window)
+    : _queue(queue),
+      _queueName(queueName(queue)),
+      _file(file),
+      _size(size),
+      _window(window),
+      _progressTimer(new QTimer(this))
+{
+    _progressTimer->setObjectName(QStringLiteral("printJobProgress"));
+    _progressTimer->setInterval(progressDelayMs);
+    connect(_progressTimer, &QTimer::timeout, this, &PrintJob::showProgress);
+    _progressTimer->start();
+}
+
+PrintJob::~PrintJob()
+{
+    {
+        const std::lock_guard lock(_pauseMutex);
+        _stop.store(true);
+    }
+    _wake.notify_all();
+    if (_worker.joinable())
+        _worker.join();
+    ::close(_file);
+    endProgress();
 }
 
 PrintJob* PrintJob::submit(const QString& queue, const QString& pdfPath, const QString& title,
-                           const QList<Option>& options, QString* error)
+                           const QList<Option>& options, QWidget* window, QString* error)
 {
-    QFile file(pdfPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const int file = ::open(QFile::encodeName(pdfPath).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat status = {};
+    if (file < 0 || ::fstat(file, &status) != 0) {
+        *error = sentence(QString::fromLocal8Bit(std::strerror(errno)));
+        if (file >= 0)
+            ::close(file);
         return nullptr;
     }
-    const QByteArray name = queueName(queue);
-    const QByteArray jobTitle = title.toUtf8();
-    cups_option_t* jobOptions = nullptr;
-    int count = 0;
-    for (const Option& option : options)
-        count =
-            cupsAddOption(option.first.constData(), option.second.constData(), count, &jobOptions);
-    const int id =
-        cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), count, jobOptions);
-    cupsFreeOptions(count, jobOptions);
-    if (id <= 0) {
-        *error = QStringLiteral("The print system refused the job for \u201c%1\u201d: %2")
-                     .arg(queue, lastError());
-        return nullptr;
-    }
-    // The document in pieces; the print system answers each (a full spool folder refuses one).
-    http_status_t status = cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), id,
-                                             jobTitle.constData(), CUPS_FORMAT_PDF, 1);
-    bool readable = true;
-    while (status == HTTP_STATUS_CONTINUE && !file.atEnd()) {
-        const QByteArray piece = file.read(64 * 1024);
-        if (piece.isEmpty()) {
-            readable = false;
-            break;
-        }
-        status = cupsWriteRequestData(CUPS_HTTP_DEFAULT, piece.constData(), size_t(piece.size()));
-    }
-    const bool written = status == HTTP_STATUS_CONTINUE && readable;
-    const bool taken =
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) <= IPP_STATUS_OK_CONFLICTING;
-    if (!written || !taken) {
-        const QString reason = readable ? lastError() : file.errorString();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), id, 0);
-        *error = QStringLiteral("The print system could not take the job for \u201c%1\u201d: %2")
-                     .arg(queue, reason);
-        return nullptr;
-    }
-    auto* job = new PrintJob(queue, id);
+    auto* job = new PrintJob(queue, file, qint64(status.st_size), window);
     job->setParent(QCoreApplication::instance());
+    job->_worker = std::thread(
+        [job, title = (title.isEmpty() ? QCoreApplication::applicationName() : title).toUtf8(),
+         options] { job->work(title, options); });
     return job;
 }
 
@@ -150,103 +160,253 @@ void PrintJob::whenFailed(QObject* context, FailureHandler handler)
     _failed = std::move(handler);
 }
 
-void PrintJob::check()
+void PrintJob::cancel()
 {
-    ++_checks;
-    const QByteArray name = queueName(_queue);
-    ipp_t* job = ask(IPP_OP_GET_JOB_ATTRIBUTES, name, _id,
-                     {"job-state", "job-state-reasons", "job-printer-state-message"});
-    if (!job) {
-        // The job is no longer known (the print system forgot it, or went away): nothing more
-        // can be said of it.
-        deleteLater();
-        _timer->stop();
-        return;
+    {
+        const std::lock_guard lock(_pauseMutex);
+        _cancelled.store(true);
+        _stop.store(true);
     }
-    const int state = integer(job, "job-state");
-    const QStringList reasons = strings(job, "job-state-reasons");
-    const QString jobMessage = text(job, "job-printer-state-message");
-    ippDelete(job);
+    _wake.notify_all();
+}
 
-    if (state == IPP_JSTATE_COMPLETED) {
-        _timer->stop();
-        deleteLater();
+// ==== On the job's worker ===============================================================
+
+void PrintJob::work(const QByteArray& title, const QList<Option>& options)
+{
+    using Outcome = PrintConnection::Outcome;
+    PrintConnection connection(_stop, answerLimitMs());
+
+    int id = 0;
+    Outcome outcome = connection.createJob(_queueName, title, options, &id);
+    if (outcome == Outcome::Stopped) {
+        tell({});
         return;
     }
-    // The reason the print system gives: the printer's message while the job was on it, else
-    // the job's state reasons.
-    const auto reason = [&](const QString& printerMessage) {
-        const QString said = !jobMessage.isEmpty()       ? jobMessage
-                             : !printerMessage.isEmpty() ? printerMessage
-                                                         : reasons.join(QStringLiteral(", "));
-        return sentence(said);
+    if (outcome != Outcome::Answered) {
+        tell(lostTouch(outcome, _queue, false, connection.message()));
+        return;
+    }
+    if (!connection.succeeded() || id <= 0) {
+        // The queue's own message says why it takes no jobs (an operator's reason).
+        QString reason = QStringLiteral("The print system refused the job for \u201c%1\u201d: %2")
+                             .arg(_queue, connection.message());
+        PrintConnection::QueueState queue;
+        if (connection.queueState(_queueName, &queue) == Outcome::Answered && connection.succeeded()
+            && !queue.message.isEmpty())
+            reason +=
+                QStringLiteral(" The queue\u2019s message: \u201c%1\u201d.").arg(queue.message);
+        tell(reason);
+        return;
+    }
+    _id.store(id);
+
+    // The document in pieces; the print system answers each (a full spool folder refuses one).
+    QString unreadable;
+    const auto next = [this, &unreadable](QByteArray* piece) {
+        piece->resize(64 * 1024);
+        ssize_t got = 0;
+        do
+            got = ::read(_file, piece->data(), size_t(piece->size()));
+        while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            unreadable = sentence(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        piece->resize(got);
+        return true;
     };
-    const QString queue = _queue;
-    switch (state) {
-    case IPP_JSTATE_CANCELED:
-        fail(QStringLiteral("The job on \u201c%1\u201d was cancelled: %2").arg(queue, reason({})),
-             false);
+    outcome = connection.sendDocument(_queueName, id, title, next,
+                                      [this](qint64 sent) { _sent.store(sent); });
+    if (outcome == Outcome::Answered && connection.succeeded()) {
+        _handedOver.store(true);
+        QMetaObject::invokeMethod(
+            this, [this] { endProgress(); }, Qt::QueuedConnection);
+        follow(connection);
         return;
-    case IPP_JSTATE_ABORTED:
-        fail(QStringLiteral("The print system gave up the job on \u201c%1\u201d: %2")
-                 .arg(queue, reason({})),
-             false);
+    }
+    if (outcome == Outcome::Stopped) {
+        // Cancelled, or the program quits: a job the print system has in part is of no use.
+        takeOffQueue(nullptr, QString());
+        tell({});
         return;
-    case IPP_JSTATE_STOPPED:
-        fail(QStringLiteral("The job on \u201c%1\u201d was stopped: %2").arg(queue, reason({})),
-             true);
-        return;
-    case IPP_JSTATE_HELD: {
-        // Held at the user's own wish (the panel's job options), or while its document still
-        // came in: it waits as asked. Held by the print system (a backend that could not
-        // send it): it failed.
-        const bool asked = std::all_of(reasons.cbegin(), reasons.cend(), [](const QString& r) {
-            return r == QLatin1String("job-hold-until-specified")
-                   || r == QLatin1String("job-incoming") || r == QLatin1String("none");
-        });
-        if (!asked) {
-            fail(QStringLiteral("The print system held the job on \u201c%1\u201d: %2")
-                     .arg(queue, reason({})),
-                 true);
+    }
+    QString reason =
+        lostTouch(outcome, _queue, false, unreadable.isEmpty() ? connection.message() : unreadable);
+    // A server that answers gets the job taken off; one that does not is not waited for.
+    if (outcome == Outcome::Answered || outcome == Outcome::Failed)
+        reason = takeOffQueue(nullptr, reason);
+    tell(reason);
+}
+
+void PrintJob::tell(const QString& failure)
+{
+    // (Dropped when the job is gone first.)
+    QMetaObject::invokeMethod(
+        this, [this, failure] { end(failure); }, Qt::QueuedConnection);
+}
+
+void PrintJob::follow(PrintConnection& connection)
+{
+    using Outcome = PrintConnection::Outcome;
+    QElapsedTimer following;
+    following.start();
+    while (pause()) {
+        if (following.elapsed() >= followingLimitMs) {
+            tell({});
             return;
         }
-        break;
-    }
-    default: {
-        // Pending or printing: on a stopped printer it goes nowhere.
-        ipp_t* printer =
-            ask(IPP_OP_GET_PRINTER_ATTRIBUTES, name, 0, {"printer-state", "printer-state-message"});
-        const bool stopped =
-            reasons.contains(QLatin1String("printer-stopped"))
-            || (printer && integer(printer, "printer-state") == IPP_PSTATE_STOPPED);
-        const QString printerMessage = printer ? text(printer, "printer-state-message") : QString();
-        ippDelete(printer);
-        if (stopped) {
-            fail(QStringLiteral("The printer \u201c%1\u201d is stopped: %2")
-                     .arg(queue, sentence(printerMessage.isEmpty() ? reason({}) : printerMessage)),
-                 true);
+        PrintConnection::JobState job;
+        connection.setAnswerLimitMs(answerLimitMs());
+        const Outcome outcome = connection.jobState(_queueName, id(), &job);
+        if (outcome == Outcome::Stopped)
+            break;
+        if (outcome != Outcome::Answered) {
+            tell(lostTouch(outcome, _queue, true, connection.message()));
             return;
         }
-        break;
+        if (!connection.succeeded()) {
+            tell(connection.notFound()
+                     ? QStringLiteral("The print system lost the job on \u201c%1\u201d before it "
+                                      "was printed.")
+                           .arg(_queue)
+                     : lostTouch(Outcome::Failed, _queue, true, connection.message()));
+            return;
+        }
+        if (job.state == JobCompleted) {
+            tell({});
+            return;
+        }
+        // The reason the print system gives: the printer's message while the job was on
+        // it, else the job's state reasons.
+        const auto reason = [&job](const QString& printerMessage) {
+            return sentence(!job.printerMessage.isEmpty() ? job.printerMessage
+                            : !printerMessage.isEmpty()   ? printerMessage
+                                                          : job.reasons.join(QStringLiteral(", ")));
+        };
+        switch (job.state) {
+        case JobCancelled:
+            tell(QStringLiteral("The job on \u201c%1\u201d was cancelled: %2")
+                     .arg(_queue, reason({})));
+            return;
+        case JobAborted:
+            tell(QStringLiteral("The print system gave up the job on \u201c%1\u201d: %2")
+                     .arg(_queue, reason({})));
+            return;
+        case JobStopped:
+            tell(takeOffQueue(&connection,
+                              QStringLiteral("The job on \u201c%1\u201d was stopped: %2")
+                                  .arg(_queue, reason({}))));
+            return;
+        case JobHeld: {
+            // Held at the user's own wish (the panel's job options), or while its document
+            // still came in: it waits as asked. Held by the print system (a backend that
+            // could not send it): it failed.
+            const bool asked =
+                std::all_of(job.reasons.cbegin(), job.reasons.cend(), [](const QString& r) {
+                    return r == QLatin1String("job-hold-until-specified")
+                           || r == QLatin1String("job-incoming") || r == QLatin1String("none");
+                });
+            if (!asked) {
+                tell(takeOffQueue(
+                    &connection,
+                    QStringLiteral("The print system held the job on \u201c%1\u201d: %2")
+                        .arg(_queue, reason({}))));
+                return;
+            }
+            break;
+        }
+        default: {
+            // Pending or printing: on a stopped printer it goes nowhere.
+            PrintConnection::QueueState queue;
+            const bool answered = connection.queueState(_queueName, &queue) == Outcome::Answered
+                                  && connection.succeeded();
+            const bool stopped = job.reasons.contains(QLatin1String("printer-stopped"))
+                                 || (answered && queue.state == PrinterStopped);
+            if (stopped) {
+                tell(takeOffQueue(
+                    &connection,
+                    QStringLiteral("The printer \u201c%1\u201d is stopped: %2")
+                        .arg(_queue,
+                             sentence(queue.message.isEmpty() ? reason({}) : queue.message))));
+                return;
+            }
+            break;
+        }
+        }
     }
-    }
-    if (_checks * pollIntervalMs >= followingLimitMs) {
-        _timer->stop();
-        deleteLater();
+    // Told to stop: by the user's Cancel, the job goes; as the program quits, the print
+    // system keeps it.
+    if (_cancelled.load()) {
+        takeOffQueue(nullptr, QString());
+        tell({});
     }
 }
 
-void PrintJob::fail(const QString& reason, bool stillQueued)
+QString PrintJob::takeOffQueue(PrintConnection* connection, const QString& reason)
 {
-    _timer->stop();
+    if (id() <= 0)
+        return reason;
+    // A connection of its own when the job's was told to stop (a Cancel, the program quits).
+    const std::atomic<bool> goOn{false};
+    PrintConnection own(goOn, std::min(answerLimitMs(), takingOffLimitMs));
+    PrintConnection& used = connection && !_stop.load() ? *connection : own;
+    const bool taken =
+        used.cancelJob(_queueName, id()) == PrintConnection::Outcome::Answered && used.succeeded();
+    if (!taken || reason.isEmpty())
+        return reason;
+    return reason + QStringLiteral(" The job was taken off the queue.");
+}
+
+bool PrintJob::pause()
+{
+    std::unique_lock lock(_pauseMutex);
+    return !_wake.wait_for(lock, std::chrono::milliseconds(pollIntervalMs),
+                           [this] { return _stop.load(); });
+}
+
+// ==== On the window's thread ============================================================
+
+void PrintJob::end(const QString& failure)
+{
+    if (_ended)
+        return;
+    _ended = true;
+    endProgress();
     deleteLater();
-    QString said = reason;
-    if (stillQueued
-        && cupsCancelJob2(CUPS_HTTP_DEFAULT, queueName(_queue).constData(), _id, 0)
-               <= IPP_STATUS_OK_CONFLICTING)
-        said += QStringLiteral(" The job was taken off the queue.");
-    if (_failed)
-        _failed(said);
+    if (!failure.isEmpty() && !_cancelled.load() && _failed)
+        _failed(failure);
+}
+
+void PrintJob::showProgress()
+{
+    if (_ended || _handedOver.load()) {
+        endProgress();
+        return;
+    }
+    if (!_progress) {
+        _progress =
+            ProgressWindow::startProgressWindowWithTitle(QStringLiteral("Printing"), 1.0, _window);
+        if (!_progress) {
+            _progressTimer->stop();
+            return;
+        }
+        _progress->setMessage(
+            QStringLiteral("Sending the job to \u201c%1\u201d\u2026").arg(_queue));
+        _progress->setCancelAction([this] { cancel(); });
+        // From now on the bar follows the sending.
+        _progressTimer->setInterval(100);
+    }
+    const double done = _size > 0 ? double(_sent.load()) / double(_size) : 0.0;
+    if (done != _progress->value())
+        _progress->setValue(done);
+}
+
+void PrintJob::endProgress()
+{
+    _progressTimer->stop();
+    if (ProgressWindow* progress = std::exchange(_progress, nullptr))
+        progress->endProgressWindow();
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Replacement.h"
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/ui/PrintConnection.h"
 #include "platform/ui/Printers.h"
 
 #include <QChildEvent>
@@ -147,6 +148,18 @@ QList<PrintJob::Option> jobOptions(QPrinter& printer)
     return options;
 }
 
+// Why nothing can be printed where Qt's printer has no printer at all.
+QString noPrinterReason()
+{
+    QString missing;
+    if (!PrintConnection::loadLibrary(&missing))
+        return missing
+               + QStringLiteral(
+                   " Install the print system to print, or export the sheets as a PDF.");
+    return QStringLiteral("No printer is set up. Add one in the system's printer settings, or "
+                          "export the sheets as a PDF.");
+}
+
 } // namespace
 
 PrintOperation::PrintOperation(PrintableView& view, const PrintInfo& printInfo)
@@ -176,7 +189,7 @@ bool PrintOperation::setUpPrinter(QPrinter& printer)
     return applyPageLayout(printer);
 }
 
-bool PrintOperation::applyPageLayout(QPrinter& printer) const
+QPageLayout PrintOperation::pageLayout(const QList<QPageSize>& printerPapers) const
 {
     // A standard paper goes by the name Qt gives it, or on a printer by the printer's own
     // paper of that size and name (its driver may list one size under several names, the
@@ -186,17 +199,15 @@ bool PrintOperation::applyPageLayout(QPrinter& printer) const
     QPageSize size(paper, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
     if (size.id() == QPageSize::Custom)
         size = QPageSize(paper, QPageSize::Point, _printInfo.paperName(), QPageSize::FuzzyMatch);
-    if (printer.outputFormat() == QPrinter::NativeFormat) {
-        std::optional<QPageSize> own;
-        for (const QPageSize& candidate : QPrinterInfo(printer).supportedPageSizes()) {
-            if (!candidate.isEquivalentTo(size))
-                continue;
-            if (!own || candidate.key() == _printInfo.paperName())
-                own = candidate;
-        }
-        if (own)
-            size = *own;
+    std::optional<QPageSize> own;
+    for (const QPageSize& candidate : printerPapers) {
+        if (!candidate.isEquivalentTo(size))
+            continue;
+        if (!own || candidate.key() == _printInfo.paperName())
+            own = candidate;
     }
+    if (own)
+        size = *own;
     // The whole sheet, margins included: a printer that takes no paper of any size refused
     // a layout reaching into the margins it cannot print on, and kept its default paper.
     QPageLayout layout(size,
@@ -204,11 +215,60 @@ bool PrintOperation::applyPageLayout(QPrinter& printer) const
                                                                         : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     layout.setMode(QPageLayout::FullPageMode);
-    return printer.setPageLayout(layout);
+    return layout;
+}
+
+bool PrintOperation::applyPageLayout(QPrinter& printer) const
+{
+    return printer.setPageLayout(pageLayout(printer.outputFormat() == QPrinter::NativeFormat
+                                                ? QPrinterInfo(printer).supportedPageSizes()
+                                                : QList<QPageSize>()));
+}
+
+bool PrintOperation::pageRange(const QString& printerName, qint64* first, qint64* last)
+{
+    qint64 count = 0;
+    if (!_view.knowsPageRange(printerName, first, &count) || count < 1) {
+        _errorString = QStringLiteral("nothing to print");
+        return false;
+    }
+    *last = *first + count - 1;
+    return true;
+}
+
+PrintOperation::Result PrintOperation::saveWithoutPrinter()
+{
+    qint64 first = 1;
+    qint64 last = 0;
+    // (The printer the job was set up for still counts: its calibration.)
+    if (!pageRange(_printInfo.printerName(), &first, &last))
+        return Result::Failed;
+    // The resolution of Qt's printer in its high resolution mode, unless the settings have one.
+    const int resolution = _printInfo.resolution() > 0 ? _printInfo.resolution() : 1200;
+    return replaceFile(_printInfo.jobSavingPath(), pageLayout({}), resolution, first, last);
+}
+
+PrintOperation::Result PrintOperation::replaceFile(const QString& file, const QPageLayout& layout,
+                                                   int resolution, qint64 first, qint64 last)
+{
+    Error error;
+    if (replaceItem(
+            file,
+            [&](const QString& sibling, Error* writeError) {
+                return writePdf(sibling, layout, resolution, first, last, writeError);
+            },
+            &error))
+        return Result::Printed;
+    _errorString = error.description;
+    return Result::Failed;
 }
 
 PrintOperation::Result PrintOperation::run()
 {
+    // A PDF file without the panel needs no printer, and asks the print system nothing.
+    if (!_showsPrintPanel && _printInfo.jobDisposition() == PrintInfo::Save)
+        return saveWithoutPrinter();
+
     PrintInfo::waitForDefaultPrinterQuery();
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer);
@@ -236,16 +296,13 @@ PrintOperation::Result PrintOperation::run()
     }
 
     qint64 first = 1;
-    qint64 count = 0;
+    qint64 last = 0;
     // A job saved as a file still names the printer it was set up for (calibration).
     const QString printerName = printer.outputFormat() == QPrinter::PdfFormat
                                     ? _printInfo.printerName()
                                     : printer.printerName();
-    if (!_view.knowsPageRange(printerName, &first, &count) || count < 1) {
-        _errorString = QStringLiteral("nothing to print");
+    if (!pageRange(printerName, &first, &last))
         return Result::Failed;
-    }
-    qint64 last = first + count - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = std::max<qint64>(first, printer.fromPage());
         last = std::min<qint64>(last, printer.toPage() > 0 ? printer.toPage() : last);
@@ -265,31 +322,33 @@ PrintOperation::Result PrintOperation::run()
         }
         const QString spool = spoolFolder.filePath(QStringLiteral("job.pdf"));
         Error error;
-        if (!writePdf(spool, printer, first, last, &error)) {
+        if (!writePdf(spool, printer.pageLayout(), printer.resolution(), first, last, &error)) {
             _errorString = error.description;
             return Result::Failed;
         }
+        // (The job has the file open: the folder may go.)
         return submit(printer, spool) ? Result::Printed : Result::Failed;
     }
 
     const QString file = printer.outputFileName();
-    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty())
-        return printPages(printer, printer, first, last);
+    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) {
+        const Result result = printPages(printer, printer.resolution(), first, last);
+        if (result == Result::Failed && _errorString.isEmpty()) {
+            if (printer.outputFormat() == QPrinter::NativeFormat)
+                _errorString = QStringLiteral("cannot print to %1").arg(printer.printerName());
+            else if (!file.isEmpty())
+                _errorString = QStringLiteral("cannot write %1").arg(file);
+            else // without any printer Qt's printer is a PDF writer with no file to write
+                _errorString = noPrinterReason();
+        }
+        return result;
+    }
     // A PDF file is written as a save is, beside its place.
-    Error error;
-    if (replaceItem(
-            file,
-            [&](const QString& sibling, Error* writeError) {
-                return writePdf(sibling, printer, first, last, writeError);
-            },
-            &error))
-        return Result::Printed;
-    _errorString = error.description;
-    return Result::Failed;
+    return replaceFile(file, printer.pageLayout(), printer.resolution(), first, last);
 }
 
-bool PrintOperation::writePdf(const QString& path, const QPrinter& printer, qint64 first,
-                              qint64 last, Error* error)
+bool PrintOperation::writePdf(const QString& path, const QPageLayout& layout, int resolution,
+                              qint64 first, qint64 last, Error* error)
 {
     // Every write checked: Qt's PDF writer goes on past a full disk, and a file cut short
     // would pass for whole (and a job of one would go to the printer).
@@ -297,35 +356,29 @@ bool PrintOperation::writePdf(const QString& path, const QPrinter& printer, qint
     if (!device.create(error))
         return false;
     QPdfWriter writer(&device);
-    writer.setPageLayout(printer.pageLayout());
-    writer.setResolution(printer.resolution());
+    writer.setPageLayout(layout);
+    writer.setResolution(resolution);
     writer.setTitle(_jobTitle);
     writer.setCreator(QCoreApplication::applicationName());
-    if (printPages(writer, printer, first, last) != Result::Printed)
-        return Error::fail(error, QString(), 0, _errorString);
+    if (printPages(writer, resolution, first, last) != Result::Printed)
+        return Error::fail(error, QString(), 0,
+                           _errorString.isEmpty() ? QStringLiteral("cannot write %1").arg(path)
+                                                  : _errorString);
     return device.finish(error);
 }
 
-PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device,
-                                                  const QPrinter& printer, qint64 first,
-                                                  qint64 last)
+PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device, int resolution,
+                                                  qint64 first, qint64 last)
 {
+    _errorString.clear();
     QPainter painter;
-    if (!painter.begin(&device)) {
-        if (printer.outputFormat() == QPrinter::NativeFormat)
-            _errorString = QStringLiteral("cannot print to %1").arg(printer.printerName());
-        else if (!printer.outputFileName().isEmpty())
-            _errorString = QStringLiteral("cannot write %1").arg(printer.outputFileName());
-        else // without any printer Qt's printer is a PDF writer with no file to write
-            _errorString = QStringLiteral("No printer is set up. Add one in the system's printer "
-                                          "settings, or export the sheets as a PDF.");
+    if (!painter.begin(&device))
         return Result::Failed;
-    }
     // Pictures go into a PDF without loss unless they came as JPEG (Image), and so do the
     // bitmaps drawing makes (shadows, effects).
     painter.setRenderHint(QPainter::LosslessImageRendering);
-    // One unit a point, whatever the printer's resolution (the PDF writer's is the same).
-    const double scale = printer.resolution() / 72.0;
+    // One unit a point, whatever the device's resolution.
+    const double scale = resolution / 72.0;
     for (qint64 page = first; page <= last; ++page) {
         if (page > first && !device.newPage()) {
             _errorString = QStringLiteral("the printer refused a page");
@@ -354,10 +407,25 @@ PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device,
 
 bool PrintOperation::submit(QPrinter& printer, const QString& spoolPath)
 {
-    const QString title = _jobTitle.isEmpty() ? QCoreApplication::applicationName() : _jobTitle;
-    _printJob = PrintJob::submit(printer.printerName(), spoolPath, title, jobOptions(printer),
-                                 &_errorString);
+    _printJob = PrintJob::submit(printer.printerName(), spoolPath, _jobTitle, jobOptions(printer),
+                                 _window, &_errorString);
     return _printJob;
+}
+
+void PrintOperation::checkPrintSystem(QObject* context,
+                                      std::function<void(const QString& trouble)> proceed)
+{
+    PrintConnection::checkServer(
+        context, serverCheckLimitMs,
+        [proceed = std::move(proceed)](PrintConnection::Outcome outcome, const QString&) {
+            // Only a server that keeps a request waiting holds Qt up; where none runs, or
+            // the library is missing, Qt finds no printers at once and says so.
+            proceed(outcome == PrintConnection::Outcome::NoAnswer
+                        ? QStringLiteral("The print server does not answer (it may be stopped, or "
+                                         "too busy), so its printers cannot be listed. Try again "
+                                         "once it answers, or export the sheets as a PDF.")
+                        : QString());
+        });
 }
 
 } // namespace platform

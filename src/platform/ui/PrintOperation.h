@@ -16,18 +16,27 @@
 // A job for a printer of the print system is written as a PDF file into the temporary
 // folder, every write checked as for a PDF file saved (a full disk fails the job rather
 // than sending it cut short), and handed to the printer's queue by the program itself
-// (PrintJob): Qt's engine answers success whatever the print system made of the job, so a
-// refused or failed job went unreported.
+// (PrintJob, on a worker): Qt's engine answers success whatever the print system made of
+// the job, so a refused or failed job went unreported.
+//
+// Qt's printer, its panel and its printer look-ups ask the print server on the window's
+// thread and wait for as long as it takes: a print server that is stopped froze the window.
+// Commands check first that the server answers (checkPrintSystem(), off the window's
+// thread). A PDF file saved without the panel asks the print system nothing.
 
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/PrintJob.h"
 
+#include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
 
+class QObject;
+class QPageLayout;
+class QPageSize;
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
@@ -71,12 +80,13 @@ public:
 
     // Runs the job: the panel when asked (Cancelled when the user cancels it), then every
     // page of the range the view states, limited to what the panel chose. Failed, with
-    // errorString(), when the printer or the file cannot be written, or the print system
-    // does not take the job.
+    // errorString(), when the printer or the file cannot be written; Printed for a job for
+    // a printer once its pages are written and it is on its way (printJob()).
     Result run();
     QString errorString() const { return _errorString; }
-    // The job the print system took, followed there until it ends (whenFailed() hears of
-    // the end of a job that did not print); nullptr for a file, or once the job ended.
+    // The job handed to the print system on its worker, then followed there until it ends
+    // (whenFailed() hears of the end of a job that did not print, a job the print system
+    // would not take included); nullptr for a file, or once the job ended.
     PrintJob* printJob() const { return _printJob; }
     // The settings as the panel left them (printer, paper, orientation).
     const PrintInfo& printInfo() const { return _printInfo; }
@@ -86,21 +96,38 @@ public:
     using PanelHandler = std::function<bool(QPrinter& printer)>;
     static void setPanelHandler(PanelHandler handler);
 
+    // How long the check before a print may wait for the print server.
+    static constexpr int serverCheckLimitMs = 3000;
+    // Asks the print server, off the window's thread, whether it answers, then calls
+    // `proceed` on the context's thread: with no reason when printing may go on (the
+    // server answers; or there is none, which Qt finds at once), with the reason in plain
+    // words when the server does not answer. Nothing is called once the context is gone.
+    static void checkPrintSystem(QObject* context,
+                                 std::function<void(const QString& trouble)> proceed);
+
 private:
     bool setUpPrinter(QPrinter& printer);
-    // The settings' paper and orientation, the whole sheet, on the printer.
+    // The settings' paper and orientation, the whole sheet: a paper of the printer's
+    // own of that size when it has one.
+    QPageLayout pageLayout(const QList<QPageSize>& printerPapers) const;
     bool applyPageLayout(QPrinter& printer) const;
+    // The pages the view prints for the printer of that name; false with _errorString.
+    bool pageRange(const QString& printerName, qint64* first, qint64* last);
+    // A PDF file of the settings' paper, without a printer.
+    Result saveWithoutPrinter();
+    // Writes the file at the settings' saving path as a save is written, beside its place.
+    Result replaceFile(const QString& file, const QPageLayout& layout, int resolution, qint64 first,
+                       qint64 last);
     // Hands the spooled PDF file to the printer's queue; false with _errorString when the
     // print system does not take it.
     bool submit(QPrinter& printer, const QString& spoolPath);
-    // Draws the pages first ... last into the device (the printer, or a PDF writer set up
-    // as the printer is).
-    Result printPages(QPagedPaintDevice& device, const QPrinter& printer, qint64 first,
-                      qint64 last);
-    // Writes the pages first ... last as a new PDF file at the path on the printer's page;
-    // false with the reason when the drawing or any write fails (the file is removed).
-    bool writePdf(const QString& path, const QPrinter& printer, qint64 first, qint64 last,
-                  Error* error);
+    // Draws the pages first ... last into the device at the resolution (dots an inch);
+    // Failed with an empty _errorString when the device cannot be drawn into.
+    Result printPages(QPagedPaintDevice& device, int resolution, qint64 first, qint64 last);
+    // Writes the pages first ... last as a new PDF file at the path on the page; false
+    // with the reason when the drawing or any write fails (the file is removed).
+    bool writePdf(const QString& path, const QPageLayout& layout, int resolution, qint64 first,
+                  qint64 last, Error* error);
 
     PrintableView& _view;
     PrintInfo _printInfo;
