@@ -35,6 +35,13 @@ QStringList labelPrinterTypePrefixes(const QString& maker)
     return {};
 }
 
+// The document's child that stands for a print command waiting for the print server's
+// answer (the command's job runs once it comes).
+QString printServerCheckName()
+{
+    return QStringLiteral("printServerCheck");
+}
+
 } // namespace
 
 bool LBDocument::layerAtIndexIsVisible(qint64 index, qint64 onPage) const
@@ -111,14 +118,37 @@ void LBDocument::setupForEnvelopePrinting()
 platform::PrintOperation::Result LBDocument::ourPrintShowingPrintPanel(bool showPanels,
                                                                        QString* error)
 {
+    using Result = platform::PrintOperation::Result;
     if (error)
         return runPrintJob(printInfo(), showPanels, error);
-    // A command: the user hears why nothing came out of the printer.
-    QString reason;
-    const platform::PrintOperation::Result result = runPrintJob(printInfo(), showPanels, &reason);
-    if (result == platform::PrintOperation::Result::Failed)
-        presentError(Failure::Printing, platform::Error{QString(), 0, reason});
-    return result;
+    // A command. Qt's printer and its panel ask the print server on the window's thread and
+    // wait as long as it takes: the server is asked first, off the window's thread, and the
+    // job runs once it answers (the command is then under way; a second one meanwhile does
+    // nothing). The user hears why nothing came out of the printer.
+    if (findChild<QObject*>(printServerCheckName(), Qt::FindDirectChildrenOnly))
+        return Result::Cancelled;
+    auto* check = new QObject(this);
+    check->setObjectName(printServerCheckName());
+    platform::PrintOperation::checkPrintSystem(
+        check, [this, check, showPanels](const QString& trouble) {
+            check->setObjectName(QString());
+            check->deleteLater();
+            QString reason = trouble;
+            if (reason.isEmpty() && runPrintJob(printInfo(), showPanels, &reason) != Result::Failed)
+                return;
+            if (!trouble.isEmpty()) {
+                // The job did not run: what was set up for it goes back, and the window hears
+                // that it is over (the calibration sheet comes back).
+                if (_origPrintInfo) {
+                    ourSetPrintInfo(*_origPrintInfo);
+                    _origPrintInfo.reset();
+                }
+                if (DocumentWindowController* controller = windowController())
+                    controller->printOpDidRun();
+            }
+            presentError(Failure::Printing, platform::Error{QString(), 0, reason});
+        });
+    return Result::Printed;
 }
 
 void LBDocument::prepareForPrinting(bool envelopeFeed, qint64 resolution)
@@ -225,14 +255,17 @@ platform::PrintOperation::Result LBDocument::runPrintJob(const platform::PrintIn
 
 QString LBDocument::printerNameForPrinting(const QString& current) const
 {
-    const QList<platform::Printers::Printer> printers = platform::Printers::printers();
     const QStringList prefixes = labelPrinterTypePrefixes(
         DimensionInfo::text(_dimensionInfo, DimensionInfo::paperManufacturer));
+    const qint64 preferred = defaults().integerForKey(QStringLiteral("Preferred Printer"));
+    // (A PDF file of a plain design asks the print system nothing.)
+    if (prefixes.isEmpty() && preferred <= 0)
+        return current;
+    const QList<platform::Printers::Printer> printers = platform::Printers::printers();
     for (const platform::Printers::Printer& printer : printers)
         if (std::any_of(prefixes.cbegin(), prefixes.cend(),
                         [&](const QString& p) { return printer.type.startsWith(p); }))
             return printer.name;
-    const qint64 preferred = defaults().integerForKey(QStringLiteral("Preferred Printer"));
     if (preferred > 0 && preferred <= printers.size())
         return printers.at(preferred - 1).name;
     return current;

@@ -643,7 +643,9 @@ public:
     // layout fitted to the feed, the label printer or the preferred printer chosen, and
     // everything put back when the renderer goes (printingComplete), whether the job
     // printed, was cancelled or failed. Nothing without a sheet renderer. A failure's
-    // reason in *error; without error, the failure is shown in an alert on the window.
+    // reason in *error; without error (a command), the print server is asked first, off
+    // the window's thread, and the job runs once it answers: Printed then means under way,
+    // and a failure is shown in an alert on the window.
     platform::PrintOperation::Result ourPrintShowingPrintPanel(bool showPanels,
                                                                QString* error = nullptr);
     // The same job with other settings (a PDF file, another printer); the document's own

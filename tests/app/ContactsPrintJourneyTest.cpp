@@ -9,6 +9,7 @@
 
 #include "ProgramFixture.h"
 
+#include "EventLoopWatch.h"
 #include "LayoutChooser.h"
 #include "PrintServer.h"
 #include "SmallDisk.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/PreferencesWindow.h"
 #include "platform/ui/PrintInfo.h"
+#include "platform/ui/PrintJob.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/Printers.h"
 
@@ -596,7 +598,7 @@ TEST_F(ContactsPrintJourney, AJobThePrintSystemRefusesOrCannotPrintIsReportedWit
         {"Refusing",
          {"cupsreject", "-r", "Moving offices", "Refusing"},
          false,
-         "not accepting jobs"},
+         "not accepting jobs. The queue\u2019s message: \u201cMoving offices\u201d."},
         {"Paused", {"cupsdisable", "-r", "Out of labels", "Paused"}, true, "Out of labels"},
         {"Failing", {"lpadmin", "-p", "Failing", "-v", nowhere}, false, "cannot be written"},
         {"Giving_Up",
@@ -620,7 +622,7 @@ TEST_F(ContactsPrintJourney, AJobThePrintSystemRefusesOrCannotPrintIsReportedWit
         else
             pressPrintKeys();
         const QString reason = failureReason();
-        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
         QString waiting;
         ASSERT_FALSE(
             server.command(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}, &waiting));
@@ -629,6 +631,65 @@ TEST_F(ContactsPrintJourney, AJobThePrintSystemRefusesOrCannotPrintIsReportedWit
     }
     EXPECT_EQ(panelsShown, 2);
     EXPECT_TRUE(server.jobFiles().isEmpty()) << server.jobFiles().join(u' ').toStdString();
+}
+
+// The print server stopped (SIGSTOP) as File > Print… is chosen, or stopped or killed while
+// the job waits to print: the window answers all the while, and the user hears the cause in
+// plain words: the print panel, which would freeze listing the printers of a server that does
+// not answer, is not opened; a server that stopped answering; a server that went away.
+TEST_F(ContactsPrintJourney, AStoppedOrVanishedPrintServerIsToldWhileTheWindowAnswers)
+{
+    const int answerLimit = platform::PrintJob::answerLimitMs();
+    const auto restore =
+        qScopeGuard([answerLimit] { platform::PrintJob::setAnswerLimitMs(answerLimit); });
+    struct Case
+    {
+        const char* what;
+        bool midJob; // the server goes once the job waits to print, else before the command
+        void (PrintServer::*end)();
+        const char* told;
+    } const cases[] = {
+        {"stopped before the command", false, &PrintServer::stop,
+         "The print server does not answer (it may be stopped, or too busy), so its printers "
+         "cannot be listed."},
+        {"stopped while the job waits to print", true, &PrintServer::stop,
+         "The print server stopped answering while the job on \u201cOffice_PDF\u201d waited to "
+         "print: it may not print."},
+        {"killed while the job waits to print", true, &PrintServer::kill,
+         "The print server went away while the job on \u201cOffice_PDF\u201d waited to print: it "
+         "may not print."},
+    };
+    openDocument();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        START_PRINT_SERVER_OR_SKIP(server);
+        printToTheSystemsPrinters();
+        platform::PrintJob::setAnswerLimitMs(answerLimit);
+        const QString queue = QStringLiteral("Office_PDF");
+        const std::optional<QString> refused = server.addQueue(queue, cupsPdfDriver);
+        ASSERT_FALSE(refused) << refused->toStdString();
+        ASSERT_NO_FATAL_FAILURE(choosePreferredPrinter(queue));
+        alerts.clear();
+        reasons.clear();
+        const int panels = panelsShown;
+        if (c.midJob) {
+            server.holdPrinting(true);
+            pressPrintKeys();
+            ASSERT_TRUE(waitFor([&] { return server.jobsBegun() == 1; }, 4 * generousDeadlineMs))
+                << server.errorLog().toStdString();
+        }
+        // (A server that answers, however busy the machine, is not cut short meanwhile.)
+        platform::PrintJob::setAnswerLimitMs(2000);
+        const EventLoopWatch watch;
+        (server.*c.end)();
+        if (!c.midJob)
+            pressPrintKeys();
+        const QString reason = failureReason();
+        EXPECT_LT(watch.longestGapMs(), 500);
+        EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.told))) << reason.toStdString();
+        EXPECT_EQ(panelsShown - panels, c.midJob ? 1 : 0);
+        EXPECT_FALSE(LBDocument::isPrinting());
+    }
 }
 
 // The print server's spool folder is full: the job's document is refused as it is written,

@@ -262,6 +262,46 @@ TEST_F(DesignFoldersTest, DesignsOfAnotherSizeAreOfferedOnlyWhenTheyFitTheStock)
     EXPECT_EQ(none->designFolderRows(), (QStringList{"All", "Blank"}));
 }
 
+TEST_F(DesignFoldersTest, DiscDesignsOfTheDiscsSizeServeAnotherHoleSize)
+{
+    // A disc of the designs' 4.625 in with a smaller hole, and one too small for them.
+    QVariantList cards;
+    for (const auto& [code, outer] : {std::pair{"Small Hole", "4.625in"}, {"Mini", "3in"}})
+        cards << QVariantMap{{"paperCode", code},
+                             {"labelWidth", outer},
+                             {"labelHeight", outer},
+                             {"paperSize", "Letter"},
+                             {"category", "Disc Labels"},
+                             {"labels", QVariantList{QVariantMap{{"labelTypeDescription", "CDDisc"},
+                                                                 {"outerDiameter", outer},
+                                                                 {"innerDiameter", "0.6in"},
+                                                                 {"leftMargin", "1in"},
+                                                                 {"topMargin", "2in"}}}}};
+    QDir().mkpath(_stocks.path() + "/Disc Labels");
+    QFile file(_stocks.path() + "/Disc Labels/Test-Letter.plist");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(platform::PropertyList::toXml(cards));
+    file.close();
+    makePaths(designs(), {"A/Disc Labels/4.625x1.625 in/Discs/D.quarnl"});
+
+    const auto discChooser = [](qint64 row) {
+        platform::UserDefaults::standardUserDefaults().removeObjectForKey(
+            "Layout Sheet Selected Disc Type String 2");
+        auto chooser = std::make_unique<Controller>(true, 0);
+        chooser->setSelectedProjectType(Controller::DiscLabelsProject);
+        chooser->goToStep(1);
+        chooser->selectRow(row);
+        chooser->goToStep(2);
+        return chooser;
+    };
+    auto smallHole = discChooser(0);
+    EXPECT_EQ(folderNames(*smallHole), QStringList{"Discs"});
+    ASSERT_EQ(smallHole->topFolders().size(), 1);
+    // Centred as one of its own size: at the disc's corner.
+    EXPECT_EQ(smallHole->topFolders().at(0).offset, QPointF(72, 144));
+    EXPECT_TRUE(folderNames(*discChooser(1)).isEmpty());
+}
+
 TEST_F(DesignFoldersTest, SizeNamesFollowTheStockAndTheOrientation)
 {
     setEnvelopes({{"Half", "3in", ".5in"}, {"Thirds", "2.625in", "4.3333in"}});

@@ -2,6 +2,7 @@
 // saved back and printed.
 
 #include "MergeTestSupport.h"
+#include "WaitFor.h"
 
 #include "merge/LBEnvelopeFeedSheet.h"
 #include "platform/core/UserDefaults.h"
@@ -64,6 +65,8 @@ TEST_F(EnvelopeFeedSheetTest, PrintingAnEnvelopeWithThePanelOpensTheSheetFirst)
     });
     sheet->landscapeButton()->click();
     sheet->saveEnvelopeSheet();
+    // (The job runs once the print server answered.)
+    ASSERT_TRUE(waitFor([&] { return panels > 0; }));
     EXPECT_EQ(panels, 1);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_FALSE(defaults().boolForKey(QStringLiteral("Printer Loads Envelopes From Front")));

@@ -3,6 +3,7 @@
 // everything put back however the job ends.
 
 #include "MergeFieldsSupport.h"
+#include "WaitFor.h"
 
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
@@ -106,15 +107,13 @@ TEST_F(PrintingTest, EachSheetPrintsItsOwnRecordsAndTheNextJobTheBoxsNewText)
         names.append(QStringLiteral("Person%1").arg(r));
     document->setImportTextArray(names, 1);
     services->records = 8;
-    const QVariantMap font{
-        {platform::FontAttributeName, QFont(QStringLiteral("DejaVu Sans"), 10)}};
+    const QVariantMap font{{platform::FontAttributeName, QFont(QStringLiteral("DejaVu Sans"), 10)}};
     const auto greeting = [&](const QString& word) {
         QVariantMap field = font;
         field.insert(LBQFieldAttributeName,
                      LBMergeServices::fieldAttributeForFieldString(QStringLiteral("Import 1")));
         platform::AttributedString text(word + QLatin1Char(' '), font);
-        text.appendAttributedString(
-            platform::AttributedString(QStringLiteral("Import 1"), field));
+        text.appendAttributedString(platform::AttributedString(QStringLiteral("Import 1"), field));
         return text;
     };
     auto box = std::make_shared<LBTextArea>();
@@ -270,9 +269,9 @@ TEST_F(PrintingTest, ACancelledPanelPutsEverythingBack)
         printingDuring = LBDocument::isPrinting();
         return false;
     });
-    EXPECT_EQ(document->ourPrintShowingPrintPanel(true),
-              platform::PrintOperation::Result::Cancelled);
-    EXPECT_TRUE(printingDuring);
+    document->ourPrintShowingPrintPanel(true);
+    // (The job runs once the print server answered.)
+    ASSERT_TRUE(waitFor([&] { return printingDuring; }));
     EXPECT_DOUBLE_EQ(DimensionInfo::real(during, DimensionInfo::pageWidth), 792);
     EXPECT_DOUBLE_EQ(DimensionInfo::real(during, DimensionInfo::topMargin), (612 - 297) / 2.0);
     EXPECT_EQ(document->dimensionInfo(), before);
@@ -363,7 +362,11 @@ TEST_F(PrintingTest, CancellingAfterATestPrintRestoresWhatTheSheetFirstFound)
     const QVariantList original{
         QVariantMap{{"printerName", "Desk"}, {"printerAdjustment", "{1, 1}"}}};
     defaults().setObject(original, QStringLiteral("Printer Calibration Array"));
-    platform::PrintOperation::setPanelHandler([](QPrinter&) { return false; });
+    int panels = 0;
+    platform::PrintOperation::setPanelHandler([&panels](QPrinter&) {
+        ++panels;
+        return false;
+    });
 
     services->openPrinterCalibrationSheet();
     LBPrintCalibrationController* sheet = services->calibrationController();
@@ -371,6 +374,7 @@ TEST_F(PrintingTest, CancellingAfterATestPrintRestoresWhatTheSheetFirstFound)
     sheet->selectPrinterAtIndex(1);
     sheet->horizontalField()->setValue(7);
     sheet->printAction(); // writes the array, prints the test page, reopens the sheet
+    ASSERT_TRUE(waitFor([&] { return panels > 0; }));
     EXPECT_FALSE(LBRenderingView::printingCalibrationPage());
     QCoreApplication::processEvents();
     ASSERT_TRUE(services->calibrationController());
