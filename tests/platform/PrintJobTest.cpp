@@ -146,6 +146,12 @@ TEST_F(PrintJobTest, AJobThatDoesNotPrintIsToldWithThePrintSystemsReason)
          {{"job-hold-until", "indefinite"}},
          {"lpadmin", "-x", queue},
          {"lost the job"}},
+        {"a printer that asks for a name and password",
+         {"lpadmin", "-p", queue, "-v",
+          QStringLiteral("testpdf:") + server->outputFolder() + QStringLiteral("/needs-login")},
+         {},
+         {},
+         {"asks for a name and password", "held and not printed", "taken off the queue"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,13 +171,12 @@ TEST_F(PrintJobTest, AJobThatDoesNotPrintIsToldWithThePrintSystemsReason)
         ASSERT_TRUE(followed->failure) << "the job ended without a word";
         for (const QString& words : c.told)
             EXPECT_TRUE(followed->failure->contains(words)) << followed->failure->toStdString();
-        // The queue as it was, and nothing of the job left on it.
-        if (c.afterTaken.isEmpty()) {
-            for (const char* tool : {"cupsaccept", "cupsenable"})
-                ASSERT_FALSE(server->command(QLatin1String(tool), {queue}));
-        } else {
-            ASSERT_FALSE(server->addQueue(queue, pdfDriver));
-        }
+        // Nothing of the print system's keywords ("cups-held-for-authentication").
+        EXPECT_FALSE(followed->failure->contains(QStringLiteral("cups-")))
+            << followed->failure->toStdString();
+        // The queue as it was (accepting, enabled, its own device), and nothing of the job
+        // left on it.
+        ASSERT_FALSE(server->addQueue(queue, pdfDriver));
         EXPECT_EQ(waiting(*server), QString());
     }
     EXPECT_TRUE(server->jobFiles().isEmpty());

@@ -261,13 +261,18 @@ private:
     // A backend: without arguments it names itself; otherwise it marks the job begun, waits
     // while printing is held, and writes the job (a file or what the filters pass on its
     // input) as a PDF named after the job's number, complete before it takes its name. When
-    // it cannot, it tells the print system why, as a printer's backend does, and fails.
+    // it cannot, it tells the print system why, as a printer's backend does, and fails. A
+    // device folder named "needs-login" stands for a printer that asks for a name and
+    // password (the print system holds the job for them). (The backend runs under sh, which
+    // ends on a redirection that fails at a special built-in such as ":", with the status
+    // that asks for a login: the begun mark is made by touch, which fails alone.)
     static QByteArray backendScript()
     {
         return R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct testpdf "Unknown" "Job as PDF"'; exit 0; fi
 out="${DEVICE_URI#testpdf:}"
-{ : > "$out/job-$1.begun"; } 2>/dev/null
+case "$out" in */needs-login) exit 2;; esac
+touch "$out/job-$1.begun" 2>/dev/null
 while [ -e "$out/.hold" ]; do sleep 0.05; done
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$out/job-$1.part" "${6:--}" \
     || { echo "ERROR: The job cannot be written into $out" >&2; exit 1; }

@@ -307,6 +307,18 @@ void PrintJob::follow(PrintConnection& connection)
                     return r == QLatin1String("job-hold-until-specified")
                            || r == QLatin1String("job-incoming") || r == QLatin1String("none");
                 });
+            if (job.reasons.contains(QLatin1String("cups-held-for-authentication"))) {
+                // The printer wants a name and password the program has none of: the
+                // print system's keyword for it means nothing to the user.
+                QString said = QStringLiteral("The printer \u201c%1\u201d asks for a name "
+                                              "and password before it prints, so the job was "
+                                              "held and not printed.")
+                                   .arg(_queue);
+                if (!job.printerMessage.isEmpty())
+                    said += u' ' + sentence(job.printerMessage);
+                tell(takeOffQueue(&connection, said));
+                return;
+            }
             if (!asked) {
                 tell(takeOffQueue(
                     &connection,
