@@ -331,8 +331,12 @@ LBLayoutSheetController::buildDocumentListForStyleIndex(qint64 row, bool resetTo
                     continue;
                 for (const QString& candidate : candidates) {
                     const QSizeF candidateSize = pixelSizeForString(candidate);
-                    QPointF offset((size.width() - candidateSize.width()) / 2,
-                                   (size.height() - candidateSize.height()) / 2);
+                    // A disc's size names its diameter and its hole: the design takes the
+                    // diameter both ways, so it is centred by the diameters alone (by the
+                    // holes, a design of the disc's own size would slide off the disc).
+                    const double widths = size.width() - candidateSize.width();
+                    const double heights = disc ? widths : size.height() - candidateSize.height();
+                    QPointF offset(widths / 2, heights / 2);
                     if (disc)
                         offset += discOffset;
                     for (const QString& design :

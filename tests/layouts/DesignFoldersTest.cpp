@@ -264,32 +264,31 @@ TEST_F(DesignFoldersTest, DesignsOfAnotherSizeAreOfferedOnlyWhenTheyFitTheStock)
 
 TEST_F(DesignFoldersTest, DiscDesignsOfTheDiscsSizeServeAnotherHoleSize)
 {
-    // A disc of the designs' 4.625 in with a smaller hole, and one too small for them.
-    QVariantList cards;
-    for (const auto& [code, outer] : {std::pair{"Small Hole", "4.625in"}, {"Mini", "3in"}})
-        cards << QVariantMap{{"paperCode", code},
-                             {"labelWidth", outer},
-                             {"labelHeight", outer},
-                             {"paperSize", "Letter"},
-                             {"category", "Disc Labels"},
-                             {"labels", QVariantList{QVariantMap{{"labelTypeDescription", "CDDisc"},
-                                                                 {"outerDiameter", outer},
-                                                                 {"innerDiameter", "0.6in"},
-                                                                 {"leftMargin", "1in"},
-                                                                 {"topMargin", "2in"}}}}};
-    QDir().mkpath(_stocks.path() + "/Disc Labels");
-    QFile file(_stocks.path() + "/Disc Labels/Test-Letter.plist");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(platform::PropertyList::toXml(cards));
-    file.close();
+    // Disc stocks come from the disc catalogue: a disc of the designs' 4.625 in with a
+    // smaller hole, and one too small for them.
+    QByteArray sheets;
+    for (const auto& [code, outer] : {std::pair{"Small-Hole", "4.625in"}, {"Mini", "3in"}})
+        sheets += QStringLiteral("<PaperFormat><Manufacturer>M</Manufacturer><ID>%1</ID>"
+                                 "<PageSize>Letter</PageSize><Labels><Label>"
+                                 "<LabelType>CDDisc</LabelType><Width>%2</Width>"
+                                 "<Height>%2</Height><Diameter>%2</Diameter>"
+                                 "<HoleDiameter>0.6in</HoleDiameter><LeftMargin>1in</LeftMargin>"
+                                 "<TopMargin>2in</TopMargin></Label></Labels></PaperFormat>")
+                      .arg(code, outer)
+                      .toUtf8();
+    const QByteArray catalogue =
+        "<?xml version=\"1.0\"?>\n<PaperFormatList>" + sheets + "</PaperFormatList>";
     makePaths(designs(), {"A/Disc Labels/4.625x1.625 in/Discs/D.quarnl"});
 
-    const auto discChooser = [](qint64 row) {
+    const auto discChooser = [&catalogue](qint64 row) {
         platform::UserDefaults::standardUserDefaults().removeObjectForKey(
             "Layout Sheet Selected Disc Type String 2");
         auto chooser = std::make_unique<Controller>(true, 0);
         chooser->setSelectedProjectType(Controller::DiscLabelsProject);
         chooser->goToStep(1);
+        EXPECT_TRUE(chooser->parseCatalogue(catalogue, Controller::DiscLabelsProject))
+            << chooser->catalogueError().toStdString();
+        chooser->selectDiscManufacturerAtIndex(0);
         chooser->selectRow(row);
         chooser->goToStep(2);
         return chooser;
@@ -297,7 +296,7 @@ TEST_F(DesignFoldersTest, DiscDesignsOfTheDiscsSizeServeAnotherHoleSize)
     auto smallHole = discChooser(0);
     EXPECT_EQ(folderNames(*smallHole), QStringList{"Discs"});
     ASSERT_EQ(smallHole->topFolders().size(), 1);
-    // Centred as one of its own size: at the disc's corner.
+    // Centred as one of its own size: at the disc's corner, whatever the holes.
     EXPECT_EQ(smallHole->topFolders().at(0).offset, QPointF(72, 144));
     EXPECT_TRUE(folderNames(*discChooser(1)).isEmpty());
 }
