@@ -680,8 +680,10 @@ TEST_F(ContactsPrintJourney, AStoppedOrVanishedPrintServerIsToldWhileTheWindowAn
         }
         // (A server that answers, however busy the machine, is not cut short meanwhile.)
         platform::PrintJob::setAnswerLimitMs(2000);
-        const EventLoopWatch watch;
         (server.*c.end)();
+        // (Watched once the server is gone: the test's own wait for a killed server to end
+        // holds the window's thread, the program's does not.)
+        const EventLoopWatch watch;
         if (!c.midJob)
             pressPrintKeys();
         const QString reason = failureReason();

@@ -220,8 +220,10 @@ TEST_F(PrintJobTest, AServerThatStopsAnsweringOrGoesAwayIsToldWhileTheWindowAnsw
         }
         // (A server that answers, however busy the machine, is not cut short meanwhile.)
         platform::PrintJob::setAnswerLimitMs(2000);
-        const EventLoopWatch watch;
         c.end(*server);
+        // (Watched once the server is gone: the test's own wait for a killed server to end
+        // holds the window's thread, the program's does not.)
+        const EventLoopWatch watch;
         if (!followed)
             followed = submit();
         ASSERT_TRUE(waitFor([&] { return followed->over(); }));
