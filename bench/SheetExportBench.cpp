@@ -121,10 +121,23 @@ QByteArray logoPNG()
     return data;
 }
 
-// QR codes as vector pictures (one module a point), each distinct text encoded once while
-// it is among the last few hundred.
+// QR codes as vector pictures drawn like the program's barcodes (one module a point), each
+// distinct text encoded once while it is among the last few hundred.
 class QRCodes
 {
+    class Modules : public platform::ImageDrawing
+    {
+    public:
+        QList<QRectF> rects;
+        void draw(QPainter& painter) const override
+        {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawRects(rects.constData(), int(rects.size()));
+        }
+    };
+
 public:
     void clear() { _pictures.clear(); }
     platform::ImagePtr picture(const QString& text)
@@ -150,19 +163,13 @@ private:
                             int(bytes.size()))
                 < ZINT_ERROR
             && ZBarcode_Buffer_Vector(symbol, 0) < ZINT_ERROR && symbol->vector) {
-            // One rectangle a run of modules, as the program's barcodes draw.
+            // One rectangle a run of modules, drawn as the program draws a barcode's bars.
             const double k = double(symbol->width) / symbol->vector->width;
-            const QByteArray side = QByteArray::number(symbol->vector->width * k);
-            QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + side
-                             + R"(" height=")" + side + R"(" viewBox="0 0 )" + side + ' ' + side
-                             + R"("><g fill="#000000">)";
+            auto drawing = std::make_shared<Modules>();
             for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
-                svg += R"(<rect x=")" + QByteArray::number(r->x * k) + R"(" y=")"
-                       + QByteArray::number(r->y * k) + R"(" width=")"
-                       + QByteArray::number(r->width * k) + R"(" height=")"
-                       + QByteArray::number(r->height * k) + R"("/>)";
-            svg += "</g></svg>";
-            made = platform::Image::withSVGData(svg);
+                drawing->rects.append(QRectF(r->x * k, r->y * k, r->width * k, r->height * k));
+            const double side = symbol->vector->width * k;
+            made = platform::Image::withDrawing(std::move(drawing), QSizeF(side, side));
         }
         ZBarcode_Delete(symbol);
         return made;
