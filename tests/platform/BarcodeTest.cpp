@@ -316,7 +316,7 @@ TEST(Barcode, ASymbologyAndTextIsEncodedOnceForEveryBarcodeOfItOnAnyThread)
     // Sheets are drawn on workers while the window encodes: each text, from any thread,
     // gives its own bars and caption.
     std::vector<QList<QRectF>> bars(8);
-    std::vector<QImage> pictures(8);
+    std::vector<platform::ImagePtr> pictures(8);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([t, &bars, &pictures] {
@@ -325,7 +325,7 @@ TEST(Barcode, ASymbologyAndTextIsEncodedOnceForEveryBarcodeOfItOnAnyThread)
                     Symbology::Code128, QStringLiteral("T%1-%2").arg(t % 4).arg(round % 5));
                 if (round == 19) {
                     bars[t] = barcode->bars();
-                    pictures[t] = drawn(barcode->barcodeImage(), 1);
+                    pictures[t] = barcode->barcodeImage();
                 }
             }
         });
@@ -335,6 +335,8 @@ TEST(Barcode, ASymbologyAndTextIsEncodedOnceForEveryBarcodeOfItOnAnyThread)
         const auto alone =
             Barcode::barcodeWithBarcodeID(Symbology::Code128, QStringLiteral("T%1-4").arg(t % 4));
         EXPECT_EQ(bars[t], alone->bars()) << t;
-        EXPECT_EQ(pictures[t], drawn(alone->barcodeImage(), 1)) << t;
+        // Drawn here: drawing contexts belong to the window's thread.
+        ASSERT_TRUE(pictures[t]);
+        EXPECT_EQ(drawn(pictures[t], 1), drawn(alone->barcodeImage(), 1)) << t;
     }
 }
