@@ -121,10 +121,23 @@ QByteArray logoPNG()
     return data;
 }
 
-// QR codes as vector pictures (one module a point), each distinct text encoded once while
-// it is among the last few hundred.
+// QR codes as vector pictures drawn like the program's barcodes (one module a point), each
+// distinct text encoded once while it is among the last few hundred.
 class QRCodes
 {
+    class Modules : public platform::ImageDrawing
+    {
+    public:
+        QList<QRectF> rects;
+        void draw(QPainter& painter) const override
+        {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawRects(rects.constData(), int(rects.size()));
+        }
+    };
+
 public:
     void clear() { _pictures.clear(); }
     platform::ImagePtr picture(const QString& text)
@@ -150,19 +163,13 @@ private:
                             int(bytes.size()))
                 < ZINT_ERROR
             && ZBarcode_Buffer_Vector(symbol, 0) < ZINT_ERROR && symbol->vector) {
-            // One rectangle a run of modules, as the program's barcodes draw.
+            // One rectangle a run of modules, drawn as the program draws a barcode's bars.
             const double k = double(symbol->width) / symbol->vector->width;
-            const QByteArray side = QByteArray::number(symbol->vector->width * k);
-            QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + side
-                             + R"(" height=")" + side + R"(" viewBox="0 0 )" + side + ' ' + side
-                             + R"("><g fill="#000000">)";
+            auto drawing = std::make_shared<Modules>();
             for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
-                svg += R"(<rect x=")" + QByteArray::number(r->x * k) + R"(" y=")"
-                       + QByteArray::number(r->y * k) + R"(" width=")"
-                       + QByteArray::number(r->width * k) + R"(" height=")"
-                       + QByteArray::number(r->height * k) + R"("/>)";
-            svg += "</g></svg>";
-            made = platform::Image::withSVGData(svg);
+                drawing->rects.append(QRectF(r->x * k, r->y * k, r->width * k, r->height * k));
+            const double side = symbol->vector->width * k;
+            made = platform::Image::withDrawing(std::move(drawing), QSizeF(side, side));
         }
         ZBarcode_Delete(symbol);
         return made;
@@ -316,50 +323,78 @@ void printAllSheets(benchmark::State& state, bool logoAndQRCode)
     recordCounters(state);
 }
 
-// The same sheets by plain QPainter calls: the lines of each label (the empty address line
-// left out), the logo and the record's QR code.
-void printAllSheetsBaseline(benchmark::State& state, bool logoAndQRCode)
+// The same sheets by plain QPainter calls into a PDF at the path: the lines of each label
+// (the empty address line left out), the logo and the record's QR code.
+void printPlainSheets(const QList<QStringList>& rows, const QImage& logo, bool logoAndQRCode,
+                      const QString& path)
 {
-    const qint64 records = state.range(0);
-    QTemporaryDir folder;
-    const QImage logo = QImage::fromData(logoPNG(), "PNG");
-    const QList<QStringList> rows = readAddressFile(records).records();
-    for (auto _ : state) {
-        QRCodes codes;
-        QPdfWriter writer(folder.filePath(QStringLiteral("plain.pdf")));
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                         QMarginsF(), QPageLayout::Point));
-        QPainter painter(&writer);
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPointSizeF(kPointSize);
-        painter.setFont(font);
-        for (qint64 r = 0; r < records; ++r) {
-            const qint64 cell = r % 30;
-            if (r > 0 && cell == 0)
-                writer.newPage();
-            const QPointF origin(kLeft + (cell % 3) * (kLabelWidth + kGap),
-                                 kTop + (cell / 3) * kLabelHeight);
-            const QStringList& f = rows.at(r);
-            QString text = f.at(0) + QLatin1Char('\n') + f.at(1) + QLatin1Char('\n');
-            if (!f.at(2).isEmpty())
-                text += f.at(2) + QLatin1Char('\n');
-            text += f.at(3) + QStringLiteral(", ") + f.at(4) + QLatin1Char(' ') + f.at(5);
-            painter.drawText(kTextBox.translated(origin), Qt::TextWordWrap, text);
-            if (logoAndQRCode) {
-                painter.drawImage(kLogo.translated(origin), logo);
-                if (const auto picture = codes.picture(qrText(f.at(0), f.at(5)))) {
-                    platform::GraphicsContext context(&painter, false);
-                    platform::GraphicsContext::Scope scope(context);
-                    picture->drawInRect(QRectF(origin + kQRCode, picture->size()));
-                }
+    QRCodes codes;
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                     QMarginsF(), QPageLayout::Point));
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(kPointSize);
+    painter.setFont(font);
+    for (qint64 r = 0; r < rows.size(); ++r) {
+        const qint64 cell = r % 30;
+        if (r > 0 && cell == 0)
+            writer.newPage();
+        const QPointF origin(kLeft + (cell % 3) * (kLabelWidth + kGap),
+                             kTop + (cell / 3) * kLabelHeight);
+        const QStringList& f = rows.at(r);
+        QString text = f.at(0) + QLatin1Char('\n') + f.at(1) + QLatin1Char('\n');
+        if (!f.at(2).isEmpty())
+            text += f.at(2) + QLatin1Char('\n');
+        text += f.at(3) + QStringLiteral(", ") + f.at(4) + QLatin1Char(' ') + f.at(5);
+        painter.drawText(kTextBox.translated(origin), Qt::TextWordWrap, text);
+        if (logoAndQRCode) {
+            painter.drawImage(kLogo.translated(origin), logo);
+            if (const auto picture = codes.picture(qrText(f.at(0), f.at(5)))) {
+                platform::GraphicsContext context(&painter, false);
+                platform::GraphicsContext::Scope scope(context);
+                picture->drawInRect(QRectF(origin + kQRCode, picture->size()));
             }
         }
-        painter.end();
     }
-    state.counters["pdf_KiB"] =
-        double(QFile(folder.filePath(QStringLiteral("plain.pdf"))).size()) / 1024.0;
+    painter.end();
+}
+
+void printAllSheetsBaseline(benchmark::State& state, bool logoAndQRCode)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("plain.pdf"));
+    const QImage logo = QImage::fromData(logoPNG(), "PNG");
+    const QList<QStringList> rows = readAddressFile(state.range(0)).records();
+    for (auto _ : state)
+        printPlainSheets(rows, logo, logoAndQRCode, path);
+    state.counters["pdf_KiB"] = double(QFile(path).size()) / 1024.0;
     recordCounters(state);
+}
+
+// What the first case of a process would pay for alone, every later one finding it ready
+// (the fonts read, the first PDF written, the merge's and the pictures' first use, the
+// memory the allocator grows to), paid before it: a sheet of the rich labels printed both
+// ways, unmeasured, before the first case, so that each case measures its own work in
+// whatever order the cases run (alone, in pairs, or shuffled by
+// --benchmark_enable_random_interleaving).
+void warmUp(const benchmark::State&)
+{
+    static bool warm = false;
+    if (warm)
+        return;
+    warm = true;
+    QTemporaryDir folder;
+    {
+        Sheet sheet(30, true);
+        platform::PrintInfo info = sheet.document.printInfo();
+        info.setJobDisposition(platform::PrintInfo::Save);
+        info.setJobSavingPath(folder.filePath(QStringLiteral("sheets.pdf")));
+        sheet.document.runPrintJob(info, false);
+    }
+    printPlainSheets(readAddressFile(30).records(), QImage::fromData(logoPNG(), "PNG"), true,
+                     folder.filePath(QStringLiteral("plain.pdf")));
 }
 
 void BM_PrintSheets(benchmark::State& state)
@@ -381,16 +416,18 @@ void BM_PrintSheetsWithLogoAndQRCode_Baseline(benchmark::State& state)
 
 } // namespace
 
-// Each case beside its baseline, so the two meet the same load.
-BENCHMARK(BM_PrintSheets)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheets_Baseline)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheets)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheets_Baseline)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheets)->Arg(30000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheets_Baseline)->Arg(30000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheetsWithLogoAndQRCode)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheetsWithLogoAndQRCode_Baseline)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheetsWithLogoAndQRCode)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheetsWithLogoAndQRCode_Baseline)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheetsWithLogoAndQRCode)->Arg(30000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintSheetsWithLogoAndQRCode_Baseline)->Arg(30000)->Unit(benchmark::kMillisecond);
+// Each case beside its baseline, so the two meet the same load, both measured warm.
+#define SHEET_CASE(function, records)                                                              \
+    BENCHMARK(function)->Arg(records)->Setup(warmUp)->Unit(benchmark::kMillisecond)
+SHEET_CASE(BM_PrintSheets, 300);
+SHEET_CASE(BM_PrintSheets_Baseline, 300);
+SHEET_CASE(BM_PrintSheets, 3000);
+SHEET_CASE(BM_PrintSheets_Baseline, 3000);
+SHEET_CASE(BM_PrintSheets, 30000);
+SHEET_CASE(BM_PrintSheets_Baseline, 30000);
+SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode, 300);
+SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode_Baseline, 300);
+SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode, 3000);
+SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode_Baseline, 3000);
+SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode, 30000);
+SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode_Baseline, 30000);

@@ -3,6 +3,7 @@
 
 #include "platform/drawing/Barcode.h"
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/drawing/PDFPage.h"
 
 #include <QBuffer>
 #include <QPageSize>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using platform::Barcode;
 using platform::GraphicsContext;
@@ -36,6 +39,71 @@ QImage drawn(const platform::ImagePtr& image, qreal scale)
     GraphicsContext::Scope scope(context);
     image->drawInRect(QRectF(QPointF(0, 0), image->size() * scale));
     return target;
+}
+
+// A PDF of a page with the picture drawn at its own size at (20, 20).
+QByteArray printed(const platform::ImagePtr& image)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(image->size() + QSizeF(40, 40), QPageSize::Point, QString(),
+                                 QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF());
+    QPainter painter(&writer);
+    GraphicsContext context(&painter);
+    GraphicsContext::Scope scope(context);
+    image->drawInRect(QRectF(QPointF(20, 20), image->size()));
+    painter.end();
+    return pdf;
+}
+
+// The picture as it shows on paper.
+QImage onWhite(const QImage& image)
+{
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, image);
+    return paper;
+}
+
+// How many pixels are dark in one picture and light in the other of one size with no pixel
+// a step away that agrees: an edge may fall a device pixel either way, smoothed or not.
+qsizetype differentPixels(const QImage& a, const QImage& b)
+{
+    EXPECT_EQ(a.size(), b.size());
+    const auto dark = [](const QImage& in, int x, int y) { return qGray(in.pixel(x, y)) < 128; };
+    const auto near = [&dark](const QImage& in, int x, int y, bool isDark) {
+        for (int j = std::max(0, y - 1); j <= std::min(in.height() - 1, y + 1); ++j)
+            for (int i = std::max(0, x - 1); i <= std::min(in.width() - 1, x + 1); ++i)
+                if (dark(in, i, j) == isDark)
+                    return true;
+        return false;
+    };
+    qsizetype different = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (!near(b, x, y, dark(a, x, y)) || !near(a, x, y, dark(b, x, y)))
+                ++different;
+    return different;
+}
+
+// The most two pictures of one size differ in a colour or in opacity.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    EXPECT_EQ(a.size(), b.size());
+    int largest = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
 }
 
 } // namespace
@@ -65,7 +133,7 @@ TEST(Barcode, EverySymbologyEncodesOnWholeModules)
         EXPECT_LT(barcode->errorCode(), Barcode::kFirstError);
         const platform::ImagePtr picture = barcode->barcodeImage();
         ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->representationKind(), Image::RepresentationKind::SVG);
+        EXPECT_EQ(picture->representationKind(), Image::RepresentationKind::Drawing);
         EXPECT_EQ(picture->pixelsWide(), 0) << "never a bitmap";
 
         const qreal x = Barcode::moduleWidth(c.symbology);
@@ -189,4 +257,86 @@ TEST(Barcode, TheCaptionIsDrawnCentredUnderTheBars)
     // Capitals and digits of a few points.
     EXPECT_GT(caption.height() / 4.0, 4.0);
     EXPECT_LT(caption.height() / 4.0, 12.0);
+}
+
+TEST(Barcode, PrintedAndStoredItDrawsWhatItsSVGPictureDraws)
+{
+    // Linear codes with their captions, and a postal code of fractional modules.
+    const std::pair<Symbology, const char*> cases[] = {{Symbology::Code128, "ABC123"},
+                                                       {Symbology::EAN, "123456789012"},
+                                                       {Symbology::UPCE, "0123456"},
+                                                       {Symbology::POSTNET, "12345"}};
+    for (const auto& [symbology, text] : cases) {
+        SCOPED_TRACE(text);
+        const auto barcode = Barcode::barcodeWithBarcodeID(symbology, QString::fromLatin1(text));
+        ASSERT_TRUE(barcode->succeeded());
+        const platform::ImagePtr picture = barcode->barcodeImage();
+        const platform::ImagePtr svg = Image::withSVGData(barcode->svgData());
+        ASSERT_TRUE(svg);
+        EXPECT_EQ(picture->size(), svg->size());
+
+        // Printed: vector, and read back at 600 dpi the same bars and caption.
+        const QByteArray pdf = printed(picture);
+        EXPECT_FALSE(pdf.contains("/Subtype /Image") || pdf.contains("/Subtype/Image"));
+        platform::PDFPage::Fault fault;
+        const auto ours = platform::readPDFPage(pdf, &fault);
+        const auto theirs = platform::readPDFPage(printed(svg), &fault);
+        ASSERT_TRUE(ours && theirs);
+        const QImage seen = onWhite(ours->renderToImage(600, 600));
+        const QImage expected = onWhite(theirs->renderToImage(600, 600));
+        EXPECT_LE(differentPixels(seen, expected), 20);
+        // Each bar is dark across its width, and the gap after it light.
+        const qreal k = 600.0 / 72.0;
+        for (const QRectF& bar : barcode->bars()) {
+            const QRectF at = bar.translated(20, 20);
+            const int y = int(at.center().y() * k);
+            EXPECT_LT(qGray(seen.pixel(int(at.left() * k) + 2, y)), 60) << bar.left();
+            EXPECT_LT(qGray(seen.pixel(int(at.right() * k) - 2, y)), 60) << bar.left();
+            EXPECT_GT(qGray(seen.pixel(int(at.right() * k) + 2, y)), 200) << bar.left();
+        }
+
+        // Stored, a barcode is its picture at 72 dpi: the pixels of before, to a level or two
+        // where a postal bar's edge falls inside a pixel.
+        EXPECT_LE(largestDifference(picture->forcedBitmapImageRep(), svg->forcedBitmapImageRep()),
+                  2);
+    }
+}
+
+TEST(Barcode, ASymbologyAndTextIsEncodedOnceForEveryBarcodeOfItOnAnyThread)
+{
+    const auto first = Barcode::barcodeWithBarcodeID(Symbology::Code128, QStringLiteral("K-7"));
+    const auto again = Barcode::barcodeWithBarcodeID(Symbology::Code128, QStringLiteral("K-7"));
+    // The same drawing: its bars shared, not made again; the pictures each their own.
+    EXPECT_EQ(first->bars().constData(), again->bars().constData());
+    EXPECT_NE(first->barcodeImage(), again->barcodeImage());
+    const auto other = Barcode::barcodeWithBarcodeID(Symbology::Code39, QStringLiteral("K-7"));
+    EXPECT_NE(other->bars().constData(), first->bars().constData());
+    EXPECT_NE(other->bars(), first->bars());
+
+    // Sheets are drawn on workers while the window encodes: each text, from any thread,
+    // gives its own bars and caption.
+    std::vector<QList<QRectF>> bars(8);
+    std::vector<platform::ImagePtr> pictures(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t, &bars, &pictures] {
+            for (int round = 0; round < 20; ++round) {
+                const auto barcode = Barcode::barcodeWithBarcodeID(
+                    Symbology::Code128, QStringLiteral("T%1-%2").arg(t % 4).arg(round % 5));
+                if (round == 19) {
+                    bars[t] = barcode->bars();
+                    pictures[t] = barcode->barcodeImage();
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 8; ++t) {
+        const auto alone =
+            Barcode::barcodeWithBarcodeID(Symbology::Code128, QStringLiteral("T%1-4").arg(t % 4));
+        EXPECT_EQ(bars[t], alone->bars()) << t;
+        // Drawn here: drawing contexts belong to the window's thread.
+        ASSERT_TRUE(pictures[t]);
+        EXPECT_EQ(drawn(pictures[t], 1), drawn(alone->barcodeImage(), 1)) << t;
+    }
 }

@@ -61,7 +61,7 @@ TEST(LBBarcodeImage, EveryIdEncodesItsSampleOnWholeModules)
         // wide; every bar edge on a whole module.
         const LBGraphic::ImagePtr picture = barcode->imageOfType(0);
         ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->representationKind(), platform::Image::RepresentationKind::SVG);
+        EXPECT_EQ(picture->representationKind(), platform::Image::RepresentationKind::Drawing);
         const Barcode* library = barcode->barcode();
         ASSERT_TRUE(library);
         EXPECT_EQ(Barcode::moduleWidth(library->symbology()), ids[id].x);

@@ -1,8 +1,12 @@
 #include "platform/drawing/Barcode.h"
 
+#include "platform/drawing/BoundedCache.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMutex>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 
@@ -51,22 +55,36 @@ void appendShortNumber(QByteArray& out, qreal value)
     appendNumber(out, value, std::chars_format::fixed, 2);
 }
 
-// The caption's outline as SVG path data: the glyphs of the font the caption names, at its
-// size in the picture's points, placed by its anchor (1 start, 2 end, else middle) on the
-// baseline. Drawn as a shape, a caption costs what its bars cost: through the SVG
-// renderer, text into a PDF costs many times more, a label at a time. Empty without a
-// font (no GUI application).
-QByteArray captionOutline(const QString& text, qreal x, qreal y, qreal size, int anchor)
+// The coordinate to the hundredth, as it is written out.
+qreal toHundredths(qreal value)
+{
+    QByteArray written;
+    appendShortNumber(written, value);
+    double rounded = value;
+    std::from_chars(written.constData(), written.constData() + written.size(), rounded);
+    return rounded;
+}
+
+// The caption's outline: the glyphs of the font the caption names, at its size in the
+// picture's points, placed by its anchor (1 start, 2 end, else middle) on the baseline,
+// added to `outline` to the hundredth of a point. Drawn as a shape, a caption costs what
+// its bars cost: text into a PDF costs many times more, a label at a time. Nothing without
+// a font (no GUI application).
+void addCaptionOutline(QPainterPath& outline, const QString& text, qreal x, qreal y, qreal size,
+                       int anchor)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QByteArray();
+        return;
+    // Barcodes are encoded on any thread: the font and the glyphs are shared.
+    static QMutex mutex;
+    const QMutexLocker locker(&mutex);
     static const QRawFont face = [] {
         QFont font(QStringLiteral("Helvetica"));
         font.setStyleHint(QFont::SansSerif);
         return QRawFont::fromFont(font);
     }();
     if (!face.isValid())
-        return QByteArray();
+        return;
     // Captions are digits and capitals at a few sizes: each glyph's outline and advance is
     // made once.
     struct Glyph
@@ -105,37 +123,144 @@ QByteArray captionOutline(const QString& text, qreal x, qreal y, qreal size, int
         path.addPath(glyph.outline.translated(pen, y));
         pen += glyph.advance;
     }
-    QByteArray d;
-    d.reserve(path.elementCount() * 14);
-    const auto point = [&d](char command, const QPainterPath::Element& e) {
-        if (command)
-            d += command;
-        else
-            d += ' ';
-        appendShortNumber(d, e.x);
-        d += ' ';
-        appendShortNumber(d, e.y);
+    const auto at = [&path](int i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        return QPointF(toHundredths(e.x), toHundredths(e.y));
     };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo()) {
-            point('M', e);
+            outline.moveTo(at(i));
         } else if (e.isLineTo()) {
-            point('L', e);
+            outline.lineTo(at(i));
         } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-            point('C', e);
-            point(0, path.elementAt(i + 1));
-            point(0, path.elementAt(i + 2));
+            outline.cubicTo(at(i), at(i + 1), at(i + 2));
             i += 2;
         }
     }
-    return d;
 }
 
 struct SymbolDeleter
 {
     void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
 };
+
+// How much the drawings kept take at most, and how long one unused is kept.
+constexpr qint64 kKeptBytes = 8 * 1024 * 1024;
+constexpr qint64 kKeptAgeMs = 10 * 60 * 1000;
+
+} // namespace
+
+// What the library made of a symbology and a text: its verdict and, when it encoded, the
+// bars and the caption's outline in the picture's points. Made once, then only shared.
+class BarcodeDrawing : public ImageDrawing
+{
+public:
+    int errorCode = 0;
+    QString errorText;
+    QSizeF size;
+    int modules = 0;
+    QList<QRectF> bars;
+    QPainterPath caption;
+
+    void draw(QPainter& painter) const override
+    {
+        // Filled the way an SVG renderer fills shapes: smoothed edges, black, no outline.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRects(bars.constData(), int(bars.size()));
+        if (!caption.isEmpty())
+            painter.drawPath(caption);
+    }
+
+    qint64 bytes() const
+    {
+        return qint64(sizeof(*this)) + bars.size() * qint64(sizeof(QRectF))
+               + caption.elementCount() * qint64(sizeof(QPainterPath::Element))
+               + errorText.size() * 2;
+    }
+};
+
+namespace {
+
+// The library's drawing of the text (already what the symbology is given), or its reason
+// for not making one.
+std::shared_ptr<BarcodeDrawing> encode(Barcode::Symbology symbology, const QString& dataString,
+                                       bool* keep)
+{
+    auto drawing = std::make_shared<BarcodeDrawing>();
+    drawing->caption.setFillRule(Qt::WindingFill);
+    const std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    if (!symbol) {
+        *keep = false;
+        drawing->errorCode = ZINT_ERROR_MEMORY;
+        drawing->errorText = QStringLiteral("The barcode library could not start.");
+        return drawing;
+    }
+    *keep = true;
+    symbol->symbology = int(symbology);
+    symbol->input_mode = UNICODE_MODE;
+    symbol->scale = 1.0f;
+    if (isPostal(symbology))
+        symbol->output_options |= COMPLIANT_HEIGHT;
+    const QByteArray text = dataString.toUtf8();
+    int& errorCode = drawing->errorCode;
+    errorCode = ZBarcode_Encode(
+        symbol.get(), reinterpret_cast<const unsigned char*>(text.constData()), int(text.size()));
+    if (errorCode < Barcode::kFirstError) {
+        const int drawn = ZBarcode_Buffer_Vector(symbol.get(), 0);
+        if (drawn >= Barcode::kFirstError || drawn > errorCode)
+            errorCode = drawn;
+    }
+    drawing->errorText = QString::fromUtf8(symbol->errtxt);
+    if (errorCode >= Barcode::kFirstError || !symbol->vector) {
+        if (drawing->errorText.isEmpty())
+            drawing->errorText = QStringLiteral("The text cannot be encoded.");
+        return drawing;
+    }
+
+    // The library's vector units, turned into points.
+    const qreal k = Barcode::moduleWidth(symbology) / kUnitsPerModule;
+    const zint_vector& vector = *symbol->vector;
+    drawing->size = QSizeF(vector.width * k, vector.height * k);
+    if (drawing->size.isEmpty()) {
+        errorCode = ZINT_ERROR_ENCODING_PROBLEM;
+        drawing->errorText = QStringLiteral("The barcode's picture could not be made.");
+        return drawing;
+    }
+    for (const zint_vector_rect* r = vector.rectangles; r; r = r->next)
+        drawing->bars.append(QRectF(r->x * k, r->y * k, r->width * k, r->height * k));
+    for (const zint_vector_string* s = vector.strings; s; s = s->next)
+        addCaptionOutline(drawing->caption,
+                          QString::fromUtf8(reinterpret_cast<const char*>(s->text)), s->x * k,
+                          s->y * k, s->fsize * k, s->halign);
+    drawing->modules = symbol->width;
+    return drawing;
+}
+
+// The drawing of the symbology and text: the one kept, else encoded now and kept.
+std::shared_ptr<const BarcodeDrawing> drawingFor(Barcode::Symbology symbology,
+                                                 const QString& dataString)
+{
+    static QMutex mutex;
+    static BoundedCache<std::shared_ptr<const BarcodeDrawing>> kept(
+        kKeptBytes, kKeptAgeMs,
+        [](const std::shared_ptr<const BarcodeDrawing>& drawing) { return drawing->bytes(); });
+    const QByteArray key = QByteArray::number(int(symbology)) + ':' + dataString.toUtf8();
+    {
+        const QMutexLocker locker(&mutex);
+        if (std::optional<std::shared_ptr<const BarcodeDrawing>> found = kept.find(key))
+            return *found;
+    }
+    bool keep = false;
+    std::shared_ptr<const BarcodeDrawing> made = encode(symbology, dataString, &keep);
+    if (keep) {
+        const QMutexLocker locker(&mutex);
+        kept.insert(key, made);
+    }
+    return made;
+}
 
 } // namespace
 
@@ -161,43 +286,31 @@ void Barcode::setDataString(const QString& dataString)
 {
     _dataString = dataString;
     _picture.reset();
+    _drawing.reset();
     _bars.clear();
     _modules = 0;
-    _errorText.clear();
 
-    const std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
-    if (!symbol) {
-        _errorCode = ZINT_ERROR_MEMORY;
-        _errorText = QStringLiteral("The barcode library could not start.");
+    std::shared_ptr<const BarcodeDrawing> drawing = drawingFor(_symbology, dataString);
+    _errorCode = drawing->errorCode;
+    _errorText = drawing->errorText;
+    if (_errorCode >= kFirstError)
         return;
-    }
-    symbol->symbology = int(_symbology);
-    symbol->input_mode = UNICODE_MODE;
-    symbol->scale = 1.0f;
-    if (isPostal(_symbology))
-        symbol->output_options |= COMPLIANT_HEIGHT;
-    const QByteArray text = dataString.toUtf8();
-    _errorCode = ZBarcode_Encode(
-        symbol.get(), reinterpret_cast<const unsigned char*>(text.constData()), int(text.size()));
-    if (_errorCode < kFirstError) {
-        const int drawn = ZBarcode_Buffer_Vector(symbol.get(), 0);
-        if (drawn >= kFirstError || drawn > _errorCode)
-            _errorCode = drawn;
-    }
-    _errorText = QString::fromUtf8(symbol->errtxt);
-    if (_errorCode >= kFirstError || !symbol->vector) {
-        if (_errorText.isEmpty())
-            _errorText = QStringLiteral("The text cannot be encoded.");
+    _picture = Image::withDrawing(drawing, drawing->size);
+    if (!_picture)
         return;
-    }
+    _bars = drawing->bars;
+    _modules = drawing->modules;
+    _drawing = std::move(drawing);
+}
 
-    // The library's vector units, turned into points, as SVG the picture draws from.
-    const qreal k = moduleWidth(_symbology) / kUnitsPerModule;
-    const zint_vector& vector = *symbol->vector;
-    const qreal width = vector.width * k;
-    const qreal height = vector.height * k;
+QByteArray Barcode::svgData() const
+{
+    if (!_drawing)
+        return QByteArray();
+    const qreal width = _drawing->size.width();
+    const qreal height = _drawing->size.height();
     QByteArray svg;
-    svg.reserve(256 + 80 * 64);
+    svg.reserve(256 + 80 * _drawing->bars.size() + 14 * _drawing->caption.elementCount());
     svg += R"(<svg xmlns="http://www.w3.org/2000/svg" width=")";
     appendNumber(svg, width);
     svg += R"(" height=")";
@@ -207,9 +320,7 @@ void Barcode::setDataString(const QString& dataString)
     svg += ' ';
     appendNumber(svg, height);
     svg += R"("><g fill="#000000">)";
-    for (const zint_vector_rect* r = vector.rectangles; r; r = r->next) {
-        const QRectF bar(r->x * k, r->y * k, r->width * k, r->height * k);
-        _bars.append(bar);
+    for (const QRectF& bar : _drawing->bars) {
         svg += R"(<rect x=")";
         appendNumber(svg, bar.x());
         svg += R"(" y=")";
@@ -220,36 +331,32 @@ void Barcode::setDataString(const QString& dataString)
         appendNumber(svg, bar.height());
         svg += R"("/>)";
     }
-    for (const zint_vector_string* s = vector.strings; s; s = s->next) {
-        const QString caption = QString::fromUtf8(reinterpret_cast<const char*>(s->text));
-        const QByteArray outline =
-            captionOutline(caption, s->x * k, s->y * k, s->fsize * k, s->halign);
-        if (!outline.isEmpty()) {
-            svg += R"(<path d=")";
-            svg += outline;
-            svg += R"("/>)";
-            continue;
+    const QPainterPath& caption = _drawing->caption;
+    if (!caption.isEmpty()) {
+        svg += R"(<path d=")";
+        const auto point = [&svg](char command, const QPainterPath::Element& e) {
+            svg += command;
+            appendShortNumber(svg, e.x);
+            svg += ' ';
+            appendShortNumber(svg, e.y);
+        };
+        for (int i = 0; i < caption.elementCount(); ++i) {
+            const QPainterPath::Element e = caption.elementAt(i);
+            if (e.isMoveTo()) {
+                point('M', e);
+            } else if (e.isLineTo()) {
+                point('L', e);
+            } else if (e.isCurveTo() && i + 2 < caption.elementCount()) {
+                point('C', e);
+                point(' ', caption.elementAt(i + 1));
+                point(' ', caption.elementAt(i + 2));
+                i += 2;
+            }
         }
-        svg += R"(<text x=")";
-        appendNumber(svg, s->x * k);
-        svg += R"(" y=")";
-        appendNumber(svg, s->y * k);
-        svg += R"(" font-family="Helvetica" font-size=")";
-        appendNumber(svg, s->fsize * k);
-        svg += R"(" text-anchor=")";
-        svg += s->halign == 1 ? "start" : s->halign == 2 ? "end" : "middle";
-        svg += R"(">)";
-        svg += caption.toHtmlEscaped().toUtf8();
-        svg += "</text>";
+        svg += R"("/>)";
     }
     svg += "</g></svg>";
-    _modules = symbol->width;
-    _picture = Image::withSVGData(svg);
-    if (!_picture) {
-        _errorCode = ZINT_ERROR_ENCODING_PROBLEM;
-        _errorText = QStringLiteral("The barcode's picture could not be made.");
-        _bars.clear();
-    }
+    return svg;
 }
 
 } // namespace platform

@@ -1,9 +1,12 @@
 #pragma once
 
 // A barcode: a symbology and a text, encoded by the zint library into bars and
-// human-readable text, given as a vector picture (an Image of the SVG kind, never a
-// bitmap) so it prints sharp at any size. One module (the narrowest bar) is exactly
-// moduleWidth() points. Which symbology a graphic asks for and what text it passes are
+// human-readable text, given as a vector picture (an Image of the Drawing kind, never a
+// bitmap) that draws the library's rectangles and the caption's outline straight through
+// the painter, so it prints sharp at any size. One module (the narrowest bar) is exactly
+// moduleWidth() points. Each symbology and text is encoded once while it is in use: a
+// sheet filled record by record, or a design drawn again, takes the drawing it already has
+// (from any thread). Which symbology a graphic asks for and what text it passes are
 // its own rules; this class encodes what it is given and reports the library's verdict.
 
 #include "platform/drawing/Image.h"
@@ -15,6 +18,8 @@
 #include <memory>
 
 namespace platform {
+
+class BarcodeDrawing;
 
 class Barcode
 {
@@ -60,6 +65,9 @@ public:
     // The picture of the last text, nullptr when it was not encoded. Its size in points:
     // the symbol's modules, quiet zones and text, a module being moduleWidth() points.
     ImagePtr barcodeImage() const { return _picture; }
+    // The picture as SVG text, as a file of it would hold it: the bars as rectangles, the
+    // caption as its outline, in the picture's points; empty when it was not encoded.
+    QByteArray svgData() const;
     // The bars in the picture's points (y down), and the symbol's width in modules.
     const QList<QRectF>& bars() const { return _bars; }
     int modules() const { return _modules; }
@@ -79,6 +87,7 @@ private:
     int _errorCode = 0;
     QString _errorText;
     ImagePtr _picture;
+    std::shared_ptr<const BarcodeDrawing> _drawing;
     QList<QRectF> _bars;
     int _modules = 0;
 };

@@ -61,8 +61,22 @@ ImagePtr Image::imageNamed(const QString& name, const QString& bundle)
 
 void Image::drawVectorInRect(QPainter& painter, const QRectF& rect, const QRectF& fromRect) const
 {
-    if (!_vector || _size.isEmpty())
+    if ((!_vector && !_drawing) || _size.isEmpty())
         return;
+    if (_drawing) {
+        // The part shown (the whole picture by default) mapped onto rect, clipped to it
+        // when it is only a part.
+        const QRectF part = fromRect.isEmpty() ? QRectF(QPointF(0, 0), _size) : fromRect;
+        painter.save();
+        if (!fromRect.isEmpty())
+            painter.setClipRect(rect, Qt::IntersectClip);
+        painter.translate(rect.topLeft());
+        painter.scale(rect.width() / part.width(), rect.height() / part.height());
+        painter.translate(-part.topLeft());
+        _drawing->draw(painter);
+        painter.restore();
+        return;
+    }
     if (fromRect.isEmpty()) {
         _vector->render(&painter, rect);
         return;

@@ -681,6 +681,17 @@ ImagePtr Image::withSVGData(const QByteArray& data, QString* error)
     return image;
 }
 
+ImagePtr Image::withDrawing(std::shared_ptr<const ImageDrawing> drawing, const QSizeF& size)
+{
+    if (!drawing || size.isEmpty())
+        return nullptr;
+    auto image = std::make_shared<Image>(Key{});
+    image->_kind = RepresentationKind::Drawing;
+    image->_size = size;
+    image->_drawing = std::move(drawing);
+    return image;
+}
+
 ImagePtr Image::copy() const
 {
     auto image = std::make_shared<Image>(Key{});
@@ -691,6 +702,7 @@ ImagePtr Image::copy() const
     image->_dataRetained = _dataRetained;
     image->_reducedFromData = _reducedFromData;
     image->_vector = _vector;
+    image->_drawing = _drawing;
     image->_pdf = _pdf;
     image->_loadError = _loadError;
     image->_passedItsBound = _passedItsBound;

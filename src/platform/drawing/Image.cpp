@@ -865,7 +865,7 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
         return;
     if (rect.isEmpty())
         return;
-    if (_kind == RepresentationKind::SVG || _pdf) {
+    if (_kind == RepresentationKind::SVG || _kind == RepresentationKind::Drawing || _pdf) {
         QPainter* painter = context->painter();
         context->saveGraphicsState();
         painter->setCompositionMode(operation);

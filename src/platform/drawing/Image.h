@@ -29,6 +29,19 @@ class PDFPicture;
 class Image;
 using ImagePtr = std::shared_ptr<Image>;
 
+// A vector picture made by code rather than read from a file (a barcode's bars and
+// caption): drawn straight through the painter wherever its image is drawn, so it stays
+// vector in printed and exported output with nothing to read or parse on the way. Shared
+// by the images that draw it, so it never changes once made.
+class ImageDrawing
+{
+public:
+    virtual ~ImageDrawing() = default;
+    // Draws the whole picture in its own points (origin at its top-left corner, y down)
+    // into the painter as it is set up; the painter's state is the caller's to keep.
+    virtual void draw(QPainter& painter) const = 0;
+};
+
 class Image : public std::enable_shared_from_this<Image>
 {
     struct Key
@@ -38,7 +51,7 @@ class Image : public std::enable_shared_from_this<Image>
 
 public:
     // What stands behind the picture, so writers can tell a bitmap from a vector original.
-    enum class RepresentationKind { None, Bitmap, PDF, EPS, SVG };
+    enum class RepresentationKind { None, Bitmap, PDF, EPS, SVG, Drawing };
 
     // Reads PNG, JPEG, TIFF (BigTIFF too), GIF, BMP or PSD data (a bitmap), or PDF or EPS
     // data (a vector picture, see below). Returns nullptr and a message in *error for
@@ -105,6 +118,9 @@ public:
     // A vector picture from SVG text, its size in points the view box's (one user unit a
     // point); nullptr and a message in *error when the text is not a drawable SVG.
     static ImagePtr withSVGData(const QByteArray& data, QString* error = nullptr);
+    // A vector picture of that size in points drawn by the drawing (a Drawing kind, with no
+    // bytes); nullptr without a drawing or with an empty size.
+    static ImagePtr withDrawing(std::shared_ptr<const ImageDrawing> drawing, const QSizeF& size);
     // The program's own picture of that name (":/images/<name>.svg", else ".png"), read
     // on first use and kept for the rest of the run; nullptr when there is none. A
     // vector picture stays vector, so it is crisp at any scale; its size in points is the
@@ -252,6 +268,7 @@ private:
     bool _fromLossyData = false;
     bool _reducedFromData = false;
     std::shared_ptr<QSvgRenderer> _vector;
+    std::shared_ptr<const ImageDrawing> _drawing;
     std::shared_ptr<PDFPicture> _pdf;
     QString _loadError;
     bool _passedItsBound = false;
