@@ -105,7 +105,7 @@ TEST(LargeValuesInPieces, BadDigitsAnUnendedValueAndAStoppedSinkEndTheReading)
     for (const qsizetype size : {qsizetype(1), qsizetype(4), qsizetype(64)}) {
         const Split later =
             split("{\n B = <01\n02>; C = (<03\n>);\n ImportTextArray = <zz>; }", size);
-        EXPECT_TRUE(later.error.startsWith(QLatin1String("line 4: "))) << later.error.toStdString();
+        EXPECT_TRUE(later.error.startsWith(QLatin1String("line 5: "))) << later.error.toStdString();
     }
     const Split odd = split("{ ImportTextArray = <012>; }", 4);
     EXPECT_FALSE(odd.read);
