@@ -5,6 +5,7 @@
 #include "document/LBDocument.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/PiecewiseReading.h"
 #include "platform/core/PropertyList.h"
 #include "shapes/ShapeClasses.h"
 
@@ -32,6 +33,13 @@ QVariantList propertyLists(const LBDocument::Layer& graphics)
     return list;
 }
 
+// A graphic made from its dictionary while the text is read (null for one that names no
+// graphic class, logged then).
+bool isGraphic(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<LBGraphicPtr>();
+}
+
 // The graphics a list of property lists describes. An entry that is not a dictionary, or
 // names no graphic class, is left out and logged.
 LBDocument::Layer graphicsOf(const QVariantList& list)
@@ -39,6 +47,11 @@ LBDocument::Layer graphicsOf(const QVariantList& list)
     LBDocument::Layer graphics;
     graphics.reserve(list.size());
     for (const QVariant& entry : list) {
+        if (isGraphic(entry)) {
+            if (LBGraphicPtr graphic = entry.value<LBGraphicPtr>())
+                graphics.append(std::move(graphic));
+            continue;
+        }
         if (entry.typeId() != QMetaType::QVariantMap) {
             qWarning().noquote() << QStringLiteral("Graphics list: an entry that is not a graphic "
                                                    "(%1) is left out")
@@ -139,11 +152,22 @@ QByteArray LBDocument::dataForGraphics(const Pages& pages, const QVariantMap& ot
     return text.text();
 }
 
+// The graphics of "GraphicsList" are made as their dictionaries are read, and the
+// dictionaries dropped: the dictionaries of a big document, all held at once, take far more
+// memory and time (to make, walk and free) than its graphics. graphicsFromDocumentDictionary()
+// takes the graphics so made where the list holds them.
 std::optional<QVariantMap> LBDocument::dictionaryFromDocumentData(const QByteArray& data,
                                                                   platform::Error* error)
 {
+    registerShapeClasses();
     QString reason;
-    const std::optional<QVariant> value = platform::PropertyList::fromText(data, &reason);
+    const std::optional<QVariant> value = platform::propertyListFromText(
+        data, graphicsListKey,
+        [](QVariantMap&& dictionary) {
+            return QVariant::fromValue(
+                LBGraphic::graphicWithPropertyListRepresentation(dictionary));
+        },
+        &reason);
     if (value && value->typeId() == QMetaType::QVariantMap)
         return value->toMap();
     if (value)

@@ -154,6 +154,8 @@ bool LBDocumentReading::readInPieces(platform::WorkProgress& progress, Error* er
     platform::ArchivedStringListReader records;
     platform::PropertyListDataSplitter splitter(
         RecordsKey, [&records](QByteArrayView bytes) { return records.read(bytes); });
+    // The rest is never more than the file, nor than the bound it is held to.
+    splitter.reserveRest(std::min(size, _bound.bytes));
     QByteArray piece(1 << 20, Qt::Uninitialized);
     qint64 done = 0;
     bool refused = false;

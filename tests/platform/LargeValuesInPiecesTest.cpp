@@ -101,6 +101,12 @@ TEST(LargeValuesInPieces, BadDigitsAnUnendedValueAndAStoppedSinkEndTheReading)
     EXPECT_FALSE(bad.read);
     EXPECT_TRUE(bad.error.startsWith(QLatin1String("line 2: ")) && bad.error.contains("data block"))
         << bad.error.toStdString();
+    // Lines inside other data blocks count, whichever pieces they fall in.
+    for (const qsizetype size : {qsizetype(1), qsizetype(4), qsizetype(64)}) {
+        const Split later =
+            split("{\n B = <01\n02>; C = (<03\n>);\n ImportTextArray = <zz>; }", size);
+        EXPECT_TRUE(later.error.startsWith(QLatin1String("line 5: "))) << later.error.toStdString();
+    }
     const Split odd = split("{ ImportTextArray = <012>; }", 4);
     EXPECT_FALSE(odd.read);
     EXPECT_TRUE(odd.error.contains(QLatin1String("odd number"))) << odd.error.toStdString();

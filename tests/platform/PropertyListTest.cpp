@@ -1,4 +1,5 @@
 #include "platform/core/PropertyList.h"
+#include "platform/core/PiecewiseReading.h"
 #include "platform/core/PropertyListTree.h"
 
 #include <QDateTime>
@@ -345,6 +346,42 @@ TEST(PropertyListText, ManyShortKeysAndValuesEachKeepTheirOwn)
     text += "list=" + listText + ");}";
     expected.insert("list", list);
     EXPECT_EQ(parseText(text), expected);
+}
+
+TEST(PropertyListText, ElementsOfTheListKeyAreHandedOnAsTheyAreRead)
+{
+    // The dictionaries in the list and its nested lists, and only those, become what the
+    // reader makes of them, in order; everything else reads as it always does.
+    const QByteArray text = "{ A = ({ N = 0; }); List = ({ N = 1; Inner = ({ N = 9; }); }, "
+                            "({ N = 2; }, x, ({ N = 3; })), <ff>); Z = { List = ({ N = 8; }); }; }";
+    QStringList seen;
+    const auto read = platform::propertyListFromText(
+        text, QStringLiteral("List"), [&seen](QVariantMap&& dictionary) {
+            seen << dictionary.value("N").toString();
+            return QVariant(QStringLiteral("made %1").arg(dictionary.value("N").toString()));
+        });
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(seen, QStringList({"1", "2", "3"}));
+    QVariantMap expected = parseText(text).toMap();
+    expected["List"] = QVariantList{QStringLiteral("made 1"),
+                                    QVariantList{QStringLiteral("made 2"), QStringLiteral("x"),
+                                                 QVariantList{QStringLiteral("made 3")}},
+                                    QByteArray("\xff")};
+    EXPECT_EQ(read->toMap(), expected);
+
+    // A list key whose value is no list hands on nothing; bad text fails as it does alone.
+    seen.clear();
+    const auto plain = platform::propertyListFromText(
+        "{ List = { N = 1; }; }", QStringLiteral("List"), [&seen](QVariantMap&& dictionary) {
+            seen << QStringLiteral("x");
+            return QVariant(dictionary);
+        });
+    EXPECT_TRUE(plain.has_value() && seen.isEmpty());
+    QString error;
+    EXPECT_FALSE(platform::propertyListFromText(
+        "{ List = ({ N = 1; }, ", QStringLiteral("List"),
+        [](QVariantMap&& d) { return QVariant(d); }, &error));
+    EXPECT_EQ(error, textError("{ List = ({ N = 1; }, "));
 }
 
 TEST(PropertyListText, EveryTruncationOfADocumentFailsCleanly)

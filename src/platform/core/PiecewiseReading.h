@@ -18,6 +18,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -38,6 +40,10 @@ public:
     PropertyListDataSplitter(const PropertyListDataSplitter&) = delete;
     PropertyListDataSplitter& operator=(const PropertyListDataSplitter&) = delete;
 
+    // Room for a rest of up to `bytes` (the text's own size, where known), taken at once:
+    // grown a piece at a time, a rest of many megabytes would be moved to larger blocks
+    // again and again, each time into memory never touched before.
+    void reserveRest(qint64 bytes);
     // The next piece of the text. false when the sink stopped, or the value holds something
     // other than hex digits and white space (error() says what and where); nothing more is
     // read then.
@@ -58,6 +64,16 @@ public:
 private:
     std::unique_ptr<Scanner> _scanner;
 };
+
+// PropertyList::fromText() with each dictionary that is an element of the array under the
+// top dictionary's `listKey` (or of an array in it, and so on; not what such a dictionary
+// holds) handed to `element` as soon as it is read, and its place taken by what element()
+// makes of it: a list of thousands of dictionaries (a document's graphics) never stands
+// whole in memory beside what is made of them.
+using PropertyListElementReader = std::function<QVariant(QVariantMap&& dictionary)>;
+std::optional<QVariant> propertyListFromText(const QByteArray& text, const QString& listKey,
+                                             const PropertyListElementReader& element,
+                                             QString* error = nullptr);
 
 class ArchivedStringListReader
 {

@@ -284,6 +284,14 @@ public:
         : _begin(text.constData()), _p(_begin), _end(_begin + text.size())
     {}
 
+    // The dictionaries in the arrays under the top dictionary's `key` go to `element` as
+    // they are read.
+    void setElementReader(const QString& key, const PropertyListElementReader& element)
+    {
+        _elementKey = &key;
+        _element = &element;
+    }
+
     std::optional<QVariant> read(QString* error)
     {
         std::optional<QVariant> result = readDocument();
@@ -399,9 +407,12 @@ private:
                                     .arg(PropertyList::MaximumDepth));
             const char* open = _p++;
             QVariantMap map;
+            // What a dictionary holds is never an element, whatever it is in.
+            const bool element = std::exchange(_inElements, false);
             if (!readDictionaryBody(map, depth + 1, open))
                 return false;
-            out = std::move(map);
+            _inElements = element;
+            out = element ? (*_element)(std::move(map)) : QVariant(std::move(map));
             return true;
         }
         case '(': {
@@ -512,7 +523,10 @@ private:
                 // take the place of this one.
                 entry = entries.emplace_hint(entries.end(), std::piecewise_construct,
                                              std::forward_as_tuple(*key), std::tuple<>());
-                if (!readValue(entry->second, depth))
+                _inElements = _elementKey && depth == 1 && *_p == '(' && *key == *_elementKey;
+                const bool read = readValue(entry->second, depth);
+                _inElements = false;
+                if (!read)
                     return false;
             } else {
                 Scalar value;
@@ -826,6 +840,10 @@ private:
     const char* _p;
     const char* _end;
     QString _error;
+    const QString* _elementKey = nullptr;
+    const PropertyListElementReader* _element = nullptr;
+    // Reading the arrays under the element key (not what their dictionaries hold).
+    bool _inElements = false;
     SpellingTable<QString> _keys{_begin, size_t(_end - _begin)};
     // Values: strings by their spelling within the quotes or without, data by theirs
     // within the brackets.
@@ -2050,6 +2068,15 @@ std::optional<QVariant> PropertyList::fromText(const QByteArray& text, QString* 
     return TextReader(text).read(error);
 }
 
+std::optional<QVariant> propertyListFromText(const QByteArray& text, const QString& listKey,
+                                             const PropertyListElementReader& element,
+                                             QString* error)
+{
+    TextReader reader(text);
+    reader.setElementReader(listKey, element);
+    return reader.read(error);
+}
+
 std::optional<PropertyListTree> PropertyListTree::fromXml(const QByteArray& xml, QString* error)
 {
     {
@@ -2416,6 +2443,20 @@ struct PropertyListDataSplitter::Scanner
             // Up to the value, or to the end of the piece, kept as it is.
             const char* from = p;
             for (; p < end && state != State::Value; ++p) {
+                if (state == State::OtherData) {
+                    // Most of a document's bytes: passed over to the block's end at once.
+                    const char* close =
+                        static_cast<const char*>(std::memchr(p, '>', size_t(end - p)));
+                    const char* last = close ? close : end;
+                    line += std::count(p, last, '\n');
+                    if (!close) {
+                        p = end;
+                        break;
+                    }
+                    p = close; // the loop goes past it
+                    state = State::Between;
+                    continue;
+                }
                 const char c = *p;
                 if (c == '\n')
                     ++line;
@@ -2546,8 +2587,17 @@ bool PropertyListDataSplitter::finish()
     return true;
 }
 
+void PropertyListDataSplitter::reserveRest(qint64 bytes)
+{
+    if (bytes > _scanner->rest.capacity())
+        _scanner->rest.reserve(bytes);
+}
+
 QByteArray PropertyListDataSplitter::takeRest()
 {
+    // Room reserved for a rest that the handed-on value made small is given back.
+    if (_scanner->rest.capacity() > 2 * _scanner->rest.size())
+        _scanner->rest.squeeze();
     return std::exchange(_scanner->rest, QByteArray());
 }
 
