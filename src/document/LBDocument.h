@@ -267,8 +267,9 @@ public:
     static QByteArray dataForGraphics(const Pages& pages, const QVariantMap& otherEntries = {});
     // Codes of LBDocumentErrorDomain.
     enum ReadError : int { NotAPropertyListError = 1, NotADictionaryError = 2 };
-    // The dictionary the text holds; nullopt and the error for text that is not a
-    // property list holding a dictionary.
+    // The dictionary the text holds, its "GraphicsList" already made into graphics (each
+    // made as it is read, for graphicsFromDocumentDictionary() to take); nullopt and the
+    // error for text that is not a property list holding a dictionary.
     static std::optional<QVariantMap> dictionaryFromDocumentData(const QByteArray& data,
                                                                  platform::Error* error = nullptr);
     // The graphics of the dictionary's "GraphicsList": flat, pages of layers, or pages of
