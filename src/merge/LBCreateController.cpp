@@ -210,6 +210,13 @@ void LBCreateController::observe()
                                                 if (_mainView && _mainView->parentWidget())
                                                     refreshRenderingView();
                                             }));
+    // What the design's views redraw for (pictures prepared on a worker arriving among
+    // them), the sheets showing it redraw for too.
+    _observers.push_back(
+        center.addObserver(LBRedrawGraphicViews, nullptr, [this](const platform::Notification& n) {
+            if (_mainView && _mainView->parentWidget() && n.object && n.object == document())
+                refreshRenderingView();
+        }));
     _observers.push_back(
         center.addObserver(MePersonChangedNotification, nullptr,
                            [this](const platform::Notification&) { mePersonChanged(); }));

@@ -477,6 +477,8 @@ TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
     const Case cases[] = {
         {"Cancel", platform::Alert::ThirdButtonReturn, false},
         {"Save Anyway", platform::Alert::SecondButtonReturn, false},
+        {"Save As onto its own file, then Cancel", platform::Alert::ThirdButtonReturn, true},
+        {"Save As onto its own file, then Save Anyway", platform::Alert::SecondButtonReturn, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);

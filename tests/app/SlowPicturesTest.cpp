@@ -7,6 +7,7 @@
 
 #include "KeyboardSteps.h"
 #include "WaitFor.h"
+#include "merge/LBCreateController.h"
 #include "platform/drawing/PicturePreparation.h"
 #include "platform/ui/ProgressWindow.h"
 
@@ -93,6 +94,8 @@ TEST_F(SlowPictures, EndlessPostScriptCostsOneLimitPlacedSavedAndOpenedAgain)
         EXPECT_EQ(sheets.last(),
                   QStringLiteral("Preparing the picture \u201c%1\u201d\u2026").arg(name));
         ASSERT_TRUE(waitFor([&] { return layer().size() == before + 1; })) << "never placed";
+        // Selected once placed, alone, as any picture placed.
+        EXPECT_EQ(canvas()->selectedGraphics(false), QList<LBGraphicPtr>{layer().first()});
     }
     EXPECT_TRUE(markedWithTheReason(layer()));
     EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 3);
@@ -154,6 +157,11 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
     window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
     ASSERT_NE(window, nullptr);
     runPostedEvents();
+    // Its preview has drawn the sheets once, the pictures awaiting.
+    auto* preview = dynamic_cast<LBCreateController*>(window->createController());
+    ASSERT_NE(preview, nullptr) << "the window opened in design";
+    ASSERT_TRUE(waitFor([&] { return preview->sheetsDrawnCount() > 0; })) << "no sheet drawn";
+    const qint64 drawnAwaiting = preview->sheetsDrawnCount();
     ASSERT_EQ(layer().size(), 3);
     for (const LBGraphicPtr& graphic : layer()) {
         const platform::ImagePtr picture = graphic->imageOfType(LBGraphic::FillImageType);
@@ -161,6 +169,9 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
         EXPECT_TRUE(picture->isAwaitingPreparation());
     }
     ASSERT_TRUE(waitFor([&] { return markedWithTheReason(layer()); }));
+    // And draws them again as they came.
+    EXPECT_TRUE(waitFor([&] { return preview->sheetsDrawnCount() > drawnAwaiting; }))
+        << "the preview still shows the pictures awaiting";
     EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 3);
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();

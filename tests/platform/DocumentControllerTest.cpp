@@ -101,6 +101,8 @@ protected:
         types.read = [this](const QString& path, const QString& type,
                             platform::Error* error) -> std::unique_ptr<platform::Document> {
             reads << path;
+            if (duringRead)
+                duringRead();
             if (path.contains(QLatin1String("broken"))) {
                 platform::Error::fail(error, QStringLiteral("Test"), 1, QStringLiteral("broken"));
                 return nullptr;
@@ -135,7 +137,16 @@ protected:
     QStringList asked;
     QStringList reasons;
     QList<int> answers;
+    std::function<void()> duringRead;
 };
+
+// What another program does to a file: saves more into it.
+void appendTo(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write("saved by another program\n"), 25);
+}
 
 } // namespace
 
@@ -242,6 +253,55 @@ TEST_F(DocumentControllerTest, ReviewAsksEachEditedDocumentAndCancelStops)
         EXPECT_EQ(*result, c.terminates);
         EXPECT_EQ(asked.size(), c.questions);
         EXPECT_EQ(first->saves, c.saves);
+    }
+}
+
+TEST_F(DocumentControllerTest, AFileSavedByAnotherProgramWhileItIsReadIsReadAgain)
+{
+    QTemporaryDir folder;
+    struct Case
+    {
+        const char* file;
+        int savesMeanwhile; // by another program, one in each reading
+        int readings;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"Calm.card", 0, 1, true},
+        {"Once.card", 1, 2, true},
+        {"Busy.card", 100, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder.filePath(QLatin1String(c.file));
+        ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+        int saves = c.savesMeanwhile;
+        duringRead = [&] {
+            if (saves-- > 0)
+                appendTo(path);
+        };
+        reads.clear();
+        asked.clear();
+        reasons.clear();
+        platform::Error error;
+        platform::Document* opened = controller().openDocumentWithContentsOfFile(path, &error);
+        EXPECT_EQ(reads.size(), c.readings);
+        if (c.opens) {
+            ASSERT_NE(opened, nullptr) << error.description.toStdString();
+            // What it read is what is there: nothing another program saved is unknown to it.
+            EXPECT_FALSE(opened->fileWasChangedByAnotherProgram());
+            EXPECT_TRUE(asked.isEmpty());
+        } else {
+            EXPECT_EQ(opened, nullptr);
+            EXPECT_EQ(asked, QStringList{QStringLiteral("The document \u201c%1\u201d could not "
+                                                        "be opened.")
+                                             .arg(QLatin1String(c.file))});
+            EXPECT_EQ(reasons, QStringList{QStringLiteral("\u201c%1\u201d kept changing while "
+                                                          "it was read: another application is "
+                                                          "saving it. Open it again once it is "
+                                                          "saved.")
+                                               .arg(QLatin1String(c.file))});
+        }
     }
 }
 
@@ -400,6 +460,21 @@ TEST_F(LongOpenTest, TheProgressMovesToAWindowOfItsOwnWhenItsWindowClosesAndTheF
     EXPECT_NE(told.first().first, nullptr);
     EXPECT_EQ(controller().documents().size(), 1);
     EXPECT_EQ(progressDialog(), nullptr);
+}
+
+TEST_F(LongOpenTest, AFileSavedByAnotherProgramWhileAWorkerReadsItIsReadAgain)
+{
+    controller().openDocumentWithContentsOfFile(path(), nullptr, request(&window));
+    ASSERT_TRUE(waitFor([&] { return control->running.load(); }));
+    appendTo(path());
+    control->release = true;
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); })) << "the open did not end";
+    EXPECT_EQ(control->reads, 2);
+    ASSERT_EQ(told.size(), 1);
+    ASSERT_NE(told.first().first, nullptr);
+    EXPECT_FALSE(told.first().first->fileWasChangedByAnotherProgram());
+    EXPECT_EQ(controller().documents().size(), 1);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(LongOpenTest, AReadingThatFailsIsReportedWithItsReason)

@@ -99,6 +99,55 @@ public:
     QStringList writtenTypes;
 };
 
+// What another program does to a note: saves its own text into it.
+void saveAsAnotherProgram(const QString& note, const QByteArray& text)
+{
+    QFile file(note + "/text");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+// A note read again in the two steps of a long reading; another program may save it while
+// it reads.
+class NoteReading : public platform::DocumentReading
+{
+public:
+    NoteReading(const QString& path, std::function<void()> meanwhile)
+        : _path(path), _meanwhile(std::move(meanwhile))
+    {}
+    bool read(platform::WorkProgress&, Error* error) override
+    {
+        const QByteArray before = bytesOf(_path + "/text");
+        if (_meanwhile)
+            _meanwhile();
+        text = before;
+        return before.isEmpty() ? Error::fail(error, QStringLiteral("Notes"), 1, "No text.") : true;
+    }
+    std::unique_ptr<Document> makeDocument(Error*) override { return nullptr; }
+    QByteArray text;
+
+private:
+    QString _path;
+    std::function<void()> _meanwhile;
+};
+
+class RereadNoteDocument : public NoteDocument
+{
+public:
+    std::unique_ptr<platform::DocumentReading> beginReverting(const QString& path,
+                                                              const QString&) override
+    {
+        return std::make_unique<NoteReading>(path, meanwhile);
+    }
+    bool revertWithReading(platform::DocumentReading& reading, Error*) override
+    {
+        text = static_cast<NoteReading&>(reading).text;
+        updateChangeCount(ChangeCleared);
+        return true;
+    }
+    std::function<void()> meanwhile;
+};
+
 class DocumentFiles : public ::testing::Test
 {
 protected:
@@ -234,6 +283,30 @@ TEST_F(DocumentFiles, ASaveSwapsTheNewFileInAndAFailedOneLeavesTheOld)
     EXPECT_EQ(alerts.size(), 2);
     EXPECT_TRUE(
         alerts.last().startsWith("The document \u201cNotes.note\u201d could not be reverted."));
+}
+
+TEST_F(DocumentFiles, RevertTakesInAnotherProgramsSaveButNotOneMadeWhileItReads)
+{
+    RereadNoteDocument document;
+    document.text = "ours";
+    const QString file = path("Notes.note");
+    Error error;
+    ASSERT_TRUE(document.saveToFile(file, "Note", Document::SaveAsOperation, &error));
+    EXPECT_FALSE(document.fileWasChangedByAnotherProgram());
+
+    saveAsAnotherProgram(file, "theirs");
+    EXPECT_TRUE(document.fileWasChangedByAnotherProgram());
+    // Read again, their text is what the document has: nothing of theirs to ask about.
+    document.revertDocumentToSaved();
+    EXPECT_EQ(document.text, "theirs");
+    EXPECT_FALSE(document.fileWasChangedByAnotherProgram());
+
+    // Saved again while the reading runs: what it read is not what is there.
+    document.meanwhile = [&file] { saveAsAnotherProgram(file, "theirs, later"); };
+    document.revertDocumentToSaved();
+    EXPECT_EQ(document.text, "theirs");
+    EXPECT_TRUE(document.fileWasChangedByAnotherProgram());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentFiles, ASaveReplacesOnlyItsOwnFileAndLeavesNothingBehind)
@@ -644,6 +717,42 @@ TEST_F(DocumentFiles, TheFileDialogTakesPackagesAsDocuments)
     EXPECT_EQ(fresh.result(), QDialog::Accepted);
     EXPECT_EQ(fresh.selectedDocumentPaths(), QStringList{path("New.txt.quarnlb")});
     EXPECT_EQ(asked.size(), 2) << "nothing to replace, nothing asked";
+}
+
+TEST_F(DocumentFiles, TheSavePanelAsksOnItselfBeforeReplacingAndNamesTheFileAsItIs)
+{
+    const QString name = QStringLiteral("Budget <b>2027<b> & co.quarnlb");
+    writeNote(name, "kept");
+    platform::DocumentFileDialog save(nullptr, platform::DocumentFileDialog::Save, {"quarnlb"});
+    struct Case
+    {
+        int answer;
+        bool replaces;
+    };
+    for (const Case c : {Case{platform::Alert::SecondButtonReturn, false},
+                         Case{platform::Alert::FirstButtonReturn, true}}) {
+        SCOPED_TRACE(c.answer);
+        QList<const QWidget*> on;
+        QStringList asked;
+        QStringList buttons;
+        platform::Alert::setResponder([&](const platform::Alert& alert, QWidget* window) {
+            on.append(window);
+            asked.append(alert.messageText);
+            buttons = alert.buttons;
+            return platform::Alert::Response{c.answer, false};
+        });
+        save.setDirectory(path(""));
+        save.selectFile(QStringLiteral("Budget <b>2027<b> & co"));
+        static_cast<QDialog&>(save).accept(); // as its Save button does
+        EXPECT_EQ(asked, QStringList{QStringLiteral("\u201c%1\u201d already exists. Do you want "
+                                                    "to replace it?")
+                                         .arg(name)});
+        EXPECT_EQ(on, QList<const QWidget*>{&save});
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("Replace"), QStringLiteral("Cancel")}));
+        EXPECT_EQ(save.result() == QDialog::Accepted, c.replaces);
+        EXPECT_EQ(save.selectedDocumentPaths(),
+                  c.replaces ? QStringList{path(name)} : QStringList());
+    }
 }
 
 TEST_F(DocumentFiles, WhatTheOpenDialogChoseIsKnownWhenItIsAccepted)

@@ -503,16 +503,21 @@ void Document::revertDocumentToSaved()
 {
     if (_fileName.isNull())
         return;
+    // Taken before the reading: a change saved while it reads is one it has not read.
+    ItemStamp stamp = ItemStamp::ofItem(_fileName);
     std::unique_ptr<DocumentReading> reading = beginReverting(_fileName, _fileType);
     Error error;
     if (reading && reading->isLong()) {
         QPointer<Document> self(this);
         DocumentController::sharedDocumentController().runReverting(
-            this, std::move(reading), [self](DocumentReading& read, const Error& readError) {
+            this, std::move(reading), [self, stamp](DocumentReading& read, const Error& readError) {
                 Error failure = readError;
-                if (!self
-                    || (failure.description.isEmpty() && self->revertWithReading(read, &failure)))
+                if (!self)
                     return;
+                if (failure.description.isEmpty() && self->revertWithReading(read, &failure)) {
+                    self->_fileStamp = stamp;
+                    return;
+                }
                 // A reading the user cancelled leaves the document as it was, and says
                 // nothing.
                 if (failure.domain != CancelledErrorDomain)
@@ -526,6 +531,8 @@ void Document::revertDocumentToSaved()
                 : revertToContentsOfFile(_fileName, _fileType, &error);
     if (!reverted)
         presentError(Failure::Reverting, error);
+    else if (reading)
+        _fileStamp = std::move(stamp);
 }
 
 void Document::runSavePanel(const QString& proposedPath, std::function<void(const QString&)> didEnd)

@@ -94,6 +94,18 @@ private:
     std::unique_ptr<Document> _document;
 };
 
+// How many times a file another program saves while it is read is read in all, before
+// the open gives up.
+constexpr int MostReadings = 3;
+
+Error keptChanging(const QString& path)
+{
+    return Error{QStringLiteral("DocumentErrorDomain"), 0,
+                 dialogString("\u201c%1\u201d kept changing while it was read: another "
+                              "application is saving it. Open it again once it is saved.")
+                     .arg(QFileInfo(path).fileName())};
+}
+
 // The window a sheet goes on: the given one's, while it is shown.
 QWidget* shownWindow(QWidget* window)
 {
@@ -112,6 +124,8 @@ struct DocumentController::Operation
     quint64 number = 0;
     // An open: the file, its reading and the requests for it.
     QString path;
+    ItemStamp stamp; // the file just before it was read
+    int readings = 1;
     std::unique_ptr<DocumentReading> reading;
     QList<OpenRequest> requests;
     // A save or a revert: the document, its writing or reading, and who learns the end.
@@ -342,11 +356,15 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
                     dialogString("The file is not of a type this program opens."));
     if (!failure.description.isEmpty())
         return endOpen(path, nullptr, false, failure, {request}, error);
+    // Taken before the reading opens the file: what another program saves while it is
+    // read makes what was read out of date, and it is read again.
+    ItemStamp stamp = ItemStamp::ofItem(path);
     std::unique_ptr<DocumentReading> reading = readingOfFile(path, type);
     if (reading->isLong()) {
         auto* opening = new Operation;
         opening->kind = Operation::Kind::Open;
         opening->path = path;
+        opening->stamp = std::move(stamp);
         opening->reading = std::move(reading);
         opening->requests = {request};
         DocumentReading* read = opening->reading.get();
@@ -362,7 +380,14 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
         return nullptr;
     }
     WorkProgress progress;
-    const bool read = reading->read(progress, &failure);
+    bool read = reading->read(progress, &failure);
+    for (int readings = 1; read && ItemStamp::ofItem(path) != stamp; ++readings) {
+        if (readings == MostReadings)
+            return endOpen(path, nullptr, false, keptChanging(path), {request}, error);
+        stamp = ItemStamp::ofItem(path);
+        reading = readingOfFile(path, type);
+        read = reading->read(progress, &failure);
+    }
     return endOpen(path, reading.get(), read, failure, {request}, error);
 }
 
@@ -440,8 +465,17 @@ void DocumentController::operationEnded(Operation* operation)
     if (stopped) {
         ended->tellStopped();
     } else if (ended->isOpen()) {
-        endOpen(ended->path, ended->reading.get(), ended->done, ended->error, ended->requests,
-                nullptr);
+        const bool changed = ended->done && ItemStamp::ofItem(ended->path) != ended->stamp;
+        if (changed && ended->readings < MostReadings) {
+            // Saved by another program while it was read: read again, for every request.
+            for (const OpenRequest& request : std::as_const(ended->requests))
+                openDocumentWithContentsOfFile(ended->path, nullptr, request);
+            if (Operation* again = openingForFileName(ended->path))
+                again->readings = ended->readings + 1;
+        } else {
+            endOpen(ended->path, changed ? nullptr : ended->reading.get(), ended->done && !changed,
+                    changed ? keptChanging(ended->path) : ended->error, ended->requests, nullptr);
+        }
     } else if (ended->kind == Operation::Kind::Save && ended->didWrite) {
         ended->didWrite(ended->done ? Error() : ended->failure());
     } else if (ended->kind == Operation::Kind::Revert && ended->didRead) {

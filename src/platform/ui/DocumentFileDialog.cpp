@@ -2,14 +2,15 @@
 
 #include "platform/core/FileOperations.h"
 #include "platform/core/Strings.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QUrl>
@@ -287,25 +288,38 @@ void DocumentFileDialog::choose(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
+    const auto chosen = [](DocumentFileDialog& dialog, const QStringList& what) {
+        dialog._chosen = what;
+        // Past QFileDialog's own acceptance, which would browse into a folder.
+        dialog.QDialog::accept();
+    };
     if (_mode == Save && QFileInfo::exists(paths.first())) {
         const QString path = paths.first();
-        const bool replace =
-            _replaceQuestion
-                ? _replaceQuestion(path)
-                : QMessageBox::question(this, QString(),
-                                        LocalizedString(QStringLiteral("\u201c%1\u201d already "
-                                                                       "exists. Do you want to "
-                                                                       "replace it?"),
-                                                        QStringLiteral("DialogStrings"))
-                                            .arg(QFileInfo(path).fileName()),
-                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                      == QMessageBox::Yes;
-        if (!replace)
+        if (_replaceQuestion) {
+            if (_replaceQuestion(path))
+                chosen(*this, paths);
             return;
+        }
+        // A sheet on the panel, answered later: the window goes on answering meanwhile, and
+        // the name is shown as the plain text it is.
+        const auto string = [](const char* key) {
+            return LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+        };
+        Alert alert;
+        alert.style = Alert::Warning;
+        alert.messageText = string("\u201c%1\u201d already exists. Do you want to replace it?")
+                                .arg(QFileInfo(path).fileName());
+        alert.buttons = {string("Replace"), string("Cancel")};
+        alert.cancelButton = 1;
+        QPointer<DocumentFileDialog> self(this);
+        alert.beginSheetModalForWindow(
+            this, [self, paths, chosen](const Alert::Response& response) {
+                if (self && response.returnCode == Alert::FirstButtonReturn)
+                    chosen(*self, paths);
+            });
+        return;
     }
-    _chosen = paths;
-    // Past QFileDialog's own acceptance, which would browse into a folder.
-    QDialog::accept();
+    chosen(*this, paths);
 }
 
 void DocumentFileDialog::accept()
