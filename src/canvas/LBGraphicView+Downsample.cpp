@@ -21,13 +21,16 @@ namespace {
 const QString kImageQuality = QStringLiteral("Image Quality");
 constexpr qint64 kDownsampleQuality = 300;
 
-// Sets the "Image Quality" setting and the resolution pictures are drawn at, and has every
-// document follow.
-void setImageQuality(qint64 dpi)
+// Sets the "Image Quality" setting and the resolution pictures are drawn at; every document
+// follows when told to. The setting put back afterwards is not announced: the documents
+// would downsample their pictures again into new working files, leaving the saved ones,
+// and mark themselves changed right after the save.
+void setImageQuality(qint64 dpi, bool announce)
 {
     platform::UserDefaults::standardUserDefaults().setInteger(dpi, kImageQuality);
     LBProcessState::setImageDisplayResolution(dpi);
-    platform::NotificationCenter::defaultCenter().post(LBImageQualityChanged);
+    if (announce)
+        platform::NotificationCenter::defaultCenter().post(LBImageQualityChanged);
 }
 
 QString canonicalFolder(const QString& path)
@@ -61,7 +64,7 @@ LBGraphicView::DownsampleReport LBGraphicView::applyDestructiveDownsample(bool s
         return report;
     const qint64 quality =
         platform::UserDefaults::standardUserDefaults().integerForKey(kImageQuality);
-    setImageQuality(kDownsampleQuality);
+    setImageQuality(kDownsampleQuality, true);
 
     // The swap waits for the save to complete: a failed save swaps nothing.
     auto saved = std::make_shared<std::optional<bool>>();
@@ -76,23 +79,26 @@ LBGraphicView::DownsampleReport LBGraphicView::applyDestructiveDownsample(bool s
             if (p.isEmpty())
                 continue;
             ++report.found;
-            const QFileInfo original(p);
-            // Only files of the saved package are touched.
-            if (package.isEmpty() || canonicalFolder(original.absolutePath()) != package)
+            // Only files of the saved package are touched. A graphic may still name the
+            // working copy its picture was saved from (a save in place goes through one):
+            // the package's file of that name is the picture saved.
+            if (package.isEmpty())
                 continue;
-            const QString q =
-                QDir(original.absolutePath()).filePath(QStringLiteral("D") + original.fileName());
-            if (!QFileInfo(q).isFile())
+            const QString name = QFileInfo(p).fileName();
+            const QString member = QDir(package).filePath(name);
+            const QString q = QDir(package).filePath(QStringLiteral("D") + name);
+            if (!QFileInfo(member).isFile() || !QFileInfo(q).isFile())
                 continue;
             // One rename replaces the original, so the picture is never missing.
-            if (std::rename(QFile::encodeName(q).constData(),
-                            QFile::encodeName(original.absoluteFilePath()).constData())
-                == 0)
+            if (std::rename(QFile::encodeName(q).constData(), QFile::encodeName(member).constData())
+                == 0) {
                 ++report.downsampled;
+                graphic->updateImageFileName(member, LBGraphic::FillImageType);
+            }
         }
     }
 
-    setImageQuality(quality);
+    setImageQuality(quality, false);
     if (showReport) {
         platform::Alert alert;
         alert.messageText = downsampleReportText(report.found, report.downsampled);

@@ -6,6 +6,7 @@
 #include "canvas/LBGraphicView.h"
 
 #include "canvas/LBGraphicViewTracker.h"
+#include "canvas/LBTextView.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
@@ -264,6 +265,14 @@ void LBGraphicView::mouseDown(QMouseEvent* event, int clickCount)
         if (edited && hit.get() == edited
             && edited->hitTest(p, false, _shapeGraphicForCrop.get())) {
             if (auto* box = dynamic_cast<LBTextArea*>(edited); box && box->textEditor()) {
+                // A counter clicked where the editor does not take the press itself opens
+                // its sheet, as a click on it in the editor does.
+                if (auto* editor = qobject_cast<LBTextView*>(box->textEditor())) {
+                    const platform::Range field =
+                        editor->fieldAtPoint(editor->convertPointFromSuperview(event->position()));
+                    if (!field.isEmpty() && openCounterSheetForEditedField(field))
+                        return;
+                }
                 const qsizetype length = box->contents() ? box->contents()->length() : 0;
                 box->textEditor()->setSelectedRange(platform::Range(length, 0));
                 box->textEditor()->setFocus();

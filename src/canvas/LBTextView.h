@@ -45,6 +45,9 @@ public:
     // The field list of the selection (LBFieldRangeData); null when it holds no field.
     QByteArray fieldRangeDataForPasteboard() const;
 
+    // The field whose glyphs lie under the point (view coordinates); empty for none.
+    platform::Range fieldAtPoint(const QPointF& viewPoint) const;
+
     bool keyWasPressed() const { return _keyWasPressed; }
     bool doingDrop() const { return _doingDrop; }
 
@@ -73,8 +76,6 @@ private:
     void updateSelection(const platform::Notification& notification);
     // Selects range without the field check.
     void selectUnchecked(const platform::Range& range);
-    // The field whose glyphs lie under the point (view coordinates); empty for none.
-    platform::Range fieldAtPoint(const QPointF& viewPoint) const;
 
     bool _checkSelection = true;
     bool _keyWasPressed = false;

@@ -189,8 +189,8 @@ public:
     // Insert > Text Box by its keys, its text made of the pieces in turn: a field of the
     // fields drawer's Misc list (the counters and imported columns among them), put in with
     // its Insert button; a line break ("\n") typed as Return; any other text typed. The edit
-    // ends with a click beside the label.
-    bool addTextBox(const QStringList& pieces)
+    // ends with a click beside the label, unless the box is to stay edited.
+    bool addTextBox(const QStringList& pieces, bool endEditing = true)
     {
         const qsizetype before = layer().size();
         type(Qt::Key_T, Qt::ControlModifier);
@@ -219,7 +219,7 @@ public:
             runPostedEvents();
         }
         step(QStringLiteral("text-box-editing"));
-        return endTextEditing();
+        return !endEditing || endTextEditing();
     }
 
     // A click beside the label ends the text edit.

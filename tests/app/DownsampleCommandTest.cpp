@@ -8,6 +8,7 @@
 
 #include "platform/core/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -95,4 +96,43 @@ TEST_F(DownsampleCommand, ADesignWithoutAFileIsSavedFirst)
     const QString file = photo->imageFilePathOfType(LBGraphic::FillImageType);
     EXPECT_TRUE(file.startsWith(saved)) << file.toStdString();
     EXPECT_EQ(widthOf(file), 250);
+}
+
+// A design saved where it was opened, a picture placed since: the command saves it in place
+// first, replaces the package's file of the picture by the reduced one and says so; the
+// document is left saved, the package keeps its form, and opened again it holds the reduced
+// picture only.
+TEST_F(DownsampleCommand, ASavedDesignKeepsTheReducedPictureInItsPackage)
+{
+    openDocument();
+    enterDesign();
+    const QString saved = document->fileName();
+    ASSERT_TRUE(QFileInfo(saved).isDir());
+    ASSERT_NE(insertPicture(1200), nullptr);
+    answerAlerts({platform::Alert::FirstButtonReturn});
+    ASSERT_TRUE(choose("destructiveDownsample:"));
+    ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(alerts.last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
+    const QString file = layer().value(0)->imageFilePathOfType(LBGraphic::FillImageType);
+    EXPECT_EQ(QFileInfo(file).absolutePath(), saved);
+    EXPECT_EQ(widthOf(file), 250);
+    EXPECT_TRUE(QFileInfo(saved).isDir());
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    ASSERT_TRUE(choose("performClose:"));
+    ASSERT_TRUE(waitFor([] {
+        return platform::DocumentController::sharedDocumentController().documents().isEmpty();
+    }));
+    auto* reopened = dynamic_cast<LBDocument*>(
+        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
+            saved));
+    ASSERT_NE(reopened, nullptr);
+    runPostedEvents();
+    const LBGraphicPtr photo = reopened->graphicsOnPage(reopened->pageIndex())->value(1).value(0);
+    ASSERT_NE(photo, nullptr);
+    const QString member = photo->imageFilePathOfType(LBGraphic::FillImageType);
+    EXPECT_EQ(QFileInfo(member).absolutePath(), saved);
+    EXPECT_EQ(widthOf(member), 250);
+    QStringList pictures = QDir(saved).entryList({QStringLiteral("*.png")}, QDir::Files);
+    EXPECT_EQ(pictures, QStringList{QFileInfo(member).fileName()});
 }

@@ -1,5 +1,5 @@
 // Merge fields in a text box as a user meets them on the canvas: a click where a counter is
-// drawn opens its Counter sheet, whether the box is selected or not, also behind an import
+// drawn opens its Counter sheet, whether the box is selected, edited or neither, also behind an import
 // field shown under a long column title; the guide's counter steps,
 // followed word for word, number the exported labels; an import field shows its column's
 // title while the box is edited too, and the text keeps the field.
@@ -181,19 +181,25 @@ TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheet)
     const struct
     {
         const char* state;
+        bool editing;
         std::function<void()> bring;
     } states[] = {
-        {"the box not selected", [&] { canvas()->clearSelection(); }},
-        {"the box selected by a click on its text",
+        {"the box not selected", false, [&] { canvas()->clearSelection(); }},
+        {"the box selected by a click on its text", false,
          [&] {
              canvas()->clearSelection();
              clickAt(text);
+         }},
+        {"the box edited after a double click on its text", true,
+         [&] {
+             canvas()->clearSelection();
+             doubleClickAt(text);
          }},
     };
     for (const auto& s : states) {
         SCOPED_TRACE(s.state);
         s.bring();
-        ASSERT_EQ(canvas()->editorView(), nullptr);
+        ASSERT_EQ(canvas()->editorView() != nullptr, s.editing);
         clickAt(counter);
         QDialog* sheet = counterSheet();
         ASSERT_NE(sheet, nullptr) << "the click opened no Counter sheet";
@@ -212,7 +218,8 @@ TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheet)
 // The guide's steps: "in the Fields tab of the drawer choose Misc and insert Serial Number
 // from the Counters group. [...] Click the counter in the text box to open its Counter sheet:
 // there you set the Start number, the Increment and, with Include leading zeros ticked, the
-// Number of digits [...]. Click Save to keep the settings." The exported sheet shows them.
+// Number of digits [...]. Click Save to keep the settings." The counter is clicked in the box
+// still being edited, as the user who just inserted it does; the exported sheet shows them.
 TEST_F(FieldsInTextBoxes, TheGuidesCounterStepsNumberTheLabels)
 {
     AddressLabelsJourney journey;
@@ -224,10 +231,11 @@ TEST_F(FieldsInTextBoxes, TheGuidesCounterStepsNumberTheLabels)
     window = journey.window;
     ASSERT_TRUE(journey.importRecords(records)) << journey.failure.toStdString();
     ASSERT_TRUE(journey.addTextBox(
-        {QStringLiteral("Name"), QStringLiteral(" No. "), QStringLiteral("Serial Number")}))
+        {QStringLiteral("Name"), QStringLiteral(" No. "), QStringLiteral("Serial Number")}, false))
         << journey.failure.toStdString();
     ASSERT_NE(box(), nullptr);
     ASSERT_EQ(box()->contents()->string(), QStringLiteral("Import 1 No. Serial Number"));
+    ASSERT_NE(canvas()->editorView(), nullptr);
 
     (void)canvas()->grab();
     clickAt(drawnCentre(*box(), QStringLiteral("Name No. Serial Number"),
@@ -250,6 +258,8 @@ TEST_F(FieldsInTextBoxes, TheGuidesCounterStepsNumberTheLabels)
     button(sheet, QStringLiteral("Save"))->click();
     runPostedEvents();
     EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(journey.endTextEditing()) << journey.failure.toStdString();
+    EXPECT_EQ(box()->contents()->string(), QStringLiteral("Import 1 No. Serial Number"));
 
     ASSERT_TRUE(journey.preview()) << journey.failure.toStdString();
     ASSERT_TRUE(journey.exportPdf(pdfPath)) << journey.failure.toStdString();
