@@ -51,6 +51,7 @@
 #include "support/PeakMemory.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -244,7 +245,16 @@ void importToPreview(benchmark::State& state, qint64 records)
         QApplication::processEvents();
         resetPeakResident();
         state.ResumeTiming();
-        if (!services->importTextFile(path, true))
+        // The import runs beside the event loop, to its end.
+        std::optional<bool> imported;
+        const QMetaObject::Connection ended =
+            QObject::connect(services, &LBMergeServices::recordsImportEnded,
+                             [&imported](bool stored) { imported = stored; });
+        services->importTextFile(path, true);
+        while (!imported)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QObject::disconnect(ended);
+        if (!*imported)
             state.SkipWithError("the file was not imported");
         // The sheets in view painted: the preview can be used.
         preview->pageView()->repaint();

@@ -5,11 +5,14 @@
 #include "document/LBDocument.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/DelimitedText.h"
+#include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/DocumentFileDialog.h"
 #include "window/LBWindowController.h"
 #include "window/PreviewModeController.h"
@@ -17,9 +20,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -64,7 +69,8 @@ bool hasDigit(const QString& text)
 // A number, a date, a postcode or a telephone number: digits and their punctuation only.
 bool isNumeric(const QString& text)
 {
-    static const QRegularExpression numeric(QStringLiteral("^[-+#(]?[0-9][0-9 .,:/()+-]*$"));
+    // (Asked on the import's worker: each thread its own.)
+    thread_local const QRegularExpression numeric(QStringLiteral("^[-+#(]?[0-9][0-9 .,:/()+-]*$"));
     return numeric.match(text).hasMatch();
 }
 
@@ -72,7 +78,7 @@ bool isNumeric(const QString& text)
 // ("Name", "First Name", "Street Address", "Zip Code", "E-mail").
 bool namesAColumn(const QString& text)
 {
-    static const QRegularExpression names(
+    thread_local const QRegularExpression names(
         QStringLiteral("\\b(name|first|last|surname|company|organi[sz]ation|street|address|"
                        "city|town|state|province|county|zip|postcode|postal|country|phone|"
                        "telephone|mobile|fax|e-?mail)\\b"),
@@ -130,6 +136,15 @@ bool firstLineLooksLikeTitles(const platform::DelimitedText& text)
 
 bool LBMergeServices::lockTextForRecords()
 {
+    if (!mayLockTextForRecords())
+        return false;
+    if (!_window.textIsLocked())
+        _window.lockInfoSheetDidEnd(LBWindowController::SheetDefaultReturn);
+    return true;
+}
+
+bool LBMergeServices::mayLockTextForRecords()
+{
     if (_window.textIsLocked())
         return true;
     const LBDocument* doc = document();
@@ -154,7 +169,6 @@ bool LBMergeServices::lockTextForRecords()
             platform::UserDefaults::standardUserDefaults().setBool(
                 false, QStringLiteral("Show Lock Info Sheet"));
     }
-    _window.lockInfoSheetDidEnd(LBWindowController::SheetDefaultReturn);
     return true;
 }
 
@@ -167,6 +181,56 @@ void LBMergeServices::refreshPreviewForRecords()
         if (_window.pageCountText())
             preview->updatePageCountText(_window.pageCountText());
     }
+}
+
+// An import under way, from the file chosen to the records stored. Its work on a worker
+// (the document controller's operation) holds it too, so that what the worker reads and
+// writes lives as long as the worker, whatever the window does meanwhile.
+struct LBMergeServices::RecordsImport
+{
+    QString path;
+    bool commaSeparated = false;
+    // Read on the worker: the file's records, or why not: the reader's reason (a key of the
+    // string table) or, for a file that could not be read, a sentence naming it.
+    std::optional<platform::DelimitedText> text;
+    QString error;
+    bool readersError = false;
+    bool titlesLikely = false;
+    // What the user said, and the records' width.
+    bool titles = false;
+    qsizetype columns = 0;
+    // Made on the worker: the records' texts, record after record.
+    QStringList records;
+    QStringList titleFields;
+    // The window that asked went (closed): the worker stops.
+    std::atomic<bool> abandoned{false};
+
+    QString fileName() const { return QFileInfo(path).fileName(); }
+    QString title() const
+    {
+        return dialogText(commaSeparated ? QStringLiteral("Import Comma Delimited File")
+                                         : QStringLiteral("Import Tab Delimited File"));
+    }
+    bool stops(const platform::WorkProgress& progress) const
+    {
+        return progress.isCancelled() || abandoned.load();
+    }
+};
+
+namespace {
+
+std::function<void(const platform::WorkProgress&)>& recordsWorkHook()
+{
+    static std::function<void(const platform::WorkProgress&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void LBMergeServices::setRecordsImportWorkHook(
+    std::function<void(const platform::WorkProgress& progress)> hook)
+{
+    recordsWorkHook() = std::move(hook);
 }
 
 void LBMergeServices::importText(bool commaSeparated)
@@ -185,42 +249,106 @@ void LBMergeServices::importText(bool commaSeparated)
     panel->open();
 }
 
-bool LBMergeServices::importTextFile(const QString& path, bool commaSeparated)
+bool LBMergeServices::isImportingRecords() const
 {
-    LBDocument* doc = document();
-    if (!doc)
-        return false;
-    const auto fail = [&](const QString& reason) {
-        platform::Alert alert;
-        alert.messageText = dialogText(QStringLiteral("The file “%1” cannot be imported."))
-                                .arg(QFileInfo(path).fileName());
-        alert.informativeText = reason;
-        alert.buttons = {dialogText(QStringLiteral("OK"))};
-        alert.runModal();
-        refreshPreviewForRecords();
-        return false;
-    };
-    QString error;
-    std::optional<platform::DelimitedText> text;
-    {
-        // The file's bytes go as soon as its records are read.
-        const std::optional<QByteArray> bytes =
-            platform::readOutsideFile(path, platform::FileBound::RecordsFile, &error);
-        if (!bytes)
-            return fail(error);
-        text = platform::DelimitedText::read(
-            *bytes, commaSeparated ? QLatin1Char(',') : QLatin1Char('\t'), &error);
-    }
-    if (!text)
-        return fail(dialogText(error));
-    const QString fileKey = QFileInfo(path).absoluteFilePath();
+    return _recordsImport != nullptr;
+}
+
+bool LBMergeServices::runRecordsImportWork(const QString& message,
+                                           std::function<void(platform::WorkProgress&)> work,
+                                           void (LBMergeServices::*next)())
+{
+    const std::shared_ptr<RecordsImport> import = _recordsImport;
+    const QPointer<LBMergeServices> self(this);
+    const std::function<void(const platform::WorkProgress&)> hook = recordsWorkHook();
+    return platform::DocumentController::sharedDocumentController().runDocumentWork(
+        document(), import->title(), message,
+        [import, hook, work = std::move(work)](platform::WorkProgress& progress, platform::Error*) {
+            if (hook)
+                hook(progress);
+            if (!import->stops(progress))
+                work(progress);
+            return !import->stops(progress);
+        },
+        [self, import, next](const platform::Error& error) {
+            if (!recordsImportGoesOn(self, import))
+                return;
+            // Cancelled (or the program quitting): nothing changed, and nothing to say.
+            if (!error.domain.isEmpty() || !error.description.isEmpty())
+                return self->endRecordsImport(false);
+            (self.data()->*next)();
+        });
+}
+
+void LBMergeServices::importTextFile(const QString& path, bool commaSeparated)
+{
+    // One import a window at a time: its progress is on the window.
+    if (_recordsImport || !document())
+        return;
+    _recordsImport = std::make_shared<RecordsImport>();
+    RecordsImport* import = _recordsImport.get();
+    import->path = path;
+    import->commaSeparated = commaSeparated;
+    const QChar separator = commaSeparated ? QLatin1Char(',') : QLatin1Char('\t');
+    const bool started = runRecordsImportWork(
+        dialogText(QStringLiteral("Reading “%1”…")).arg(import->fileName()),
+        [import, separator](platform::WorkProgress& progress) {
+            // The file's bytes go as soon as its records are read.
+            const std::optional<QByteArray> bytes = platform::readOutsideFile(
+                import->path, platform::FileBound::RecordsFile, &import->error);
+            if (!bytes)
+                return;
+            import->text = platform::DelimitedText::read(
+                *bytes, separator, &import->error, [import, &progress](double fraction) {
+                    progress.setFraction(fraction);
+            return !import->stops(progress);
+        });
+    import->readersError = !import->text;
+    if (import->text)
+        import->titlesLikely = firstLineLooksLikeTitles(*import->text);
+},
+        &LBMergeServices::recordsRead);
+// The document's save runs: its progress came forward, and nothing is imported.
+if (!started)
+    endRecordsImport(false);
+}
+
+bool LBMergeServices::recordsImportGoesOn(const QPointer<LBMergeServices>& self,
+                                          const std::shared_ptr<RecordsImport>& import)
+{
+    return self && self->_recordsImport == import;
+}
+
+void LBMergeServices::failRecordsImport(const QString& reason)
+{
+    platform::Alert alert;
+    alert.messageText = dialogText(QStringLiteral("The file “%1” cannot be imported."))
+                            .arg(_recordsImport->fileName());
+    alert.informativeText = reason;
+    alert.buttons = {dialogText(QStringLiteral("OK"))};
+    const QPointer<LBMergeServices> self(this);
+    const std::shared_ptr<RecordsImport> import = _recordsImport;
+    alert.runModal();
+    if (recordsImportGoesOn(self, import))
+        endRecordsImport(false);
+}
+
+void LBMergeServices::recordsRead()
+{
+    // Kept while the user is asked: the window may close meanwhile, which ends the import.
+    const std::shared_ptr<RecordsImport> kept = _recordsImport;
+    const QPointer<LBMergeServices> self(this);
+    RecordsImport& import = *kept;
+    if (!import.text)
+        return failRecordsImport(import.readersError ? dialogText(import.error) : import.error);
+    const platform::DelimitedText& text = *import.text;
+    const QString fileKey = QFileInfo(import.path).absoluteFilePath();
     platform::Alert ask;
-    ask.messageText = dialogText(commaSeparated ? QStringLiteral("Import Comma Delimited File")
-                                                : QStringLiteral("Import Tab Delimited File"));
+    ask.messageText = import.title();
     // The count is of records: a line of column titles is none, and the text follows the
     // check box as the user ticks or clears it.
     ask.informativeTextForCheckBox = [&text](bool titles) {
-        const qsizetype records = text->recordCount() - (titles ? 1 : 0);
+        const qsizetype records = text.recordCount() - (titles ? 1 : 0);
         return dialogText(
                    QStringLiteral("The selected file appears to have %1$d record(s) and %2$d "
                                   "field(s) per record. Your document should therefore have %2$d "
@@ -228,7 +356,7 @@ bool LBMergeServices::importTextFile(const QString& path, bool commaSeparated)
                                   "Fields tab on the right side of the main window.\r\rDo you "
                                   "want to import this file?"))
             .replace(QLatin1String("%1$d"), QString::number(std::max<qsizetype>(records, 0)))
-            .replace(QLatin1String("%2$d"), QString::number(text->columns()));
+            .replace(QLatin1String("%2$d"), QString::number(text.columns()));
     };
     ask.buttons = {dialogText(QStringLiteral("Import")), dialogText(QStringLiteral("Cancel"))};
     ask.cancelButton = 1;
@@ -238,33 +366,82 @@ bool LBMergeServices::importTextFile(const QString& path, bool commaSeparated)
     ask.showsSuppressionButton = true;
     ask.suppressionButtonTitle = dialogText(QStringLiteral("The first line holds column titles"));
     const QVariant remembered = titleLineChoices().value(fileKey);
-    ask.suppressionButtonChecked =
-        remembered.isValid() ? remembered.toBool() : firstLineLooksLikeTitles(*text);
+    ask.suppressionButtonChecked = remembered.isValid() ? remembered.toBool() : import.titlesLikely;
     const platform::Alert::Response answer = ask.runModal();
-    if (answer.returnCode != platform::Alert::FirstButtonReturn) {
-        refreshPreviewForRecords();
-        return false;
-    }
+    if (!recordsImportGoesOn(self, kept))
+        return;
+    if (answer.returnCode != platform::Alert::FirstButtonReturn)
+        return endRecordsImport(false);
     rememberTitleLineChoice(fileKey, answer.suppressed);
-    QStringList fields = text->flattened();
-    QStringList titles;
-    if (answer.suppressed && text->recordCount() > 0) {
-        titles = text->record(0);
-        fields.remove(0, text->columns());
-    }
+    import.titles = answer.suppressed && text.recordCount() > 0;
+    import.columns = text.columns();
     // A file of column titles alone would replace the records with none.
-    if (fields.isEmpty())
-        return fail(
+    if (text.recordCount() - (import.titles ? 1 : 0) <= 0)
+        return failRecordsImport(
             dialogText(QStringLiteral("The file holds no record below its column titles.")));
-    if (!lockTextForRecords()) {
-        refreshPreviewForRecords();
-        return false;
-    }
-    doc->setImportTextArray(fields, text->columns(), titles);
+    const bool mayLock = mayLockTextForRecords();
+    if (!recordsImportGoesOn(self, kept))
+        return;
+    if (!mayLock)
+        return endRecordsImport(false);
+    // The records' texts are made aside, the window answering.
+    RecordsImport* made = kept.get();
+    const bool started = runRecordsImportWork(
+        dialogText(QStringLiteral("Importing the records of “%1”…")).arg(import.fileName()),
+        [made](platform::WorkProgress& progress) {
+            const platform::DelimitedText& text = *made->text;
+            const qsizetype columns = text.columns();
+            const qsizetype first = made->titles ? 1 : 0;
+            const qsizetype count = text.recordCount();
+            if (made->titles)
+                made->titleFields = text.record(0);
+            made->records.reserve((count - first) * columns);
+            for (qsizetype r = first; r < count; ++r) {
+                if (((r - first) & 0xFFF) == 0) {
+                    if (made->stops(progress))
+                        return;
+                    progress.setFraction(double(r) / double(count));
+                }
+                for (qsizetype c = 0; c < columns; ++c)
+                    made->records.append(text.field(r, c));
+            }
+            // The file's bytes and places are no longer needed.
+            made->text.reset();
+        },
+        &LBMergeServices::recordsMade);
+    if (!started)
+        endRecordsImport(false);
+}
+
+void LBMergeServices::recordsMade()
+{
+    RecordsImport& import = *_recordsImport;
+    LBDocument* doc = document();
+    if (!doc)
+        return endRecordsImport(false);
+    // Asked before the records were made.
+    if (!_window.textIsLocked())
+        _window.lockInfoSheetDidEnd(LBWindowController::SheetDefaultReturn);
+    doc->setImportTextArray(import.records, import.columns, import.titleFields);
+    import.records.clear();
     doc->updateChangeCount(platform::Document::ChangeDone);
     platform::NotificationCenter::defaultCenter().post(LBImportedRecordsChangedNotification, doc);
+    endRecordsImport(true);
+}
+
+void LBMergeServices::stopRecordsImport()
+{
+    // Its worker stops soon; nothing is stored and nothing said.
+    if (_recordsImport)
+        _recordsImport->abandoned = true;
+    _recordsImport.reset();
+}
+
+void LBMergeServices::endRecordsImport(bool imported)
+{
+    _recordsImport.reset();
     refreshPreviewForRecords();
-    return true;
+    Q_EMIT recordsImportEnded(imported);
 }
 
 void LBMergeServices::clearImportText()

@@ -159,12 +159,18 @@ LBMergeServices::LBMergeServices(LBWindowController& window) : _window(window)
 
 LBMergeServices::~LBMergeServices()
 {
+    stopRecordsImport();
     // The contact tables read this model: they go first.
     delete _contactColumns;
     delete _calibrationController;
     delete _envelopeSheet;
     delete _exportPanel;
     delete _printOnlineController;
+}
+
+void LBMergeServices::windowWillClose()
+{
+    stopRecordsImport();
 }
 
 LBPrintCalibrationController* LBMergeServices::calibrationController() const

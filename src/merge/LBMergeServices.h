@@ -26,6 +26,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,7 +39,8 @@ class LBTextArea;
 
 namespace platform {
 class AttributedString;
-}
+class WorkProgress;
+} // namespace platform
 
 // Posted (object: the document) when a document's imported records were replaced or
 // cleared: the fields drawer names the import fields by the new columns' titles.
@@ -201,13 +203,28 @@ public:
     // for a name beginning with "My", else a delivery address.
     std::shared_ptr<LBTextArea> textObjForPreformattedFieldStr(const QString& fieldStr) override;
 
+    // The window is closing: an import under way stops.
+    void windowWillClose() override;
+
     // --- Imported text records (LBMergeServices+Import.cpp) ---
     // Asks for a file (a sheet on the window) and imports it.
     void importText(bool commaSeparated) override;
-    // Reads the file, asks whether to import its records and stores them in the document
-    // (marking it changed); a file that is empty, not text or unreadable is named in an
-    // alert and changes nothing. True when the records were stored.
-    bool importTextFile(const QString& path, bool commaSeparated);
+    // Imports the file's records into the document, the program answering meanwhile: the
+    // file is read and its records counted on a worker thread, the user is asked whether to
+    // import them, their texts are made on a worker thread again, and they are stored in
+    // the document (marking it changed). Each piece on the worker is an operation of the
+    // document controller, its progress on the window, whose Cancel ends the import; so do
+    // the window's closing and a quit. A file that is empty, not text or unreadable is
+    // named in an alert. Nothing of the document changes unless the records are stored
+    // whole. Returns at once; recordsImportEnded() tells the end. While an import runs, the
+    // window takes no other.
+    void importTextFile(const QString& path, bool commaSeparated);
+    bool isImportingRecords() const;
+    // Tests: run on the import's worker before each piece of its work, given what the work
+    // is told, to hold it there until the test lets it go or the import is cancelled. Set
+    // it only while no import runs.
+    static void
+    setRecordsImportWorkHook(std::function<void(const platform::WorkProgress& progress)> hook);
     // Removes the records (marking the document changed when there were some).
     void clearImportText() override;
     // Locks the window's text before the records change; unlocked text holding labels'
@@ -257,6 +274,10 @@ public:
     void saveAsTemplateAction() {}
     void myTemplateNameSheetAction() {}
 
+Q_SIGNALS:
+    // An import of records ended: true when they were stored in the document.
+    void recordsImportEnded(bool imported);
+
 private:
     LBDocument* document() const;
     // The export written at the path, or with none made into *data.
@@ -289,6 +310,29 @@ private:
     void selectAgain(const KeptSelection& kept);
     void refreshPreviewForRecords();
     void selectionChanged();
+
+    // The import under way (LBMergeServices+Import.cpp), in its steps: the file read, the
+    // records made, the end.
+    struct RecordsImport;
+    std::shared_ptr<RecordsImport> _recordsImport;
+    void recordsRead();
+    void recordsMade();
+    // Runs work of the import on a worker as the document's operation (its progress with
+    // `message` on the window), then `next` unless it was cancelled; false when it could
+    // not start (the document's save runs).
+    bool runRecordsImportWork(const QString& message,
+                              std::function<void(platform::WorkProgress&)> work,
+                              void (LBMergeServices::*next)());
+    void failRecordsImport(const QString& reason);
+    void endRecordsImport(bool imported);
+    void stopRecordsImport();
+    // Whether the import is still the services' own after the user was asked (the window
+    // may have closed meanwhile).
+    static bool recordsImportGoesOn(const QPointer<LBMergeServices>& self,
+                                    const std::shared_ptr<RecordsImport>& import);
+    // Whether the window's text may be locked for new records (asking when it holds labels'
+    // own texts); false when the user cancels.
+    bool mayLockTextForRecords();
 
     platform::ContactStore* _contactStore = nullptr;
     BarcodePictureCache _barcodePictures;

@@ -510,6 +510,8 @@ void LBWindowController::windowWillClose()
     // leaves the key window's controller current.
     if (currentController == this)
         currentController = nullptr;
+    if (_mergeServices)
+        _mergeServices->windowWillClose();
 }
 
 void LBWindowController::windowDidMove()

@@ -91,6 +91,8 @@ public:
     // Imports records from a text file (comma or tab separated) and clears them.
     virtual void importText(bool commaSeparated) { Q_UNUSED(commaSeparated); }
     virtual void clearImportText() {}
+    // The window is closing: work under way for it (an import of records) stops.
+    virtual void windowWillClose() {}
 
     // --- Output commands ---
     virtual void openPrinterCalibrationSheet() = 0;

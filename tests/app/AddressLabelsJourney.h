@@ -341,6 +341,8 @@ public:
             return fail("the import opened no panel");
         if (!steps::answerPanel(panel, path))
             return fail("the import panel has no name field");
+        if (!steps::importEnded(*window))
+            return fail("the import did not end");
         return true;
     }
 

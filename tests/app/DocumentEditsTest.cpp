@@ -406,6 +406,7 @@ void importRecords(EditsFixture& t)
     QFileDialog* panel = t.openPanel();
     ASSERT_NE(panel, nullptr) << "no open panel";
     EditsFixture::answerPanel(panel, records);
+    ASSERT_TRUE(steps::importEnded(*t.window)) << "the import did not end";
     t.answered({"Import Tab Delimited File"});
 }
 

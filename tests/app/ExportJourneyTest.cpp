@@ -91,6 +91,7 @@ TEST_F(ExportJourney, ImportedRecordsExportAsASheetPerTenRecords)
     QFileDialog* importPanel = openPanel();
     ASSERT_NE(importPanel, nullptr);
     answerPanel(importPanel, textFile("People.csv", names));
+    ASSERT_TRUE(steps::importEnded(*window)) << "the import did not end";
     qint64 columns = 0;
     ASSERT_EQ(document->importTextArrayAndColumnCount(&columns).size(), 12);
 

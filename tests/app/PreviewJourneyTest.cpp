@@ -153,6 +153,7 @@ TEST_F(PreviewJourney, TheLastSheetOfAMergeTallerThanAWidgetIsReachedAtTheHighes
     QFileDialog* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     answerPanel(panel, textFile("People.csv", names));
+    ASSERT_TRUE(steps::importEnded(*window)) << "the import did not end";
     ASSERT_EQ(preview()->numberOfPages(), 1100);
     // The zoom pop-up's last item, 2100 %: the sheets stand some 18 million pixels tall,
     // past the 16,777,215 a widget may be.

@@ -6,9 +6,12 @@
 
 #include "FilePanelAnswer.h"
 #include "WaitFor.h"
+#include "merge/LBMergeServices.h"
 #include "platform/ui/Drag.h"
 #include "platform/ui/WindowController.h"
+#include "window/LBWindowController.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -17,7 +20,6 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QTest>
 #include <QTreeView>
@@ -36,6 +38,14 @@ inline bool choose(platform::WindowController& window, const char* selector, qin
     item->trigger();
     runPostedEvents();
     return true;
+}
+
+// Waits for the window's import of records to end (at once when none runs): its file is
+// read and its records made on a worker thread. False when it has not ended in time.
+inline bool importEnded(LBWindowController& window)
+{
+    auto* services = dynamic_cast<LBMergeServices*>(window.mergeServices());
+    return waitFor([services] { return !services || !services->isImportingRecords(); });
 }
 
 // The panel of that kind open on the window (window-modal, as the user sees it); nullptr

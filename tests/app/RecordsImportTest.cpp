@@ -14,13 +14,23 @@
 #include "inspector/HUDWindowController.h"
 #include "merge/LBFieldOutlineView.h"
 #include "merge/LBFieldsController.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/SegmentedControl.h"
 #include "shapes/LBBarcodeImage.h"
 #include "window/LBDrawerController.h"
 #include "window/LBEditController.h"
 
+#include <QDeadlineTimer>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -86,14 +96,43 @@ protected:
     }
 
     // File > Import Comma-Separated Records…, the panel answered with the file.
-    void importRecords(const QString& path)
+    void chooseImport(const QString& path)
     {
         ASSERT_TRUE(choose("importText:", 1));
         QFileDialog* panel = openPanel();
         ASSERT_NE(panel, nullptr);
         answerPanel(panel, path);
+    }
+
+    // The same, to the import's end.
+    void importRecords(const QString& path)
+    {
+        chooseImport(path);
         ASSERT_TRUE(waitFor([this] { return !informative.isEmpty(); }))
             << "the import told nothing of what it read";
+        ASSERT_TRUE(steps::importEnded(*window)) << "the import did not end";
+    }
+
+    // The progress sheet showing on the document window; nullptr when none is.
+    QDialog* progressSheet() const
+    {
+        for (QDialog* sheet : window->window()->findChildren<QDialog*>()) {
+            if (sheet->isVisible() && sheet->findChild<QProgressBar*>())
+                return sheet;
+        }
+        return nullptr;
+    }
+    // The text of the progress sheet once one shows with that text; empty when none does.
+    QString progressSaying(const QString& text) const
+    {
+        QString said;
+        const bool shown = waitFor([&] {
+            QDialog* sheet = progressSheet();
+            for (QLabel* label : sheet ? sheet->findChildren<QLabel*>() : QList<QLabel*>())
+                said = label->text().contains(text) ? label->text() : said;
+            return !said.isEmpty();
+        });
+        return shown ? said : QString();
     }
 
     QStringList informative;
@@ -260,4 +299,70 @@ TEST_F(RecordsImport, ImportFieldsShowTheColumnTitlesWhereverTheUserSeesThem)
     for (QAction* each : pane->_barcodeImportPopup->itemMenu()->actions().mid(0, 4))
         offered << each->text();
     EXPECT_EQ(offered, (QStringList{"Name", "Street", "City", "Import 4"}));
+}
+
+// A long import: the file is read, and after the question its records are made, on a worker
+// while the window answers, a progress sheet with Cancel on the window; Cancel, and Quit,
+// stop the import and leave the document as it was.
+TEST_F(RecordsImport, ALongImportShowsProgressOnTheAnsweringWindowAndCancelOrQuitStopsIt)
+{
+    openDocument();
+    // Each worker of the import waits at its start until the test lets it go or the import
+    // tells it to stop: the import lasts as long as the test needs.
+    QSemaphore go;
+    std::atomic<int> stopped{0};
+    LBMergeServices::setRecordsImportWorkHook([&](const platform::WorkProgress& work) {
+        const QDeadlineTimer deadline(generousDeadlineMs);
+        while (!go.tryAcquire(1, 5) && !deadline.hasExpired()) {
+            if (work.isCancelled()) {
+                ++stopped;
+                return;
+            }
+        }
+    });
+    const QString people = titledPeople();
+    chooseImport(people);
+    const auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(services->isImportingRecords()) << "the import ran within the menu command";
+
+    // While the file is read the window goes on answering, in the program's own event loop.
+    const QString reading = progressSaying(QStringLiteral("Reading \u201cpeople.csv\u201d"));
+    EXPECT_FALSE(reading.isEmpty()) << "no progress on the window while the file is read";
+    ASSERT_NE(progressSheet(), nullptr);
+    EXPECT_EQ(progressSheet()->windowModality(), Qt::WindowModal);
+    int loopLevel = -1;
+    QTimer::singleShot(0, window->window(),
+                       [&loopLevel] { loopLevel = QThread::currentThread()->loopLevel(); });
+    ASSERT_TRUE(waitFor([&loopLevel] { return loopLevel >= 0; })) << "the window does not answer";
+    EXPECT_EQ(loopLevel, 0) << "the import runs an event loop of its own";
+
+    // Read: the question; the records are made with progress, and Cancel stops them.
+    go.release();
+    ASSERT_TRUE(waitFor([this] { return !informative.isEmpty(); }));
+    EXPECT_FALSE(progressSaying(QStringLiteral("Importing the records")).isEmpty())
+        << "no progress on the window while the records are made";
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : progressSheet()->findChildren<QPushButton*>())
+        cancel = button->text() == QLatin1String("Cancel") ? button : cancel;
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(steps::importEnded(*window));
+    runPostedEvents();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(progressSheet(), nullptr);
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Import Comma Delimited File")});
+    qint64 columns = 0;
+    EXPECT_TRUE(document->importTextArrayAndColumnCount(&columns).isEmpty());
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // File > Quit while the records are made: the import stops with the program.
+    informative.clear();
+    chooseImport(people);
+    go.release();
+    ASSERT_TRUE(waitFor([this] { return !informative.isEmpty(); }));
+    ASSERT_TRUE(choose("terminate:"));
+    EXPECT_TRUE(platform::DocumentController::sharedDocumentController().documents().isEmpty());
+    EXPECT_EQ(stopped, 2) << "the import's worker was not told to stop";
+    LBMergeServices::setRecordsImportWorkHook(nullptr);
 }

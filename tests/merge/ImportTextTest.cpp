@@ -3,6 +3,7 @@
 
 #include "FilePanelAnswer.h"
 #include "MergeFieldsSupport.h"
+#include "WaitFor.h"
 
 #include "graphics/LBTextArea.h"
 #include "platform/core/Strings.h"
@@ -48,6 +49,20 @@ protected:
         return path;
     }
     QStringList stored(qint64* columns) { return document->importTextArrayAndColumnCount(columns); }
+    // Imports the file as the window does, to the import's end: whether the records were
+    // stored.
+    bool imported(const QString& path, bool commaSeparated)
+    {
+        std::optional<bool> ended;
+        const QMetaObject::Connection told =
+            QObject::connect(services, &LBMergeServices::recordsImportEnded,
+                             [&ended](bool stored) { ended = stored; });
+        services->importTextFile(path, commaSeparated);
+        const bool over = waitFor([&ended] { return ended.has_value(); });
+        QObject::disconnect(told);
+        EXPECT_TRUE(over) << "the import did not end";
+        return ended.value_or(false);
+    }
 
     QTemporaryDir dir;
     QStringList asked;
@@ -60,7 +75,7 @@ protected:
 TEST_F(ImportTextTest, ImportsAfterAskingAndMarksTheDocument)
 {
     EXPECT_FALSE(document->isDocumentEdited());
-    ASSERT_TRUE(services->importTextFile(file("\"Smith, Ann\",Springfield\nBo,Dover\n"), true));
+    ASSERT_TRUE(imported(file("\"Smith, Ann\",Springfield\nBo,Dover\n"), true));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().contains(QStringLiteral("2 record(s) and 2 field(s)")));
     qint64 columns = 0;
@@ -78,7 +93,7 @@ TEST_F(ImportTextTest, ImportsAfterAskingAndMarksTheDocument)
 TEST_F(ImportTextTest, CancelAndBadFilesChangeNothing)
 {
     answers = {platform::Alert::SecondButtonReturn};
-    EXPECT_FALSE(services->importTextFile(file("a\tb\n"), false));
+    EXPECT_FALSE(imported(file("a\tb\n"), false));
     qint64 columns = 0;
     EXPECT_TRUE(stored(&columns).isEmpty());
     struct Case
@@ -93,13 +108,13 @@ TEST_F(ImportTextTest, CancelAndBadFilesChangeNothing)
                   "A record has more than 16384 fields."}};
     for (const Case& c : cases) {
         asked.clear();
-        EXPECT_FALSE(services->importTextFile(file(c.data), true)) << c.name;
+        EXPECT_FALSE(imported(file(c.data), true)) << c.name;
         ASSERT_EQ(asked.size(), 1) << c.name;
         EXPECT_EQ(asked.first(), QStringLiteral("The file “records.csv” cannot be imported.|")
                                      + QLatin1String(c.reason));
     }
     asked.clear();
-    EXPECT_FALSE(services->importTextFile(dir.filePath(QStringLiteral("missing.txt")), true));
+    EXPECT_FALSE(imported(dir.filePath(QStringLiteral("missing.txt")), true));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(
         asked.first().startsWith(QStringLiteral("The file “missing.txt” cannot be imported.")));
@@ -109,12 +124,12 @@ TEST_F(ImportTextTest, CancelAndBadFilesChangeNothing)
 
 TEST_F(ImportTextTest, AFileOfColumnTitlesAloneKeepsTheRecordsAndSaysWhy)
 {
-    ASSERT_TRUE(services->importTextFile(file("Ann,Dover\nBo,Hull\n"), true));
+    ASSERT_TRUE(imported(file("Ann,Dover\nBo,Hull\n"), true));
     qint64 columns = 0;
     const QStringList records = stored(&columns);
     asked.clear();
     tickCheckBox = true; // the first line holds the titles: no line is left
-    EXPECT_FALSE(services->importTextFile(file("Name,City\n"), true));
+    EXPECT_FALSE(imported(file("Name,City\n"), true));
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.last(), QStringLiteral("The file “records.csv” cannot be imported.|"
                                            "The file holds no record below its column titles."));
@@ -133,14 +148,14 @@ TEST_F(ImportTextTest, UnlockedTextWithLabelEditsAsksBeforeLocking)
     ASSERT_FALSE(controller->textIsLocked());
     // Import, then Cancel at the lock question: nothing changes.
     answers = {platform::Alert::FirstButtonReturn, platform::Alert::ThirdButtonReturn};
-    EXPECT_FALSE(services->importTextFile(file("a,b\n"), true));
+    EXPECT_FALSE(imported(file("a,b\n"), true));
     qint64 columns = 0;
     EXPECT_TRUE(stored(&columns).isEmpty());
     EXPECT_TRUE(box->editedTextArray().has_value());
     EXPECT_FALSE(controller->textIsLocked());
     // Lock: the labels' texts go and the records come.
     answers = {platform::Alert::FirstButtonReturn, platform::Alert::FirstButtonReturn};
-    EXPECT_TRUE(services->importTextFile(file("a,b\n"), true));
+    EXPECT_TRUE(imported(file("a,b\n"), true));
     EXPECT_TRUE(controller->textIsLocked());
     EXPECT_FALSE(box->editedTextArray().has_value());
     EXPECT_EQ(stored(&columns).size(), 2);
@@ -242,6 +257,7 @@ TEST_F(ImportTextTest, TheFileMenuImportsEitherKindWithOrWithoutATitleLine)
         EXPECT_FALSE(panel->isVisible());
         EXPECT_TRUE(asked.isEmpty()) << "asked over the panel";
         QApplication::processEvents();
+        ASSERT_TRUE(waitFor([this] { return !services->isImportingRecords(); }));
 
         ASSERT_EQ(asked.size(), 1);
         EXPECT_TRUE(asked.first().startsWith(
@@ -270,19 +286,19 @@ TEST_F(ImportTextTest, TheTitleLineChoiceIsRememberedPerFile)
     const QString other = dir.filePath(QStringLiteral("other.csv"));
     QFile::copy(titled, other);
     tickCheckBox = false; // the user says the first line is a record
-    ASSERT_TRUE(services->importTextFile(titled, true));
+    ASSERT_TRUE(imported(titled, true));
     tickCheckBox.reset();
     offeredTicked.clear();
-    ASSERT_TRUE(services->importTextFile(titled, true));
-    ASSERT_TRUE(services->importTextFile(other, true));
+    ASSERT_TRUE(imported(titled, true));
+    ASSERT_TRUE(imported(other, true));
     EXPECT_EQ(offeredTicked, (QList<bool>{false, true}));
     // Cancelling the question keeps what was said.
     answers = {platform::Alert::SecondButtonReturn};
     tickCheckBox = true;
-    EXPECT_FALSE(services->importTextFile(titled, true));
+    EXPECT_FALSE(imported(titled, true));
     tickCheckBox.reset();
     offeredTicked.clear();
-    ASSERT_TRUE(services->importTextFile(titled, true));
+    ASSERT_TRUE(imported(titled, true));
     EXPECT_EQ(offeredTicked, QList<bool>{false});
     qint64 columns = 0;
     EXPECT_EQ(stored(&columns), (QStringList{"Name", "City", "Ann", "Dover"}));

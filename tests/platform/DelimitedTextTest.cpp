@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using platform::DelimitedText;
 
 TEST(DelimitedTextTest, RecordsAndFields)
@@ -127,4 +129,34 @@ TEST(DelimitedTextTest, WrittenRecordsReadBackEqual)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->records(), records);
     EXPECT_EQ(text->flattened().size(), 6);
+}
+
+// A long reading tells how far it is, in order, and stops when it is told to: no records
+// and no reason then.
+TEST(DelimitedTextTest, AReadingTellsHowFarItIsAndStopsWhenTold)
+{
+    QByteArray data;
+    for (int r = 0; r < 200000; ++r)
+        data += "record " + QByteArray::number(r) + ",x\n";
+    QList<double> told;
+    QString error;
+    const auto text = DelimitedText::read(data, QLatin1Char(','), &error, [&told](double done) {
+        told << done;
+        return true;
+    });
+    ASSERT_TRUE(text) << error.toStdString();
+    EXPECT_EQ(text->recordCount(), 200000);
+    ASSERT_GE(told.size(), 2);
+    EXPECT_TRUE(std::is_sorted(told.cbegin(), told.cend()));
+    EXPECT_GT(told.first(), 0.0);
+    EXPECT_LT(told.last(), 1.0);
+
+    int asked = 0;
+    error = QStringLiteral("unchanged");
+    EXPECT_FALSE(DelimitedText::read(data, QLatin1Char(','), &error, [&asked](double) {
+        ++asked;
+        return false;
+    }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }

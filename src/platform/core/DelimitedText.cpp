@@ -145,6 +145,9 @@ public:
     // else "\n".
     LineEnd lineEnd() const
     {
+        // Most files end their lines in LF alone: without a CR there is nothing to weigh.
+        if (!std::memchr(_s + _begin, '\r', size_t(_n - _begin)))
+            return LineEnd::Lf;
         bool cr = false;
         bool fieldStart = true;
         for (qsizetype i = _begin; i < _n; ++i) {
@@ -167,9 +170,12 @@ public:
         return cr ? LineEnd::Cr : LineEnd::Lf;
     }
 
-    // The records; false and the reason past the bounds.
-    bool parse(LineEnd end, QString* error)
+    // The records; false and the reason past the bounds, false alone when `progress`
+    // stopped the reading.
+    bool parse(LineEnd end, QString* error, const DelimitedText::Progress& progress)
     {
+        constexpr qsizetype ProgressBytes = 1 << 20;
+        qsizetype nextProgress = progress ? _begin + ProgressBytes : _n + 1;
         _end = end;
         std::array<bool, 256> stops{};
         stops[uchar(_separator)] = stops[uchar('\r')] = stops[uchar('\n')] = true;
@@ -192,6 +198,14 @@ public:
                 i += lineEndLength(i);
             if (i >= _n)
                 break;
+            if (i >= nextProgress) {
+                nextProgress = i + ProgressBytes;
+                if (!progress(double(i) / double(_n))) {
+                    if (error)
+                        error->clear();
+                    return false;
+                }
+            }
             _result._recordStarts.append(quint32(_result._fields.size()));
         }
         static_assert(DelimitedText::MaxFields == 16777216);
@@ -291,7 +305,7 @@ private:
 };
 
 std::optional<DelimitedText> DelimitedText::read(const QByteArray& data, QChar separator,
-                                                 QString* error)
+                                                 QString* error, const Progress& progress)
 {
     Q_ASSERT(separator.unicode() < 0x80 && separator != QLatin1Char('"')
              && separator != QLatin1Char('\r') && separator != QLatin1Char('\n'));
@@ -326,7 +340,7 @@ std::optional<DelimitedText> DelimitedText::read(const QByteArray& data, QChar s
         return std::nullopt;
     }
     DelimitedTextParser parser(result, begin, char(separator.unicode()));
-    if (!parser.parse(parser.lineEnd(), error))
+    if (!parser.parse(parser.lineEnd(), error, progress))
         return std::nullopt;
     return result;
 }

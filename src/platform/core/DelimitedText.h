@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -49,10 +50,15 @@ public:
     // The flat array record after record, `columns()` strings each.
     QStringList flattened() const;
 
-    // std::nullopt and the reason for data that is empty, not text, or past the bounds.
+    // Told now and then how far a reading is, from 0 to 1; answering false stops it.
+    using Progress = std::function<bool(double fraction)>;
+
+    // std::nullopt and the reason for data that is empty, not text, or past the bounds, and
+    // std::nullopt with no reason when `progress` stopped the reading.
     // The separator is an ASCII character other than a quote or a line end.
     static std::optional<DelimitedText> read(const QByteArray& data, QChar separator,
-                                             QString* error = nullptr);
+                                             QString* error = nullptr,
+                                             const Progress& progress = {});
     // Writes records back in the form read() reads: UTF-8 with its byte-order mark, fields
     // quoted where they need it, a line feed after each record.
     static QByteArray write(const QList<QStringList>& records, QChar separator);

@@ -119,7 +119,7 @@ QWidget* shownWindow(QWidget* window)
 // who learns its end.
 struct DocumentController::Operation
 {
-    enum class Kind { Open, Save, Revert };
+    enum class Kind { Open, Save, Revert, Work };
     Kind kind = Kind::Open;
     quint64 number = 0;
     // An open: the file, its reading and the requests for it.
@@ -128,7 +128,8 @@ struct DocumentController::Operation
     int readings = 1;
     std::unique_ptr<DocumentReading> reading;
     QList<OpenRequest> requests;
-    // A save or a revert: the document, its writing or reading, and who learns the end.
+    // A save, a revert or other work: the document, its writing or reading, and who
+    // learns the end (didWrite for a save and other work).
     QPointer<Document> document;
     std::unique_ptr<DocumentWriting> writing;
     std::function<void(const Error&)> didWrite;
@@ -175,6 +176,8 @@ struct DocumentController::Operation
             }
         } else if (kind == Kind::Save && didWrite) {
             didWrite(Error{CancelledErrorDomain, 0, QStringLiteral("The saving was stopped.")});
+        } else if (kind == Kind::Work && didWrite) {
+            didWrite(Error{CancelledErrorDomain, 0, QStringLiteral("The work was stopped.")});
         } else if (kind == Kind::Revert && didRead) {
             didRead(*reading,
                     Error{CancelledErrorDomain, 0, QStringLiteral("The reverting was stopped.")});
@@ -476,7 +479,8 @@ void DocumentController::operationEnded(Operation* operation)
             endOpen(ended->path, changed ? nullptr : ended->reading.get(), ended->done && !changed,
                     changed ? keptChanging(ended->path) : ended->error, ended->requests, nullptr);
         }
-    } else if (ended->kind == Operation::Kind::Save && ended->didWrite) {
+    } else if ((ended->kind == Operation::Kind::Save || ended->kind == Operation::Kind::Work)
+               && ended->didWrite) {
         ended->didWrite(ended->done ? Error() : ended->failure());
     } else if (ended->kind == Operation::Kind::Revert && ended->didRead) {
         ended->didRead(*ended->reading, ended->done ? Error() : ended->failure());
@@ -514,8 +518,7 @@ bool DocumentController::startDocumentOperation(Operation* operation, const QStr
             return false;
         }
     }
-    startOperation(operation, title.arg(document->displayName()), message,
-                   document->appropriateWindowForDocModalOperations());
+    startOperation(operation, title, message, document->appropriateWindowForDocModalOperations());
     return true;
 }
 
@@ -531,8 +534,9 @@ bool DocumentController::runWriting(Document* document, std::unique_ptr<Document
     saving->work = [written](WorkProgress& progress, Error* error) {
         return written->write(progress, error);
     };
-    return startDocumentOperation(saving, dialogString("Saving \u201c%1\u201d"),
-                                  written->progressMessage());
+    return startDocumentOperation(
+        saving, dialogString("Saving \u201c%1\u201d").arg(document->displayName()),
+        written->progressMessage());
 }
 
 bool DocumentController::runReverting(Document* document, std::unique_ptr<DocumentReading> reading,
@@ -549,10 +553,23 @@ bool DocumentController::runReverting(Document* document, std::unique_ptr<Docume
     };
     const QString message = read->progressMessage();
     return startDocumentOperation(
-        reverting, dialogString("Reverting \u201c%1\u201d"),
+        reverting, dialogString("Reverting \u201c%1\u201d").arg(document->displayName()),
         message.isEmpty()
             ? dialogString("Reading \u201c%1\u201d\u2026").arg(document->displayName())
             : message);
+}
+
+bool DocumentController::runDocumentWork(Document* document, const QString& title,
+                                         const QString& message,
+                                         std::function<bool(WorkProgress&, Error*)> work,
+                                         std::function<void(const Error&)> didWork)
+{
+    auto* working = new Operation;
+    working->kind = Operation::Kind::Work;
+    working->document = document;
+    working->work = std::move(work);
+    working->didWrite = std::move(didWork);
+    return startDocumentOperation(working, title, message);
 }
 
 bool DocumentController::isSavingDocument(const Document* document) const

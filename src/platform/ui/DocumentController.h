@@ -155,6 +155,13 @@ public:
                     std::function<void(const Error& error)> didWrite);
     // Whether the document's save runs so.
     bool isSavingDocument(const Document* document) const;
+    // Runs other long work for the document (records read into it) on a worker thread the
+    // same way, its progress titled `title` with `message`; `didWork` learns, on the main
+    // thread, that it ended (an empty error) or why not (of CancelledErrorDomain when it was
+    // cancelled or stopped). false as runWriting() says.
+    bool runDocumentWork(Document* document, const QString& title, const QString& message,
+                         std::function<bool(WorkProgress& progress, Error* error)> work,
+                         std::function<void(const Error& error)> didWork);
     // Runs a long reading of the document's file for Revert (Document::beginReverting()) on
     // a worker thread the same way; `didRead` learns, on the main thread, that it ended (an
     // empty error) or why not, with the reading. false as runWriting() says.
@@ -204,7 +211,8 @@ private:
     void startOperation(Operation* operation, const QString& title, const QString& message,
                         QWidget* host);
     void operationEnded(Operation* operation);
-    // A document's operation (a save or a revert), unless one runs for it already.
+    // A document's operation (a save, a revert or other work), unless one runs for it
+    // already.
     bool startDocumentOperation(Operation* operation, const QString& title, const QString& message);
     void placeProgress(Operation* operation);
     // The end of an open: the document made of a reading (or the failure) added, shown
