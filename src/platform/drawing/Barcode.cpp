@@ -55,14 +55,20 @@ void appendShortNumber(QByteArray& out, qreal value)
     appendNumber(out, value, std::chars_format::fixed, 2);
 }
 
-// The coordinate to the hundredth, as it is written out.
-qreal toHundredths(qreal value)
+// The value as it is written out: whole measures to twelve significant digits, a caption's
+// coordinates to the hundredth.
+qreal asWritten(qreal value, void (*append)(QByteArray&, qreal))
 {
     QByteArray written;
-    appendShortNumber(written, value);
+    append(written, value);
     double rounded = value;
     std::from_chars(written.constData(), written.constData() + written.size(), rounded);
     return rounded;
+}
+
+qreal toHundredths(qreal value)
+{
+    return asWritten(value, appendShortNumber);
 }
 
 // The caption's outline: the glyphs of the font the caption names, at its size in the
@@ -223,7 +229,10 @@ std::shared_ptr<BarcodeDrawing> encode(Barcode::Symbology symbology, const QStri
     // The library's vector units, turned into points.
     const qreal k = Barcode::moduleWidth(symbology) / kUnitsPerModule;
     const zint_vector& vector = *symbol->vector;
-    drawing->size = QSizeF(vector.width * k, vector.height * k);
+    // The picture's size as the SVG picture gave it, so a graphic sized by its barcode keeps
+    // the bounds it was saved with.
+    drawing->size = QSizeF(asWritten(vector.width * k, appendNumber),
+                           asWritten(vector.height * k, appendNumber));
     if (drawing->size.isEmpty()) {
         errorCode = ZINT_ERROR_ENCODING_PROBLEM;
         drawing->errorText = QStringLiteral("The barcode's picture could not be made.");
