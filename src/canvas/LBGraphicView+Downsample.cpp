@@ -98,6 +98,10 @@ LBGraphicView::DownsampleReport LBGraphicView::applyDestructiveDownsample(bool s
         }
     }
 
+    // The package now holds what the document itself put there: it remembers its file as
+    // it is, so the next save does not take the swap for another application's change.
+    if (report.downsampled > 0)
+        doc->setFileName(doc->fileName());
     setImageQuality(quality, false);
     if (showReport) {
         platform::Alert alert;

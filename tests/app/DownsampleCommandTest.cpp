@@ -118,6 +118,9 @@ TEST_F(DownsampleCommand, ASavedDesignKeepsTheReducedPictureInItsPackage)
     EXPECT_EQ(widthOf(file), 250);
     EXPECT_TRUE(QFileInfo(saved).isDir());
     EXPECT_FALSE(document->isDocumentEdited());
+    // The package changed by the command is the document's own doing: a later save asks
+    // nothing about another application.
+    EXPECT_FALSE(document->fileWasChangedByAnotherProgram());
 
     ASSERT_TRUE(choose("performClose:"));
     ASSERT_TRUE(waitFor([] {
