@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -626,6 +627,52 @@ TEST_F(DocumentFiles, SaveAsProposesTheTypesExtensionAndSavesWhereChosen)
 
 // A panel opens in the folder it is given, else where the user last chose something in any
 // panel: saving into a folder makes the next open panel start there.
+// Another program saved the note since: Save asks, and Save As… opens the save panel (the
+// real one, answered through its test seam) where the note goes under a new name; what the
+// other program saved stays as it is.
+TEST_F(DocumentFiles, SaveAsAnsweringTheQuestionAboutAnotherProgramsSaveKeepsTheirs)
+{
+    // The document's own save panel, not a stand-in.
+    class PanelNoteDocument : public NoteDocument
+    {
+    public:
+        void runSavePanel(const QString& proposedPath,
+                          std::function<void(const QString&)> didEnd) override
+        {
+            Document::runSavePanel(proposedPath, std::move(didEnd));
+        }
+    };
+    PanelNoteDocument document;
+    document.text = "ours";
+    const QString file = path("Notes.note");
+    Error error;
+    ASSERT_TRUE(document.saveToFile(file, "Note", Document::SaveAsOperation, &error));
+    saveAsAnotherProgram(file, "theirs");
+    document.change();
+
+    bool panelShown = false;
+    platform::DocumentFileDialog::setResponder([&](platform::DocumentFileDialog& panel) {
+        panelShown = true;
+        panel.setDirectory(path(""));
+        panel.selectFile(QStringLiteral("Mine"));
+        panel.accept();
+    });
+    std::optional<bool> saved;
+    // Save: the question, answered Save As… (its first button).
+    document.saveDocumentWithDelegate([&](bool s) { saved = s; });
+    platform::DocumentFileDialog::setResponder(nullptr);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().contains("was changed by another application"))
+        << alerts.first().toStdString();
+    EXPECT_TRUE(panelShown) << "Save As… showed no panel";
+    ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
+    EXPECT_TRUE(*saved);
+    EXPECT_EQ(document.fileName(), path("Mine.note"));
+    EXPECT_FALSE(document.isDocumentEdited());
+    EXPECT_EQ(bytesOf(path("Mine.note/text")), "ours");
+    EXPECT_EQ(bytesOf(file + "/text"), "theirs");
+}
+
 TEST_F(DocumentFiles, PanelsOpenWhereTheUserLastChose)
 {
     ASSERT_TRUE(QDir().mkpath(path("Given")));

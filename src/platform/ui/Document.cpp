@@ -550,7 +550,7 @@ void Document::runSavePanel(const QString& proposedPath, std::function<void(cons
         const QStringList paths = dialog->selectedDocumentPaths();
         didEnd(result == QDialog::Accepted && !paths.isEmpty() ? paths.first() : QString());
     });
-    dialog->open();
+    dialog->begin();
 }
 
 void Document::presentError(Failure failure, const Error& error)
