@@ -13,11 +13,15 @@
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/DocumentFileDialog.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -764,6 +768,63 @@ TEST_F(DocumentFiles, TheFileDialogTakesPackagesAsDocuments)
     EXPECT_EQ(fresh.result(), QDialog::Accepted);
     EXPECT_EQ(fresh.selectedDocumentPaths(), QStringList{path("New.txt.quarnlb")});
     EXPECT_EQ(asked.size(), 2) << "nothing to replace, nothing asked";
+}
+
+// The save panel's button says what it does: Save over a document (typed or clicked in
+// the list, once the folder has loaded), which it saves over after asking; Open only over a
+// plain folder, which it browses into.
+TEST_F(DocumentFiles, TheSavePanelsButtonSaysSaveOverADocument)
+{
+    for (const char* folder : {"Card.quarnlb", "Plain"})
+        ASSERT_TRUE(QDir().mkpath(path(folder)));
+    platform::DocumentFileDialog save(nullptr, platform::DocumentFileDialog::Save, {"quarnlb"});
+    save.setDirectory(path(""));
+    save.show();
+    auto* list = save.findChild<QListView*>(QStringLiteral("listView"));
+    auto* field = save.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = save.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(list && field && buttons);
+    QPushButton* button = buttons->button(QDialogButtonBox::Save);
+    ASSERT_NE(button, nullptr);
+    // The row showing the name in the list, once the folder has loaded.
+    const auto row = [list](const QString& name) {
+        QAbstractItemModel* model = list->model();
+        for (int r = 0; r < model->rowCount(list->rootIndex()); ++r) {
+            const QModelIndex index = model->index(r, 0, list->rootIndex());
+            if (model->data(index).toString() == name)
+                return index;
+        }
+        return QModelIndex();
+    };
+    ASSERT_TRUE(waitFor([&] { return row("Card.quarnlb").isValid() && row("Plain").isValid(); }))
+        << "the folder did not load";
+    const auto label = [button] { return button->text().remove(u'&'); };
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        bool clicked; // else typed
+        const char* label;
+    };
+    for (const Case& c : {Case{"a folder clicked", "Plain", true, "Open"},
+                          Case{"a document typed", "Card.quarnlb", false, "Save"},
+                          Case{"a new name typed", "New", false, "Save"},
+                          Case{"a document clicked", "Card.quarnlb", true, "Save"}}) {
+        SCOPED_TRACE(c.what);
+        field->clear();
+        if (c.clicked) {
+            const QModelIndex index = row(QLatin1String(c.name));
+            ASSERT_TRUE(index.isValid());
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(index).center());
+            EXPECT_EQ(save.selectedFiles(), QStringList{path(c.name)});
+        } else {
+            QTest::keyClicks(field, QLatin1String(c.name));
+        }
+        EXPECT_EQ(label(), QLatin1String(c.label));
+    }
 }
 
 TEST_F(DocumentFiles, TheSavePanelAsksOnItselfBeforeReplacingAndNamesTheFileAsItIs)

@@ -5,12 +5,17 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QUrl>
@@ -230,6 +235,23 @@ void keepOutOfDocuments(QFileDialog* panel, const QStringList& extensions)
         });
 }
 
+namespace {
+
+// Qt's panel names its button Open over any folder, which it would browse into; a document
+// is saved over (after the question to replace it), so over one the button says Save.
+void nameSaveButton(DocumentFileDialog& panel)
+{
+    auto* buttons = panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* button = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+    if (!button)
+        return;
+    const QStringList files = panel.selectedFiles();
+    if (!files.isEmpty() && panel.isDocumentPackage(files.first()))
+        button->setText(QFileDialog::tr("&Save"));
+}
+
+} // namespace
+
 DocumentFileDialog::DocumentFileDialog(QWidget* parent, Mode mode, const QStringList& extensions)
     : QFileDialog(parent), _mode(mode), _extensions(extensions)
 {
@@ -251,6 +273,26 @@ DocumentFileDialog::DocumentFileDialog(QWidget* parent, Mode mode, const QString
             setDefaultSuffix(extensions.first());
     }
     connect(this, &QFileDialog::directoryEntered, this, &DocumentFileDialog::directoryWasEntered);
+    if (mode == Save) {
+        // After Qt's own naming of the button, whenever it names it again: what the name
+        // typed, the file clicked or the folder shown changes.
+        const auto name = [this] { nameSaveButton(*this); };
+        if (auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            connect(field, &QLineEdit::textChanged, this, name);
+        // (The list and the outline share one selection.)
+        QList<QItemSelectionModel*> selections;
+        for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+            QItemSelectionModel* selection = view->selectionModel();
+            if (selection && !selections.contains(selection)) {
+                selections.append(selection);
+                connect(selection, &QItemSelectionModel::selectionChanged, this, name);
+            }
+        }
+        connect(this, &QFileDialog::currentChanged, this, name);
+        connect(this, &QFileDialog::directoryEntered, this, name);
+        if (auto* files = findChild<QFileSystemModel*>())
+            connect(files, &QFileSystemModel::directoryLoaded, this, name);
+    }
 }
 
 DocumentFileDialog::~DocumentFileDialog() = default;
