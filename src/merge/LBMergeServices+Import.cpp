@@ -3,6 +3,7 @@
 #include "merge/LBMergeServices.h"
 
 #include "document/LBDocument.h"
+#include "document/LBDocumentReading.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/DelimitedText.h"
 #include "platform/core/Error.h"
@@ -190,6 +191,9 @@ struct LBMergeServices::RecordsImport
 {
     QString path;
     bool commaSeparated = false;
+    // A small file, read and made at once on the window's thread without a progress sheet
+    // that would only flash, as a small document is opened.
+    bool quick = false;
     // Read on the worker: the file's records, or why not: the reader's reason (a key of the
     // string table) or, for a file that could not be read, a sentence naming it.
     std::optional<platform::DelimitedText> text;
@@ -260,8 +264,25 @@ bool LBMergeServices::runRecordsImportWork(const QString& message,
 {
     const std::shared_ptr<RecordsImport> import = _recordsImport;
     const QPointer<LBMergeServices> self(this);
+    platform::DocumentController& controller =
+        platform::DocumentController::sharedDocumentController();
+    if (import->quick && !controller.isSavingDocument(document())) {
+        // Still after the call returns, as the worker's end would come.
+        QMetaObject::invokeMethod(
+            this,
+            [self, import, next, work = std::move(work)] {
+                if (!recordsImportGoesOn(self, import))
+                    return;
+                platform::WorkProgress progress;
+                work(progress);
+                if (recordsImportGoesOn(self, import))
+                    (self.data()->*next)();
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
     const std::function<void(const platform::WorkProgress&)> hook = recordsWorkHook();
-    return platform::DocumentController::sharedDocumentController().runDocumentWork(
+    return controller.runDocumentWork(
         document(), import->title(), message,
         [import, hook, work = std::move(work)](platform::WorkProgress& progress, platform::Error*) {
             if (hook)
@@ -289,6 +310,7 @@ void LBMergeServices::importTextFile(const QString& path, bool commaSeparated)
     RecordsImport* import = _recordsImport.get();
     import->path = path;
     import->commaSeparated = commaSeparated;
+    import->quick = QFileInfo(path).size() < LBDocumentReading::ReadInPiecesBytes;
     const QChar separator = commaSeparated ? QLatin1Char(',') : QLatin1Char('\t');
     const bool started = runRecordsImportWork(
         dialogText(QStringLiteral("Reading “%1”…")).arg(import->fileName()),

@@ -7,6 +7,7 @@
 #include "ProgramFixture.h"
 
 #include "controls/LBGradientButton.h"
+#include "document/LBDocumentReading.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
 #include "inspector/HUDControls.h"
@@ -16,6 +17,7 @@
 #include "merge/LBFieldsController.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/ProgressWindow.h"
 #include "platform/ui/SegmentedControl.h"
 #include "shapes/LBBarcodeImage.h"
 #include "window/LBDrawerController.h"
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
@@ -93,6 +96,16 @@ protected:
             text += "Person " + QByteArray::number(i) + "," + QByteArray::number(i)
                     + " Main Street,Springfield\n";
         return textFile("people.csv", text);
+    }
+
+    // The same people, over and over, in a file as large as one whose reading lasts.
+    QString manyTitledPeople()
+    {
+        QByteArray text = "Name,Street,City\n";
+        for (int i = 1; text.size() < LBDocumentReading::ReadInPiecesBytes; ++i)
+            text += "Person " + QByteArray::number(i) + "," + QByteArray::number(i)
+                    + " Main Street,Springfield\n";
+        return textFile("many people.csv", text);
     }
 
     // File > Import Comma-Separated Records…, the panel answered with the file.
@@ -320,14 +333,14 @@ TEST_F(RecordsImport, ALongImportShowsProgressOnTheAnsweringWindowAndCancelOrQui
             }
         }
     });
-    const QString people = titledPeople();
+    const QString people = manyTitledPeople();
     chooseImport(people);
     const auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
     ASSERT_NE(services, nullptr);
     EXPECT_TRUE(services->isImportingRecords()) << "the import ran within the menu command";
 
     // While the file is read the window goes on answering, in the program's own event loop.
-    const QString reading = progressSaying(QStringLiteral("Reading \u201cpeople.csv\u201d"));
+    const QString reading = progressSaying(QStringLiteral("Reading \u201cmany people.csv\u201d"));
     EXPECT_FALSE(reading.isEmpty()) << "no progress on the window while the file is read";
     ASSERT_NE(progressSheet(), nullptr);
     EXPECT_EQ(progressSheet()->windowModality(), Qt::WindowModal);
@@ -365,4 +378,22 @@ TEST_F(RecordsImport, ALongImportShowsProgressOnTheAnsweringWindowAndCancelOrQui
     EXPECT_TRUE(platform::DocumentController::sharedDocumentController().documents().isEmpty());
     EXPECT_EQ(stopped, 2) << "the import's worker was not told to stop";
     LBMergeServices::setRecordsImportWorkHook(nullptr);
+}
+
+// A small file is read and its records made at once, as a small document opens: no
+// progress sheet flashes on the window, and the records arrive all the same.
+TEST_F(RecordsImport, ASmallImportShowsNoProgressSheet)
+{
+    openDocument();
+    int sheets = 0;
+    platform::ProgressWindow::setMonitor(
+        [&sheets](const platform::ProgressWindow&, platform::ProgressWindow::Change change) {
+            sheets += change == platform::ProgressWindow::Change::Started ? 1 : 0;
+        });
+    const auto unwatched = qScopeGuard([] { platform::ProgressWindow::setMonitor(nullptr); });
+    importRecords(titledPeople());
+    EXPECT_EQ(sheets, 0) << "a progress sheet flashed for a small file";
+    qint64 columns = 0;
+    EXPECT_EQ(document->importTextArrayAndColumnCount(&columns).size(), 30 * 3);
+    EXPECT_EQ(columns, 3);
 }
