@@ -8,10 +8,14 @@
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/Archive.h"
+#include "platform/core/ClassRegistry.h"
 #include "platform/core/TextForms.h"
+#include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
 #include "shapes/LBRectangle.h"
 
+#include <QCryptographicHash>
+#include <QFont>
 #include <QScopeGuard>
 
 #include <unistd.h>
@@ -545,4 +549,75 @@ TEST_F(PackageTest, WritingAnnouncesItselfAndPutsTheWindowBack)
     EXPECT_EQ(error.code, LBDocument::UnknownTypeError);
     EXPECT_EQ(posted, (QStringList{LBWritingToFile, LBFinishedWritingToFile}));
     EXPECT_TRUE(document->dataRepresentationOfType("NSTIFFPboardType").isEmpty());
+}
+
+TEST_F(PackageTest, ADesignIsStoredByteForByteAsBeforeAndSavedSoAgainOnceOpened)
+{
+    // A graphic of every class with what its dictionary can hold: colours, strokes, turns,
+    // dashes, shadows, text (some outside ASCII), a picture of its own; on two pages of two
+    // layers; records and settings.
+    registerShapeClasses();
+    const QStringList classes = platform::ClassRegistry<LBGraphic>::classNames();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(13);
+    document->undoManager()->disableUndoRegistration();
+    document->addPageWithGraphics({LBDocument::Layer(), LBDocument::Layer()},
+                                  {QStringLiteral("Back"), QStringLiteral("Front \u00e9")});
+    qint64 counts[2][2] = {};
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+        const LBGraphicPtr g = platform::ClassRegistry<LBGraphic>::create(classes[i]);
+        g->setBoundsNoOtherChanges(QRectF(10 + i, 20 + i % 7, 80 + i % 5, 40.25 + i % 3));
+        g->setFillType(1 + i % 2);
+        g->setFillColor(QColor::fromHsv(int(i * 37 % 360), 200, 220));
+        g->setStrokeColor(i % 2 ? QColor(Qt::darkBlue) : QColor::fromCmykF(0.1, 0.2, 0.3, 0.4));
+        g->setStrokeLineWidth(0.5 + double(i % 4));
+        g->setRotation(double(i % 7) * 15.5);
+        if (i % 3 == 0)
+            g->setLineDash({3, 1.5, 0, 0}, 2);
+        if (i % 4 == 0)
+            g->setShadowInfo(1, 4, 4, 45, 0.3, Qt::black);
+        if (auto* text = dynamic_cast<LBTextArea*>(g.get()); text && i % 2 == 0)
+            text->setContents(platform::AttributedString(
+                QStringLiteral("Label %1 \u00e9t\u00e9 \u201cquoted\u201d\n2nd line").arg(i),
+                {{platform::FontAttributeName, font},
+                 {platform::ForegroundColorAttributeName, QColor(Qt::darkRed)}}));
+        if (i == 3) {
+            QImage bitmap(9, 5, QImage::Format_RGB32);
+            for (int y = 0; y < bitmap.height(); ++y)
+                for (int x = 0; x < bitmap.width(); ++x)
+                    bitmap.setPixel(x, y, qRgb(x * 28, y * 50, 90));
+            g->setImage(platform::Image::fromBitmap(bitmap, QSizeF(9, 5)),
+                        LBGraphic::FillImageType);
+        }
+        const qint64 page = i % 2;
+        const qint64 layer = i / 2 % 2;
+        document->insertGraphic(g, counts[page][layer]++, layer, page);
+    }
+    document->undoManager()->enableUndoRegistration();
+    document->setImportTextArray({"Ann", "B\u00f8", "Cy", "Di"}, 2, {"Name", "City"});
+    document->setGridSpacing(12.5, false);
+    document->setBackgroundColor(QColor(200, 100, 50, 128), 1);
+    document->setHasBackgroundColor(true, 1);
+
+    // The contents as this design has always been written: their size and digest.
+    const auto form = [](const QByteArray& bytes) {
+        return QStringLiteral("%1 bytes, SHA-256 %2")
+            .arg(bytes.size())
+            .arg(QString::fromLatin1(
+                QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    };
+    const QString expected = QStringLiteral(
+        "421267 bytes, SHA-256 3004a9f9328ac8dda9129771050b739efe8cdb9daf999286da77f47c809041a5");
+    const QString first = path("Design.quarnlb");
+    ASSERT_TRUE(saveAs(first));
+    const QByteArray saved = bytesOf(first + "/Contents.quarnd");
+    EXPECT_EQ(form(saved), expected);
+
+    // Opened and saved again: the same bytes.
+    platform::Error error;
+    document = open(first, &error);
+    ASSERT_NE(document, nullptr) << error.description.toStdString();
+    const QString second = path("Again.quarnlb");
+    ASSERT_TRUE(saveAs(second));
+    EXPECT_EQ(bytesOf(second + "/Contents.quarnd"), saved);
 }

@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace platform {
 
 namespace {
@@ -169,6 +171,27 @@ template <typename T>
 const T& ref(const QVariant& value)
 {
     return *static_cast<const T*>(value.constData());
+}
+
+// A block of many megabytes is touched a page at a time as it is first written, and on a
+// virtual machine each first touch of a page costs more than writing it: the block is
+// offered to the system in large pages, 512 times fewer (a hint, ignored where the system
+// has none to give). Only for a block taken whole, to be filled: a block grown by doubling
+// (the writer's) would hold large pages of room it never fills, and took longer so.
+void offerLargePages(void* block, qint64 bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr large = quintptr(2) << 20;
+    if (bytes < qint64(2 * large))
+        return;
+    const quintptr from = (quintptr(block) + large - 1) & ~(large - 1);
+    const quintptr to = (quintptr(block) + quintptr(bytes)) & ~(large - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(bytes);
+#endif
 }
 
 // ---------------------------------------------------------------------------------------
@@ -2589,8 +2612,10 @@ bool PropertyListDataSplitter::finish()
 
 void PropertyListDataSplitter::reserveRest(qint64 bytes)
 {
-    if (bytes > _scanner->rest.capacity())
-        _scanner->rest.reserve(bytes);
+    if (bytes <= _scanner->rest.capacity())
+        return;
+    _scanner->rest.reserve(bytes);
+    offerLargePages(_scanner->rest.data(), _scanner->rest.capacity());
 }
 
 QByteArray PropertyListDataSplitter::takeRest()
