@@ -6,6 +6,7 @@
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
+#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/core/PropertyList.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
@@ -27,7 +28,14 @@ LBGraphicPtr imageGraphicForFile(const QString& path, const QRectF& page)
 {
     auto image = std::make_shared<LBImage>();
     image->setImageFilePath(path, true, false, LBGraphic::FillImageType);
-    const LBGraphic::ImagePtr picture = image->imageOfType(LBGraphic::FillImageType);
+    LBGraphic::ImagePtr picture = image->imageOfType(LBGraphic::FillImageType);
+    // A PDF states its size only once it is read: that one is read here.
+    if (picture && picture->isAwaitingPreparation() && picture->size().isEmpty()) {
+        image = std::make_shared<LBImage>();
+        platform::Image::prepare(picture->data());
+        image->setImageFilePath(path, true, false, LBGraphic::FillImageType);
+        picture = image->imageOfType(LBGraphic::FillImageType);
+    }
     if (!picture)
         return nullptr;
     QSizeF size = picture->size();
@@ -94,6 +102,8 @@ QString LBLibraryController::writeTemporaryFile(const QByteArray& data, const QS
 
 QList<LBGraphicPtr> LBLibraryController::graphicsForCell(qint64 index)
 {
+    // Placed or dragged into a design, whose document prepares them.
+    const PicturesAwaitPreparation picturesLater;
     if (index < 0 || index >= _objects.size())
         return {};
     const LBLibraryStore::Object object = _objects[index];

@@ -96,20 +96,7 @@ bool LBGraphicView::makeNewImageFromPasteboard(platform::Pasteboard& pasteboard,
 
 bool LBGraphicView::needsPreparation(const QString& path, QByteArray* data)
 {
-    // Only a PDF or EPS file is read whole here.
-    QFile file;
-    if (!platform::openOutsideFile(file, path, platform::FileBound::Picture))
-        return false;
-    const QByteArray head = file.peek(4);
-    if (!head.startsWith("%PDF") && !head.startsWith("%!PS") && head != "\xc5\xd0\xd3\xc6")
-        return false;
-    std::optional<QByteArray> bytes =
-        platform::readOutsideFile(file, QFileInfo(path).fileName(), platform::FileBound::Picture);
-    if (!bytes || !platform::Image::needsPreparation(*bytes))
-        return false;
-    if (data)
-        *data = std::move(*bytes);
-    return true;
+    return platform::fileNeedsPreparation(path, data);
 }
 
 void LBGraphicView::placeWhenPrepared(const PictureToPlace& picture, const QByteArray& data)

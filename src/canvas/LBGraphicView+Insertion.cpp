@@ -9,6 +9,7 @@
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
+#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
 #include "platform/ui/Beep.h"
@@ -62,6 +63,8 @@ bool LBGraphicView::makeNewGraphicsFromPasteboard(platform::Pasteboard& pasteboa
                                                   const QPointF& atPoint,
                                                   bool originatedInShapesMatrix)
 {
+    // Their pictures are prepared by the document once they are placed.
+    const PicturesAwaitPreparation picturesLater;
     const std::optional<QList<LBGraphicPtr>> graphics = graphicsFromPasteboard(pasteboard);
     if (!graphics || graphics->isEmpty() || !document())
         return false;
@@ -323,6 +326,8 @@ void LBGraphicView::insertAtFrontOfSelectedLayer(const LBGraphicPtr& graphic)
 
 bool LBGraphicView::makeImageFilesOwn(LBGraphic& graphic, bool copyLazyImage)
 {
+    // The graphic is about to be placed: the document prepares its pictures.
+    const PicturesAwaitPreparation picturesLater;
     LBDocument* doc = document();
     QString path = graphic.imageFilePathOfType(LBGraphic::FillImageType);
     auto* image = dynamic_cast<LBImage*>(&graphic);

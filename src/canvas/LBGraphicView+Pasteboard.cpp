@@ -7,6 +7,7 @@
 #include "canvas/LBGraphicView.h"
 
 #include "graphics/LBProcessState.h"
+#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
 #include "platform/ui/Pasteboard.h"
@@ -168,6 +169,8 @@ void LBGraphicView::paste(QObject* sender)
         return;
     }
 
+    // Their pictures are prepared by the document once they are placed.
+    const PicturesAwaitPreparation picturesLater;
     const std::optional<QList<LBGraphicPtr>> read = graphicsFromPasteboard(pasteboard);
     if (!read)
         return;

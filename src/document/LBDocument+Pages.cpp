@@ -4,6 +4,7 @@
 #include "document/LBDocument.h"
 
 #include "document/DocumentWindowController.h"
+#include "platform/drawing/Image.h"
 #include "platform/ui/Beep.h"
 
 #include <QFileInfo>
@@ -203,6 +204,19 @@ void LBDocument::insertGraphic(const LBGraphicPtr& graphic, qint64 atIndex, qint
     }
     layer->insert(atIndex, graphic);
     graphic->setDocument(this);
+    // A picture placed awaiting its preparation (a paste, a kit, the favourites) is
+    // prepared as those of the document's own are.
+    bool awaiting = false;
+    for (const qint64 type :
+         {LBGraphic::FillImageType, LBGraphic::ObjectMaskType, LBGraphic::ExternalMaskType}) {
+        const platform::ImagePtr picture = graphic->unmaskedImageOfType(type);
+        if (picture && picture->isAwaitingPreparation()) {
+            preparePictureLater(picture->data());
+            awaiting = true;
+        }
+    }
+    if (awaiting)
+        _graphicsAwaitingPictures.append(graphic);
     invalidateGraphic(graphic.get());
     registerUndo(
         [this, atIndex, onLayer, onPage] { removeGraphicAtIndex(atIndex, onLayer, onPage); });

@@ -6,7 +6,9 @@
 
 #include "graphics/GraphicDocument.h"
 #include "graphics/LBProcessState.h"
+#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/drawing/Image.h"
+#include "platform/drawing/PicturePreparation.h"
 
 #include <QDebug>
 #include <QDir>
@@ -51,6 +53,25 @@ QString LBGraphic::standardizedPath(const QString& path)
 }
 
 // --- Loading picture files ---
+
+namespace {
+thread_local int picturesAwaitingPreparation = 0;
+} // namespace
+
+PicturesAwaitPreparation::PicturesAwaitPreparation()
+{
+    ++picturesAwaitingPreparation;
+}
+
+PicturesAwaitPreparation::~PicturesAwaitPreparation()
+{
+    --picturesAwaitingPreparation;
+}
+
+bool PicturesAwaitPreparation::here()
+{
+    return picturesAwaitingPreparation > 0;
+}
 
 bool LBGraphic::setImageFile(const QString& path, qint64 imageType)
 {
@@ -103,8 +124,13 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType)
     }
 
     QString error;
-    const ImagePtr image = platform::Image::fromFile(
-        found, &error, imageType == FillImageType ? fillImagePixelsNeeded() : QSize());
+    ImagePtr image;
+    if (QByteArray unprepared;
+        PicturesAwaitPreparation::here() && platform::fileNeedsPreparation(found, &unprepared))
+        image = platform::Image::awaitingPreparation(unprepared, fillImageDrawingSize());
+    else
+        image = platform::Image::fromFile(
+            found, &error, imageType == FillImageType ? fillImagePixelsNeeded() : QSize());
     if (!image) {
         qWarning().noquote()
             << QStringLiteral("Image file \"%1\" cannot be read: %2").arg(found, error);

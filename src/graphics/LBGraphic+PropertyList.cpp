@@ -6,6 +6,7 @@
 
 #include "graphics/GraphicClasses.h"
 #include "graphics/GraphicDictionary.h"
+#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/TextForms.h"
 #include "platform/drawing/Image.h"
@@ -255,7 +256,10 @@ std::optional<QByteArray> LBGraphic::loadStoredPicture(const GraphicDictionaryRe
     if (!data)
         return std::nullopt;
     QString error;
-    const ImagePtr image = platform::Image::fromData(*data, &error);
+    const ImagePtr image =
+        PicturesAwaitPreparation::here() && platform::Image::needsPreparation(*data)
+            ? platform::Image::awaitingPreparation(*data, bounds().size())
+            : platform::Image::fromData(*data, &error);
     if (!image) {
         r.logSkipped(key, QStringLiteral("is no picture that can be read (%1); its data is "
                                          "kept as it is")

@@ -5,11 +5,18 @@
 
 #include "ProgramFixture.h"
 
+#include "EventLoopWatch.h"
 #include "KeyboardSteps.h"
 #include "WaitFor.h"
+#include "app/LBLibraryController.h"
+#include "graphics/LBProcessState.h"
 #include "merge/LBCreateController.h"
+#include "platform/core/PropertyList.h"
 #include "platform/drawing/PicturePreparation.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/ProgressWindow.h"
+#include "window/LBDrawerController.h"
+#include "window/LBEditController.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,14 +50,16 @@ protected:
     }
 
     // Whether each picture of the layer is refused for taking too long, the reason said.
-    static ::testing::AssertionResult markedWithTheReason(const QList<LBGraphicPtr>& graphics)
+    static ::testing::AssertionResult markedWithTheReason(const QList<LBGraphicPtr>& graphics,
+                                                          const char* seconds = "0.5")
     {
         for (const LBGraphicPtr& graphic : graphics) {
             const platform::ImagePtr picture = graphic->imageOfType(LBGraphic::FillImageType);
             if (!picture)
                 return ::testing::AssertionFailure() << "a picture left out";
             if (!picture->passedItsBound()
-                || !picture->loadError().contains(QLatin1String("took longer than 0.5 seconds")))
+                || !picture->loadError().contains(
+                    QStringLiteral("took longer than %1 seconds").arg(QLatin1String(seconds))))
                 return ::testing::AssertionFailure()
                        << "not refused for its time: " << picture->loadError().toStdString();
         }
@@ -174,5 +183,125 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
         << "the preview still shows the pictures awaiting";
     EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 3);
     EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+}
+
+// Graphics placed from outside the canvas's own editing, each with a picture never converted
+// in this run: from a kit (as the kit browser's double-click hands its files over), from the
+// favourites (a double-click on a linked EPS), and pasted with Edit > Paste as another
+// document copied them (the picture's file named, or its data carried in the dictionary).
+// Each lands at once showing the picture awaiting its conversion, the window answering all
+// along, and is drawn once gs has had its time: here, marked with the reason.
+TEST_F(SlowPictures, GraphicsPlacedFromAKitFavouritesOrAPasteAwaitTheirPictures)
+{
+    platform::setEPSConversionTimeLimit(2000);
+    const QString support = LBProcessState::applicationSupportPath();
+    LBProcessState::setApplicationSupportPath(folder.filePath(QStringLiteral("Support/")));
+    const auto supportBack =
+        qScopeGuard([&] { LBProcessState::setApplicationSupportPath(support); });
+    openDocument();
+    enterDesign();
+    auto* edit = dynamic_cast<LBEditController*>(window->editController());
+    ASSERT_NE(edit, nullptr);
+    edit->openDrawer(true, false, false);
+    auto* drawer = dynamic_cast<LBDrawerController*>(edit->drawerController());
+    ASSERT_NE(drawer, nullptr);
+
+    // The graphics-list data a copy in another document leaves on the pasteboard.
+    const auto copied = [](const QVariantMap& dictionary) {
+        platform::PropertyList::TextBuilder text;
+        text.beginDictionary();
+        text.key(QStringLiteral("GraphicsList"));
+        text.beginArray();
+        text.value(dictionary);
+        text.endArray();
+        text.endDictionary();
+        platform::Pasteboard& pasteboard = platform::Pasteboard::generalPasteboard();
+        pasteboard.declareTypes({LBPrintLinePboardType});
+        pasteboard.setData(text.text(), LBPrintLinePboardType);
+    };
+    const auto copiedGraphic = [](const QString& eps) {
+        LBImage graphic;
+        graphic.setBoundsNoOtherChanges(QRectF(30, 30, 80, 40));
+        if (!eps.isNull())
+            graphic.setImageFilePath(eps, false, false, LBGraphic::FillImageType);
+        return graphic.propertyListRepresentation();
+    };
+    struct Route
+    {
+        const char* name;
+        std::function<void(const QString& eps)> place;
+        std::function<void(const QString& eps)> before = {};
+    };
+    const Route routes[] = {
+        {"kit",
+         [&](const QString& eps) {
+             drawer->insertCorbeilFiles({eps}, {QStringLiteral("{80, 40}")}, false, false);
+         }},
+        {"favourites",
+         [&](const QString&) {
+             auto* favourites =
+                 dynamic_cast<LBLibraryController*>(drawer->browser(DesignDrawer::FavoritesMode));
+             ASSERT_NE(favourites, nullptr);
+             favourites->processDoubleClickAtRow(0, 0);
+         },
+         // Linked while it held a picture gs converts at once; changed since.
+         [&](const QString& eps) {
+             edit->setDrawerMode(DesignDrawer::FavoritesMode);
+             auto* favourites =
+                 dynamic_cast<LBLibraryController*>(drawer->browser(DesignDrawer::FavoritesMode));
+             ASSERT_NE(favourites, nullptr);
+             QFile file(eps);
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             const QByteArray endless = file.readAll();
+             file.close();
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 80 40\n"
+                        "0 0 80 40 rectfill showpage\n");
+             file.close();
+             favourites->addImageFilesToLibrary({eps}, false);
+             ASSERT_EQ(favourites->graphicCount(), 1);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(endless);
+         }},
+        {"pasted, its file named",
+         [&](const QString& eps) {
+             copied(copiedGraphic(eps));
+             ASSERT_TRUE(choose("paste:"));
+         }},
+        {"pasted, its data carried",
+         [&](const QString& eps) {
+             QFile file(eps);
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             QVariantMap dictionary = copiedGraphic(QString());
+             dictionary.insert(QStringLiteral("FillImage"), file.readAll());
+             copied(dictionary);
+             ASSERT_TRUE(choose("paste:"));
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        const QString name = QStringLiteral("Endless %1.eps").arg(QLatin1String(route.name));
+        const QString eps = textFile(name.toUtf8().constData(), endlessEps(name));
+        if (route.before)
+            route.before(eps);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const qsizetype before = layer().size();
+        const qint64 started = platform::ghostscriptConversionsStarted();
+        const EventLoopWatch watch;
+        route.place(eps);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_EQ(layer().size(), before + 1) << "not placed at once";
+        const LBGraphicPtr placed = layer().first();
+        const platform::ImagePtr awaiting = placed->imageOfType(LBGraphic::FillImageType);
+        ASSERT_TRUE(awaiting);
+        EXPECT_TRUE(awaiting->isAwaitingPreparation());
+        EXPECT_EQ(placed->bounds().size(), QSizeF(80, 40));
+        ASSERT_TRUE(waitFor([&] { return markedWithTheReason({placed}, "2"); }));
+        EXPECT_LT(watch.longestGapMs(), 1000) << "the window waited for gs";
+        EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 1);
+    }
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
 }

@@ -1,8 +1,11 @@
 #include "platform/drawing/PicturePreparation.h"
 
+#include "platform/core/OutsideFile.h"
 #include "platform/drawing/Image.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QThread>
 
@@ -84,6 +87,23 @@ void PicturePreparation::work()
     if (!_queue->cancelled)
         QMetaObject::invokeMethod(
             this, [this] { worked(); }, Qt::QueuedConnection);
+}
+
+bool fileNeedsPreparation(const QString& path, QByteArray* data)
+{
+    QFile file;
+    if (!openOutsideFile(file, path, FileBound::Picture))
+        return false;
+    const QByteArray head = file.peek(4);
+    if (!head.startsWith("%PDF") && !head.startsWith("%!PS") && head != "\xc5\xd0\xd3\xc6")
+        return false;
+    std::optional<QByteArray> bytes =
+        readOutsideFile(file, QFileInfo(path).fileName(), FileBound::Picture);
+    if (!bytes || !Image::needsPreparation(*bytes))
+        return false;
+    if (data)
+        *data = std::move(*bytes);
+    return true;
 }
 
 void PicturePreparation::worked()

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,10 @@ private:
     std::unique_ptr<QThread> _thread;
     std::function<void()> _finished;
 };
+
+// Whether the file holds a PDF or EPS picture not prepared yet in this run
+// (Image::needsPreparation()); only such a file is read whole, its bytes into *data.
+bool fileNeedsPreparation(const QString& path, QByteArray* data = nullptr);
 
 // For tests: how long gs may take to convert an EPS picture, in milliseconds (30,000 unless
 // set).
