@@ -1,5 +1,5 @@
-// Speed of barcode graphics and curves: a barcode graphic of each symbology given a new
-// text, encoded with its picture (goal 0.3 ms; a sheet encodes one a label), and a point of
+// Speed of barcode graphics and curves: a barcode graphic of each symbology given a text no
+// earlier iteration gave it, encoded with its picture (goal 0.3 ms; a sheet encodes one a label), and a point of
 // a 200-point curve moved, with the bounds fitted again, then its outline and drawing bounds
 // (goal 0.5 ms; a drag moves a point at every mouse event).
 
@@ -8,6 +8,8 @@
 #include "shapes/ShapeClasses.h"
 
 #include <benchmark/benchmark.h>
+
+#include "support/VariedBarcodeTexts.h"
 
 #include <cmath>
 
@@ -18,13 +20,16 @@ void EncodeBarcodeGraphic(benchmark::State& state)
     registerShapeClasses();
     const auto id = qint32(state.range(0));
     const auto barcode = LBBarcodeImage::withBarcodeType(id);
-    const QString text = LBBarcodeImage::sampleText(id);
+    const VariedBarcodeText& varied = kVariedBarcodeTexts[std::size_t(id)];
+    static qint64 n = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(barcode->setBarcodeDataString(text));
+        benchmark::DoNotOptimize(barcode->setBarcodeDataString(varied(++n)));
         benchmark::DoNotOptimize(barcode->imageOfType(LBGraphic::FillImageType).get());
+        if (!barcode->isValidBarcode()) {
+            state.SkipWithError("a text does not encode");
+            break;
+        }
     }
-    if (!barcode->isValidBarcode())
-        state.SkipWithError("the sample does not encode");
 }
 
 void MoveCurvePoint(benchmark::State& state)

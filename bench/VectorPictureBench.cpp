@@ -1,7 +1,7 @@
 // Speed of placed vector art and barcodes: a PDF page of 2,000 paths drawn at 1000 × 1000
 // pixels on screen, repeatedly (from the bitmap kept for that size; goal 2 ms), the same
 // drawn as vector (print and export), and encoding a barcode of each symbology with its
-// picture (goal 0.3 ms; a sheet encodes one a label).
+// picture, a text no earlier iteration had (goal 0.3 ms; a sheet encodes one a label).
 
 #include "platform/drawing/Barcode.h"
 #include "platform/drawing/GraphicsContext.h"
@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
+
+#include "support/VariedBarcodeTexts.h"
 
 using platform::Barcode;
 using platform::GraphicsContext;
@@ -77,26 +79,18 @@ void PdfAsVector(benchmark::State& state)
 
 void EncodeBarcodes(benchmark::State& state)
 {
-    const std::pair<Barcode::Symbology, const char*> codes[] = {
-        {Barcode::Symbology::Code39, "666205110038"},
-        {Barcode::Symbology::Code128, "ABC123"},
-        {Barcode::Symbology::ExtendedCode39, "ABC123"},
-        {Barcode::Symbology::Interleaved2of5, "12345"},
-        {Barcode::Symbology::Industrial2of5, "12345"},
-        {Barcode::Symbology::UPCA, "12345678901"},
-        {Barcode::Symbology::UPCE, "0123456"},
-        {Barcode::Symbology::EAN, "123456789012"},
-        {Barcode::Symbology::POSTNET, "12345"},
-        {Barcode::Symbology::MSIPlessey, "12345"},
-        {Barcode::Symbology::Plessey, "12345"},
-        {Barcode::Symbology::Codabar, "A12345A"},
-        {Barcode::Symbology::RoyalMail, "ABC123"},
-        {Barcode::Symbology::PLANET, "12345678901"},
-        {Barcode::Symbology::JapanPost, "1234567"}};
-    const auto& [symbology, text] = codes[state.range(0)];
+    // The graphic's types but the second EAN (type 8), which is the same symbology.
+    const qint64 index = state.range(0);
+    const VariedBarcodeText& varied =
+        kVariedBarcodeTexts[std::size_t(index < 8 ? index : index + 1)];
+    static qint64 n = 0;
     for (auto _ : state) {
-        const auto barcode = Barcode::barcodeWithBarcodeID(symbology, QString::fromLatin1(text));
+        const auto barcode = Barcode::barcodeWithBarcodeID(varied.symbology, varied(++n));
         benchmark::DoNotOptimize(barcode->barcodeImage().get());
+        if (!barcode->succeeded()) {
+            state.SkipWithError("a text does not encode");
+            break;
+        }
     }
 }
 
