@@ -32,7 +32,8 @@ struct VariedBarcodeText
 };
 
 // By the barcode graphic's type (0 to 15), with the lengths of its sample texts. UPC-E's
-// head is its number system and its last digit (6) lets any five digits before it expand;
+// head is its number system; its last digit (6) expands only after a digit that is not 0,
+// so the tail gives that digit (5) too;
 // Codabar's start and stop characters are given, as the library needs them.
 inline constexpr std::array<VariedBarcodeText, 16> kVariedBarcodeTexts{{
     {platform::Barcode::Symbology::Code39, "66", 10, ""},
@@ -41,7 +42,7 @@ inline constexpr std::array<VariedBarcodeText, 16> kVariedBarcodeTexts{{
     {platform::Barcode::Symbology::Interleaved2of5, "", 6, ""},
     {platform::Barcode::Symbology::Industrial2of5, "", 5, ""},
     {platform::Barcode::Symbology::UPCA, "1", 10, ""},
-    {platform::Barcode::Symbology::UPCE, "0", 5, "6"},
+    {platform::Barcode::Symbology::UPCE, "0", 4, "56"},
     {platform::Barcode::Symbology::EAN, "1", 11, ""},
     {platform::Barcode::Symbology::EAN, "1", 6, ""},
     {platform::Barcode::Symbology::POSTNET, "", 5, ""},
