@@ -267,10 +267,13 @@ protected:
         ASSERT_TRUE(choose("openPrinterCalibrationSheet:"));
         auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
         ASSERT_NE(services, nullptr);
+        // The sheet comes once the printers are listed.
+        ASSERT_TRUE(waitFor([services] {
+            return services->calibrationController()
+                   && services->calibrationController()->calibrationWindow()->isVisible();
+        })) << "no calibration sheet";
         LBPrintCalibrationController* calibration = services->calibrationController();
-        ASSERT_NE(calibration, nullptr);
         QDialog* sheet = calibration->calibrationWindow();
-        ASSERT_TRUE(sheet && sheet->isVisible());
         EXPECT_EQ(calibration->printerPopup()->currentText(), printer);
         for (auto [field, value] : {std::pair{calibration->horizontalField(), right},
                                     std::pair{calibration->verticalField(), down}}) {
