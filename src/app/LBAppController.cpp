@@ -965,8 +965,36 @@ void LBAppController::setMenuItemShortcut(const QString& selector, const QKeySeq
     });
 }
 
-void LBAppController::buildPreferredPrinterMenu(QMenu* menu) const
+void LBAppController::buildPreferredPrinterMenu(QMenu* menu)
 {
+    _preferredPrinterMenu = menu;
+    if (!_listingPrinters) {
+        _listingPrinters = true;
+        _printerTrouble.clear();
+        platform::Printers::listPrinters(
+            this,
+            [this](const QList<platform::Printers::Printer>& printers, const QString& trouble) {
+                _listingPrinters = false;
+                _printerTrouble = trouble;
+                // A server that does not answer says nothing of its printers: the last ones
+                // stay.
+                if (trouble.isEmpty())
+                    _knownPrinters = printers;
+                if (_preferredPrinterMenu)
+                    fillPreferredPrinterMenu(_preferredPrinterMenu);
+            });
+    }
+    // (A source that asks no server answers at once, and has filled it.)
+    if (_listingPrinters)
+        fillPreferredPrinterMenu(menu);
+}
+
+void LBAppController::fillPreferredPrinterMenu(QMenu* menu) const
+{
+    for (QAction* old : menu->actions()) {
+        menu->removeAction(old);
+        old->deleteLater();
+    }
     const auto add = [menu](const QString& title, qint64 index) {
         QAction* item = menu->addAction(title);
         platform::setActionSelector(item, QStringLiteral("preferredPrinterAction:"));
@@ -974,13 +1002,23 @@ void LBAppController::buildPreferredPrinterMenu(QMenu* menu) const
         item->setCheckable(true);
         return item;
     };
-    const QList<platform::Printers::Printer> printers = platform::Printers::printers();
+    const auto say = [menu](const QString& text) {
+        menu->addAction(platform::titleForMenuItem(text))->setEnabled(false);
+    };
+    const QList<platform::Printers::Printer> printers =
+        _knownPrinters.value_or(QList<platform::Printers::Printer>());
     const qint64 preferred = defaults().integerForKey(QStringLiteral("Preferred Printer"));
-    const qint64 checked = preferred <= 0 || preferred > printers.size() ? 0 : preferred;
+    // Before the first answer the stored printer is not known to be missing.
+    const qint64 checked =
+        preferred <= 0 || (_knownPrinters && preferred > printers.size()) ? 0 : preferred;
     add(tr("Default Printer"), 0)->setChecked(checked == 0);
     menu->addSeparator();
     for (qsizetype i = 0; i < printers.size(); ++i)
         add(platform::titleForMenuItem(printers[i].name), i + 1)->setChecked(checked == i + 1);
+    if (!_printerTrouble.isEmpty())
+        say(_printerTrouble);
+    else if (!_knownPrinters)
+        say(tr("Looking for Printers…"));
 }
 
 void LBAppController::preferredPrinterAction(qint64 index)

@@ -33,6 +33,7 @@
 // quit runs, and every event loop ends.
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Printers.h"
 #include "platform/ui/Responder.h"
 #include "window/ApplicationServices.h"
 
@@ -44,6 +45,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HUDWindowController;
 class LBHelpWindowController;
@@ -214,8 +216,11 @@ public:
     void setMenuItemShortcut(const QString& selector, const QKeySequence& shortcut);
     // The Preferred Printer submenu, made each time it opens: the default printer, a
     // separator and one item a printer (tag 0 for the default, n for the n-th printer),
-    // the check mark on the stored one ("Preferred Printer").
-    void buildPreferredPrinterMenu(QMenu* menu) const;
+    // the check mark on the stored one ("Preferred Printer"). The printers are asked for
+    // as it opens, off the window's thread: meanwhile it shows those of the last answer
+    // (a disabled "Looking for Printers…" before the first), and the answer fills it again;
+    // a print server that does not answer is said in a disabled item.
+    void buildPreferredPrinterMenu(QMenu* menu);
     // Stores the chosen printer's tag.
     void preferredPrinterAction(qint64 index);
     // Every window's Inspector menu shows copies of the smart palette's pane items (each
@@ -272,9 +277,18 @@ private:
     void showApplicationWindow();
     void openFile(const QString& path);
     void scheduleWelcomeWindow();
+    // The Preferred Printer submenu's items, from the printers known now.
+    void fillPreferredPrinterMenu(QMenu* menu) const;
 
     std::unique_ptr<platform::PreferencesWindow> _prefsWindow;
     QMenu* _inspectorMenu = nullptr;
+    // The printers of the last answer (none before the first), whether they are being asked
+    // for, the trouble the last asking met, and the Preferred Printer submenu that opened
+    // last, filled again when the answer comes.
+    std::optional<QList<platform::Printers::Printer>> _knownPrinters;
+    bool _listingPrinters = false;
+    QString _printerTrouble;
+    QPointer<QMenu> _preferredPrinterMenu;
 
     bool _foundTemporaryFiles = false;
     bool _documentWasOpened = false;

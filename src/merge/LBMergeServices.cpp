@@ -20,6 +20,7 @@
 #include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentFileDialog.h"
+#include "platform/ui/Printers.h"
 #include "platform/ui/ShownText.h"
 #include "shapes/LBBarcodeImage.h"
 #include "shapes/LBImage.h"
@@ -278,12 +279,32 @@ void LBMergeServices::openPrinterCalibrationSheet()
     if (!_keptCalibrationArray)
         _keptCalibrationArray =
             defaults().arrayForKey(LBPrintCalibrationController::CalibrationArrayKey);
-    // The sheet before may be the one whose button got here: it goes once that is done.
-    if (_calibrationController)
-        _calibrationController->deleteLater();
-    _calibrationController = new LBPrintCalibrationController(this);
-    _calibrationController->beginSheetForWindowController(this, _window.window());
-    _calibrationController->selectPrinterAtIndex(_selectedPrinterIndex);
+    // The sheet lists the printers, which the print server is asked for first, off the
+    // window's thread; the command chosen again meanwhile waits for the same answer.
+    if (_listingPrinters)
+        return;
+    _listingPrinters = true;
+    platform::Printers::listPrinters(
+        this, [this](const QList<platform::Printers::Printer>& printers, const QString& trouble) {
+            _listingPrinters = false;
+            if (!trouble.isEmpty()) {
+                showAlert(_window.window(),
+                          dialogString(QStringLiteral("The printers cannot be calibrated now.")),
+                          trouble + u' '
+                              + dialogString(QStringLiteral("Try again once it answers.")));
+                return;
+            }
+            QStringList names;
+            for (const platform::Printers::Printer& printer : printers)
+                names << printer.name;
+            // The sheet before may be the one whose button got here: it goes once that is
+            // done.
+            if (_calibrationController)
+                _calibrationController->deleteLater();
+            _calibrationController = new LBPrintCalibrationController(names, this);
+            _calibrationController->beginSheetForWindowController(this, _window.window());
+            _calibrationController->selectPrinterAtIndex(_selectedPrinterIndex);
+        });
 }
 
 void LBMergeServices::printCalibrationSheet(qint64 printerIndex)

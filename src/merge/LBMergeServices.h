@@ -297,6 +297,8 @@ private:
     QPointer<LBPrintCalibrationController> _calibrationController;
     std::optional<QVariantList> _keptCalibrationArray;
     qint64 _selectedPrinterIndex = 0;
+    // Whether the printers are being asked for, for the calibration sheet.
+    bool _listingPrinters = false;
     QPointer<LBEnvelopeFeedSheet> _envelopeSheet;
     QPointer<LBExportPanel> _exportPanel;
     // The sheets of the job the last picture of the full sheet held (its first) and did not.

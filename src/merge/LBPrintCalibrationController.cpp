@@ -3,7 +3,6 @@
 #include "merge/LBSheet.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Printers.h"
 #include "window/MergeServices.h"
 
 #include <QComboBox>
@@ -32,7 +31,9 @@ QDoubleSpinBox* offsetField()
 
 } // namespace
 
-LBPrintCalibrationController::LBPrintCalibrationController(QObject* parent) : QObject(parent)
+LBPrintCalibrationController::LBPrintCalibrationController(const QStringList& printers,
+                                                           QObject* parent)
+    : QObject(parent)
 {
     _calibrationWindow = new QDialog;
     _calibrationWindow->setWindowTitle(tr("Printer Calibration"));
@@ -58,7 +59,7 @@ LBPrintCalibrationController::LBPrintCalibrationController(QObject* parent) : QO
     connect(_printButton, &QPushButton::clicked, this, [this] { printAction(); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { saveAction(); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { cancelAction(); });
-    awakeFromNib();
+    awakeFromNib(printers);
 }
 
 LBPrintCalibrationController::~LBPrintCalibrationController()
@@ -66,12 +67,11 @@ LBPrintCalibrationController::~LBPrintCalibrationController()
     delete _calibrationWindow;
 }
 
-void LBPrintCalibrationController::awakeFromNib()
+void LBPrintCalibrationController::awakeFromNib(const QStringList& printers)
 {
     _calibrationArray =
         platform::UserDefaults::standardUserDefaults().arrayForKey(CalibrationArrayKey);
-    for (const platform::Printers::Printer& printer : platform::Printers::printers())
-        _printerPopup->addItem(printer.name);
+    _printerPopup->addItems(printers);
     // Offsets belong to a printer: with none, values typed would be stored for no one.
     const bool anyPrinter = _printerPopup->count() > 0;
     for (QWidget* control : std::initializer_list<QWidget*>{

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class QComboBox;
@@ -25,8 +26,8 @@ class LBPrintCalibrationController : public QObject
     Q_OBJECT
 public:
     // Builds the sheet (not shown) and fills it: the working copy of the array, the
-    // system's printers.
-    explicit LBPrintCalibrationController(QObject* parent = nullptr);
+    // printers (the system's, as listed for it).
+    explicit LBPrintCalibrationController(const QStringList& printers, QObject* parent = nullptr);
     ~LBPrintCalibrationController() override;
 
     // Opens the sheet, window-modal, over the window; its buttons call back `services`.
@@ -55,7 +56,7 @@ public:
     static inline const QString CalibrationArrayKey = QStringLiteral("Printer Calibration Array");
 
 private:
-    void awakeFromNib();
+    void awakeFromNib(const QStringList& printers);
     void writeArray();
     void close();
 

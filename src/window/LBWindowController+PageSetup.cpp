@@ -6,8 +6,10 @@
 #include "document/DimensionInfo.h"
 #include "document/LBDocument.h"
 #include "layouts/LBLayoutSheetController.h"
+#include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/Printers.h"
@@ -22,6 +24,11 @@
 namespace {
 
 using Info = DimensionInfo;
+
+QString dialogString(const char* key)
+{
+    return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+}
 
 // Label kinds, by the layout's labelType, that lie across the sheet.
 bool isTurned(qint64 labelType)
@@ -72,13 +79,13 @@ QSize wholePoints(const QSizeF& size)
     return QSize(int(size.width()), int(size.height()));
 }
 
-// Points the label printer and the paper of the printable size among its papers; false
-// when no printer of the maker is there or none of its papers has that size.
+// Points the label printer of the maker among the printers, and the paper of the
+// printable size among its papers; false when no printer of the maker is there. A printer
+// none of whose papers has that size keeps the paper set.
 bool choosePrinterPaper(platform::PrintInfo& printInfo, const QVariantMap& layout,
-                        const QString& maker)
+                        const QString& maker, const QList<platform::Printers::Printer>& printers)
 {
     const QStringList prefixes = printerTypePrefixes(maker);
-    const QList<platform::Printers::Printer> printers = platform::Printers::printers();
     const auto printer = std::find_if(printers.begin(), printers.end(), [&](const auto& p) {
         return std::any_of(prefixes.begin(), prefixes.end(),
                            [&](const QString& prefix) { return p.type.startsWith(prefix); });
@@ -97,10 +104,20 @@ bool choosePrinterPaper(platform::PrintInfo& printInfo, const QVariantMap& layou
         if (size == target || size.transposed() == target) {
             printInfo.setPaperName(paper.key());
             printInfo.setPaperSize(paper.size(QPageSize::Point));
-            return true;
+            break;
         }
     }
-    return false;
+    return true;
+}
+
+// Whether both layouts take the same printer and paper.
+bool sameLabelPrinterLayout(const QVariantMap& one, const QVariantMap& other)
+{
+    for (const QString& key : {Info::labelType, Info::paperManufacturer, Info::paperSize,
+                               Info::printableWidth, Info::printableHeight})
+        if (one.value(key) != other.value(key))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -154,10 +171,7 @@ void LBWindowController::initializePageSetup(bool forEnvelopeFeed)
     case SheetKind::Plain: printInfo.setPaperBySize(portrait); break;
     case SheetKind::DymoRoll:
     case SheetKind::Zebra: printInfo.setPaperBySize(item); break;
-    case SheetKind::LabelPrinter:
-        if (!choosePrinterPaper(printInfo, layout, maker))
-            printInfo.setPaperBySize(item);
-        break;
+    case SheetKind::LabelPrinter: printInfo.setPaperBySize(item); break;
     }
 
     bool turn = turned;
@@ -174,4 +188,33 @@ void LBWindowController::initializePageSetup(bool forEnvelopeFeed)
         printInfo.setOrientation(turn ? Orientation::Landscape : Orientation::Portrait);
 
     document->ourSetPrintInfo(printInfo);
+    if (kind == SheetKind::LabelPrinter)
+        chooseLabelPrinter(layout, maker);
+}
+
+void LBWindowController::chooseLabelPrinter(const QVariantMap& layout, const QString& maker)
+{
+    // Meanwhile the label lies on paper of its own size, as where no such printer is set up.
+    platform::Printers::listPrinters(
+        this, [this, layout, maker](const QList<platform::Printers::Printer>& printers,
+                                    const QString& trouble) {
+            LBDocument* document = this->document();
+            // (A layout applied since has its own print settings.)
+            if (!document || !sameLabelPrinterLayout(document->dimensionInfo(), layout))
+                return;
+            if (!trouble.isEmpty()) {
+                platform::Alert alert;
+                alert.messageText = dialogString("The label printer could not be chosen.");
+                alert.informativeText =
+                    trouble + u' '
+                    + dialogString("The labels are laid out on paper of their own size; choose "
+                                   "the layout again once the server answers.");
+                alert.buttons = {dialogString("OK")};
+                alert.beginSheetModalForWindow(window());
+                return;
+            }
+            platform::PrintInfo printInfo = document->printInfo();
+            if (choosePrinterPaper(printInfo, layout, maker, printers))
+                document->ourSetPrintInfo(printInfo);
+        });
 }

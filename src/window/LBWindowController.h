@@ -478,6 +478,9 @@ public:
     // after a layout is applied (NO) and right before an envelope is printed from the
     // envelope feed sheet (YES), when a feed without automatic alignment puts the
     // envelope on a Letter or A4 sheet.
+    // A label printer's layout: the printer of its maker, and its paper of the label's
+    // printable size, once the printers are listed (off the window's thread: a print server
+    // that does not answer is told, and the label stays on paper of its own size).
     void initializePageSetup(bool forEnvelopeFeed);
 
     // ==== Merge, printing and export (LBWindowController+Merge.cpp) =====================
@@ -602,6 +605,9 @@ protected:
                                                  bool rotated);
 
 private:
+    // Points the label printer of the maker and its paper for the layout, once the
+    // printers are listed (initializePageSetup()).
+    void chooseLabelPrinter(const QVariantMap& layout, const QString& maker);
     struct ScreenPicture;
     // On screen, draws what `draw` draws into the current context as the device pixels of
     // `area`, kept in `kept` and drawn again (the part `area` asks for) while `key`

@@ -48,9 +48,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -157,23 +159,37 @@ protected:
                << texts.join(QStringLiteral(" | ")).toStdString();
     }
 
-    // Chooses the printer in File > Preferred Printer.
-    void choosePreferredPrinter(const QString& name) const
+    // File > Preferred Printer opened; nullptr when the window has none.
+    QMenu* openPreferredPrinterMenu() const
     {
         window->validateMenus();
         QAction* submenuItem =
             window->menuItemWithSelector(QStringLiteral("preferredPrinterMenu:"));
-        ASSERT_TRUE(submenuItem && submenuItem->menu());
-        QMenu* printers = submenuItem->menu();
-        Q_EMIT printers->aboutToShow();
-        for (QAction* item : printers->actions()) {
-            if (item->text() == name) {
-                ASSERT_TRUE(item->isEnabled());
-                item->trigger();
-                return;
-            }
-        }
-        FAIL() << "no printer " << name.toStdString() << " in the menu";
+        if (!submenuItem || !submenuItem->menu())
+            return nullptr;
+        Q_EMIT submenuItem->menu()->aboutToShow();
+        return submenuItem->menu();
+    }
+
+    // The item of that text in the menu; nullptr when there is none.
+    static QAction* menuItem(const QMenu* menu, const QString& text)
+    {
+        for (QAction* item : menu->actions())
+            if (item->text() == text)
+                return item;
+        return nullptr;
+    }
+
+    // Chooses the printer in File > Preferred Printer, once the menu lists it.
+    void choosePreferredPrinter(const QString& name) const
+    {
+        QMenu* printers = openPreferredPrinterMenu();
+        ASSERT_NE(printers, nullptr);
+        ASSERT_TRUE(waitFor([&] { return menuItem(printers, name) != nullptr; }))
+            << "no printer " << name.toStdString() << " in the menu";
+        QAction* item = menuItem(printers, name);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
     }
 
     // File > Print… by its keys, the print panel answered with printing into the file.
@@ -251,10 +267,13 @@ protected:
         ASSERT_TRUE(choose("openPrinterCalibrationSheet:"));
         auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
         ASSERT_NE(services, nullptr);
+        // The sheet comes once the printers are listed.
+        ASSERT_TRUE(waitFor([services] {
+            return services->calibrationController()
+                   && services->calibrationController()->calibrationWindow()->isVisible();
+        })) << "no calibration sheet";
         LBPrintCalibrationController* calibration = services->calibrationController();
-        ASSERT_NE(calibration, nullptr);
         QDialog* sheet = calibration->calibrationWindow();
-        ASSERT_TRUE(sheet && sheet->isVisible());
         EXPECT_EQ(calibration->printerPopup()->currentText(), printer);
         for (auto [field, value] : {std::pair{calibration->horizontalField(), right},
                                     std::pair{calibration->verticalField(), down}}) {
@@ -691,6 +710,118 @@ TEST_F(ContactsPrintJourney, AStoppedOrVanishedPrintServerIsToldWhileTheWindowAn
         EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.told))) << reason.toStdString();
         EXPECT_EQ(panelsShown - panels, c.midJob ? 1 : 0);
         EXPECT_FALSE(LBDocument::isPrinting());
+    }
+}
+
+// The printers a user is shown are asked for without holding the window up, on every route
+// that shows them: File > Preferred Printer, File > Printer Calibration… and a label
+// printer's design chosen after File > New (which takes the label printer among them). With
+// the print server running they are listed; stopped (SIGSTOP), the window answers while the
+// user hears in plain words that the server does not answer, and the menu keeps the printers
+// it last listed; running again, they are listed again.
+TEST_F(ContactsPrintJourney, EveryRouteListsThePrintersOrTellsAStoppedServerWhileTheWindowAnswers)
+{
+    START_PRINT_SERVER_OR_SKIP(server);
+    printToTheSystemsPrinters();
+    const QString office = QStringLiteral("Office_PDF");
+    const QString labels = QStringLiteral("Desk_Labels");
+    // A label printer of the designs' maker: the PDF queue's driver under its model's name.
+    QFile pdfDriver(cupsPdfDriver);
+    ASSERT_TRUE(pdfDriver.open(QIODevice::ReadOnly));
+    QFile labelDriver(folder.filePath(QStringLiteral("label-printer.ppd")));
+    ASSERT_TRUE(labelDriver.open(QIODevice::WriteOnly));
+    labelDriver.write(pdfDriver.readAll().replace("Generic CUPS-PDF Printer", "QL-700"));
+    labelDriver.close();
+    // (The queue added last is the default printer, whose name new documents start with.)
+    for (const auto& [queue, driver] :
+         {std::pair{labels, labelDriver.fileName()}, std::pair{office, cupsPdfDriver}}) {
+        const std::optional<QString> refused = server.addQueue(queue, driver);
+        ASSERT_FALSE(refused) << refused->toStdString();
+    }
+    openDocument();
+    const QString notAnswering = platform::Printers::serverDoesNotAnswer();
+
+    QMenu* menu = nullptr;
+    const auto calibration = [this]() -> LBPrintCalibrationController* {
+        auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
+        LBPrintCalibrationController* sheet =
+            services ? services->calibrationController() : nullptr;
+        return sheet && sheet->calibrationWindow()->isVisible() ? sheet : nullptr;
+    };
+    const auto toldOnce = [this, &notAnswering](const char* message) {
+        const QString told = QLatin1String(message);
+        return alerts.count(told) == 1 && reasons.at(alerts.indexOf(told)).startsWith(notAnswering);
+    };
+    struct Route
+    {
+        const char* what;
+        std::function<void()> prepare; // what the user does before the printers are asked for
+        std::function<void()> ask;     // as the user does
+        std::function<bool()> listed;  // with the server answering
+        std::function<bool()> told;    // with the server stopped
+        std::function<void()> done;    // puts away what was shown
+    } const routes[] = {
+        {"File > Preferred Printer", [] {}, [&] { menu = openPreferredPrinterMenu(); },
+         [&] {
+             return menu && menuItem(menu, office) && menuItem(menu, labels)
+                    && !menuItem(menu, notAnswering);
+         },
+         [&] {
+             QAction* trouble = menu ? menuItem(menu, notAnswering) : nullptr;
+             return trouble && !trouble->isEnabled() && menuItem(menu, office);
+         },
+         [] {}},
+        {"File > Printer Calibration…", [] {},
+         [&] { ASSERT_TRUE(choose("openPrinterCalibrationSheet:")); },
+         [&] { return calibration() && calibration()->printerPopup()->findText(labels) >= 0; },
+         [&] { return toldOnce("The printers cannot be calibrated now.") && !calibration(); },
+         [&] {
+             if (calibration())
+                 calibration()->cancelAction();
+         }},
+        {"a label printer's design from File > New",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(newDocumentFromTheKeys());
+             const LayoutChooser chooser(window->window());
+             chooser.clickProject(QStringLiteral("Labels"));
+             chooser.clickButton(QStringLiteral("Continue"));
+             ASSERT_EQ(chooser.step(), 1);
+             chooser.clickSheetContaining(QStringLiteral("DK-1201"));
+             chooser.clickButton(QStringLiteral("Continue"));
+             ASSERT_EQ(chooser.step(), 2);
+             chooser.clickFirstTemplate();
+         },
+         [&] { LayoutChooser(window->window()).clickButton(QStringLiteral("Choose")); },
+         [&] { return document->printInfo().printerName() == labels; },
+         [&] {
+             return toldOnce("The label printer could not be chosen.")
+                    && document->printInfo().printerName() != labels;
+         },
+         [] {}},
+    };
+    for (const char* phase : {"running", "stopped", "running again"}) {
+        SCOPED_TRACE(phase);
+        const bool stopped = phase == std::string_view("stopped");
+        if (stopped)
+            server.stop();
+        else
+            server.resume();
+        for (const Route& route : routes) {
+            SCOPED_TRACE(route.what);
+            ASSERT_NO_FATAL_FAILURE(route.prepare());
+            alerts.clear();
+            reasons.clear();
+            const EventLoopWatch watch;
+            ASSERT_NO_FATAL_FAILURE(route.ask());
+            EXPECT_TRUE(waitFor(stopped ? route.told : route.listed))
+                << alerts.join(u'\n').toStdString() << reasons.join(u'\n').toStdString();
+            if (stopped)
+                EXPECT_LT(watch.longestGapMs(), 500);
+            else
+                EXPECT_TRUE(alerts.filter(QStringLiteral("print")).isEmpty())
+                    << alerts.join(u'\n').toStdString();
+            route.done();
+        }
     }
 }
 

@@ -314,12 +314,10 @@ TEST_F(PrintingTest, LabelPrintersAndThePreferredPrinter)
 
 TEST_F(PrintingTest, CalibrationSheetStoresOffsetsInPlaceAndOnlyWhenNotZero)
 {
-    platform::Printers::setSource(std::make_shared<FakePrinters>(QList<platform::Printers::Printer>{
-        {"Office", "HP"}, {"Desk", "Epson"}, {"Hall", "Canon"}}));
     defaults().setObject(
         QVariantList{QVariantMap{{"printerName", "Desk"}, {"printerAdjustment", "{4, -1}"}}},
         QStringLiteral("Printer Calibration Array"));
-    LBPrintCalibrationController sheet;
+    LBPrintCalibrationController sheet({"Office", "Desk", "Hall"});
     sheet.selectPrinterAtIndex(1);
     EXPECT_DOUBLE_EQ(sheet.horizontalField()->value(), -4.0);
     EXPECT_DOUBLE_EQ(sheet.verticalField()->value(), 1.0);
@@ -343,10 +341,7 @@ TEST_F(PrintingTest, WithoutAPrinterTheCalibrationSheetSaysSoAndTakesNoValues)
 {
     for (const bool withPrinter : {false, true}) {
         SCOPED_TRACE(withPrinter ? "a printer" : "no printer");
-        platform::Printers::setSource(std::make_shared<FakePrinters>(
-            withPrinter ? QList<platform::Printers::Printer>{{"Office", "HP"}}
-                        : QList<platform::Printers::Printer>{}));
-        LBPrintCalibrationController sheet;
+        LBPrintCalibrationController sheet(withPrinter ? QStringList{"Office"} : QStringList{});
         EXPECT_EQ(sheet.noPrinterNote()->isHidden(), withPrinter);
         for (QWidget* control : std::initializer_list<QWidget*>{
                  sheet.printerPopup(), sheet.horizontalField(), sheet.verticalField(),

@@ -421,9 +421,9 @@ void PrintOperation::checkPrintSystem(QObject* context,
             // Only a server that keeps a request waiting holds Qt up; where none runs, or
             // the library is missing, Qt finds no printers at once and says so.
             proceed(outcome == PrintConnection::Outcome::NoAnswer
-                        ? QStringLiteral("The print server does not answer (it may be stopped, or "
-                                         "too busy), so its printers cannot be listed. Try again "
-                                         "once it answers, or export the sheets as a PDF.")
+                        ? Printers::serverDoesNotAnswer()
+                              + QStringLiteral(" Try again once it answers, or export the "
+                                               "sheets as a PDF.")
                         : QString());
         });
 }

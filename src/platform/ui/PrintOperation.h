@@ -26,6 +26,7 @@
 
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/PrintJob.h"
+#include "platform/ui/Printers.h"
 
 #include <QList>
 #include <QPointer>
@@ -97,7 +98,7 @@ public:
     static void setPanelHandler(PanelHandler handler);
 
     // How long the check before a print may wait for the print server.
-    static constexpr int serverCheckLimitMs = 3000;
+    static constexpr int serverCheckLimitMs = Printers::serverCheckLimitMs;
     // Asks the print server, off the window's thread, whether it answers, then calls
     // `proceed` on the context's thread: with no reason when printing may go on (the
     // server answers; or there is none, which Qt finds at once), with the reason in plain

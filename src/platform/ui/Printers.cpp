@@ -1,5 +1,6 @@
 #include "platform/ui/Printers.h"
 
+#include "platform/ui/PrintConnection.h"
 #include "platform/ui/PrintInfo.h"
 
 #include <QPrinterInfo>
@@ -51,6 +52,30 @@ QList<Printers::Printer> Printers::printers()
 QList<QPageSize> Printers::paperSizes(const QString& printerName)
 {
     return source().paperSizes(printerName);
+}
+
+QString Printers::serverDoesNotAnswer()
+{
+    return QStringLiteral("The print server does not answer (it may be stopped, or too busy), "
+                          "so its printers cannot be listed.");
+}
+
+void Printers::listPrinters(QObject* context, Listed listed)
+{
+    if (installed()) {
+        listed(printers(), QString());
+        return;
+    }
+    PrintConnection::checkServer(
+        context, serverCheckLimitMs,
+        [listed = std::move(listed)](PrintConnection::Outcome outcome, const QString&) {
+            // Only a server that keeps a request waiting holds Qt up; where none runs, or
+            // the library is missing, Qt finds no printers at once.
+            if (outcome == PrintConnection::Outcome::NoAnswer)
+                listed({}, serverDoesNotAnswer());
+            else
+                listed(printers(), QString());
+        });
 }
 
 void Printers::setSource(std::shared_ptr<const Source> newSource)

@@ -4,12 +4,20 @@
 // states) and the papers it takes (its driver's paper list, each paper's key the name the
 // driver gives it). The system's printers come from Qt's printer information; tests put a
 // source of their own in its place.
+//
+// Qt's look-up asks the print server on the calling thread and waits for as long as the
+// server takes: a stopped server froze the window. Whatever lists printers for the user
+// asks with listPrinters(), which checks off the window's thread first that the server
+// answers.
 
 #include <QList>
 #include <QPageSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace platform {
 
@@ -36,8 +44,22 @@ public:
 
     Printers() = delete;
 
+    // Asked at once, on the calling thread: only once the server answered (listPrinters()).
     static QList<Printer> printers();
     static QList<QPageSize> paperSizes(const QString& printerName);
+
+    // How long the check before a look-up may wait for the print server.
+    static constexpr int serverCheckLimitMs = 3000;
+    // What the user hears when the print server does not answer.
+    static QString serverDoesNotAnswer();
+    // The printers, without holding the window's thread: the print server is asked on a
+    // thread of its own, within the check's limit, and the printers are listed once it
+    // answers (or once nothing answers at its address: Qt then finds none at once).
+    // `listed` is told on the context's thread with the printers and no trouble, or with
+    // none and serverDoesNotAnswer(); nothing once the context is gone. A source put in
+    // place of the system's asks no server: it is told at once.
+    using Listed = std::function<void(const QList<Printer>& printers, const QString& trouble)>;
+    static void listPrinters(QObject* context, Listed listed);
 
     // Replaces the system's printers by the source's; nullptr puts the system's back.
     static void setSource(std::shared_ptr<const Source> source);
