@@ -1,19 +1,21 @@
 // Making the reduced pictures permanent: the document is saved at 300 dpi, which writes a
 // downsampled twin "D<name>" beside each picture file of its package that needed one, and
-// each twin of this page's pictures then takes the place of its original.
+// each twin of this page's pictures then takes the place of its original, which keeps
+// what the user set on it.
 
 #include "canvas/LBGraphicView.h"
 
 #include "graphics/LBProcessState.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -37,6 +39,24 @@ QString canonicalFolder(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QString() : QDir::cleanPath(canonical);
+}
+
+// Puts the twin's picture in the member's place as a save replaces a file, so the picture is
+// never missing and the member keeps what the user gave it (its mode, group and attributes;
+// the twin was made as any new file is); the twin goes once it is in place. Whether it is.
+bool replaceWithTwin(const QString& member, const QString& twin)
+{
+    QFile reduced(twin);
+    if (!reduced.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray picture = reduced.readAll();
+    if (reduced.error() != QFileDevice::NoError || picture.size() != reduced.size())
+        return false;
+    reduced.close();
+    if (!platform::replaceFile(member, picture))
+        return false;
+    QFile::remove(twin);
+    return true;
 }
 
 } // namespace
@@ -89,9 +109,7 @@ LBGraphicView::DownsampleReport LBGraphicView::applyDestructiveDownsample(bool s
             const QString q = QDir(package).filePath(QStringLiteral("D") + name);
             if (!QFileInfo(member).isFile() || !QFileInfo(q).isFile())
                 continue;
-            // One rename replaces the original, so the picture is never missing.
-            if (std::rename(QFile::encodeName(q).constData(), QFile::encodeName(member).constData())
-                == 0) {
+            if (replaceWithTwin(member, q)) {
                 ++report.downsampled;
                 graphic->updateImageFileName(member, LBGraphic::FillImageType);
             }

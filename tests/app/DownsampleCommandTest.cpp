@@ -1,16 +1,20 @@
 // File > Downsample Images Permanently… as a user of a picture-heavy design reaches it: off
 // while the page holds no picture file; it asks first, saying it cannot be undone; Cancel
 // changes nothing; confirmed, the document's copy of a picture larger than 300 dpi needs is
-// replaced by the reduced one and the count is reported. A design without a file is saved
-// first, through the save panel.
+// replaced by the reduced one, keeping what the user set on that file, and the count is
+// reported. A design without a file is saved first, through the save panel.
 
 #include "ProgramFixture.h"
 
+#include "FileAttributes.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+
+#include <functional>
+#include <iostream>
 
 namespace {
 
@@ -138,4 +142,58 @@ TEST_F(DownsampleCommand, ASavedDesignKeepsTheReducedPictureInItsPackage)
     EXPECT_EQ(widthOf(member), 250);
     QStringList pictures = QDir(saved).entryList({QStringLiteral("*.png")}, QDir::Files);
     EXPECT_EQ(pictures, QStringList{QFileInfo(member).fileName()});
+}
+
+// What the user set on the package's file of a picture (its mode, group, a user attribute,
+// an access list) stays when the reduced picture takes that file's place: a private picture
+// never becomes readable by others.
+TEST_F(DownsampleCommand, TheReducedPictureKeepsWhatTheUserSetOnItsFile)
+{
+    openDocument();
+    enterDesign();
+    const QString saved = document->fileName();
+    ASSERT_NE(insertPicture(1200), nullptr);
+    ASSERT_TRUE(choose("saveDocument:"));
+    ASSERT_FALSE(document->isDocumentEdited());
+    // The package's own copy of the picture, written by that save (beside its reduced twin,
+    // "D" and its name, when the save made one).
+    QStringList copies = QDir(saved).entryList({QStringLiteral("*.png")}, QDir::Files);
+    copies.removeIf([](const QString& name) { return name.startsWith(u'D'); });
+    ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+    const QString member = QDir(saved).filePath(copies.first());
+
+    QString noGroup;
+    const gid_t group = otherGroup(&noGroup);
+    struct Setting
+    {
+        const char* what;
+        std::function<QString(const QString&)> set;
+    };
+    const Setting settings[] = {
+        {"only its owner reads it",
+         [](const QString& file) {
+             return ::chmod(QFile::encodeName(file).constData(), 0600) == 0
+                        ? QString()
+                        : systemReason("the mode cannot be set");
+         }},
+        {"another group",
+         [&](const QString& file) { return noGroup.isEmpty() ? setGroup(file, group) : noGroup; }},
+        {"a user attribute",
+         [](const QString& file) { return setUserAttribute(file, "user.note", "private"); }},
+        {"an access list", [](const QString& file) { return setAccessList(file); }},
+    };
+    for (const Setting& setting : settings) {
+        if (const QString whyNot = setting.set(member); !whyNot.isEmpty())
+            std::cout << "[ SKIPPED  ] " << setting.what << ": " << whyNot.toStdString() << '\n';
+    }
+    const FileAttributes before = attributesOf(member);
+    ASSERT_EQ(before.mode & 07007, 0u) << "the picture's file is open to others";
+
+    answerAlerts({platform::Alert::FirstButtonReturn});
+    ASSERT_TRUE(choose("destructiveDownsample:"));
+    ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(alerts.last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
+    EXPECT_EQ(layer().value(0)->imageFilePathOfType(LBGraphic::FillImageType), member);
+    EXPECT_EQ(widthOf(member), 250);
+    EXPECT_EQ(attributesOf(member), before);
 }

@@ -460,7 +460,8 @@ TEST_F(Saving, WhatTheUserSetOnADocumentOrAnExportStaysWhenItIsSavedOver)
 // Another program (a second one, which places a red picture in the document and saves it)
 // changed the document's package while this window has it open with a blue picture placed:
 // File > Save asks before replacing what it saved. Cancel leaves its save as it is, Save
-// Anyway replaces it; the AutoRecover copies written meanwhile never touch it.
+// Anyway replaces it, Save As… saves the document under the name given in its panel and
+// leaves their save as it is; the AutoRecover copies written meanwhile never touch it.
 TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
 {
     defaults().setInteger(1, QStringLiteral("AutoRecover Save Interval"));
@@ -477,6 +478,7 @@ TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
     const Case cases[] = {
         {"Cancel", platform::Alert::ThirdButtonReturn, false},
         {"Save Anyway", platform::Alert::SecondButtonReturn, false},
+        {"Save As…", platform::Alert::FirstButtonReturn, false},
         {"Save As onto its own file, then Cancel", platform::Alert::ThirdButtonReturn, true},
         {"Save As onto its own file, then Save Anyway", platform::Alert::SecondButtonReturn, true},
     };
@@ -506,6 +508,21 @@ TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
             << "no AutoRecover copy";
 
         answers = {c.button};
+        // Save As…: the panel the question opens is answered with a new name, typed into
+        // it before its folder has loaded, as a quick user does.
+        QString ours;
+        bool panelShown = false;
+        if (c.button == platform::Alert::FirstButtonReturn) {
+            ours = folder.filePath(QStringLiteral("Mine.quarnlb"));
+            platform::DocumentFileDialog::setResponder([&](platform::DocumentFileDialog& panel) {
+                panelShown = true;
+                panel.setDirectory(QFileInfo(ours).absolutePath());
+                panel.selectFile(QFileInfo(ours).fileName());
+                panel.accept();
+            });
+        }
+        const auto noResponder =
+            qScopeGuard([] { platform::DocumentFileDialog::setResponder(nullptr); });
         if (c.bySaveAs) {
             ASSERT_TRUE(choose("saveDocumentAs:"));
             auto* panel = openPanel<platform::DocumentFileDialog>();
@@ -518,12 +535,9 @@ TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
         ASSERT_EQ(alerts, QStringList{changedByAnother});
         EXPECT_TRUE(informativeTexts.first().contains(QDir::toNativeSeparators(package)))
             << informativeTexts.first().toStdString();
-        QString ours;
         if (c.button == platform::Alert::FirstButtonReturn) {
-            auto* panel = openPanel();
-            ASSERT_NE(panel, nullptr) << "Save As… showed no panel";
-            ours = folder.filePath(QStringLiteral("Mine.quarnlb"));
-            answerPanel(panel, ours);
+            ASSERT_TRUE(panelShown) << "Save As… showed no panel";
+            ASSERT_TRUE(waitFor([&] { return document->fileName() == ours; })) << "not saved";
         } else if (c.button == platform::Alert::SecondButtonReturn) {
             ours = package;
         }
