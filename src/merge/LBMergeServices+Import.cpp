@@ -221,20 +221,10 @@ struct LBMergeServices::RecordsImport
     }
 };
 
-namespace {
-
-std::function<void(const platform::WorkProgress&)>& recordsWorkHook()
-{
-    static std::function<void(const platform::WorkProgress&)> hook;
-    return hook;
-}
-
-} // namespace
-
 void LBMergeServices::setRecordsImportWorkHook(
     std::function<void(const platform::WorkProgress& progress)> hook)
 {
-    recordsWorkHook() = std::move(hook);
+    _recordsImportWorkHook = std::move(hook);
 }
 
 void LBMergeServices::importText(bool commaSeparated)
@@ -281,7 +271,7 @@ bool LBMergeServices::runRecordsImportWork(const QString& message,
             Qt::QueuedConnection);
         return true;
     }
-    const std::function<void(const platform::WorkProgress&)> hook = recordsWorkHook();
+    const std::function<void(const platform::WorkProgress&)> hook = _recordsImportWorkHook;
     return controller.runDocumentWork(
         document(), import->title(), message,
         [import, hook, work = std::move(work)](platform::WorkProgress& progress, platform::Error*) {

@@ -220,11 +220,10 @@ public:
     // window takes no other.
     void importTextFile(const QString& path, bool commaSeparated);
     bool isImportingRecords() const;
-    // Tests: run on the import's worker before each piece of its work, given what the work
-    // is told, to hold it there until the test lets it go or the import is cancelled. Set
-    // it only while no import runs.
-    static void
-    setRecordsImportWorkHook(std::function<void(const platform::WorkProgress& progress)> hook);
+    // Tests: run on the import's worker before each piece of this window's imports, given
+    // what the work is told, to hold it there until the test lets it go or the import is
+    // cancelled. Set it only while no import runs.
+    void setRecordsImportWorkHook(std::function<void(const platform::WorkProgress& progress)> hook);
     // Removes the records (marking the document changed when there were some).
     void clearImportText() override;
     // Locks the window's text before the records change; unlocked text holding labels'
@@ -317,6 +316,7 @@ private:
     // records made, the end.
     struct RecordsImport;
     std::shared_ptr<RecordsImport> _recordsImport;
+    std::function<void(const platform::WorkProgress& progress)> _recordsImportWorkHook;
     void recordsRead();
     void recordsMade();
     // Runs work of the import on a worker as the document's operation (its progress with

@@ -320,11 +320,13 @@ TEST_F(RecordsImport, ImportFieldsShowTheColumnTitlesWhereverTheUserSeesThem)
 TEST_F(RecordsImport, ALongImportShowsProgressOnTheAnsweringWindowAndCancelOrQuitStopsIt)
 {
     openDocument();
+    auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
+    ASSERT_NE(services, nullptr);
     // Each worker of the import waits at its start until the test lets it go or the import
     // tells it to stop: the import lasts as long as the test needs.
     QSemaphore go;
     std::atomic<int> stopped{0};
-    LBMergeServices::setRecordsImportWorkHook([&](const platform::WorkProgress& work) {
+    services->setRecordsImportWorkHook([&](const platform::WorkProgress& work) {
         const QDeadlineTimer deadline(generousDeadlineMs);
         while (!go.tryAcquire(1, 5) && !deadline.hasExpired()) {
             if (work.isCancelled()) {
@@ -335,8 +337,6 @@ TEST_F(RecordsImport, ALongImportShowsProgressOnTheAnsweringWindowAndCancelOrQui
     });
     const QString people = manyTitledPeople();
     chooseImport(people);
-    const auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
-    ASSERT_NE(services, nullptr);
     EXPECT_TRUE(services->isImportingRecords()) << "the import ran within the menu command";
 
     // While the file is read the window goes on answering, in the program's own event loop.
@@ -377,7 +377,6 @@ TEST_F(RecordsImport, ALongImportShowsProgressOnTheAnsweringWindowAndCancelOrQui
     ASSERT_TRUE(choose("terminate:"));
     EXPECT_TRUE(platform::DocumentController::sharedDocumentController().documents().isEmpty());
     EXPECT_EQ(stopped, 2) << "the import's worker was not told to stop";
-    LBMergeServices::setRecordsImportWorkHook(nullptr);
 }
 
 // A small file is read and its records made at once, as a small document opens: no
