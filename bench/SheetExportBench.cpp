@@ -8,7 +8,9 @@
 // per record (s_per_record) shows whether anything grows faster than the work. Each case is
 // paired with the same sheets drawn by plain QPainter calls into a PDF (the _Baseline), and
 // reports the peak resident memory of the process (run one case a process to read it for
-// that case). Goals: bench/targets.txt.
+// that case) and the heap its records took when read, with the document that holds them
+// (records_MiB): they are what grows with the count, so peak_MiB less records_MiB is what
+// must stay flat. Goals: bench/targets.txt.
 //
 // The QR code's picture of each record comes through the merge services (the program has
 // no QR symbology of its own), drawn like a barcode picture.
@@ -50,9 +52,17 @@
 #include "support/ImportedLabelSheet.h"
 #include "support/PeakMemory.h"
 
+#include <malloc.h>
 #include <memory>
 
 namespace {
+
+// The heap in use now, small blocks and mapped ones, MiB.
+double heapInUseMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 // Where things stand on a label.
 const QRectF kTextBox(6, 6, 144, 60);
@@ -290,8 +300,9 @@ struct Sheet
     }
 };
 
-void recordCounters(benchmark::State& state)
+void recordCounters(benchmark::State& state, double recordsMiB)
 {
+    state.counters["records_MiB"] = recordsMiB;
     state.counters["s_per_record"] =
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate
                                                        | benchmark::Counter::kInvert);
@@ -300,7 +311,9 @@ void recordCounters(benchmark::State& state)
 
 void printAllSheets(benchmark::State& state, bool logoAndQRCode)
 {
+    const double heapBefore = heapInUseMiB();
     Sheet sheet(state.range(0), logoAndQRCode);
+    const double recordsMiB = heapInUseMiB() - heapBefore;
     if (!sheet.textFits()) {
         state.SkipWithError("the merged text overflows its box");
         return;
@@ -320,7 +333,7 @@ void printAllSheets(benchmark::State& state, bool logoAndQRCode)
     }
     state.counters["pages"] = double((state.range(0) + 29) / 30);
     state.counters["pdf_KiB"] = double(QFile(info.jobSavingPath()).size()) / 1024.0;
-    recordCounters(state);
+    recordCounters(state, recordsMiB);
 }
 
 // The same sheets by plain QPainter calls into a PDF at the path: the lines of each label
@@ -366,11 +379,13 @@ void printAllSheetsBaseline(benchmark::State& state, bool logoAndQRCode)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("plain.pdf"));
     const QImage logo = QImage::fromData(logoPNG(), "PNG");
+    const double heapBefore = heapInUseMiB();
     const QList<QStringList> rows = readAddressFile(state.range(0)).records();
+    const double recordsMiB = heapInUseMiB() - heapBefore;
     for (auto _ : state)
         printPlainSheets(rows, logo, logoAndQRCode, path);
     state.counters["pdf_KiB"] = double(QFile(path).size()) / 1024.0;
-    recordCounters(state);
+    recordCounters(state, recordsMiB);
 }
 
 // What the first case of a process would pay for alone, every later one finding it ready
