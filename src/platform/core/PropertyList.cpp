@@ -2350,7 +2350,11 @@ struct PropertyListDataSplitter::Scanner
 
     QByteArray key;
     Sink sink;
+    // The text kept, in its first `kept` bytes; a piece read in place follows them, and
+    // what of it is kept moves down to join them as it is scanned.
     QByteArray rest;
+    qsizetype kept = 0;
+    char* out = nullptr;
     State state = State::Between;
     char quote = 0;
     int depth = 0;
@@ -2365,7 +2369,10 @@ struct PropertyListDataSplitter::Scanner
     bool equalsRead = false;
     int pending = -1;
     QByteArray decoded;
-    qint64 line = 1;
+    // Line feeds inside the values handed on, which the rest leaves out; the others are
+    // counted in the rest when an error needs the line (counting them as they pass took
+    // more than passing them).
+    qint64 valueLines = 0;
     int handedOn = 0;
     QString error;
 
@@ -2451,7 +2458,41 @@ struct PropertyListDataSplitter::Scanner
         }
     }
 
-    // Reads [p, end); false when reading stops.
+    // The line of the text read up to keptEnd, the end of what the rest keeps of it.
+    qint64 lineAt(const char* keptEnd) const
+    {
+        return 1 + std::count(rest.constData(), keptEnd, '\n') + valueLines;
+    }
+
+    // Room for a piece of `bytes` after the text kept.
+    char* room(qsizetype bytes)
+    {
+        rest.resize(kept + bytes);
+        return rest.data() + kept;
+    }
+
+    // Reads the first `bytes` of the room, keeping what belongs to the rest in place;
+    // false when reading stops.
+    bool readRoom(qsizetype bytes)
+    {
+        Q_ASSERT(kept + bytes <= rest.size());
+        char* from = rest.data() + kept;
+        out = from;
+        const bool going = read(from, from + bytes);
+        kept = out - rest.data();
+        rest.resize(kept);
+        return going;
+    }
+
+    // Text kept: moved down to the end of the rest, when what was left out makes a gap.
+    void keep(const char* from, qsizetype n)
+    {
+        if (from != out)
+            std::memmove(out, from, size_t(n));
+        out += n;
+    }
+
+    // Reads [p, end), a span of the room; false when reading stops.
     bool read(const char* p, const char* end)
     {
         while (p < end) {
@@ -2470,8 +2511,6 @@ struct PropertyListDataSplitter::Scanner
                     // Most of a document's bytes: passed over to the block's end at once.
                     const char* close =
                         static_cast<const char*>(std::memchr(p, '>', size_t(end - p)));
-                    const char* last = close ? close : end;
-                    line += std::count(p, last, '\n');
                     if (!close) {
                         p = end;
                         break;
@@ -2480,9 +2519,21 @@ struct PropertyListDataSplitter::Scanner
                     state = State::Between;
                     continue;
                 }
+                // Runs that cannot hold the key passed over at once, to the character that
+                // ends them: white space, and strings that are not in the top dictionary.
+                if (state == State::Between) {
+                    while (p < end && isSpace(*p))
+                        ++p;
+                } else if (state == State::Unquoted && !tokenMayBeKey) {
+                    while (p < end && isUnquoted(*p))
+                        ++p;
+                } else if (state == State::Quoted && !tokenMayBeKey) {
+                    while (p < end && *p != quote && *p != '\\')
+                        ++p;
+                }
+                if (p == end)
+                    break;
                 const char c = *p;
-                if (c == '\n')
-                    ++line;
                 switch (state) {
                 case State::Between: between(c); break;
                 case State::Unquoted: unquoted(c); break;
@@ -2531,7 +2582,7 @@ struct PropertyListDataSplitter::Scanner
                 case State::Stopped: break;
                 }
             }
-            rest.append(from, p - from);
+            keep(from, p - from);
         }
         return true;
     }
@@ -2555,10 +2606,11 @@ struct PropertyListDataSplitter::Scanner
                 break;
             } else if (isSpace(c)) {
                 if (c == '\n')
-                    ++line;
+                    ++valueLines;
             } else {
-                return stop(
-                    QStringLiteral("line %1: %2 in a data block").arg(line).arg(describeChar(c)));
+                return stop(QStringLiteral("line %1: %2 in a data block")
+                                .arg(lineAt(out))
+                                .arg(describeChar(c)));
             }
         }
         if (o != decoded.data() && !sink(QByteArrayView(decoded.data(), o - decoded.data()))) {
@@ -2566,11 +2618,10 @@ struct PropertyListDataSplitter::Scanner
             return nullptr;
         }
         if (p < end) {
-            // The closing '>'.
             if (pending >= 0)
-                return stop(
-                    QStringLiteral("line %1: odd number of hex digits in a data block").arg(line));
-            rest.append('>');
+                return stop(QStringLiteral("line %1: odd number of hex digits in a data block")
+                                .arg(lineAt(out)));
+            keep(p, 1); // the closing '>'
             state = State::Between;
             ++p;
         }
@@ -2596,7 +2647,18 @@ PropertyListDataSplitter::~PropertyListDataSplitter() = default;
 
 bool PropertyListDataSplitter::read(QByteArrayView piece)
 {
-    return _scanner->read(piece.begin(), piece.end());
+    std::memcpy(_scanner->room(piece.size()), piece.data(), size_t(piece.size()));
+    return _scanner->readRoom(piece.size());
+}
+
+char* PropertyListDataSplitter::room(qint64 bytes)
+{
+    return _scanner->room(qsizetype(bytes));
+}
+
+bool PropertyListDataSplitter::readRoom(qint64 bytes)
+{
+    return _scanner->readRoom(qsizetype(bytes));
 }
 
 bool PropertyListDataSplitter::finish()
@@ -2604,7 +2666,8 @@ bool PropertyListDataSplitter::finish()
     if (_scanner->state == Scanner::State::Stopped)
         return false;
     if (_scanner->state == Scanner::State::Value) {
-        _scanner->error = QStringLiteral("line %1: unterminated data block").arg(_scanner->line);
+        _scanner->error = QStringLiteral("line %1: unterminated data block")
+                              .arg(_scanner->lineAt(_scanner->rest.constData() + _scanner->kept));
         return false;
     }
     return true;
@@ -2612,6 +2675,7 @@ bool PropertyListDataSplitter::finish()
 
 void PropertyListDataSplitter::reserveRest(qint64 bytes)
 {
+    _scanner->rest.resize(_scanner->kept);
     if (bytes <= _scanner->rest.capacity())
         return;
     _scanner->rest.reserve(bytes);
@@ -2620,6 +2684,7 @@ void PropertyListDataSplitter::reserveRest(qint64 bytes)
 
 QByteArray PropertyListDataSplitter::takeRest()
 {
+    _scanner->rest.resize(std::exchange(_scanner->kept, 0));
     // Room reserved for a rest that the handed-on value made small is given back.
     if (_scanner->rest.capacity() > 2 * _scanner->rest.size())
         _scanner->rest.squeeze();
@@ -2628,7 +2693,7 @@ QByteArray PropertyListDataSplitter::takeRest()
 
 qint64 PropertyListDataSplitter::restSize() const
 {
-    return _scanner->rest.size();
+    return _scanner->kept;
 }
 
 int PropertyListDataSplitter::valuesHandedOn() const
