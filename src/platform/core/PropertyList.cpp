@@ -1045,6 +1045,27 @@ private:
         return false;
     }
 
+    // The written form of the strings met last, known by where their characters lie: the
+    // keys of every graphic's dictionary and the values its writers share (formatted
+    // numbers they keep, "YES", "NO") are the same few strings written thousands of times
+    // over. A slot holds a copy of its string, so the characters it is known by stay
+    // where they are, unchanged, as long as it is kept.
+    struct KnownString
+    {
+        QString string;
+        qsizetype length = 0;
+        char bytes[48];
+    };
+    static constexpr qsizetype KnownSlots = 512; // the top nine bits of a hash
+
+    KnownString& knownSlot(const char16_t* u, qsizetype n)
+    {
+        if (!_known)
+            _known = std::make_unique<std::array<KnownString, KnownSlots>>();
+        const quint64 at = (quint64(quintptr(u)) ^ quint64(n)) * 0x9e3779b97f4a7c15ull;
+        return (*_known)[at >> 55];
+    }
+
 public:
     void writeString(const QString& text)
     {
@@ -1052,49 +1073,92 @@ public:
         // such as the literals most keys are.
         const auto* u = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype n = text.size();
+        if (n == 0 || n > 40) {
+            writeNewString(u, n);
+            return;
+        }
+        KnownString& known = knownSlot(u, n);
+        if (known.string.constData() == text.constData() && known.string.size() == n) {
+            put(known.bytes, known.length);
+            return;
+        }
+        char* const from = writeNewString(u, n);
+        const qsizetype length = _p - from;
+        if (length <= qsizetype(sizeof known.bytes)) {
+            known.string = text;
+            known.length = length;
+            std::memcpy(known.bytes, from, size_t(length));
+        }
+    }
+
+private:
+    // Writes the string; where it starts in the text.
+    char* writeNewString(const char16_t* u, qsizetype n)
+    {
+        const qsizetype at = _p - _begin;
         if (!needsQuotes(u, n)) {
             reserve(n);
             for (qsizetype i = 0; i < n; ++i)
                 _p[i] = char(u[i]);
             _p += n;
-            return;
+            return _begin + at;
         }
-        static const char digits[] = "0123456789abcdef";
+        // Room for the worst (six bytes a unit, "\\Uxxxx") taken a stretch of units at a
+        // time, and the text written through a local cursor: a check of the room and a
+        // store through the member for each character cost more than the character.
+        constexpr qsizetype Stretch = 1024;
         put('"');
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = u[i];
+        for (qsizetype from = 0; from < n; from += Stretch) {
+            const qsizetype to = std::min(n, from + Stretch);
+            reserve(6 * (to - from));
+            _p = writeQuoted(u + from, u + to, _p);
+        }
+        put('"');
+        return _begin + at;
+    }
+
+    // Writes the units [u, end) as they stand between quotes, from o, with room for six
+    // bytes a unit; returns the end of what it wrote.
+    static char* writeQuoted(const char16_t* u, const char16_t* end, char* o)
+    {
+        static const char digits[] = "0123456789abcdef";
+        for (; u < end; ++u) {
+            const char16_t c = *u;
             if (c >= 0x20 && c < 0x7f) {
                 if (c == '"' || c == '\\')
-                    put('\\');
-                put(char(c));
+                    *o++ = '\\';
+                *o++ = char(c);
                 continue;
             }
-            put('\\');
+            *o++ = '\\';
             switch (c) {
-            case 0x07: put('a'); break;
-            case 0x08: put('b'); break;
-            case 0x09: put('t'); break;
-            case 0x0a: put('n'); break;
-            case 0x0b: put('v'); break;
-            case 0x0c: put('f'); break;
-            case 0x0d: put('r'); break;
+            case 0x07: *o++ = 'a'; break;
+            case 0x08: *o++ = 'b'; break;
+            case 0x09: *o++ = 't'; break;
+            case 0x0a: *o++ = 'n'; break;
+            case 0x0b: *o++ = 'v'; break;
+            case 0x0c: *o++ = 'f'; break;
+            case 0x0d: *o++ = 'r'; break;
             default:
                 if (c < 0x80) {
-                    const char octal[3] = {char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)),
-                                           char('0' + (c & 7))};
-                    put(octal, 3);
+                    o[0] = char('0' + (c >> 6));
+                    o[1] = char('0' + ((c >> 3) & 7));
+                    o[2] = char('0' + (c & 7));
+                    o += 3;
                 } else {
-                    const char escape[5] = {'U', digits[c >> 12], digits[(c >> 8) & 15],
-                                            digits[(c >> 4) & 15], digits[c & 15]};
-                    put(escape, 5);
+                    o[0] = 'U';
+                    o[1] = digits[c >> 12];
+                    o[2] = digits[(c >> 8) & 15];
+                    o[3] = digits[(c >> 4) & 15];
+                    o[4] = digits[c & 15];
+                    o += 5;
                 }
                 break;
             }
         }
-        put('"');
+        return o;
     }
 
-private:
     void writeData(const QByteArray& data)
     {
         const qsizetype n = data.size();
@@ -1140,6 +1204,7 @@ private:
     char* _begin = nullptr;
     char* _p = nullptr;
     char* _end = nullptr;
+    std::unique_ptr<std::array<KnownString, KnownSlots>> _known;
 };
 
 namespace {
