@@ -1045,14 +1045,16 @@ private:
         return false;
     }
 
-    // The written form of the strings met last, known by where their characters lie: the
-    // keys of every graphic's dictionary and the values its writers share (formatted
-    // numbers they keep, "YES", "NO") are the same few strings written thousands of times
-    // over. A slot holds a copy of its string, so the characters it is known by stay
-    // where they are, unchanged, as long as it is kept.
+    // The written form of the strings met last: the keys of every graphic's dictionary and
+    // the values its writers share (formatted numbers they keep, "YES", "NO") are the same
+    // few strings written thousands of times over. A slot is found by where the string's
+    // characters lie (the same string object comes again) and holds a copy of them, which
+    // must match: characters at a place once known may since say something else.
+    static constexpr qsizetype KnownLength = 40;
     struct KnownString
     {
-        QString string;
+        qsizetype size = -1;
+        char16_t units[KnownLength];
         qsizetype length = 0;
         char bytes[48];
     };
@@ -1073,19 +1075,20 @@ public:
         // such as the literals most keys are.
         const auto* u = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype n = text.size();
-        if (n == 0 || n > 40) {
+        if (n == 0 || n > KnownLength) {
             writeNewString(u, n);
             return;
         }
         KnownString& known = knownSlot(u, n);
-        if (known.string.constData() == text.constData() && known.string.size() == n) {
+        if (known.size == n && std::memcmp(known.units, u, size_t(n) * sizeof *u) == 0) {
             put(known.bytes, known.length);
             return;
         }
         char* const from = writeNewString(u, n);
         const qsizetype length = _p - from;
         if (length <= qsizetype(sizeof known.bytes)) {
-            known.string = text;
+            known.size = n;
+            std::memcpy(known.units, u, size_t(n) * sizeof *u);
             known.length = length;
             std::memcpy(known.bytes, from, size_t(length));
         }
