@@ -1,11 +1,11 @@
 // Speed of saving and opening a document package: two pages of 1,000 graphics (the mixed
 // graphics of support/MixedGraphics.h, a tenth of them image graphics sharing five photos of
 // 1600 × 1200 pixels, each shown at about 200 × 150 points, so downsampled), and of 2,000,
-// 4,000 and 8,000 to show the cost grows with the graphics and no faster. Saving writes the
-// whole package with its previews over the last one; opening reads it with its pictures.
-// Each reports the contents file's size and the memory its runs took at their peak above
-// what the process held before them, also as a multiple of the contents file. Goals:
-// bench/targets.txt.
+// 4,000 and 8,000 to show the cost grows with the graphics and no faster, each size in the
+// same number of rounds. Saving writes the whole package with its previews over the last
+// one; opening reads it with its pictures. Each reports the contents file's size and the
+// memory its runs took at their peak above what the process held before them, also as a
+// multiple of the contents file. Goals: bench/targets.txt.
 
 #include "support/MixedGraphics.h"
 #include "support/PeakMemory.h"
@@ -120,15 +120,22 @@ void BM_OpenPackage(benchmark::State& state)
 
 } // namespace
 
+// Every size runs the same number of rounds, so each pays alike for the rounds that first
+// write into memory fresh from the system: left to choose, the library runs several rounds
+// of the small sizes and one of the large, whose ratio then overstates the growth.
+constexpr int Rounds = 3;
+
 BENCHMARK(BM_SavePackage)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(4000)
     ->Arg(8000)
+    ->Iterations(Rounds)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPackage)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(4000)
     ->Arg(8000)
+    ->Iterations(Rounds)
     ->Unit(benchmark::kMillisecond);

@@ -156,18 +156,25 @@ bool LBDocumentReading::readInPieces(platform::WorkProgress& progress, Error* er
         RecordsKey, [&records](QByteArrayView bytes) { return records.read(bytes); });
     // The rest is never more than the file, nor than the bound it is held to.
     splitter.reserveRest(std::min(size, _bound.bytes));
-    QByteArray piece(1 << 20, Qt::Uninitialized);
+    // Each piece is read straight into the rest's block, where the splitter keeps what is
+    // no record: the text is copied once, by the read. The pieces of the size the file had
+    // when opened fit the block reserved for it; only a file grown since grows the block.
+    constexpr qint64 PieceBytes = 1 << 20;
     qint64 done = 0;
     bool refused = false;
     for (;;) {
         if (progress.isCancelled())
             return stopped();
-        const qint64 read = _contents.read(piece.data(), piece.size());
+        const qint64 left = size - done;
+        if (left <= 0 && _contents.atEnd())
+            break;
+        const qint64 want = left > 0 ? std::min(PieceBytes, left) : PieceBytes;
+        const qint64 read = _contents.read(splitter.room(want), want);
         if (read < 0)
             return cannotRead();
         if (read == 0)
             break;
-        if (!splitter.read(QByteArrayView(piece.constData(), read))) {
+        if (!splitter.readRoom(read)) {
             if (!splitter.error().isEmpty())
                 return notAPropertyList(splitter.error());
             refused = true;
@@ -188,7 +195,6 @@ bool LBDocumentReading::readInPieces(platform::WorkProgress& progress, Error* er
     std::optional<QStringList> strings = values == 1 && !refused ? records.finish() : std::nullopt;
     if (values > 0 && !strings) {
         // Records of another form (or repeated) are read the way any text is, whole.
-        piece = QByteArray();
         splitter.takeRest();
         QString reason;
         if (progress.isCancelled())

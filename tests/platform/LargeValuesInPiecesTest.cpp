@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using platform::Archive;
 using platform::PropertyList;
 
@@ -29,18 +31,33 @@ struct Split
     int values = 0;
     QByteArray rest;
     QString error;
+    // Where the first piece was read into, with intoRoom.
+    const char* room = nullptr;
 };
 
-// The text given in pieces of `size` bytes.
-Split split(const QByteArray& text, qsizetype size)
+// The text given in pieces of `size` bytes: copied in, or with intoRoom read into the
+// splitter's room as a file's read would, the rest's block first reserved for the text.
+Split split(const QByteArray& text, qsizetype size, bool intoRoom = false)
 {
     Split result;
     platform::PropertyListDataSplitter splitter(key, [&result](QByteArrayView bytes) {
         result.handedOn.append(bytes);
         return true;
     });
-    for (qsizetype at = 0; at < text.size() && result.read; at += size)
-        result.read = splitter.read(text.mid(at, size));
+    if (intoRoom)
+        splitter.reserveRest(text.size());
+    for (qsizetype at = 0; at < text.size() && result.read; at += size) {
+        const QByteArray piece = text.mid(at, size);
+        if (!intoRoom) {
+            result.read = splitter.read(piece);
+            continue;
+        }
+        char* room = splitter.room(piece.size());
+        std::memcpy(room, piece.constData(), size_t(piece.size()));
+        if (!result.room)
+            result.room = room;
+        result.read = splitter.readRoom(piece.size());
+    }
     result.finished = result.read && splitter.finish();
     result.values = splitter.valuesHandedOn();
     result.rest = splitter.takeRest();
@@ -78,19 +95,25 @@ TEST(LargeValuesInPieces, OnlyTheTopDictionarysDataOfTheKeyIsHandedOnAndTheRestR
         QVariantMap expected = PropertyList::fromText(text)->toMap();
         if (!c.handedOn.isEmpty())
             expected[key] = QByteArray();
-        for (qsizetype size :
-             {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), text.size()}) {
-            SCOPED_TRACE(size);
-            const Split s = split(text, size);
-            ASSERT_TRUE(s.finished) << s.error.toStdString();
-            EXPECT_EQ(s.handedOn, c.handedOn);
-            EXPECT_EQ(s.values, c.handedOn.isEmpty() ? 0 : 1);
-            if (c.handedOn.isEmpty()) {
-                EXPECT_EQ(s.rest, text);
+        for (const bool intoRoom : {false, true}) {
+            for (qsizetype size :
+                 {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), text.size()}) {
+                SCOPED_TRACE(testing::Message()
+                             << "pieces of " << size << (intoRoom ? " in place" : ""));
+                const Split s = split(text, size, intoRoom);
+                ASSERT_TRUE(s.finished) << s.error.toStdString();
+                EXPECT_EQ(s.handedOn, c.handedOn);
+                EXPECT_EQ(s.values, c.handedOn.isEmpty() ? 0 : 1);
+                if (c.handedOn.isEmpty()) {
+                    EXPECT_EQ(s.rest, text);
+                    // Read where it stays: the block reserved, never copied to another.
+                    if (intoRoom)
+                        EXPECT_EQ(s.rest.constData(), s.room);
+                }
+                const auto rest = PropertyList::fromText(s.rest);
+                ASSERT_TRUE(rest.has_value());
+                EXPECT_EQ(rest->toMap(), expected);
             }
-            const auto rest = PropertyList::fromText(s.rest);
-            ASSERT_TRUE(rest.has_value());
-            EXPECT_EQ(rest->toMap(), expected);
         }
     }
 }

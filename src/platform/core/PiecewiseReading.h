@@ -48,6 +48,11 @@ public:
     // other than hex digits and white space (error() says what and where); nothing more is
     // read then.
     bool read(QByteArrayView piece);
+    // The same without copying the piece: room(n) is room for up to n bytes at the end of
+    // the rest's block, to be filled (by a file's read) and then read by readRoom() with
+    // the number of bytes filled. The room is good until the next call on the splitter.
+    char* room(qint64 bytes);
+    bool readRoom(qint64 bytes);
     // After the last piece: false when the text ended inside the value.
     bool finish();
     // The text read, the value left out.

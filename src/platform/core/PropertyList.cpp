@@ -1045,6 +1045,29 @@ private:
         return false;
     }
 
+    // The written form of the strings met last: the keys of every graphic's dictionary and
+    // the values its writers share (formatted numbers they keep, "YES", "NO") are the same
+    // few strings written thousands of times over. A slot is found by where the string's
+    // characters lie (the same string object comes again) and holds a copy of them, which
+    // must match: characters at a place once known may since say something else.
+    static constexpr qsizetype KnownLength = 40;
+    struct KnownString
+    {
+        qsizetype size = -1;
+        char16_t units[KnownLength];
+        qsizetype length = 0;
+        char bytes[48];
+    };
+    static constexpr qsizetype KnownSlots = 512; // the top nine bits of a hash
+
+    KnownString& knownSlot(const char16_t* u, qsizetype n)
+    {
+        if (!_known)
+            _known = std::make_unique<std::array<KnownString, KnownSlots>>();
+        const quint64 at = (quint64(quintptr(u)) ^ quint64(n)) * 0x9e3779b97f4a7c15ull;
+        return (*_known)[at >> 55];
+    }
+
 public:
     void writeString(const QString& text)
     {
@@ -1052,49 +1075,93 @@ public:
         // such as the literals most keys are.
         const auto* u = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype n = text.size();
+        if (n == 0 || n > KnownLength) {
+            writeNewString(u, n);
+            return;
+        }
+        KnownString& known = knownSlot(u, n);
+        if (known.size == n && std::memcmp(known.units, u, size_t(n) * sizeof *u) == 0) {
+            put(known.bytes, known.length);
+            return;
+        }
+        char* const from = writeNewString(u, n);
+        const qsizetype length = _p - from;
+        if (length <= qsizetype(sizeof known.bytes)) {
+            known.size = n;
+            std::memcpy(known.units, u, size_t(n) * sizeof *u);
+            known.length = length;
+            std::memcpy(known.bytes, from, size_t(length));
+        }
+    }
+
+private:
+    // Writes the string; where it starts in the text.
+    char* writeNewString(const char16_t* u, qsizetype n)
+    {
+        const qsizetype at = _p - _begin;
         if (!needsQuotes(u, n)) {
             reserve(n);
             for (qsizetype i = 0; i < n; ++i)
                 _p[i] = char(u[i]);
             _p += n;
-            return;
+            return _begin + at;
         }
-        static const char digits[] = "0123456789abcdef";
+        // Room for the worst (six bytes a unit, "\\Uxxxx") taken a stretch of units at a
+        // time, and the text written through a local cursor: a check of the room and a
+        // store through the member for each character cost more than the character.
+        constexpr qsizetype Stretch = 1024;
         put('"');
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = u[i];
+        for (qsizetype from = 0; from < n; from += Stretch) {
+            const qsizetype to = std::min(n, from + Stretch);
+            reserve(6 * (to - from));
+            _p = writeQuoted(u + from, u + to, _p);
+        }
+        put('"');
+        return _begin + at;
+    }
+
+    // Writes the units [u, end) as they stand between quotes, from o, with room for six
+    // bytes a unit; returns the end of what it wrote.
+    static char* writeQuoted(const char16_t* u, const char16_t* end, char* o)
+    {
+        static const char digits[] = "0123456789abcdef";
+        for (; u < end; ++u) {
+            const char16_t c = *u;
             if (c >= 0x20 && c < 0x7f) {
                 if (c == '"' || c == '\\')
-                    put('\\');
-                put(char(c));
+                    *o++ = '\\';
+                *o++ = char(c);
                 continue;
             }
-            put('\\');
+            *o++ = '\\';
             switch (c) {
-            case 0x07: put('a'); break;
-            case 0x08: put('b'); break;
-            case 0x09: put('t'); break;
-            case 0x0a: put('n'); break;
-            case 0x0b: put('v'); break;
-            case 0x0c: put('f'); break;
-            case 0x0d: put('r'); break;
+            case 0x07: *o++ = 'a'; break;
+            case 0x08: *o++ = 'b'; break;
+            case 0x09: *o++ = 't'; break;
+            case 0x0a: *o++ = 'n'; break;
+            case 0x0b: *o++ = 'v'; break;
+            case 0x0c: *o++ = 'f'; break;
+            case 0x0d: *o++ = 'r'; break;
             default:
                 if (c < 0x80) {
-                    const char octal[3] = {char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)),
-                                           char('0' + (c & 7))};
-                    put(octal, 3);
+                    o[0] = char('0' + (c >> 6));
+                    o[1] = char('0' + ((c >> 3) & 7));
+                    o[2] = char('0' + (c & 7));
+                    o += 3;
                 } else {
-                    const char escape[5] = {'U', digits[c >> 12], digits[(c >> 8) & 15],
-                                            digits[(c >> 4) & 15], digits[c & 15]};
-                    put(escape, 5);
+                    o[0] = 'U';
+                    o[1] = digits[c >> 12];
+                    o[2] = digits[(c >> 8) & 15];
+                    o[3] = digits[(c >> 4) & 15];
+                    o[4] = digits[c & 15];
+                    o += 5;
                 }
                 break;
             }
         }
-        put('"');
+        return o;
     }
 
-private:
     void writeData(const QByteArray& data)
     {
         const qsizetype n = data.size();
@@ -1140,6 +1207,7 @@ private:
     char* _begin = nullptr;
     char* _p = nullptr;
     char* _end = nullptr;
+    std::unique_ptr<std::array<KnownString, KnownSlots>> _known;
 };
 
 namespace {
@@ -2350,7 +2418,11 @@ struct PropertyListDataSplitter::Scanner
 
     QByteArray key;
     Sink sink;
+    // The text kept, in its first `kept` bytes; a piece read in place follows them, and
+    // what of it is kept moves down to join them as it is scanned.
     QByteArray rest;
+    qsizetype kept = 0;
+    char* out = nullptr;
     State state = State::Between;
     char quote = 0;
     int depth = 0;
@@ -2365,7 +2437,10 @@ struct PropertyListDataSplitter::Scanner
     bool equalsRead = false;
     int pending = -1;
     QByteArray decoded;
-    qint64 line = 1;
+    // Line feeds inside the values handed on, which the rest leaves out; the others are
+    // counted in the rest when an error needs the line (counting them as they pass took
+    // more than passing them).
+    qint64 valueLines = 0;
     int handedOn = 0;
     QString error;
 
@@ -2451,7 +2526,41 @@ struct PropertyListDataSplitter::Scanner
         }
     }
 
-    // Reads [p, end); false when reading stops.
+    // The line of the text read up to keptEnd, the end of what the rest keeps of it.
+    qint64 lineAt(const char* keptEnd) const
+    {
+        return 1 + std::count(rest.constData(), keptEnd, '\n') + valueLines;
+    }
+
+    // Room for a piece of `bytes` after the text kept.
+    char* room(qsizetype bytes)
+    {
+        rest.resize(kept + bytes);
+        return rest.data() + kept;
+    }
+
+    // Reads the first `bytes` of the room, keeping what belongs to the rest in place;
+    // false when reading stops.
+    bool readRoom(qsizetype bytes)
+    {
+        Q_ASSERT(kept + bytes <= rest.size());
+        char* from = rest.data() + kept;
+        out = from;
+        const bool going = read(from, from + bytes);
+        kept = out - rest.data();
+        rest.resize(kept);
+        return going;
+    }
+
+    // Text kept: moved down to the end of the rest, when what was left out makes a gap.
+    void keep(const char* from, qsizetype n)
+    {
+        if (from != out)
+            std::memmove(out, from, size_t(n));
+        out += n;
+    }
+
+    // Reads [p, end), a span of the room; false when reading stops.
     bool read(const char* p, const char* end)
     {
         while (p < end) {
@@ -2470,8 +2579,6 @@ struct PropertyListDataSplitter::Scanner
                     // Most of a document's bytes: passed over to the block's end at once.
                     const char* close =
                         static_cast<const char*>(std::memchr(p, '>', size_t(end - p)));
-                    const char* last = close ? close : end;
-                    line += std::count(p, last, '\n');
                     if (!close) {
                         p = end;
                         break;
@@ -2480,9 +2587,21 @@ struct PropertyListDataSplitter::Scanner
                     state = State::Between;
                     continue;
                 }
+                // Runs that cannot hold the key passed over at once, to the character that
+                // ends them: white space, and strings that are not in the top dictionary.
+                if (state == State::Between) {
+                    while (p < end && isSpace(*p))
+                        ++p;
+                } else if (state == State::Unquoted && !tokenMayBeKey) {
+                    while (p < end && isUnquoted(*p))
+                        ++p;
+                } else if (state == State::Quoted && !tokenMayBeKey) {
+                    while (p < end && *p != quote && *p != '\\')
+                        ++p;
+                }
+                if (p == end)
+                    break;
                 const char c = *p;
-                if (c == '\n')
-                    ++line;
                 switch (state) {
                 case State::Between: between(c); break;
                 case State::Unquoted: unquoted(c); break;
@@ -2531,7 +2650,7 @@ struct PropertyListDataSplitter::Scanner
                 case State::Stopped: break;
                 }
             }
-            rest.append(from, p - from);
+            keep(from, p - from);
         }
         return true;
     }
@@ -2555,10 +2674,11 @@ struct PropertyListDataSplitter::Scanner
                 break;
             } else if (isSpace(c)) {
                 if (c == '\n')
-                    ++line;
+                    ++valueLines;
             } else {
-                return stop(
-                    QStringLiteral("line %1: %2 in a data block").arg(line).arg(describeChar(c)));
+                return stop(QStringLiteral("line %1: %2 in a data block")
+                                .arg(lineAt(out))
+                                .arg(describeChar(c)));
             }
         }
         if (o != decoded.data() && !sink(QByteArrayView(decoded.data(), o - decoded.data()))) {
@@ -2566,11 +2686,10 @@ struct PropertyListDataSplitter::Scanner
             return nullptr;
         }
         if (p < end) {
-            // The closing '>'.
             if (pending >= 0)
-                return stop(
-                    QStringLiteral("line %1: odd number of hex digits in a data block").arg(line));
-            rest.append('>');
+                return stop(QStringLiteral("line %1: odd number of hex digits in a data block")
+                                .arg(lineAt(out)));
+            keep(p, 1); // the closing '>'
             state = State::Between;
             ++p;
         }
@@ -2596,7 +2715,18 @@ PropertyListDataSplitter::~PropertyListDataSplitter() = default;
 
 bool PropertyListDataSplitter::read(QByteArrayView piece)
 {
-    return _scanner->read(piece.begin(), piece.end());
+    std::memcpy(_scanner->room(piece.size()), piece.data(), size_t(piece.size()));
+    return _scanner->readRoom(piece.size());
+}
+
+char* PropertyListDataSplitter::room(qint64 bytes)
+{
+    return _scanner->room(qsizetype(bytes));
+}
+
+bool PropertyListDataSplitter::readRoom(qint64 bytes)
+{
+    return _scanner->readRoom(qsizetype(bytes));
 }
 
 bool PropertyListDataSplitter::finish()
@@ -2604,7 +2734,8 @@ bool PropertyListDataSplitter::finish()
     if (_scanner->state == Scanner::State::Stopped)
         return false;
     if (_scanner->state == Scanner::State::Value) {
-        _scanner->error = QStringLiteral("line %1: unterminated data block").arg(_scanner->line);
+        _scanner->error = QStringLiteral("line %1: unterminated data block")
+                              .arg(_scanner->lineAt(_scanner->rest.constData() + _scanner->kept));
         return false;
     }
     return true;
@@ -2612,6 +2743,7 @@ bool PropertyListDataSplitter::finish()
 
 void PropertyListDataSplitter::reserveRest(qint64 bytes)
 {
+    _scanner->rest.resize(_scanner->kept);
     if (bytes <= _scanner->rest.capacity())
         return;
     _scanner->rest.reserve(bytes);
@@ -2620,6 +2752,7 @@ void PropertyListDataSplitter::reserveRest(qint64 bytes)
 
 QByteArray PropertyListDataSplitter::takeRest()
 {
+    _scanner->rest.resize(std::exchange(_scanner->kept, 0));
     // Room reserved for a rest that the handed-on value made small is given back.
     if (_scanner->rest.capacity() > 2 * _scanner->rest.size())
         _scanner->rest.squeeze();
@@ -2628,7 +2761,7 @@ QByteArray PropertyListDataSplitter::takeRest()
 
 qint64 PropertyListDataSplitter::restSize() const
 {
-    return _scanner->rest.size();
+    return _scanner->kept;
 }
 
 int PropertyListDataSplitter::valuesHandedOn() const
