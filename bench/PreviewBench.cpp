@@ -46,28 +46,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "support/BenchMain.h"
-#include "support/ImportedLabelSheet.h"
-#include "support/PeakMemory.h"
+#include "support/PreviewWindow.h"
 
 #include <memory>
 #include <optional>
 
 namespace {
-
-// The design: the 30-up sheet with the import fields' box, its text fitted.
-void setUpDesign(LBDocument& document)
-{
-    platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
-    registerMergeClasses();
-    setThirtyUpSheet(document.dimensionInfo());
-    loadShippedFieldLists();
-    document.undoManager()->disableUndoRegistration();
-    const auto box = importFieldsTextBox();
-    box->setTextResizeMask(LBTextArea::ReduceFont);
-    document.insertGraphic(box, 0, 1);
-    document.undoManager()->enableUndoRegistration();
-}
 
 // The document, its window controller (no window) and the preview in a shown view.
 struct Preview
@@ -84,7 +68,7 @@ struct Preview
             [](LBWindowController& window) { return std::make_unique<LBMergeServices>(window); });
         controller = new LBWindowController;
         document.addWindowController(controller);
-        setUpDesign(document);
+        setUpImportFieldsDesign(document, true);
         document.setImportTextArray(importedRecords(records), 3);
 
         preview = std::make_unique<LBCreateController>();
@@ -160,77 +144,28 @@ void BM_ZoomChange(benchmark::State& state)
     p.preview->setZoomFactor(1.0);
 }
 
-// A document window in preview mode, shown, whose import question is answered "Import".
-struct WindowPreview
+// The window of the imports and zooms: in preview, its text fitted, its import question
+// answered Import.
+PreviewWindow& sharedWindow()
 {
-    LBDocument document;
-    LBWindowController* controller = nullptr;
-    QTemporaryDir folder;
+    return sharedPreviewWindow(true);
+}
 
-    WindowPreview()
-    {
-        MergeServices::setFactory(
-            [](LBWindowController& window) { return std::make_unique<LBMergeServices>(window); });
-        PreviewModeController::setFactory([] { return std::make_unique<LBCreateController>(); });
-        platform::Alert::setResponder(
-            [](const platform::Alert&, QWidget*) { return platform::Alert::Response(); });
-        setUpDesign(document);
-        document.setOpenedExistingFile(true);
-        controller = new LBWindowController;
-        document.addWindowController(controller);
-        controller->window()->resize(900, 760);
-        controller->window()->show();
-        QApplication::processEvents();
-    }
-    ~WindowPreview()
-    {
-        controller->window()->hide();
-        platform::Alert::setResponder(nullptr);
-        PreviewModeController::setFactory({});
-        MergeServices::setFactory({});
-    }
-    LBCreateController* preview() const
-    {
-        return dynamic_cast<LBCreateController*>(controller->createController());
-    }
-
-    // The comma-separated file of that many records, written once.
-    QString recordsFile(qint64 records) const
-    {
-        const QString path = folder.filePath(QStringLiteral("records-%1.csv").arg(records));
-        if (QFile::exists(path))
-            return path;
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        QByteArray lines;
-        for (qint64 r = 0; r < records; ++r) {
-            lines += QByteArray::number(100000 + r) + ",Jordan Example " + QByteArray::number(r)
-                     + ",\"" + QByteArray::number(r % 997 + 1) + " Market Street, Springfield\"\n";
-            if (lines.size() > (1 << 20)) {
-                file.write(lines);
-                lines.clear();
-            }
-        }
-        file.write(lines);
-        return path;
-    }
-};
-
-WindowPreview& sharedWindow()
+// A comma-separated file of that many records of three columns, the street quoted with a
+// comma inside.
+QString recordsFile(PreviewWindow& w, qint64 records)
 {
-    static std::unique_ptr<WindowPreview> window;
-    if (!window) {
-        window = std::make_unique<WindowPreview>();
-        bench::atEnd([] { window.reset(); });
-    }
-    return *window;
+    return w.recordsFile(records, [](qint64 r) {
+        return QByteArray::number(100000 + r) + ",Jordan Example " + QByteArray::number(r) + ",\""
+               + QByteArray::number(r % 997 + 1) + " Market Street, Springfield\"\n";
+    });
 }
 
 void importToPreview(benchmark::State& state, qint64 records)
 {
-    WindowPreview& w = sharedWindow();
-    const QString path = w.recordsFile(records);
-    auto* services = dynamic_cast<LBMergeServices*>(w.controller->mergeServices());
+    PreviewWindow& w = sharedWindow();
+    const QString path = recordsFile(w, records);
+    LBMergeServices* services = w.services();
     LBCreateController* preview = w.preview();
     if (!services || !preview) {
         state.SkipWithError("no preview in the window");
@@ -240,10 +175,7 @@ void importToPreview(benchmark::State& state, qint64 records)
     for (auto _ : state) {
         state.PauseTiming();
         // From a window without records.
-        w.document.setImportTextArray({}, 0);
-        preview->updateViewWithNewRenderingView(true);
-        QApplication::processEvents();
-        resetPeakResident();
+        w.clearRecords();
         state.ResumeTiming();
         // The import runs beside the event loop, to its end.
         std::optional<bool> imported;
@@ -278,7 +210,7 @@ void BM_ImportToPreview_Baseline(benchmark::State& state)
 }
 
 // The window's preview shows the last sheet of that many records at 100 %.
-void showEndAtActualSize(WindowPreview& w, LBCreateController& preview)
+void showEndAtActualSize(PreviewWindow& w, LBCreateController& preview)
 {
     w.controller->zoomToActualSize(nullptr);
     preview.scrollView()->scrollToPoint(QPointF(0, preview.pageView()->deskSize().height()));
@@ -287,7 +219,7 @@ void showEndAtActualSize(WindowPreview& w, LBCreateController& preview)
 
 void zoomInAtEnd(benchmark::State& state, qint64 records)
 {
-    WindowPreview& w = sharedWindow();
+    PreviewWindow& w = sharedWindow();
     LBCreateController* preview = w.preview();
     if (!preview) {
         state.SkipWithError("no preview in the window");

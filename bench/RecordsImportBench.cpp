@@ -12,220 +12,114 @@
 //   all of it; question_s the seconds to the question within the run.
 // Goals: bench/targets.txt.
 
-#include "document/LBDocument.h"
-#include "graphics/LBTextArea.h"
 #include "layouts/LBPageView.h"
-#include "merge/LBCreateController.h"
-#include "merge/LBMergeServices.h"
-#include "merge/MergeClasses.h"
-#include "platform/core/UndoManager.h"
-#include "platform/ui/Alert.h"
-#include "platform/ui/PrintInfo.h"
-#include "window/LBWindowController.h"
-#include "window/PreviewModeController.h"
-#include "window/WindowMenus.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include "support/BenchMain.h"
-#include "support/ImportedLabelSheet.h"
-#include "support/PeakMemory.h"
+#include "support/PreviewWindow.h"
 
-#include <memory>
-#include <optional>
+#include <algorithm>
 
 namespace {
 
-// A shown document window in preview on the 30-up sheet with a box of import fields, its
-// menu bar the program's, whose questions are answered by the benchmark.
-struct MenuWindow
+// The window of the benchmarks: in preview, its text not fitted.
+PreviewWindow& menuWindow()
 {
-    LBDocument document;
-    LBWindowController* controller = nullptr;
-    QTemporaryDir folder;
-    // The answer the next question gets, and when it was asked (ms since the panel's Open).
-    int answer = platform::Alert::FirstButtonReturn;
-    std::optional<qint64> askedAfter;
-    QElapsedTimer sinceOpen;
+    return sharedPreviewWindow(false);
+}
 
-    MenuWindow()
-    {
-        MergeServices::setFactory(
-            [](LBWindowController& window) { return std::make_unique<LBMergeServices>(window); });
-        PreviewModeController::setFactory([] { return std::make_unique<LBCreateController>(); });
-        platform::Alert::setResponder([this](const platform::Alert&, QWidget*) {
-            askedAfter = sinceOpen.elapsed();
-            platform::Alert::Response response;
-            response.returnCode = answer;
-            return response;
-        });
-        platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
-        registerMergeClasses();
-        setThirtyUpSheet(document.dimensionInfo());
-        loadShippedFieldLists();
-        document.undoManager()->disableUndoRegistration();
-        document.insertGraphic(importFieldsTextBox(), 0, 1);
-        document.undoManager()->enableUndoRegistration();
-        document.setOpenedExistingFile(true);
-        WindowMenus::table() = WindowMenus::defaultTable();
-        controller = new LBWindowController;
-        document.addWindowController(controller);
-        controller->window()->resize(900, 760);
-        controller->window()->show();
-        QApplication::processEvents();
-    }
-    ~MenuWindow()
-    {
-        controller->window()->hide();
-        platform::Alert::setResponder(nullptr);
-        PreviewModeController::setFactory({});
-        MergeServices::setFactory({});
-        WindowMenus::table().clear();
-    }
-
-    LBMergeServices* services() const
-    {
-        return dynamic_cast<LBMergeServices*>(controller->mergeServices());
-    }
-
-    LBCreateController* preview() const
-    {
-        return dynamic_cast<LBCreateController*>(controller->createController());
-    }
-
-    qint64 records() const
-    {
-        qint64 columns = 0;
-        const qint64 fields = document.importTextArrayAndColumnCount(&columns).size();
-        return columns > 0 ? fields / columns : 0;
-    }
-
-    // The comma-separated file of that many records, written once.
-    QString recordsFile(qint64 records) const
-    {
-        const QString path = folder.filePath(QStringLiteral("records-%1.csv").arg(records));
-        if (QFile::exists(path))
-            return path;
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
+// A comma-separated file of that many records of five columns, one field of each quoted
+// with a comma inside.
+QString recordsFile(PreviewWindow& w, qint64 records)
+{
+    return w.recordsFile(records, [](qint64 r) {
         const char* const first[] = {"Ann", "Bob", "Cyril", "Dana", "Elise", "Fay", "Gus"};
         const char* const last[] = {"Smith", "Jones", "Brown", "Lee", "Coleman", "Young"};
-        QByteArray lines;
-        for (qint64 r = 0; r < records; ++r) {
-            lines += QByteArray::number(100000 + r) + ',' + first[r % 7] + ',' + last[r % 6] + ",\""
-                     + QByteArray::number(r % 997 + 1) + " Market Street, Unit "
-                     + QByteArray::number(r % 9 + 1) + "\",Springfield\n";
-            if (lines.size() > (1 << 20)) {
-                file.write(lines);
-                lines.clear();
-            }
-        }
-        file.write(lines);
-        return path;
-    }
+        return QByteArray::number(100000 + r) + ',' + first[r % 7] + ',' + last[r % 6] + ",\""
+               + QByteArray::number(r % 997 + 1) + " Market Street, Unit "
+               + QByteArray::number(r % 9 + 1) + "\",Springfield\n";
+    });
+}
 
-    // File > Import Comma-Separated Records…, its panel answered with the file: the clock
-    // starts at the panel's Open. False when the item or its panel is missing.
-    bool chooseImport(const QString& path)
-    {
-        controller->validateMenus();
-        QAction* item = controller->menuItemWithSelector(QStringLiteral("importText:"), 1);
-        if (!item || !item->isEnabled())
-            return false;
-        item->trigger();
-        QApplication::processEvents();
-        QFileDialog* panel = nullptr;
-        for (QFileDialog* each : controller->window()->findChildren<QFileDialog*>())
-            panel = each->isVisible() ? each : panel;
-        auto* name = panel ? panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!name)
-            return false;
-        panel->setDirectory(QFileInfo(path).absolutePath());
-        name->setText(QFileInfo(path).fileName());
-        askedAfter.reset();
-        sinceOpen.start();
-        static_cast<QDialog*>(panel)->accept();
-        return true;
-    }
-
-    // Turns the event loop, waiting for its events, until the condition holds (true) or a
-    // minute has passed.
-    template <typename Condition>
-    static bool turnUntil(Condition condition)
-    {
-        const QDeadlineTimer deadline(60000);
-        // Wakes the loop now and then when nothing else does.
-        QTimer heartbeat;
-        heartbeat.start(50);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        return true;
-    }
-
-    // Back to a window without records, the memory freed so far handed back.
-    void clearRecords()
-    {
-        document.setImportTextArray({}, 0);
-        if (LBCreateController* shown = preview())
-            shown->updateViewWithNewRenderingView(true);
-        QApplication::processEvents();
-        resetPeakResident();
-    }
-};
-
-MenuWindow& sharedWindow()
+// File > Import Comma-Separated Records…, its panel answered with the file: the clock
+// starts at the panel's Open. False when the item or its panel is missing.
+bool chooseImport(PreviewWindow& w, const QString& path)
 {
-    static std::unique_ptr<MenuWindow> window;
-    if (!window) {
-        window = std::make_unique<MenuWindow>();
-        bench::atEnd([] { window.reset(); });
+    w.controller->validateMenus();
+    QAction* item = w.controller->menuItemWithSelector(QStringLiteral("importText:"), 1);
+    if (!item || !item->isEnabled())
+        return false;
+    item->trigger();
+    QApplication::processEvents();
+    QFileDialog* panel = nullptr;
+    for (QFileDialog* each : w.controller->window()->findChildren<QFileDialog*>())
+        panel = each->isVisible() ? each : panel;
+    auto* name = panel ? panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!name)
+        return false;
+    panel->setDirectory(QFileInfo(path).absolutePath());
+    name->setText(QFileInfo(path).fileName());
+    w.askedAfter.reset();
+    w.sinceOpen.start();
+    static_cast<QDialog*>(panel)->accept();
+    return true;
+}
+
+// Turns the event loop, waiting for its events, until the condition holds (true) or a
+// minute has passed.
+template <typename Condition>
+bool turnUntil(Condition condition)
+{
+    const QDeadlineTimer deadline(60000);
+    // Wakes the loop now and then when nothing else does.
+    QTimer heartbeat;
+    heartbeat.start(50);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    return *window;
+    return true;
 }
 
 void BM_MenuImportToQuestion(benchmark::State& state)
 {
-    MenuWindow& w = sharedWindow();
-    const QString path = w.recordsFile(state.range(0));
+    PreviewWindow& w = menuWindow();
+    const QString path = recordsFile(w, state.range(0));
     w.answer = platform::Alert::SecondButtonReturn;
     for (auto _ : state) {
         state.PauseTiming();
         w.clearRecords();
         state.ResumeTiming();
-        if (!w.chooseImport(path)) {
+        if (!chooseImport(w, path)) {
             state.SkipWithError("no Import Comma-Separated Records… or no panel");
             return;
         }
-        if (!MenuWindow::turnUntil([&w] { return w.askedAfter.has_value(); })) {
+        if (!turnUntil([&w] { return w.askedAfter.has_value(); })) {
             state.SkipWithError("the question was not asked");
             return;
         }
         state.SetIterationTime(double(*w.askedAfter) / 1000.0);
         state.PauseTiming();
         // The import, cancelled at the question, ends before the next run.
-        MenuWindow::turnUntil([&w] { return !w.services()->isImportingRecords(); });
+        turnUntil([&w] { return !w.services()->isImportingRecords(); });
         state.ResumeTiming();
     }
 }
 
 void BM_MenuImport(benchmark::State& state)
 {
-    MenuWindow& w = sharedWindow();
+    PreviewWindow& w = menuWindow();
     const qint64 records = state.range(0);
-    const QString path = w.recordsFile(records);
+    const QString path = recordsFile(w, records);
     w.answer = platform::Alert::FirstButtonReturn;
     double peak = 0.0;
     double question = 0.0;
@@ -233,11 +127,11 @@ void BM_MenuImport(benchmark::State& state)
         state.PauseTiming();
         w.clearRecords();
         state.ResumeTiming();
-        if (!w.chooseImport(path)) {
+        if (!chooseImport(w, path)) {
             state.SkipWithError("no Import Comma-Separated Records… or no panel");
             return;
         }
-        const bool imported = MenuWindow::turnUntil([&] {
+        const bool imported = turnUntil([&] {
             LBCreateController* shown = w.preview();
             return !w.services()->isImportingRecords() && w.records() == records && shown
                    && shown->pageView()->numPages() == (records + 29) / 30;

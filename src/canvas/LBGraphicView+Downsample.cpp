@@ -1,7 +1,7 @@
 // Making the reduced pictures permanent: the document is saved at 300 dpi, which writes a
 // downsampled twin "D<name>" beside each picture file of its package that needed one, and
-// each twin of this page's pictures then takes the place of its original, which keeps
-// what the user set on it.
+// once the save has answered, each twin of this page's pictures takes the place of its
+// original, which keeps what the user set on it.
 
 #include "canvas/LBGraphicView.h"
 
@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -75,24 +77,50 @@ QString LBGraphicView::downsampleReportText(qint64 found, qint64 downsampled)
     return format;
 }
 
-LBGraphicView::DownsampleReport LBGraphicView::applyDestructiveDownsample(bool showReport)
+void LBGraphicView::applyDestructiveDownsample(
+    bool showReport, std::function<void(const DownsampleReport& report)> done)
+{
+    LBDocument* doc = document();
+    if (!doc || !graphics()) {
+        if (done)
+            done(DownsampleReport());
+        return;
+    }
+    const qint64 quality =
+        platform::UserDefaults::standardUserDefaults().integerForKey(kImageQuality);
+    setImageQuality(kDownsampleQuality, true);
+
+    // The swap waits for the save's answer, which a long save (or one that asks first)
+    // gives later: a save that failed has said so, a cancelled one wants nothing said, and
+    // neither swaps anything.
+    doc->updateChangeCount(platform::Document::ChangeDone);
+    QPointer<LBGraphicView> self(this);
+    doc->saveDocumentWithDelegate([self, quality, showReport, done = std::move(done)](bool saved) {
+        DownsampleReport report;
+        if (saved && self)
+            report = self->swapDownsampledPictures();
+        setImageQuality(quality, false);
+        if (report.saved && showReport) {
+            platform::Alert alert;
+            alert.messageText = downsampleReportText(report.found, report.downsampled);
+            alert.buttons = {
+                platform::LocalizedString(QStringLiteral("OK"), QStringLiteral("DialogStrings"))};
+            alert.runModal();
+        }
+        if (done)
+            done(report);
+    });
+}
+
+LBGraphicView::DownsampleReport LBGraphicView::swapDownsampledPictures()
 {
     DownsampleReport report;
     LBDocument* doc = document();
     LBDocument::Page* page = graphics();
     if (!doc || !page)
         return report;
-    const qint64 quality =
-        platform::UserDefaults::standardUserDefaults().integerForKey(kImageQuality);
-    setImageQuality(kDownsampleQuality, true);
-
-    // The swap waits for the save to complete: a failed save swaps nothing.
-    auto saved = std::make_shared<std::optional<bool>>();
-    doc->updateChangeCount(platform::Document::ChangeDone);
-    doc->saveDocumentWithDelegate([saved](bool ok) { *saved = ok; });
-    report.saved = saved->value_or(false);
-
-    const QString package = report.saved ? canonicalFolder(doc->fileName()) : QString();
+    report.saved = true;
+    const QString package = canonicalFolder(doc->fileName());
     for (const LBDocument::Layer& layer : std::as_const(*page)) {
         for (const LBGraphicPtr& graphic : layer) {
             const QString p = graphic->imageFilePathOfType(LBGraphic::FillImageType);
@@ -115,18 +143,9 @@ LBGraphicView::DownsampleReport LBGraphicView::applyDestructiveDownsample(bool s
             }
         }
     }
-
     // The package now holds what the document itself put there: it remembers its file as
     // it is, so the next save does not take the swap for another application's change.
     if (report.downsampled > 0)
         doc->setFileName(doc->fileName());
-    setImageQuality(quality, false);
-    if (showReport) {
-        platform::Alert alert;
-        alert.messageText = downsampleReportText(report.found, report.downsampled);
-        alert.buttons = {
-            platform::LocalizedString(QStringLiteral("OK"), QStringLiteral("DialogStrings"))};
-        alert.runModal();
-    }
     return report;
 }

@@ -727,16 +727,19 @@ public:
     void maskImage(QObject* sender);
 
     // ==== Downsampling (LBGraphicView+Downsample.cpp) =================================
-    // Saves the document at 300 dpi and puts the downsampled copies of this page's
-    // pictures in place of the originals inside the saved package; the report counts the
-    // pictures found and swapped.
+    // Saves the document at 300 dpi and, once the save has answered, puts the downsampled
+    // copies of this page's pictures in place of the originals inside the saved package;
+    // the report counts the pictures found and swapped, and is given to `done` (and shown
+    // when asked) after the save. A save that failed or was cancelled swaps nothing and
+    // shows no report.
     struct DownsampleReport
     {
         qint64 found = 0;
         qint64 downsampled = 0;
         bool saved = false;
     };
-    DownsampleReport applyDestructiveDownsample(bool showReport);
+    void applyDestructiveDownsample(bool showReport,
+                                    std::function<void(const DownsampleReport& report)> done = {});
     // The report's text.
     static QString downsampleReportText(qint64 found, qint64 downsampled);
 
@@ -783,6 +786,10 @@ private:
     void rememberCurveInsertion(const std::shared_ptr<LBCurvedLine>& curve);
     void mouseDragged(const TrackingEvent& event);
     void finishTracking(QMouseEvent* event);
+
+    // --- Downsampling (LBGraphicView+Downsample.cpp) ---
+    // Puts the twins of this page's pictures in place in the saved document's package.
+    DownsampleReport swapDownsampledPictures();
 
     // --- Helpers ---
     platform::UndoManager* undoManager() const;

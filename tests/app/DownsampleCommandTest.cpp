@@ -2,13 +2,19 @@
 // while the page holds no picture file; it asks first, saying it cannot be undone; Cancel
 // changes nothing; confirmed, the document's copy of a picture larger than 300 dpi needs is
 // replaced by the reduced one, keeping what the user set on that file, and the count is
-// reported. A design without a file is saved first, through the save panel.
+// reported once the save has answered (a long save answers later; a cancelled one swaps
+// nothing and says nothing more). A design without a file is saved first, through the save
+// panel.
 
 #include "ProgramFixture.h"
 
 #include "FileAttributes.h"
+#include "LargeMergeDocument.h"
+#include "WaitFor.h"
+#include "platform/core/FileOperations.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -196,4 +202,75 @@ TEST_F(DownsampleCommand, TheReducedPictureKeepsWhatTheUserSetOnItsFile)
     EXPECT_EQ(layer().value(0)->imageFilePathOfType(LBGraphic::FillImageType), member);
     EXPECT_EQ(widthOf(member), 250);
     EXPECT_EQ(attributesOf(member), before);
+}
+
+// The command goes on from the save's answer, which comes later when the save runs on a
+// worker (a document holding many records) or asks first (another application changed the
+// package): finished, the pictures are swapped and counted; cancelled, nothing is swapped,
+// nothing more is said, and the image quality is the user's again.
+TEST_F(DownsampleCommand, TheSwapWaitsForTheSavesAnswer)
+{
+    struct Case
+    {
+        const char* what;
+        bool manyRecords;
+        bool changedByAnother;
+        QList<int> answers;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a save on a worker", true, false, {platform::Alert::FirstButtonReturn}, true},
+        {"a save asking first, cancelled",
+         false,
+         true,
+         {platform::Alert::FirstButtonReturn, platform::Alert::ThirdButtonReturn},
+         false},
+    };
+    const QString quality = QStringLiteral("Image Quality");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openDocument();
+        enterDesign();
+        const QString saved = document->fileName();
+        ASSERT_NE(insertPicture(1200), nullptr);
+        ASSERT_TRUE(choose("saveDocument:"));
+        ASSERT_FALSE(document->isDocumentEdited());
+        QStringList copies = QDir(saved).entryList({QStringLiteral("*.png")}, QDir::Files);
+        copies.removeIf([](const QString& name) { return name.startsWith(u'D'); });
+        ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+        const QString member = QDir(saved).filePath(copies.first());
+        if (c.manyRecords)
+            document->setImportTextArray(largeMergeRecords(5000), 3);
+        if (c.changedByAnother) {
+            QFile contents(QDir(saved).filePath(QStringLiteral("Contents.quarnd")));
+            ASSERT_TRUE(contents.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(contents.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                             QFileDevice::FileModificationTime));
+        }
+        const qint64 qualityBefore = defaults().integerForKey(quality);
+        alerts.clear();
+        answerAlerts(c.answers);
+
+        ASSERT_TRUE(choose("destructiveDownsample:"));
+        if (c.saved) {
+            ASSERT_TRUE(waitFor([&] { return alerts.size() == 2; }))
+                << alerts.join(u'\n').toStdString();
+            EXPECT_EQ(alerts.last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
+            EXPECT_EQ(widthOf(member), 250);
+            EXPECT_FALSE(document->isDocumentEdited());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return alerts.size() >= 2; }));
+            runPostedEvents();
+            ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
+            EXPECT_TRUE(alerts.last().contains(QStringLiteral("changed by another application")))
+                << alerts.last().toStdString();
+            EXPECT_EQ(widthOf(member), 1200);
+            EXPECT_TRUE(document->isDocumentEdited());
+        }
+        EXPECT_EQ(defaults().integerForKey(quality), qualityBefore);
+
+        platform::DocumentController::sharedDocumentController().closeAllDocuments();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(platform::removeItem(saved));
+    }
 }

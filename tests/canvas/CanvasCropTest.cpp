@@ -4,6 +4,7 @@
 
 #include "CanvasTestSupport.h"
 
+#include "WaitFor.h"
 #include "graphics/NamedImage.h"
 #include "platform/core/Error.h"
 #include "platform/drawing/Image.h"
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -529,6 +531,14 @@ TEST_F(CanvasCrop, KitPicturesDroppedOnPlaceholders)
 
 TEST_F(CanvasCrop, DownsamplingSwapsTheCopiesInsideTheSavedPackage)
 {
+    // The report, once the save has answered.
+    const auto downsample = [this](bool showReport) {
+        std::optional<LBGraphicView::DownsampleReport> given;
+        canvas->applyDestructiveDownsample(
+            showReport, [&given](const LBGraphicView::DownsampleReport& r) { given = r; });
+        EXPECT_TRUE(waitFor([&given] { return given.has_value(); })) << "no report";
+        return given.value_or(LBGraphicView::DownsampleReport());
+    };
     QTemporaryDir folder;
     const auto writePicture = [&](const QString& name, int pixels) {
         // Shown at 60 points: 600 pixels are 720 dpi, 60 pixels 72 dpi.
@@ -568,7 +578,7 @@ TEST_F(CanvasCrop, DownsamplingSwapsTheCopiesInsideTheSavedPackage)
     const QString otherFile = other->imageFilePathOfType(0);
     ASSERT_TRUE(otherFile.startsWith(package));
 
-    const LBGraphicView::DownsampleReport report = canvas->applyDestructiveDownsample(true);
+    const LBGraphicView::DownsampleReport report = downsample(true);
     EXPECT_TRUE(report.saved);
     EXPECT_EQ(report.found, 3);
     EXPECT_EQ(report.downsampled, 2);
@@ -593,7 +603,9 @@ TEST_F(CanvasCrop, DownsamplingSwapsTheCopiesInsideTheSavedPackage)
     // A save that fails swaps nothing.
     const QString file = photos.at(0)->imageFilePathOfType(0);
     document->setFileName(QStringLiteral("/proc/no/such/Card.quarnlb"));
-    const LBGraphicView::DownsampleReport failed = canvas->applyDestructiveDownsample(false);
+    // Asked where the missing file goes, "Save" puts it back there, which cannot be.
+    answer = {platform::Alert::SecondButtonReturn, false};
+    const LBGraphicView::DownsampleReport failed = downsample(false);
     EXPECT_FALSE(failed.saved);
     EXPECT_EQ(failed.downsampled, 0);
     EXPECT_EQ(photos.at(0)->imageFilePathOfType(0), file);
