@@ -8,7 +8,9 @@
 // the other and ends at once, so both are timed cold, as a user starts them (Qt's and the
 // benchmark library's own start are in both). Each child also tells its peak memory
 // (resident set): the pair BM_StartUpPeakMemory reports it in place of a time, a
-// millisecond a mebibyte, so its ratio to its baseline is the memory's.
+// millisecond a mebibyte, so its ratio to its baseline is the memory's. And the number of
+// shared libraries it has mapped by then (the counter "libraries"): every one costs each
+// start its loading and relocation.
 #include "app/LBAppController.h"
 #include "app/SingleInstance.h"
 #include "platform/core/ContactStore.h"
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -45,13 +48,31 @@
 
 namespace {
 
-// The child's last word: its peak resident set, on a line of its own.
+// The child's last words: its peak resident set and the shared libraries it maps, each on
+// a line of its own.
 const char* const peakMemoryTag = "veltrin-peak-rss-kib ";
+const char* const librariesTag = "veltrin-libraries ";
+
+// The distinct shared libraries the process maps.
+qsizetype mappedLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return 0;
+    QSet<QByteArray> files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype path = line.indexOf('/');
+        if (path >= 0 && line.indexOf(".so", path) >= 0)
+            files.insert(line.mid(path));
+    }
+    return files.size();
+}
 
 [[noreturn]] void endChild(int status)
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    std::printf("\n%s%lld\n", librariesTag, static_cast<long long>(mappedLibraries()));
     std::printf("\n%s%ld\n", peakMemoryTag, usage.ru_maxrss);
     std::fflush(stdout);
     std::_Exit(status);
@@ -159,6 +180,7 @@ struct ChildRun
 {
     double seconds = 0;
     double kib = 0;
+    double libraries = 0;
 };
 
 std::optional<ChildRun> runChildOnce(const QProcessEnvironment& environment,
@@ -179,6 +201,13 @@ std::optional<ChildRun> runChildOnce(const QProcessEnvironment& environment,
     const qsizetype at = output.lastIndexOf(peakMemoryTag);
     if (at >= 0)
         run.kib = output.mid(at + qsizetype(qstrlen(peakMemoryTag))).trimmed().toDouble();
+    const qsizetype libraries = output.lastIndexOf(librariesTag);
+    if (libraries >= 0)
+        run.libraries = output.mid(libraries + qsizetype(qstrlen(librariesTag)))
+                            .split('\n')
+                            .value(0)
+                            .trimmed()
+                            .toDouble();
     return run;
 }
 
@@ -205,6 +234,7 @@ void startChild(benchmark::State& state, const QString& kind, const QString& ben
         runChild(qgetenv(childVariable));
     const QProcessEnvironment environment = childEnvironment(kind);
     double peakMiB = 0;
+    double libraries = 0;
     qint64 children = 0;
     for (auto _ : state) {
         const std::optional<ChildRun> run = runChildOnce(environment, benchmark);
@@ -214,10 +244,13 @@ void startChild(benchmark::State& state, const QString& kind, const QString& ben
         }
         state.SetIterationTime(memoryAsTime ? run->kib / 1024.0 / 1000.0 : run->seconds);
         peakMiB += run->kib / 1024.0;
+        libraries += run->libraries;
         ++children;
     }
-    if (children > 0)
+    if (children > 0) {
         state.counters["peak_MiB"] = peakMiB / double(children);
+        state.counters["libraries"] = libraries / double(children);
+    }
 }
 
 void BM_StartUp(benchmark::State& state)
@@ -270,6 +303,7 @@ std::vector<ChildRun> runTurnAbout(benchmark::State& state, const QProcessEnviro
 {
     std::vector<ChildRun> others;
     double peakMiB = 0;
+    double libraries = 0;
     bool timedFirst = true;
     for (auto _ : state) {
         std::optional<ChildRun> run;
@@ -286,10 +320,13 @@ std::vector<ChildRun> runTurnAbout(benchmark::State& state, const QProcessEnviro
         }
         state.SetIterationTime(run->seconds);
         peakMiB += run->kib / 1024.0;
+        libraries += run->libraries;
         others.push_back(*otherRun);
     }
-    if (!others.empty())
+    if (!others.empty()) {
         state.counters["peak_MiB"] = peakMiB / double(others.size());
+        state.counters["libraries"] = libraries / double(others.size());
+    }
     return others;
 }
 
@@ -305,13 +342,16 @@ void reportRuns(benchmark::State& state, const std::vector<ChildRun>& runs, cons
     }
     double seconds = 0;
     double peakMiB = 0;
+    double libraries = 0;
     for (const ChildRun& run : runs) {
         seconds += run.seconds;
         peakMiB += run.kib / 1024.0;
+        libraries += run.libraries;
     }
     for (auto _ : state)
         state.SetIterationTime(seconds / double(runs.size()));
     state.counters["peak_MiB"] = peakMiB / double(runs.size());
+    state.counters["libraries"] = libraries / double(runs.size());
 }
 
 // The starts with no contacts of the last run of BM_StartUpWith3000Contacts.

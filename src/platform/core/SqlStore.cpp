@@ -1,20 +1,16 @@
 #include "platform/core/SqlStore.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/Module.h"
 #include "platform/core/OutsideFile.h"
+#include "platform/core/SqlEngine.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
-#include <limits>
-#include <unordered_map>
+#include <mutex>
 
 namespace platform {
 
@@ -26,17 +22,29 @@ constexpr int SQLiteLocked = 6;
 constexpr int SQLiteCorrupt = 11;
 constexpr int SQLiteNotADatabase = 26;
 
-int primaryCode(const QSqlError& error)
+// The database module, loaded by the first store that opens; null, with the reason, when it
+// cannot be loaded.
+SqlEngine* engine(QString* why = nullptr)
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? (code & 0xff) : -1;
+    static SqlEngine* loaded = nullptr;
+    static QString failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto entry = reinterpret_cast<VeltrinSqlEngineFunction>(moduleFunction(
+            QStringLiteral("libVeltrinSql.so"), VELTRIN_SQL_ENGINE_SYMBOL, &failure));
+        loaded = entry ? entry() : nullptr;
+    });
+    if (!loaded && why)
+        *why = failure;
+    return loaded;
 }
 
-QString describe(const QSqlError& error)
+// The engine of a store that holds a connection, or of a row it hands over: loaded then.
+SqlEngine& loadedEngine()
 {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+    SqlEngine* loaded = engine();
+    Q_ASSERT(loaded);
+    return *loaded;
 }
 
 // The key of a file in the registry of connections: the real folder and the file name, so
@@ -52,34 +60,13 @@ QString fileKey(const QString& path)
 
 struct SqlStore::Connection
 {
-    struct Statement
-    {
-        std::unique_ptr<QSqlQuery> query;
-        bool inUse = false;
-    };
-
-    explicit Connection(const QString& key)
-        : name(QStringLiteral("platform.SqlStore:") + key), key(key)
+    Connection(const QString& key, std::unique_ptr<SqlConnection> link)
+        : key(key), link(std::move(link))
     {}
 
-    ~Connection()
-    {
-        statements.clear();
-        {
-            QSqlDatabase database = QSqlDatabase::database(name, false);
-            if (database.isOpen())
-                database.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
-
-    const QString name;
     const QString key;
-    std::unordered_map<QString, Statement> statements;
+    const std::unique_ptr<SqlConnection> link;
     int depth = 0;
-    qint64 lastInsertId = 0;
 };
 
 namespace {
@@ -90,43 +77,32 @@ QHash<QString, std::weak_ptr<SqlStore::Connection>>& registry()
     return connections;
 }
 
-bool fail(Error* error, const QSqlError& sqlError, const QString& what)
+bool fail(Error* error, const SqlFailure& failure, const QString& what)
 {
-    return Error::fail(error, SqlStoreErrorDomain, primaryCode(sqlError),
-                       QStringLiteral("%1: %2").arg(what, describe(sqlError)));
-}
-
-// Runs a statement of our own (no values) on the connection.
-bool run(const QSqlDatabase& database, const QString& sql, QSqlError* sqlError = nullptr)
-{
-    QSqlQuery query(database);
-    if (query.exec(sql))
-        return true;
-    if (sqlError)
-        *sqlError = query.lastError();
-    return false;
+    return Error::fail(error, SqlStoreErrorDomain, failure.code,
+                       QStringLiteral("%1: %2").arg(what, failure.text));
 }
 
 } // namespace
 
 QVariant SqlStore::Row::value(int column) const
 {
-    return _query.value(column);
+    return loadedEngine().value(_query, column);
 }
 
 QString SqlStore::Row::string(int column) const
 {
-    return _query.value(column).toString();
+    return value(column).toString();
 }
 
 qint64 SqlStore::Row::integer(int column) const
 {
-    return _query.value(column).toLongLong();
+    return value(column).toLongLong();
 }
 
 int SqlStore::Row::columnCount() const
 {
-    return _query.record().count();
+    return loadedEngine().columnCount(_query);
 }
 
 SqlStore::SqlStore() = default;
@@ -160,42 +136,49 @@ SqlStore::OpenStatus SqlStore::openConnection(const QString& path, bool readOnly
             _status = OpenStatus::Failed;
             return _status;
         }
-        connection = std::make_shared<Connection>(key);
-        QSqlDatabase database =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->name);
-        database.setDatabaseName(path);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
-        if (readOnly)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        database.setConnectOptions(options);
-        if (!database.open()) {
-            fail(error, database.lastError(), what);
+        QString missing;
+        SqlEngine* database = engine(&missing);
+        if (!database) {
+            Error::fail(error, SqlStoreErrorDomain, 0,
+                        QStringLiteral("%1: the database module cannot be loaded (%2).")
+                            .arg(what, missing));
             _status = OpenStatus::Failed;
             return _status;
         }
-        // The whole file is checked before anything is written to it.
-        QSqlQuery check(database);
-        if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
-            const int code = primaryCode(check.lastError());
-            fail(error, check.lastError(), what);
-            _status = (code == SQLiteBusy || code == SQLiteLocked)            ? OpenStatus::Locked
-                      : (code == SQLiteCorrupt || code == SQLiteNotADatabase) ? OpenStatus::Damaged
-                                                                              : OpenStatus::Failed;
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+        if (readOnly)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        SqlFailure failure;
+        std::unique_ptr<SqlConnection> link =
+            database->open(QStringLiteral("platform.SqlStore:") + key, path, options, &failure);
+        if (!link) {
+            fail(error, failure, what);
+            _status = OpenStatus::Failed;
             return _status;
         }
+        connection = std::make_shared<Connection>(key, std::move(link));
+        // The whole file is checked before anything is written to it.
         QStringList problems;
-        while (check.next())
-            problems.append(check.value(0).toString());
-        check.finish();
+        if (!connection->link->run(
+                QStringLiteral("PRAGMA quick_check"),
+                [&](const QSqlQuery& row) { problems.append(database->value(row, 0).toString()); },
+                &failure)) {
+            fail(error, failure, what);
+            _status = (failure.code == SQLiteBusy || failure.code == SQLiteLocked)
+                          ? OpenStatus::Locked
+                      : (failure.code == SQLiteCorrupt || failure.code == SQLiteNotADatabase)
+                          ? OpenStatus::Damaged
+                          : OpenStatus::Failed;
+            return _status;
+        }
         if (problems != QStringList{QStringLiteral("ok")}) {
             Error::fail(error, SqlStoreErrorDomain, SQLiteCorrupt,
                         QStringLiteral("%1: %2").arg(what, problems.join(QStringLiteral("; "))));
             _status = OpenStatus::Damaged;
             return _status;
         }
-        QSqlError sqlError;
-        if (!run(database, QStringLiteral("PRAGMA foreign_keys = ON"), &sqlError)) {
-            fail(error, sqlError, what);
+        if (!connection->link->run(QStringLiteral("PRAGMA foreign_keys = ON"), nullptr, &failure)) {
+            fail(error, failure, what);
             _status = OpenStatus::Failed;
             return _status;
         }
@@ -267,10 +250,11 @@ int SqlStore::userVersion() const
 {
     if (!_connection)
         return 0;
-    QSqlQuery query(_connection->database());
-    return query.exec(QStringLiteral("PRAGMA user_version")) && query.next()
-               ? query.value(0).toInt()
-               : 0;
+    int version = 0;
+    _connection->link->run(
+        QStringLiteral("PRAGMA user_version"),
+        [&](const QSqlQuery& row) { version = loadedEngine().value(row, 0).toInt(); }, nullptr);
+    return version;
 }
 
 void SqlStore::close()
@@ -298,50 +282,15 @@ bool SqlStore::forEachRow(const QString& sql, const QVariantList& values,
         return Error::fail(error, SqlStoreErrorDomain, 0,
                            QStringLiteral("The store %1 is not open.").arg(_path));
 
-    // Prepared once per connection and statement text; a statement already running (a
-    // query run again from inside its own rows) gets a fresh one.
-    Connection::Statement& cached = _connection->statements[sql];
-    std::unique_ptr<QSqlQuery> fresh;
-    QSqlQuery* query = nullptr;
-    if (cached.inUse || !cached.query) {
-        fresh = std::make_unique<QSqlQuery>(_connection->database());
-        fresh->setForwardOnly(true);
-        if (!fresh->prepare(sql))
-            return fail(error, fresh->lastError(),
-                        QStringLiteral("Cannot prepare \"%1\"").arg(sql));
-        if (!cached.inUse) {
-            cached.query = std::move(fresh);
-            query = cached.query.get();
-        } else {
-            query = fresh.get();
-        }
-    } else {
-        query = cached.query.get();
-    }
-    const bool ownsCached = query == cached.query.get();
-    if (ownsCached)
-        cached.inUse = true;
-
-    for (int i = 0; i < values.size(); ++i)
-        query->bindValue(i, values[i]);
-    bool ok = query->exec();
-    if (ok) {
-        _connection->lastInsertId = query->lastInsertId().toLongLong();
-        if (body) {
-            const Row row(*query);
-            while (query->next())
-                body(row);
-        }
-    } else {
-        fail(error, query->lastError(), QStringLiteral("\"%1\" failed").arg(sql));
-    }
-    // Finished at once, so no read stays open on the file.
-    query->finish();
-    if (ownsCached) {
-        // The cache entry may have moved while the rows ran (rehashing); look it up again.
-        _connection->statements[sql].inUse = false;
-    }
-    return ok;
+    SqlFailure failure;
+    SqlRowVisitor rows;
+    if (body)
+        rows = [&body](const QSqlQuery& query) { body(Row(query)); };
+    if (_connection->link->query(sql, values, rows, &failure))
+        return true;
+    return fail(error, failure,
+                failure.preparing ? QStringLiteral("Cannot prepare \"%1\"").arg(sql)
+                                  : QStringLiteral("\"%1\" failed").arg(sql));
 }
 
 std::optional<QList<QVariantList>> SqlStore::select(const QString& sql, const QVariantList& values,
@@ -366,7 +315,7 @@ std::optional<QList<QVariantList>> SqlStore::select(const QString& sql, const QV
 
 qint64 SqlStore::lastInsertId() const
 {
-    return _connection ? _connection->lastInsertId : 0;
+    return _connection ? _connection->link->lastInsertId() : 0;
 }
 
 bool SqlStore::beginTransaction(Error* error)
@@ -374,10 +323,10 @@ bool SqlStore::beginTransaction(Error* error)
     if (!_connection)
         return Error::fail(error, SqlStoreErrorDomain, 0,
                            QStringLiteral("The store %1 is not open.").arg(_path));
-    QSqlError sqlError;
+    SqlFailure failure;
     const QString name = QStringLiteral("level%1").arg(_connection->depth + 1);
-    if (!run(_connection->database(), QStringLiteral("SAVEPOINT ") + name, &sqlError))
-        return fail(error, sqlError, QStringLiteral("Cannot begin a transaction"));
+    if (!_connection->link->run(QStringLiteral("SAVEPOINT ") + name, nullptr, &failure))
+        return fail(error, failure, QStringLiteral("Cannot begin a transaction"));
     ++_connection->depth;
     return true;
 }
@@ -387,10 +336,10 @@ bool SqlStore::commit(Error* error)
     if (!_connection || _connection->depth == 0)
         return Error::fail(error, SqlStoreErrorDomain, 0,
                            QStringLiteral("No transaction of %1 to commit.").arg(_path));
-    QSqlError sqlError;
+    SqlFailure failure;
     const QString name = QStringLiteral("level%1").arg(_connection->depth);
-    if (!run(_connection->database(), QStringLiteral("RELEASE ") + name, &sqlError)) {
-        fail(error, sqlError, QStringLiteral("Cannot commit"));
+    if (!_connection->link->run(QStringLiteral("RELEASE ") + name, nullptr, &failure)) {
+        fail(error, failure, QStringLiteral("Cannot commit"));
         rollback();
         return false;
     }
@@ -403,13 +352,13 @@ bool SqlStore::rollback()
     if (!_connection || _connection->depth == 0)
         return false;
     const QString name = QStringLiteral("level%1").arg(_connection->depth);
-    const QSqlDatabase database = _connection->database();
-    QSqlError sqlError;
-    const bool ok = run(database, QStringLiteral("ROLLBACK TO ") + name, &sqlError)
-                    && run(database, QStringLiteral("RELEASE ") + name, &sqlError);
+    SqlConnection& link = *_connection->link;
+    SqlFailure failure;
+    const bool ok = link.run(QStringLiteral("ROLLBACK TO ") + name, nullptr, &failure)
+                    && link.run(QStringLiteral("RELEASE ") + name, nullptr, &failure);
     if (!ok)
         qWarning().noquote()
-            << QStringLiteral("Rolling back %1 failed: %2").arg(_path, describe(sqlError));
+            << QStringLiteral("Rolling back %1 failed: %2").arg(_path, failure.text);
     --_connection->depth;
     return ok;
 }
@@ -426,46 +375,15 @@ qint64 SqlStore::readDamaged(const QString& path, const QString& sql,
     for (const QString& companion : companions)
         existed.append(QFileInfo::exists(companion));
     qint64 read = 0;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        database.setDatabaseName(path);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (database.open()) {
-            QSqlQuery query(database);
-            query.setForwardOnly(true);
-            if (query.prepare(sql)) {
-                qint64 last = std::numeric_limits<qint64>::min();
-                qint64 stride = 1;
-                // Rows in order of row id, after the last one read. A failure (a page that
-                // does not read) skips ahead by a growing stride, so rows stored beyond the
-                // damage are still found; a query that ends cleanly has read them all.
-                for (int failures = 0; failures < 48;) {
-                    query.bindValue(0, last);
-                    bool failed = !query.exec();
-                    if (!failed) {
-                        const Row row(query);
-                        while (query.next()) {
-                            last = query.value(0).toLongLong();
-                            body(row);
-                            ++read;
-                            stride = 1;
-                        }
-                        failed = query.lastError().isValid();
-                    }
-                    query.finish();
-                    if (!failed)
-                        break;
-                    ++failures;
-                    if (last > std::numeric_limits<qint64>::max() - stride)
-                        break;
-                    last = last == std::numeric_limits<qint64>::min() ? 0 : last + stride;
-                    stride *= 2;
-                }
-            }
-            database.close();
-        }
+    QString missing;
+    if (SqlEngine* database = engine(&missing)) {
+        read = database->readDamaged(name, path, sql,
+                                     [&body](const QSqlQuery& query) { body(Row(query)); });
+    } else {
+        qWarning().noquote() << QStringLiteral(
+                                    "%1 cannot be read: the database module cannot be loaded (%2).")
+                                    .arg(path, missing);
     }
-    QSqlDatabase::removeDatabase(name);
     for (qsizetype i = 0; i < companions.size(); ++i) {
         if (!existed[i] && (i == 0 || QFileInfo(companions[i]).size() == 0))
             QFile::remove(companions[i]);
