@@ -60,6 +60,21 @@ protected:
     }
 
     static int widthOf(const QString& path) { return QImage(path).width(); }
+
+    // A design saved in place with a picture larger than 300 dpi needs: the package's own
+    // copy of the picture, written by that save (beside its reduced twin, "D" and its name,
+    // when the save made one); empty when the design could not be made so.
+    QString savedDesignsPicture()
+    {
+        openDocument();
+        enterDesign();
+        const QString saved = document->fileName();
+        if (!insertPicture(1200) || !choose("saveDocument:") || document->isDocumentEdited())
+            return QString();
+        QStringList copies = QDir(saved).entryList({QStringLiteral("*.png")}, QDir::Files);
+        copies.removeIf([](const QString& name) { return name.startsWith(u'D'); });
+        return copies.size() == 1 ? QDir(saved).filePath(copies.first()) : QString();
+    }
 };
 
 } // namespace
@@ -155,18 +170,8 @@ TEST_F(DownsampleCommand, ASavedDesignKeepsTheReducedPictureInItsPackage)
 // never becomes readable by others.
 TEST_F(DownsampleCommand, TheReducedPictureKeepsWhatTheUserSetOnItsFile)
 {
-    openDocument();
-    enterDesign();
-    const QString saved = document->fileName();
-    ASSERT_NE(insertPicture(1200), nullptr);
-    ASSERT_TRUE(choose("saveDocument:"));
-    ASSERT_FALSE(document->isDocumentEdited());
-    // The package's own copy of the picture, written by that save (beside its reduced twin,
-    // "D" and its name, when the save made one).
-    QStringList copies = QDir(saved).entryList({QStringLiteral("*.png")}, QDir::Files);
-    copies.removeIf([](const QString& name) { return name.startsWith(u'D'); });
-    ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
-    const QString member = QDir(saved).filePath(copies.first());
+    const QString member = savedDesignsPicture();
+    ASSERT_FALSE(member.isEmpty());
 
     QString noGroup;
     const gid_t group = otherGroup(&noGroup);
@@ -229,16 +234,9 @@ TEST_F(DownsampleCommand, TheSwapWaitsForTheSavesAnswer)
     const QString quality = QStringLiteral("Image Quality");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        openDocument();
-        enterDesign();
+        const QString member = savedDesignsPicture();
+        ASSERT_FALSE(member.isEmpty());
         const QString saved = document->fileName();
-        ASSERT_NE(insertPicture(1200), nullptr);
-        ASSERT_TRUE(choose("saveDocument:"));
-        ASSERT_FALSE(document->isDocumentEdited());
-        QStringList copies = QDir(saved).entryList({QStringLiteral("*.png")}, QDir::Files);
-        copies.removeIf([](const QString& name) { return name.startsWith(u'D'); });
-        ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
-        const QString member = QDir(saved).filePath(copies.first());
         if (c.manyRecords)
             document->setImportTextArray(largeMergeRecords(5000), 3);
         if (c.changedByAnother) {
