@@ -3,6 +3,7 @@
 // locked or cannot be saved.
 
 #include "FavoritesFixture.h"
+#include "FileTestSupport.h"
 
 #include "document/LBDocument.h"
 #include "platform/core/Error.h"
@@ -36,12 +37,6 @@
 #include <QTreeView>
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 LBGraphicPtr imageGraphic(const QString& file)
 {
@@ -670,7 +665,8 @@ TEST_F(Favorites, TheDesignDrawerShowsThemAndADoubleClickInsertsIntoTheDesign)
             showDesignDrawer(document, 5, [] { return LBLibraryController::makeFavorites(); });
         ASSERT_NE(edit, nullptr);
         ASSERT_NE(drawer, nullptr);
-        auto* favourites = dynamic_cast<LBLibraryController*>(drawer->browser(DesignDrawer::FavoritesMode));
+        auto* favourites =
+            dynamic_cast<LBLibraryController*>(drawer->browser(DesignDrawer::FavoritesMode));
         ASSERT_NE(favourites, nullptr);
         EXPECT_EQ(favourites->editController(), edit);
         EXPECT_TRUE(favourites->mainView()->isVisible());

@@ -25,6 +25,7 @@
 #include "window/LBWindowController.h"
 
 #include "KeyboardSteps.h"
+#include "StandardDefaults.h"
 #include "WaitFor.h"
 
 #include <algorithm>
@@ -45,11 +46,6 @@
 #include <memory>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 platform::DocumentController& documentController()
 {

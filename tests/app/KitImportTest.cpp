@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "StandardDefaults.h"
 #include "WaitFor.h"
 #include "WindowSettings.h"
 
@@ -28,11 +29,6 @@
 #include <memory>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // Where the first kit browser of the process keeps its library.
 QString kitsFolder()
@@ -46,7 +42,7 @@ QStringList importedKits()
     return QDir(kitsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-struct SeenAlert
+struct ImportAlert
 {
     QString message;
     bool offersSuppression = false;
@@ -97,7 +93,7 @@ protected:
 
     QTemporaryDir sources;
     QStringList kits;
-    QList<SeenAlert> alerts;
+    QList<ImportAlert> alerts;
     int answer = platform::Alert::FirstButtonReturn;
     bool tickBox = false;
     std::unique_ptr<LBAppController> controller;

@@ -1,6 +1,7 @@
 // The Me preference pane: the people order and rows, the word search, choosing the own
 // card, the logo and signature wells and the signature made from the name.
 
+#include "StandardDefaults.h"
 #include "app/LBMePrefsPane.h"
 #include "controls/LBDragImageView.h"
 #include "platform/core/ContactStore.h"
@@ -22,11 +23,6 @@ namespace {
 
 using platform::ContactPerson;
 using platform::ContactPersonPtr;
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 struct Card
 {

@@ -2,6 +2,7 @@
 // a stored value shows, the notifications, the quality bounds and their alerts, and the
 // window that hosts them.
 
+#include "StandardDefaults.h"
 #include "app/LBAppController.h"
 #include "app/LBPrefsPanes.h"
 #include "document/LBDocument.h"
@@ -28,11 +29,6 @@
 #include <vector>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // Counts the notifications of the given names.
 class Posted

@@ -1,5 +1,6 @@
 // Ready-made designs of the first version, converted once on a designs tree of their own.
 
+#include "StandardDefaults.h"
 #include "app/LBAppController.h"
 #include "app/SupportFolders.h"
 #include "graphics/LBProcessState.h"
@@ -22,11 +23,6 @@
 #include <memory>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // A one-colour GIF: Qt reads GIF but cannot write it. Each pixel is its own code and the
 // code table is reset before it would widen, so no compression is needed.

@@ -15,6 +15,7 @@
 #include "platform/ui/Responder.h"
 #include "window/LBWindowController.h"
 
+#include "StandardDefaults.h"
 #include "WaitFor.h"
 
 #include <QApplication>
@@ -35,11 +36,6 @@
 #include <memory>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 class WelcomeWindow : public ::testing::Test
 {

@@ -14,6 +14,8 @@
 #include "platform/text/TextContainer.h"
 #include "platform/ui/TextView.h"
 
+#include "RangePrinter.h"
+
 #include <QCoreApplication>
 #include <QLineF>
 #include <QMouseEvent>
@@ -24,13 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-namespace platform {
-inline void PrintTo(const Range& range, std::ostream* out)
-{
-    *out << "{" << range.location << ", " << range.length << "}";
-}
-} // namespace platform
 
 using platform::AttributedString;
 using platform::Range;

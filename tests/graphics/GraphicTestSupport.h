@@ -13,12 +13,16 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <ostream>
+
+// Where an effect's location points when a test leaves it as a new effect has it.
+inline const QPointF kDefaultEffectLocation(LBGraphic::DefaultEffectLocationX, 0);
 
 // Counts the redraw requests graphics send their document.
 class RecordingDocument : public QObject, public GraphicDocument

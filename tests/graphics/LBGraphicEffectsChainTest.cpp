@@ -45,11 +45,10 @@ std::shared_ptr<ProbeGraphic> standardGraphic()
     return graphicWith(filledPixels(QSize(200, 100), Qt::darkCyan), QSizeF(100, 50));
 }
 
-const QPointF kDefault(LBGraphic::DefaultEffectLocationX, 0);
-
 void addEffect(LBGraphic& g, qint64 kind, std::vector<qint64> m = {},
-               const QPointF& location0 = kDefault, const QColor& color = QColor(),
-               const std::array<QPointF, 3>& more = {kDefault, kDefault, kDefault})
+               const QPointF& location0 = kDefaultEffectLocation, const QColor& color = QColor(),
+               const std::array<QPointF, 3>& more = {kDefaultEffectLocation, kDefaultEffectLocation,
+                                                     kDefaultEffectLocation})
 {
     m.resize(6, LBGraphic::DefaultEffectModifier);
     g.addEffect(kind, m[0], m[1], m[2], m[3], m[4], m[5], location0, more[0], more[1], more[2],
@@ -243,14 +242,16 @@ TEST(LBGraphicEffectsChain, GeneratorsBackgroundAndTintAreLaidInTurnThenClippedO
     };
     const Case cases[] = {
         {"a colour effect alone changes nothing but is laid atop, rescaled",
-         [](LBGraphic& g) { addEffect(g, 2, {50}), addEffect(g, 3, {50}, kDefault, Qt::red); },
+         [](LBGraphic& g) {
+             addEffect(g, 2, {50}), addEffect(g, 3, {50}, kDefaultEffectLocation, Qt::red);
+         },
          {"CISepiaTone", "CIConstantColorGenerator", "CICrop", "CISourceAtopCompositing",
           "CILanczosScaleTransform"}},
         {"a generator lies over the picture and leaves it infinite: clipped",
          [](LBGraphic& g) { addEffect(g, 29); },
          {"CIStarShineGenerator", "CISourceOverCompositing", "CICrop"}},
         {"edge work lays its colour under the picture",
-         [](LBGraphic& g) { addEffect(g, 7, {50}, kDefault, Qt::green); },
+         [](LBGraphic& g) { addEffect(g, 7, {50}, kDefaultEffectLocation, Qt::green); },
          {"CIEdgeWork", "CIConstantColorGenerator", "CICrop", "CISourceOverCompositing", "CICrop"}},
         {"a pixellation is clipped",
          [](LBGraphic& g) { addEffect(g, 19); },
@@ -276,10 +277,10 @@ TEST(LBGraphicEffectsChain, GeneratorsBackgroundAndTintAreLaidInTurnThenClippedO
     // mask effect: a black background whatever the edge work's colour.
     FilterRecorder recorder;
     auto g = standardGraphic();
-    addEffect(*g, 3, {30}, kDefault, Qt::red);
-    addEffect(*g, 7, {50}, kDefault, Qt::green);
+    addEffect(*g, 3, {30}, kDefaultEffectLocation, Qt::red);
+    addEffect(*g, 7, {50}, kDefaultEffectLocation, Qt::green);
     addEffect(*g, 33);
-    addEffect(*g, 3, {50}, kDefault, Qt::blue);
+    addEffect(*g, 3, {50}, kDefaultEffectLocation, Qt::blue);
     g->transformedImage(false);
     const QList<FilterRecorder::Run> colours = recorder.runsOf("CIConstantColorGenerator");
     ASSERT_GE(colours.size(), 2);
@@ -469,8 +470,8 @@ TEST(LBGraphicEffectsChain, BackgroundTintAndMaskEffectsShowInThePixels)
 
     // Two colour effects: only the later one tints, and only where the picture is.
     auto tinted = graphicWith(pixels, QSizeF(20, 10));
-    addEffect(*tinted, 3, {100}, kDefault, Qt::red);
-    addEffect(*tinted, 3, {50}, kDefault, Qt::blue);
+    addEffect(*tinted, 3, {100}, kDefaultEffectLocation, Qt::red);
+    addEffect(*tinted, 3, {50}, kDefaultEffectLocation, Qt::blue);
     tinted->transformedImage(false);
     const QColor left = tinted->_cachedCIImage.pixelColor(2, 5);
     EXPECT_NEAR(left.red(), 128, 1);
@@ -480,7 +481,7 @@ TEST(LBGraphicEffectsChain, BackgroundTintAndMaskEffectsShowInThePixels)
 
     // Edge work, then the dark mask effect: the picture lies over black, everywhere.
     auto edged = graphicWith(pixels, QSizeF(20, 10));
-    addEffect(*edged, 7, {50}, kDefault, Qt::yellow);
+    addEffect(*edged, 7, {50}, kDefaultEffectLocation, Qt::yellow);
     addEffect(*edged, 33);
     edged->transformedImage(false);
     const QImage dark = edged->_cachedCIImage;

@@ -53,8 +53,6 @@ QImage drawn(LBGraphic& g, const QSize& size)
     return renderImage([&] { g.drawInView(nullptr, false); }, size);
 }
 
-const QPointF kDefault(LBGraphic::DefaultEffectLocationX, 0);
-
 } // namespace
 
 TEST(LBGraphicFillImage, AsCroppedItIsComposedAtThePhotosResolutionOverTheDisplayScale)

@@ -39,7 +39,7 @@ const bool uncroppedRegistered =
 
 constexpr qreal kMetersPerInch = 0.0254;
 
-QImage filled(int width, int height)
+QImage grayPixels(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::gray);
@@ -381,7 +381,7 @@ TEST_F(LBGraphicImageFiles, DownsampledPicturesReplaceTheFillImageAndForceStarts
     writePicture(path("temp/rose.png"), 30);
     doc.quietly([&] { graphic->setImageFile(path("photos/rose.png"), LBGraphic::FillImageType); });
     const auto original = graphic->imageOfType(LBGraphic::FillImageType);
-    const auto smaller = platform::Image::fromBitmap(filled(10, 10), QSizeF(40, 10));
+    const auto smaller = platform::Image::fromBitmap(grayPixels(10, 10), QSizeF(40, 10));
 
     // The document answers the same picture: nothing changes.
     graphic->_cachedImage = original;
@@ -422,7 +422,7 @@ TEST_F(LBGraphicImageFiles, AResizeDuringADragMakesTheNextDownsamplingStartFromT
 {
     writePicture(path("photos/rose.png"), 40);
     doc.quietly([&] { graphic->setImageFile(path("photos/rose.png"), LBGraphic::FillImageType); });
-    const auto smaller = platform::Image::fromBitmap(filled(10, 10), QSizeF(40, 10));
+    const auto smaller = platform::Image::fromBitmap(grayPixels(10, 10), QSizeF(40, 10));
     doc.downsample = [&](const LBGraphic::ImagePtr& image) {
         return image->pixelsWide() == 40 ? smaller : image;
     };
@@ -494,7 +494,7 @@ TEST_F(LBGraphicImageFiles, ALargePhotoIsReadAtThePixelsItsPlaceNeeds)
 TEST(LBGraphicImageResolution, DpiOfImage)
 {
     const auto bitmap = [](int w, int h) {
-        return platform::Image::fromBitmap(filled(w, h), QSizeF(w, h));
+        return platform::Image::fromBitmap(grayPixels(w, h), QSizeF(w, h));
     };
     struct Case
     {
@@ -537,7 +537,7 @@ TEST_F(LBGraphicImageFiles, DownsamplingUnderAnExternalMaskWorksOnTheOriginalAnd
     EXPECT_EQ(graphic->_origImage, original);
 
     // A smaller picture: it becomes the original and is masked once.
-    const auto smaller = platform::Image::fromBitmap(filled(10, 10), QSizeF(40, 10));
+    const auto smaller = platform::Image::fromBitmap(grayPixels(10, 10), QSizeF(40, 10));
     doc.downsample = [&](const LBGraphic::ImagePtr&) { return smaller; };
     graphic->downsampleFillImage(true);
     EXPECT_EQ(graphic->_origImage, smaller);

@@ -4,6 +4,7 @@
 
 #include "InspectorTestSupport.h"
 
+#include "StandardDefaults.h"
 #include "controls/LBCircularSlider.h"
 #include "controls/LBCompImageButton.h"
 #include "inspector/HUDControls.h"
@@ -21,11 +22,6 @@
 #include <cmath>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 class CropPane : public InspectorTest
 {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Tools = HUDImageAdjustTools;
+using AdjustTools = HUDImageAdjustTools;
 
 class ImageAdjustToolsTest : public InspectorTest
 {
@@ -30,11 +30,11 @@ protected:
         selectOnly(graphics);
         palette->toolsPopupAction(HUDWindowController::ImageAdjustTools);
         undo()->removeAllActions();
-        tools = dynamic_cast<Tools*>(palette->currentTools());
+        tools = dynamic_cast<AdjustTools*>(palette->currentTools());
         return images;
     }
 
-    Tools* tools = nullptr;
+    AdjustTools* tools = nullptr;
 };
 
 } // namespace
@@ -51,17 +51,17 @@ TEST_F(ImageAdjustToolsTest, SlidersHaveADeadZoneAroundZero)
         const char* undoKey;
     };
     const QList<Case> cases = {
-        {Tools::Contrast, 6, 6, "Contrast"},
-        {Tools::Contrast, 4, 0, "Contrast"},
-        {Tools::Brightness, -30, -30, "Brightness"},
-        {Tools::Brightness, -5, 0, "Brightness"},
-        {Tools::Hue, 50, 50, "Hue"},
-        {Tools::Saturation, -6, -6, "Saturation"},
-        {Tools::Exposure, 20, 20, "Exposure"},
-        {Tools::Sharpness, 12, 12, "Sharpness"},
+        {AdjustTools::Contrast, 6, 6, "Contrast"},
+        {AdjustTools::Contrast, 4, 0, "Contrast"},
+        {AdjustTools::Brightness, -30, -30, "Brightness"},
+        {AdjustTools::Brightness, -5, 0, "Brightness"},
+        {AdjustTools::Hue, 50, 50, "Hue"},
+        {AdjustTools::Saturation, -6, -6, "Saturation"},
+        {AdjustTools::Exposure, 20, 20, "Exposure"},
+        {AdjustTools::Sharpness, 12, 12, "Sharpness"},
     };
     using Getter = double (LBGraphic::*)() const;
-    const std::array<Getter, Tools::AdjustmentCount> getters = {
+    const std::array<Getter, AdjustTools::AdjustmentCount> getters = {
         &LBGraphic::brightness, &LBGraphic::contrast,  &LBGraphic::hue,
         &LBGraphic::saturation, &LBGraphic::sharpness, &LBGraphic::exposure};
     for (const Case& c : cases) {
@@ -88,16 +88,16 @@ TEST_F(ImageAdjustToolsTest, StepButtonsStepByOneFromTheCurrentValue)
     images[0]->setBrightness(10);
     undo()->removeAllActions();
     palette->updateSelectedTools();
-    QPushButton* up = tools->_stepUpButtons[Tools::Brightness];
+    QPushButton* up = tools->_stepUpButtons[AdjustTools::Brightness];
     EXPECT_EQ(up->property("tag").toInt(), 2000);
-    EXPECT_EQ(tools->_stepDownButtons[Tools::Exposure]->property("tag").toInt(), 11000);
+    EXPECT_EQ(tools->_stepDownButtons[AdjustTools::Exposure]->property("tag").toInt(), 11000);
     QTest::mouseClick(up, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(images[0]->brightness(), 11);
-    EXPECT_EQ(tools->_fields[Tools::Brightness]->text(), QStringLiteral("11"));
-    EXPECT_EQ(tools->_sliders[Tools::Brightness]->value(), 11);
+    EXPECT_EQ(tools->_fields[AdjustTools::Brightness]->text(), QStringLiteral("11"));
+    EXPECT_EQ(tools->_sliders[AdjustTools::Brightness]->value(), 11);
     EXPECT_EQ(undoName(), undoStrings("Brightness"));
     // Steps are not caught by the dead zone.
-    QTest::mouseClick(tools->_stepDownButtons[Tools::Hue], Qt::LeftButton);
+    QTest::mouseClick(tools->_stepDownButtons[AdjustTools::Hue], Qt::LeftButton);
     EXPECT_DOUBLE_EQ(images[0]->hue(), -1);
     undo()->undo();
     undo()->undo();
@@ -108,12 +108,12 @@ TEST_F(ImageAdjustToolsTest, StepButtonsStepByOneFromTheCurrentValue)
 TEST_F(ImageAdjustToolsTest, TypingInAFieldCommitsLikeTheSlider)
 {
     auto images = showImages(1);
-    HUDTextField* field = tools->_fields[Tools::Saturation];
+    HUDTextField* field = tools->_fields[AdjustTools::Saturation];
     field->clear();
     QTest::keyClicks(field, QStringLiteral("25"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(images[0]->saturation(), 25);
-    EXPECT_EQ(tools->_sliders[Tools::Saturation]->value(), 25);
+    EXPECT_EQ(tools->_sliders[AdjustTools::Saturation]->value(), 25);
     // A text that is no number leaves the saturation alone (it is no 0).
     field->clear();
     QTest::keyClicks(field, QStringLiteral("abc"));
@@ -131,7 +131,7 @@ TEST_F(ImageAdjustToolsTest, TypingInAFieldCommitsLikeTheSlider)
         EXPECT_EQ(platform::beepCount(), beeps + 1) << typed;
     }
     // The step buttons stop there too.
-    QTest::mouseClick(tools->_stepDownButtons[Tools::Saturation], Qt::LeftButton);
+    QTest::mouseClick(tools->_stepDownButtons[AdjustTools::Saturation], Qt::LeftButton);
     EXPECT_DOUBLE_EQ(images[0]->saturation(), -100);
 }
 
@@ -146,7 +146,7 @@ TEST_F(ImageAdjustToolsTest, OriginalImageResetsAllSixInOneNamedStep)
     }
     undo()->removeAllActions();
     palette->updateSelectedTools();
-    EXPECT_EQ(tools->_sliders[Tools::Contrast]->value(), -30);
+    EXPECT_EQ(tools->_sliders[AdjustTools::Contrast]->value(), -30);
     QTest::mouseClick(tools->_originalImageButton, Qt::LeftButton);
     for (const auto& image : images) {
         EXPECT_DOUBLE_EQ(image->brightness(), 0);
@@ -154,7 +154,7 @@ TEST_F(ImageAdjustToolsTest, OriginalImageResetsAllSixInOneNamedStep)
         EXPECT_DOUBLE_EQ(image->sharpness(), 0);
         EXPECT_DOUBLE_EQ(image->exposure(), 0);
     }
-    EXPECT_EQ(tools->_sliders[Tools::Contrast]->value(), 0);
+    EXPECT_EQ(tools->_sliders[AdjustTools::Contrast]->value(), 0);
     EXPECT_EQ(undoName(), undoStrings("Original Image"));
     undo()->undo();
     EXPECT_FALSE(undo()->canUndo());
@@ -167,11 +167,11 @@ TEST_F(ImageAdjustToolsTest, SharpnessWithinOneWholeNumberChangesNothing)
     auto images = showImages(1);
     images[0]->setSharpness(12.4);
     undo()->removeAllActions();
-    tools->_sliders[Tools::Sharpness]->setValue(12);
+    tools->_sliders[AdjustTools::Sharpness]->setValue(12);
     closeStep();
     EXPECT_DOUBLE_EQ(images[0]->sharpness(), 12.4);
     EXPECT_FALSE(undo()->canUndo());
-    tools->_sliders[Tools::Sharpness]->setValue(13);
+    tools->_sliders[AdjustTools::Sharpness]->setValue(13);
     EXPECT_DOUBLE_EQ(images[0]->sharpness(), 13);
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Tools = HUDImageEffectsTools;
+using EffectsTools = HUDImageEffectsTools;
 
 QList<qint64> kindsOf(const LBGraphic& graphic)
 {
@@ -81,7 +81,7 @@ protected:
         selectOnly(graphics);
         palette->toolsPopupAction(HUDWindowController::ImageEffectsTools);
         undo()->removeAllActions();
-        tools = dynamic_cast<Tools*>(palette->currentTools());
+        tools = dynamic_cast<EffectsTools*>(palette->currentTools());
         return images;
     }
     void chooseEffect(int kind)
@@ -106,7 +106,7 @@ protected:
     int windowHeight() const { return palette->window()->height(); }
 
     QTemporaryDir folder;
-    Tools* tools = nullptr;
+    EffectsTools* tools = nullptr;
     int alerts = 0;
 };
 
@@ -363,7 +363,7 @@ TEST_F(ImageEffectsToolsTest, TheMaskForceFlagShowsThePaneOnTheMaskEffect)
     palette->toolsPopupAction(HUDWindowController::SizeTools);
     palette->forceSelectMaskTools(true);
     selectOnly({image});
-    tools = dynamic_cast<Tools*>(palette->currentTools());
+    tools = dynamic_cast<EffectsTools*>(palette->currentTools());
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(kindsOf(*image), QList<qint64>({34}));
     EXPECT_EQ(tools->selectedEffectKind(), 34);
@@ -373,17 +373,17 @@ TEST_F(ImageEffectsToolsTest, TheMaskForceFlagShowsThePaneOnTheMaskEffect)
 TEST_F(ImageEffectsToolsTest, EveryKindHasItsHeightLabelsAndRows)
 {
     showImages(1);
-    const QList<int> kinds = Tools::effectKinds();
+    const QList<int> kinds = EffectsTools::effectKinds();
     EXPECT_EQ(kinds.size(), 34);
     EXPECT_FALSE(kinds.contains(23));
     EXPECT_FALSE(kinds.contains(32));
     for (int kind : kinds) {
-        const int height = Tools::windowHeightForEffect(kind);
+        const int height = EffectsTools::windowHeightForEffect(kind);
         ASSERT_GT(height, 0) << kind;
         chooseEffect(kind);
         EXPECT_EQ(windowHeight(), height) << kind;
-        const std::array<bool, 6> rows = Tools::slidersShownForEffect(kind);
-        const std::array<QString, 5> labels = Tools::labelKeysForEffect(kind);
+        const std::array<bool, 6> rows = EffectsTools::slidersShownForEffect(kind);
+        const std::array<QString, 5> labels = EffectsTools::labelKeysForEffect(kind);
         int lowest = 0;
         for (std::size_t k = 0; k < 6; ++k) {
             QWidget* row = tools->_imageEffectSliderViews[k];
@@ -392,20 +392,20 @@ TEST_F(ImageEffectsToolsTest, EveryKindHasItsHeightLabelsAndRows)
                 EXPECT_FALSE(labels[k].isEmpty()) << kind << " row " << k;
             }
             if (rows[k]) {
-                EXPECT_EQ(row->y(), 44 + (Tools::isMaskEffect(kind) ? 32 : 0) + 23 * int(k));
+                EXPECT_EQ(row->y(), 44 + (EffectsTools::isMaskEffect(kind) ? 32 : 0) + 23 * int(k));
                 lowest = std::max(lowest, row->geometry().bottom());
             }
         }
         // Everything shown lies inside the pane.
         EXPECT_LE(lowest, palette->currentTools()->height()) << kind;
-        if (Tools::colorShownForEffect(kind)) {
+        if (EffectsTools::colorShownForEffect(kind)) {
             EXPECT_LE(tools->_imageEffectColorView->geometry().bottom(),
                       palette->currentTools()->height())
                 << kind;
         }
-        EXPECT_EQ(tools->_imageEffectPopup0View->isHidden(), !Tools::isMaskEffect(kind));
+        EXPECT_EQ(tools->_imageEffectPopup0View->isHidden(), !EffectsTools::isMaskEffect(kind));
         for (QWidget* button : {tools->_maskEffectReverseButton, tools->_maskEffectRotateButton}) {
-            EXPECT_EQ(button->isHidden(), !Tools::isMaskEffect(kind)) << kind;
+            EXPECT_EQ(button->isHidden(), !EffectsTools::isMaskEffect(kind)) << kind;
             if (!button->isHidden()) {
                 EXPECT_LE(button->geometry().bottom(), palette->currentTools()->height());
             }
@@ -419,5 +419,5 @@ TEST_F(ImageEffectsToolsTest, EveryKindHasItsHeightLabelsAndRows)
             }
         }
     }
-    EXPECT_EQ(Tools::windowHeightForEffect(23), 0);
+    EXPECT_EQ(EffectsTools::windowHeightForEffect(23), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "InspectorTestSupport.h"
 
+#include "StandardDefaults.h"
 #include "controls/LBCircularSlider.h"
 #include "inspector/HUDControls.h"
 #include "platform/drawing/Image.h"
@@ -16,11 +17,6 @@
 #include <QTest>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 class SmallPanes : public InspectorTest
 {

@@ -25,8 +25,8 @@ using kitfixtures::Kit;
 
 namespace {
 
-Graphic graphic(const QString& name, const QString& type, const QString& color,
-                const QStringList& secondary = {}, const QString& subtype = QString())
+Graphic graphicOfColor(const QString& name, const QString& type, const QString& color,
+                       const QStringList& secondary = {}, const QString& subtype = QString())
 {
     Graphic g;
     g.name = name;
@@ -49,25 +49,26 @@ protected:
         garden.kitType = VQPaperKitType;
         garden.kitSize = VQ12x12KitSize;
         garden.tags = {QStringLiteral("spring")};
-        garden.graphics = {graphic("Rose Paper", VQPaper, VQRed),
-                           graphic("Leaf Paper", VQPaper, VQGreen, {VQRed})};
+        garden.graphics = {graphicOfColor("Rose Paper", VQPaper, VQRed),
+                           graphicOfColor("Leaf Paper", VQPaper, VQGreen, {VQRed})};
         Kit holiday;
         holiday.name = QStringLiteral("Holiday");
         holiday.author = QStringLiteral("Bob");
         holiday.kitType = VQCompleteKitType;
         holiday.kitSize = VQLetterKitSize;
         holiday.description = QStringLiteral("Festive ribbons");
-        Graphic letter = graphic("Letter A", VQAlphabet, VQBlack);
+        Graphic letter = graphicOfColor("Letter A", VQAlphabet, VQBlack);
         letter.tags = {QStringLiteral("letter a")};
-        holiday.graphics = {graphic("Snow Paper", VQPaper, VQWhite),
-                            graphic("Red Ribbon", VQEmbellishment, VQRed, {}, VQRibbon),
-                            graphic("Gift Tag", VQEmbellishment, VQBrown, {VQRed}, VQTag), letter};
+        holiday.graphics = {graphicOfColor("Snow Paper", VQPaper, VQWhite),
+                            graphicOfColor("Red Ribbon", VQEmbellishment, VQRed, {}, VQRibbon),
+                            graphicOfColor("Gift Tag", VQEmbellishment, VQBrown, {VQRed}, VQTag),
+                            letter};
         Kit trims;
         trims.name = QStringLiteral("Trims");
         trims.author = QStringLiteral("Ann");
         trims.kitType = VQEmbellishmentKitType;
         trims.kitSize = VQ5x7KitSize;
-        trims.graphics = {graphic("Blue Ribbon", VQEmbellishment, VQBlue, {}, VQRibbon)};
+        trims.graphics = {graphicOfColor("Blue Ribbon", VQEmbellishment, VQBlue, {}, VQRibbon)};
         {
             SGCorbeilController importer(QStringLiteral("iCorbeil View"));
             importer.importCorbeils({writeKit(garden), writeKit(holiday), writeKit(trims)});
@@ -517,9 +518,10 @@ TEST_F(KitBrowsing, TypesListOrder)
 {
     Kit kit;
     kit.name = QStringLiteral("Mixed");
-    kit.graphics = {graphic("p", VQPaper, VQRed), graphic("e", VQEmbellishment, VQRed),
-                    graphic("r", VQEmbellishment, VQRed, {}, VQRibbon),
-                    graphic("a", VQAlphabet, VQRed)};
+    kit.graphics = {graphicOfColor("p", VQPaper, VQRed),
+                    graphicOfColor("e", VQEmbellishment, VQRed),
+                    graphicOfColor("r", VQEmbellishment, VQRed, {}, VQRibbon),
+                    graphicOfColor("a", VQAlphabet, VQRed)};
     _controller->importCorbeil(writeKit(kit), 0, 1, false);
     const QList<SGKitRecord> kits = _controller->allKits();
     const SGKitRecord mixed = kits.at(kitNames(kits).indexOf(QStringLiteral("Mixed")));

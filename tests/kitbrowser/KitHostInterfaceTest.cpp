@@ -34,7 +34,8 @@ using kitfixtures::Kit;
 
 namespace {
 
-Graphic graphic(const QString& name, const QString& type, const QString& filename, int pixels = 6)
+Graphic graphicInFile(const QString& name, const QString& type, const QString& filename,
+                      int pixels = 6)
 {
     Graphic g;
     g.name = name;
@@ -77,9 +78,9 @@ public:
         Kit kit;
         kit.name = QStringLiteral("Shapes");
         kit.author = QStringLiteral("Ann");
-        kit.graphics = {graphic("Sky Paper", VQPaper, "sky.png", 6),
-                        graphic("Star", VQEmbellishment, "star.png", 8),
-                        graphic("Photo Page", VQQuickPage, "page.png", 10)};
+        kit.graphics = {graphicInFile("Sky Paper", VQPaper, "sky.png", 6),
+                        graphicInFile("Star", VQEmbellishment, "star.png", 8),
+                        graphicInFile("Photo Page", VQQuickPage, "page.png", 10)};
         return kit;
     }
 
@@ -182,9 +183,9 @@ TEST_F(KitHostInterface, PasteboardWithoutABuilderTypesTheFileByItsExtension)
 {
     Kit kit;
     kit.name = QStringLiteral("Files");
-    kit.graphics = {graphic("a", VQFrame, "a.png"), graphic("b", VQFrame, "b.PNG"),
-                    graphic("c", VQFrame, "c.pdf"), graphic("d", VQFrame, "d.eps"),
-                    graphic("e", VQFrame, "e.jpg")};
+    kit.graphics = {graphicInFile("a", VQFrame, "a.png"), graphicInFile("b", VQFrame, "b.PNG"),
+                    graphicInFile("c", VQFrame, "c.pdf"), graphicInFile("d", VQFrame, "d.eps"),
+                    graphicInFile("e", VQFrame, "e.jpg")};
     QImage photo(4, 4, QImage::Format_RGB32);
     photo.fill(Qt::blue);
     QBuffer jpeg;

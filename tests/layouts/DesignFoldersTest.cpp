@@ -50,7 +50,7 @@ QStringList templateNames(const Controller& chooser)
     return names;
 }
 
-class RecordingHost : public LayoutSheetHost
+class ChosenLayoutHost : public LayoutSheetHost
 {
 public:
     qint64 chooseLayout(const QString& path, const std::optional<QVariantMap>&, bool,
@@ -234,7 +234,7 @@ TEST_F(DesignFoldersTest, TiedSimilarSizesKeepTheirOwnOffsets)
     EXPECT_EQ(again->topFolders().at(1).offset, chooser->topFolders().at(1).offset);
 
     // The hand-off moves the design by its own folder's offset.
-    RecordingHost host;
+    ChosenLayoutHost host;
     again->beginSheetForController(&host);
     again->selectOutlineRow(3); // "Narrow"
     ASSERT_EQ(templateNames(*again), QStringList{"N"});

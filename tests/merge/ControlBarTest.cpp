@@ -3,6 +3,7 @@
 
 #include "MergeTestSupport.h"
 
+#include "StandardDefaults.h"
 #include "graphics/LBTextArea.h"
 #include "layouts/LBPageView.h"
 #include "merge/LBCreateController.h"
@@ -25,11 +26,6 @@
 namespace {
 
 using enum LBCreateController::OptionTag;
-
-platform::UserDefaults& settings()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 } // namespace
 
@@ -56,7 +52,7 @@ protected:
     {
         for (const char* key : {"HidePreviewGridlinesInLabels", "HidePreviewGridlinesInDiscLabels",
                                 "DisableLiveAddresses", "Draw Auxiliary Info"})
-            settings().removeObjectForKey(QString::fromLatin1(key));
+            defaults().removeObjectForKey(QString::fromLatin1(key));
     }
 
     // The bar built for the layout as the preview shows it.
@@ -269,7 +265,7 @@ TEST_F(ControlBar, OptionTitlesAndFirstMarks)
     document->setPostnetBarcodeLocation(2);
     document->setFIMType(3);
     document->setDrawAuxiliaryInfo(2, false);
-    settings().setBool(true, QStringLiteral("HidePreviewGridlinesInLabels"));
+    defaults().setBool(true, QStringLiteral("HidePreviewGridlinesInLabels"));
     build();
     EXPECT_EQ(markedOptions(),
               QList<qint64>({TopToBottomTag, BarcodeBelowTag, FIMTagBase + 3, TodaysDateTag}));
@@ -325,12 +321,12 @@ TEST_F(ControlBar, ChoosingAMarkedOptionAgainTurnsItOff)
     EXPECT_EQ(document->drawAuxiliaryInfo(), 3);
     option(PageNumbersTag)->trigger();
     EXPECT_EQ(document->drawAuxiliaryInfo(), 2);
-    EXPECT_EQ(settings().integerForKey(QStringLiteral("Draw Auxiliary Info")), 2);
+    EXPECT_EQ(defaults().integerForKey(QStringLiteral("Draw Auxiliary Info")), 2);
     EXPECT_EQ(markedOptions(), QList<qint64>({LeftToRightTag, TodaysDateTag}));
 
     // Outlines: the default, the title and the renderers' setting.
     option(LabelOutlinesTag)->trigger();
-    EXPECT_TRUE(settings().boolForKey(QStringLiteral("HidePreviewGridlinesInLabels")));
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("HidePreviewGridlinesInLabels")));
     EXPECT_EQ(option(LabelOutlinesTag)->text(), QStringLiteral("Show Layout"));
     EXPECT_FALSE(preview.drawLabelOutlinesInRenderingView());
     option(LabelOutlinesTag)->trigger();
@@ -539,14 +535,14 @@ TEST_F(ControlBar, LiveAddressBadgesFollowTheCheckbox)
 
     preview.liveAddressCheckbox()->click();
     EXPECT_FALSE(delivery->drawsAddressPopup());
-    EXPECT_TRUE(settings().boolForKey(QStringLiteral("DisableLiveAddresses")));
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("DisableLiveAddresses")));
     build(); // shown again: stays off
     EXPECT_FALSE(preview.liveAddressCheckbox()->isChecked());
     EXPECT_FALSE(delivery->drawsAddressPopup());
 
     preview.liveAddressCheckbox()->click();
     EXPECT_TRUE(delivery->drawsAddressPopup());
-    EXPECT_FALSE(settings().boolForKey(QStringLiteral("DisableLiveAddresses")));
+    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("DisableLiveAddresses")));
     preview.setLiveAddressCheckboxEnabled(false);
     EXPECT_FALSE(preview.liveAddressCheckbox()->isEnabled());
 }

@@ -4,6 +4,7 @@
 #include "MergeTestSupport.h"
 #include "WaitFor.h"
 
+#include "StandardDefaults.h"
 #include "merge/LBEnvelopeFeedSheet.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/PrintOperation.h"
@@ -14,11 +15,6 @@
 #include <QRadioButton>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 void choose(QButtonGroup* group, int row)
 {

@@ -6,6 +6,7 @@
 #include "../window/WindowTestSupport.h"
 #include "MergeFieldsSupport.h"
 
+#include "StandardDefaults.h"
 #include "canvas/LBFieldRanges.h"
 #include "canvas/LBGraphicView.h"
 #include "canvas/LBTextView.h"
@@ -52,11 +53,6 @@ using List = LBProcessState::FieldsList;
 using platform::ContactStore;
 
 namespace {
-
-platform::UserDefaults& settings()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 QVariantMap field(const QString& name, const QString& property, qint64 type = 0)
 {
@@ -115,7 +111,7 @@ public:
     {
         for (List list : {List::Standard, List::My, List::Misc, List::Custom})
             _kept.append(LBProcessState::fieldsList(list));
-        settings().removeObjectForKey(QStringLiteral("Fields Drawer Mode"));
+        defaults().removeObjectForKey(QStringLiteral("Fields Drawer Mode"));
         LBProcessState::fieldsList(List::Standard) = {
             group(QStringLiteral("Name"),
                   {field(QStringLiteral("First Name"), QStringLiteral("First")),
@@ -142,7 +138,7 @@ public:
     {
         ApplicationServices::setShared(nullptr);
         ContactStore::setSharedStore(nullptr);
-        settings().removeObjectForKey(QStringLiteral("Fields Drawer Mode"));
+        defaults().removeObjectForKey(QStringLiteral("Fields Drawer Mode"));
         const List lists[] = {List::Standard, List::My, List::Misc, List::Custom};
         for (int i = 0; i < 4; ++i)
             LBProcessState::fieldsList(lists[i]) = _kept.at(i);
@@ -387,7 +383,7 @@ TEST_F(FieldsDrawer, ModesMenuAndTheAddressBookRoot)
     // First use of mode 1 builds the address-book list: its root follows the standard list,
     // collapsed.
     chooseMode(pane, 1);
-    EXPECT_EQ(settings().integerForKey(QStringLiteral("Fields Drawer Mode")), 1);
+    EXPECT_EQ(defaults().integerForKey(QStringLiteral("Fields Drawer Mode")), 1);
     EXPECT_TRUE(pane.validateMenuItem(readItem));
     ASSERT_EQ(model->rowCount(QModelIndex()), 3);
     const QModelIndex root = top(pane, 2);
@@ -685,7 +681,7 @@ protected:
     FieldsDrawerWindow()
     {
         registerShapeClasses();
-        settings().setBool(true, QStringLiteral("LayersViewIsClosed"));
+        defaults().setBool(true, QStringLiteral("LayersViewIsClosed"));
         DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
         DesignDrawer::setFactory([] { return std::make_unique<LBDrawerController>(); });
         DrawerBrowser::setFactory(6, [] { return std::make_unique<LBFieldsController>(); });
@@ -710,7 +706,7 @@ protected:
         DesignDrawer::setFactory({});
         for (const char* key : {"LayersViewIsClosed", "LBDrawerIsClosed", "Graphics Drawer Open",
                                 "Graphics Drawer Selection", "Graphics Drawer Width"})
-            settings().removeObjectForKey(QString::fromLatin1(key));
+            defaults().removeObjectForKey(QString::fromLatin1(key));
     }
 
     FieldListsScope lists;

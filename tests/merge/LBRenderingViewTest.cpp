@@ -4,6 +4,7 @@
 
 #include "MergeTestSupport.h"
 
+#include "StandardDefaults.h"
 #include "graphics/LBTextArea.h"
 #include "layouts/LBPageView.h"
 #include "platform/core/NotificationCenter.h"
@@ -15,11 +16,6 @@
 #include <set>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // A graphic that counts its drawings.
 class CountingRectangle : public LBRectangle

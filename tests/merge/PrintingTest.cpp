@@ -5,6 +5,7 @@
 #include "MergeFieldsSupport.h"
 #include "WaitFor.h"
 
+#include "StandardDefaults.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
 #include "merge/LBPrintCalibrationController.h"
@@ -27,11 +28,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 class FakePrinters : public platform::Printers::Source
 {

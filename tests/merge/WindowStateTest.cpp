@@ -6,6 +6,7 @@
 #include "MergeTestSupport.h"
 #include "PreviewSupport.h"
 
+#include "StandardDefaults.h"
 #include "controls/LBSplitView.h"
 #include "layouts/LBPageView.h"
 #include "platform/core/UserDefaults.h"
@@ -25,11 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-platform::UserDefaults& settings()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // What the user sees of preview mode.
 struct PreviewState
@@ -57,8 +53,8 @@ protected:
         registerShapeClasses();
         for (const char* key : {"Column 1 Width", "Column 2 Width", "LBDrawerIsClosed",
                                 "Window Frame DocumentWindow"})
-            settings().removeObjectForKey(QLatin1String(key));
-        settings().setBool(true, QStringLiteral("LayersViewIsClosed"));
+            defaults().removeObjectForKey(QLatin1String(key));
+        defaults().setBool(true, QStringLiteral("LayersViewIsClosed"));
         WindowMenus::table() = WindowMenus::defaultTable();
         DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
         document->setOpenedExistingFile(true); // no layout chooser
@@ -71,7 +67,7 @@ protected:
         WindowMenus::table().clear();
         for (const char* key : {"Column 1 Width", "Column 2 Width", "LayersViewIsClosed",
                                 "Window Frame DocumentWindow"})
-            settings().removeObjectForKey(QLatin1String(key));
+            defaults().removeObjectForKey(QLatin1String(key));
     }
 
     QMainWindow* window() const { return controller->mainWindow(); }

@@ -12,6 +12,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/TextViewDelegate.h"
 
+#include "RangePrinter.h"
 #include "TestFont.h"
 
 #include <QColor>
@@ -27,13 +28,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-namespace platform {
-inline void PrintTo(const Range& range, std::ostream* out)
-{
-    *out << "{" << range.location << ", " << range.length << "}";
-}
-} // namespace platform
 
 // Records what the editor tells its delegate and can refuse changes.
 struct RecordingDelegate : platform::TextViewDelegate
@@ -143,7 +137,7 @@ public:
 using EditorTest = EditorTestOf<platform::TextView>;
 
 // The smallest rectangle holding every pixel darker than mid grey; null when none.
-inline QRect inkBounds(const QImage& image)
+inline QRect darkPixelBounds(const QImage& image)
 {
     QRect bounds;
     for (int y = 0; y < image.height(); ++y) {

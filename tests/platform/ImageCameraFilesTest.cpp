@@ -6,6 +6,7 @@
 #include "platform/drawing/Image.h"
 
 #include "LargePictures.h"
+#include "PictureEncoding.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -19,8 +20,6 @@ using platform::Image;
 using platform::ImagePtr;
 
 namespace {
-
-constexpr qreal kMetersPerInch = 0.0254;
 
 QByteArray number(quint64 value, int bytes, bool little)
 {
@@ -81,18 +80,6 @@ QByteArray tiffFile(bool little, bool big, const QByteArray& pixels, QList<TiffT
     }
     out += QByteArray(offsetSize, '\0');
     return out;
-}
-
-QByteArray encodeWithQt(const QImage& picture, const char* format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (quality >= 0)
-        writer.setQuality(quality);
-    EXPECT_TRUE(writer.write(picture)) << format;
-    return bytes;
 }
 
 // A JPEG of the picture, with its JFIF segment replaced by `jfif` (none when empty) and an

@@ -4,6 +4,8 @@
 
 #include "platform/drawing/Image.h"
 
+#include "PictureEncoding.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QtEndian>
@@ -153,15 +155,6 @@ QByteArray pngAt(int dotsPerMeter)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(QImageWriter(&buffer, "png").write(picture));
-    return bytes;
-}
-
-QByteArray encodeWithQt(const QImage& picture, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(QImageWriter(&buffer, format).write(picture)) << format;
     return bytes;
 }
 

@@ -30,7 +30,8 @@ constexpr double kPi = std::numbers::pi;
 // 37 × 23 at a non-zero origin: a transparent band on the left, a half-transparent row
 // every fourth row, opaque elsewhere; colours that vary in every channel, smooth areas
 // and hard edges.
-FilterImage samplePicture(int seed = 1, QPoint origin = QPoint(3, -2), QSize size = QSize(37, 23))
+FilterImage sampleFilterImage(int seed = 1, QPoint origin = QPoint(3, -2),
+                              QSize size = QSize(37, 23))
 {
     QRandomGenerator random{quint32(seed)};
     QImage picture(size, QImage::Format_ARGB32);
@@ -259,7 +260,7 @@ QVariant img(const FilterImage& image)
 
 QList<Case> cases()
 {
-    const FilterImage picture = samplePicture();
+    const FilterImage picture = sampleFilterImage();
     const QVariant in = img(picture);
     const QPointF middle(3 + 18.5, -2 + 11.5);
     QList<Case> all;
@@ -889,7 +890,7 @@ QList<Case> cases()
                 }});
 
     // Compositing
-    const FilterImage other = samplePicture(7, QPoint(-6, 4), QSize(29, 31));
+    const FilterImage other = sampleFilterImage(7, QPoint(-6, 4), QSize(29, 31));
     all.append({"source over",
                 "CISourceOverCompositing",
                 {{"inputImage", in}, {"inputBackgroundImage", img(other)}},
@@ -916,7 +917,7 @@ QList<Case> cases()
                         return out;
                     });
                 }});
-    const FilterImage mask = samplePicture(9, QPoint(10, 0), QSize(21, 17));
+    const FilterImage mask = sampleFilterImage(9, QPoint(10, 0), QSize(21, 17));
     all.append(
         {"blend with mask",
          "CIBlendWithMask",
@@ -1007,7 +1008,7 @@ TEST(ImageFilterTest, EveryFilterMatchesItsDefinition)
 TEST(ImageFilterTest, OutputIsTheSameForAnyNumberOfThreads)
 {
     // A larger picture, so every kernel really splits into bands.
-    const FilterImage large = samplePicture(3, QPoint(-11, -5), QSize(301, 157));
+    const FilterImage large = sampleFilterImage(3, QPoint(-11, -5), QSize(301, 157));
     for (Case c : cases()) {
         SCOPED_TRACE(c.label);
         for (auto it = c.inputs.begin(); it != c.inputs.end(); ++it) {
@@ -1057,7 +1058,7 @@ TEST(ImageFilterTest, FiltersAreMadeByNameWithTheirInputsAndDefaults)
     const auto blur = ImageFilter::filterWithName(QStringLiteral("CIGaussianBlur"));
     EXPECT_EQ(blur->inputKeys(), QStringList({"inputImage", "inputRadius"}));
     EXPECT_EQ(blur->valueForKey(QStringLiteral("inputRadius")).toDouble(), 10.0);
-    blur->setValue(QVariant::fromValue(samplePicture()), QStringLiteral("inputImage"));
+    blur->setValue(QVariant::fromValue(sampleFilterImage()), QStringLiteral("inputImage"));
     blur->setValue(3, QStringLiteral("inputRadius"));
     blur->setValue(5, QStringLiteral("inputNoSuchKey")); // ignored
     EXPECT_FALSE(blur->valueForKey(QStringLiteral("inputNoSuchKey")).isValid());
@@ -1080,7 +1081,7 @@ TEST(ImageFilterTest, FiltersAreMadeByNameWithTheirInputsAndDefaults)
 
 TEST(ImageFilterTest, AFailingFilterGivesTheNullImage)
 {
-    const QVariant picture = QVariant::fromValue(samplePicture());
+    const QVariant picture = QVariant::fromValue(sampleFilterImage());
     const struct
     {
         const char* filter;
@@ -1148,7 +1149,7 @@ TEST(ImageFilterTest, InfinitePicturesAreRenderedOnlyWhereACropOrCompositeAsks)
     EXPECT_EQ(cut.pixels().pixel(4, 3), qRgba(0, 0, 0, 255));
 
     // Laid over a finite picture an infinite one stays infinite; under one, too.
-    const FilterImage picture = samplePicture();
+    const FilterImage picture = sampleFilterImage();
     auto over = ImageFilter::filterWithName(QStringLiteral("CISourceOverCompositing"));
     over->setValue(QVariant::fromValue(picture), QStringLiteral("inputImage"));
     over->setValue(QVariant::fromValue(plane), QStringLiteral("inputBackgroundImage"));

@@ -1,6 +1,8 @@
 #include "platform/drawing/Image.h"
 #include "platform/drawing/GraphicsContext.h"
 
+#include "PictureEncoding.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
@@ -17,8 +19,6 @@ using platform::ImagePtr;
 
 namespace {
 
-constexpr qreal kMetersPerInch = 0.0254;
-
 // Colours that vary in every channel, plus a row of translucent pixels; premultiplied,
 // as drawing produces them.
 QImage samplePicture(int width = 12, int height = 7)
@@ -30,7 +30,7 @@ QImage samplePicture(int width = 12, int height = 7)
     return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QByteArray encodeWithQt(QImage picture, const char* format, std::optional<qreal> dpi)
+QByteArray encodeAtResolution(QImage picture, const char* format, std::optional<qreal> dpi)
 {
     if (dpi) {
         picture.setDotsPerMeterX(qRound(*dpi / kMetersPerInch));
@@ -123,14 +123,14 @@ TEST(Image, ReadsEachFormatAtTheResolutionItStates)
         QSizeF points;
     };
     const Case cases[] = {
-        {"PNG at 144 dpi", encodeWithQt(picture, "png", 144.0), {12, 8}, {6, 4}},
+        {"PNG at 144 dpi", encodeAtResolution(picture, "png", 144.0), {12, 8}, {6, 4}},
         {"PNG stating none",
-         withoutPhysChunk(encodeWithQt(picture, "png", 144.0)),
+         withoutPhysChunk(encodeAtResolution(picture, "png", 144.0)),
          {12, 8},
          {12, 8}},
-        {"JPEG at 36 dpi", encodeWithQt(picture, "jpeg", 36.0), {12, 8}, {24, 16}},
-        {"TIFF at 288 dpi", encodeWithQt(picture, "tiff", 288.0), {12, 8}, {3, 2}},
-        {"BMP at 72 dpi", encodeWithQt(picture, "bmp", 72.0), {12, 8}, {12, 8}},
+        {"JPEG at 36 dpi", encodeAtResolution(picture, "jpeg", 36.0), {12, 8}, {24, 16}},
+        {"TIFF at 288 dpi", encodeAtResolution(picture, "tiff", 288.0), {12, 8}, {3, 2}},
+        {"BMP at 72 dpi", encodeAtResolution(picture, "bmp", 72.0), {12, 8}, {12, 8}},
         {"GIF", twoPixelGif(), {2, 1}, {2, 1}},
     };
     for (const Case& c : cases) {
@@ -200,7 +200,7 @@ TEST(Image, PngAndJpegEncoders)
 
 TEST(Image, BadDataGivesNullAndAMessage)
 {
-    const QByteArray png = encodeWithQt(samplePicture(), "png", std::nullopt);
+    const QByteArray png = encodeAtResolution(samplePicture(), "png", std::nullopt);
     QByteArray random(512, '\0');
     QRandomGenerator generator(1234);
     for (char& byte : random)
@@ -236,7 +236,7 @@ TEST(Image, FilesAndRetainedData)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("picture.dat")); // name says nothing
-    const QByteArray bytes = encodeWithQt(samplePicture(), "png", 72.0);
+    const QByteArray bytes = encodeAtResolution(samplePicture(), "png", 72.0);
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -11,15 +11,15 @@ using platform::LocalizedString;
 namespace {
 
 // Collects the warnings logged while it lives.
-class WarningCatcher
+class TableWarnings
 {
 public:
-    WarningCatcher()
+    TableWarnings()
     {
         messages().clear();
-        _previous = qInstallMessageHandler(&WarningCatcher::handle);
+        _previous = qInstallMessageHandler(&TableWarnings::handle);
     }
-    ~WarningCatcher() { qInstallMessageHandler(_previous); }
+    ~TableWarnings() { qInstallMessageHandler(_previous); }
     QStringList warnings() const { return messages(); }
 
 private:
@@ -70,7 +70,7 @@ TEST(Strings, LooksKeysUpInTheResourceTable)
 TEST(Strings, MissingOrBrokenTablesShowTheKeysAndWarnOnce)
 {
     for (const char* table : {"NoSuchTable", "BrokenTest", "ListTest"}) {
-        WarningCatcher catcher;
+        TableWarnings catcher;
         EXPECT_EQ(LocalizedString("Broken", table), QString("Broken"));
         EXPECT_EQ(LocalizedString("Other key", table), QString("Other key"));
         ASSERT_EQ(catcher.warnings().size(), 1) << table;
@@ -115,7 +115,7 @@ TEST(Strings, LibraryTablesComeFromTheirOwnBundle)
     platform::addStringTableFolder(folder.path());
     EXPECT_EQ(LocalizedString("Copies", "PlatformTest", "TestBundle"),
               QString("%ld copies of the library"));
-    WarningCatcher catcher;
+    TableWarnings catcher;
     EXPECT_EQ(LocalizedString("Copies", "PlatformTest", "NoSuchBundle"), QString("Copies"));
     EXPECT_EQ(catcher.warnings().size(), 1);
 }

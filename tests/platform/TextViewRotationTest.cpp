@@ -86,7 +86,7 @@ TEST_F(TextViewRotation, ClicksLandOnTheTurnedText)
 
 TEST_F(TextViewRotation, TheTextIsDrawnTurned)
 {
-    const QRect upright = inkBounds(renderView());
+    const QRect upright = darkPixelBounds(renderView());
     ASSERT_FALSE(upright.isNull());
     const int h = 20; // the frame's height: view (x, y) shows at widget (h - y, x) at 90 degrees
     struct Case
@@ -103,7 +103,7 @@ TEST_F(TextViewRotation, TheTextIsDrawnTurned)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         view->setFrameRotation(c.degrees);
-        const QRect turned = inkBounds(renderView());
+        const QRect turned = darkPixelBounds(renderView());
         EXPECT_NEAR(turned.left(), c.expected.left(), 1);
         EXPECT_NEAR(turned.right(), c.expected.right(), 1);
         EXPECT_NEAR(turned.top(), c.expected.top(), 1);

@@ -340,7 +340,7 @@ TEST_F(TextViewEditing, RightAlignedTextInAWideContainerShowsInAResizableView)
     storage.setAttributedString(AttributedString(QStringLiteral("right"), attributes));
 
     view->clearFocus();
-    const QRect ink = inkBounds(renderView());
+    const QRect ink = darkPixelBounds(renderView());
     ASSERT_FALSE(ink.isNull());
     EXPECT_LE(ink.left(), 7);
     EXPECT_GE(ink.right(), view->width() - 8);
@@ -461,7 +461,7 @@ public:
 };
 
 // A value whose setter records its own inverse.
-struct Recorded
+struct UndoableValue
 {
     platform::UndoManager* undo = nullptr;
     int value = 0;
@@ -538,7 +538,7 @@ TEST_F(TextViewTyping, ARunOfTypingIsOneStepThatReplacedTheSelection)
 
 TEST_F(TextViewTyping, WhatComesBetweenTwoRunsMakesThemTwoSteps)
 {
-    Recorded other{&undo, 0};
+    UndoableValue other{&undo, 0};
     struct Case
     {
         const char* name;
@@ -590,7 +590,7 @@ TEST_F(TextViewTyping, WhatTheDelegateRecordsForEachCharacterJoinsTheRun)
 {
     // The canvas grows the edited box as the text grows, recording the old size; the box
     // starts fitting its text.
-    Recorded size{&undo, 1};
+    UndoableValue size{&undo, 1};
     delegate.onChange = [&size](platform::TextView* v) {
         if (const int length = int(v->textStorage()->length()); length > size.value)
             size.set(length);

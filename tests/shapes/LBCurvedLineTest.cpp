@@ -22,11 +22,6 @@ using platform::BezierPath;
 
 namespace {
 
-QString pointText(const QPointF& p)
-{
-    return hundredths(p.x()) + QLatin1Char(' ') + hundredths(p.y());
-}
-
 // Every point with its two handles, on the page: "x y (h1x h1y, h2x h2y); ...".
 QString curveText(const LBCurvedLine& curve)
 {

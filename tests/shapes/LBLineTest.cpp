@@ -19,11 +19,6 @@ using platform::BezierPath;
 
 namespace {
 
-QString pointText(const QPointF& p)
-{
-    return hundredths(p.x()) + QLatin1Char(' ') + hundredths(p.y());
-}
-
 QString endsText(const LBLine& line)
 {
     QPointF start, end;

@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,12 @@ inline QString hundredths(double value)
     if (text.endsWith(u'.'))
         text.chop(1);
     return text;
+}
+
+// A point as "x y", in hundredths.
+inline QString pointText(const QPointF& p)
+{
+    return hundredths(p.x()) + QLatin1Char(' ') + hundredths(p.y());
 }
 
 // "M x y L x y C x1 y1 x2 y2 x y Z ...", numbers in hundredths.

@@ -3,6 +3,7 @@
 
 #include "WindowTestSupport.h"
 
+#include "StandardDefaults.h"
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
@@ -32,11 +33,6 @@
 
 namespace {
 
-platform::UserDefaults& settings()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
-
 struct RecordedAlert
 {
     QString message;
@@ -59,7 +55,7 @@ protected:
     {
         registerShapeClasses();
         forgetSettings();
-        settings().setBool(true, QStringLiteral("LayersViewIsClosed"));
+        defaults().setBool(true, QStringLiteral("LayersViewIsClosed"));
         DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
         DesignDrawer::setFactory([] { return std::make_unique<LBDrawerController>(); });
         platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
@@ -89,7 +85,7 @@ protected:
         for (const char* key : {"LBDrawerIsClosed", "LayersViewIsClosed", "Graphics Drawer Width",
                                 "Graphics Drawer Selection", "Graphics Drawer Open",
                                 "SkipKitCheck3", "Photo Library Folder"})
-            settings().removeObjectForKey(QString::fromLatin1(key));
+            defaults().removeObjectForKey(QString::fromLatin1(key));
     }
 
     std::shared_ptr<LBRectangle> addPlaceholder(const QString& type)
@@ -146,7 +142,7 @@ TEST_F(DesignDrawerBrowsers, ThePhotoBrowserListsSortsAndInsertsFromItsFolder)
         QDir(_pictures.path()).mkdir(QLatin1String(package));
         writePicture(QLatin1String(package) + QStringLiteral("/Preview.png"));
     }
-    settings().setObject(_pictures.path(), QStringLiteral("Photo Library Folder"));
+    defaults().setObject(_pictures.path(), QStringLiteral("Photo Library Folder"));
     drawer->setMode(DesignDrawer::PhotosMode);
     LBClipArtController* photos = drawer->photoBrowser();
     ASSERT_NE(photos, nullptr);
@@ -207,7 +203,7 @@ TEST_F(DesignDrawerBrowsers, TheKitBrowserImportsTheSampleKitOnceAndBuildsGraphi
     ASSERT_NE(kits, nullptr);
     EXPECT_EQ(kits->graphicBuilder(), drawer);
     EXPECT_EQ(kits->view()->parentWidget()->parentWidget(), drawer->view());
-    EXPECT_TRUE(settings().boolForKey(QStringLiteral("SkipKitCheck3")));
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("SkipKitCheck3")));
     // The import waits for the next turn of the event loop.
     EXPECT_TRUE(alerts.isEmpty());
     QApplication::processEvents();
@@ -224,12 +220,12 @@ TEST_F(DesignDrawerBrowsers, TheKitBrowserImportsTheSampleKitOnceAndBuildsGraphi
     // Shown again, or with the check forgotten while the kit is there: nothing imported.
     drawer->setMode(DesignDrawer::ShapesMode);
     drawer->setMode(DesignDrawer::KitsMode);
-    settings().removeObjectForKey(QStringLiteral("SkipKitCheck3"));
+    defaults().removeObjectForKey(QStringLiteral("SkipKitCheck3"));
     drawer->setMode(DesignDrawer::ShapesMode);
     drawer->setMode(DesignDrawer::KitsMode);
     QApplication::processEvents();
     EXPECT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(settings().boolForKey(QStringLiteral("SkipKitCheck3")));
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("SkipKitCheck3")));
     EXPECT_EQ(drawer->corbeilController(), kits);
 
     // With a download page the sheet offers it.

@@ -1,6 +1,7 @@
 // The design drawer: its modes and the two settings, lazily made browsers, the tab layout,
 // the tab highlight and the kit browser's graphic builder.
 
+#include "StandardDefaults.h"
 #include "controls/LBDrawerBarView.h"
 #include "controls/LBGradientButton.h"
 #include "document/LBDocument.h"
@@ -17,11 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // A browser that counts how often it was made and shows a plain view.
 class CountingBrowser : public DrawerBrowser

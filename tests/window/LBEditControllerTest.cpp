@@ -5,6 +5,7 @@
 #include "SmallDisk.h"
 #include "WindowTestSupport.h"
 
+#include "StandardDefaults.h"
 #include "canvas/LBGraphicView.h"
 #include "canvas/LBRulerView.h"
 #include "document/LBDocument.h"
@@ -54,11 +55,6 @@
 #include <cmath>
 
 namespace {
-
-platform::UserDefaults& settings()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // Counts what design mode asks of a palette.
 class RecordingPalette : public InspectorPalette
@@ -132,7 +128,7 @@ protected:
     {
         registerShapeClasses();
         forgetSettings();
-        settings().setBool(true, QStringLiteral("LayersViewIsClosed"));
+        defaults().setBool(true, QStringLiteral("LayersViewIsClosed"));
         DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
         DesignDrawer::setFactory([this] { return std::make_unique<LoggingDrawer>(&drawerLog); });
         LBProcessState::setInspectorPalette(&palette);
@@ -159,7 +155,7 @@ protected:
              {"LBDrawerIsClosed", "LayersViewIsClosed", "Units Type", "Graphics Drawer Width",
               "DisableImageResolutionChangeAlert", "Image Quality", "Show Grid", "Show Grid Below",
               "Snap To Grid", "Draw Dynamic Guides"})
-            settings().removeObjectForKey(QString::fromLatin1(key));
+            defaults().removeObjectForKey(QString::fromLatin1(key));
     }
 
     // A graphic of the class on the selected layer, of that frame.
@@ -391,12 +387,12 @@ TEST_F(DesignController, ClosingTheDrawerStoresItsWidthAndTheSetting)
     edit->drawerController()->view()->resize(233, 300);
     edit->openDrawer(false, true, false);
     EXPECT_FALSE(edit->drawerIsOpen());
-    EXPECT_EQ(settings().integerForKey(QStringLiteral("Graphics Drawer Width")), 233);
-    EXPECT_TRUE(settings().boolForKey(QStringLiteral("LBDrawerIsClosed")));
+    EXPECT_EQ(defaults().integerForKey(QStringLiteral("Graphics Drawer Width")), 233);
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("LBDrawerIsClosed")));
     EXPECT_TRUE(drawerLog.contains("removeDarkLine"));
     edit->openDrawer(true, true, false);
     EXPECT_TRUE(edit->drawerIsOpen());
-    EXPECT_FALSE(settings().boolForKey(QStringLiteral("LBDrawerIsClosed")));
+    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("LBDrawerIsClosed")));
     EXPECT_EQ(edit->drawerController()->view()->parentWidget(), window->drawerTopView());
 }
 
@@ -854,9 +850,9 @@ TEST_F(DesignController, DpiPopup)
     });
     edit->dpiPopupAction(0);
     EXPECT_EQ(LBProcessState::imageDisplayResolution(), 72);
-    EXPECT_EQ(settings().integerForKey(QStringLiteral("Image Quality")), 72);
+    EXPECT_EQ(defaults().integerForKey(QStringLiteral("Image Quality")), 72);
     EXPECT_EQ(alerts, 1);
-    EXPECT_TRUE(settings().boolForKey(QStringLiteral("DisableImageResolutionChangeAlert")));
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("DisableImageResolutionChangeAlert")));
     edit->dpiPopupAction(2);
     EXPECT_EQ(alerts, 1);
 }
@@ -867,12 +863,12 @@ TEST_F(DesignController, GridToggles)
     canvas->setShowsGrid(2);
     edit->toggleGridAbove();
     EXPECT_EQ(canvas->showsGrid(), 1);
-    EXPECT_TRUE(settings().boolForKey(QStringLiteral("Show Grid")));
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("Show Grid")));
     edit->toggleGridAbove();
     EXPECT_EQ(canvas->showsGrid(), 0);
     edit->toggleGridBelow();
     EXPECT_EQ(canvas->showsGrid(), 2);
-    EXPECT_TRUE(settings().boolForKey(QStringLiteral("Show Grid Below")));
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("Show Grid Below")));
     edit->hideGrid();
     EXPECT_EQ(canvas->showsGrid(), 0);
 }
@@ -880,7 +876,7 @@ TEST_F(DesignController, GridToggles)
 TEST_F(DesignController, GridSheetShowsUnitsAndRefusesTinySpacings)
 {
     document->setGridSpacing(36, false);
-    settings().setInteger(0, QStringLiteral("Units Type"));
+    defaults().setInteger(0, QStringLiteral("Units Type"));
     edit->gridSettingsAction();
     EXPECT_EQ(edit->gridSpacingField()->text(), "0.500000");
     edit->gridSettingsUnitsChanged(1);
@@ -906,7 +902,7 @@ TEST_F(DesignController, MovingOneInchMovesSeventyTwoPoints)
 {
     auto shape = add<LBRectangle>(QRectF(10, 10, 20, 20));
     edit->selectedGraphicView()->selectGraphic(shape);
-    settings().setInteger(0, QStringLiteral("Units Type"));
+    defaults().setInteger(0, QStringLiteral("Units Type"));
     edit->moveGraphicsAction();
     EXPECT_EQ(edit->moveGraphicsXUnitsText()->text(), "in");
     edit->moveGraphicsDeltaXField()->setText("1");
@@ -964,7 +960,7 @@ TEST_F(DesignController, BackgroundSheetTransparencyIsTheInverseOfTheSlider)
 
 TEST_F(DesignController, RulersTakeTheUnits)
 {
-    settings().setInteger(1, QStringLiteral("Units Type"));
+    defaults().setInteger(1, QStringLiteral("Units Type"));
     edit->changeDisplayUnits();
     EXPECT_EQ(edit->horizontalRuler()->measurementUnits(), "Centimeters");
     EXPECT_DOUBLE_EQ(LBEditController::pointsPerUnit(1), 28.3464567);

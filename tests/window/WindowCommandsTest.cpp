@@ -5,6 +5,7 @@
 #include "ModeControllerFakes.h"
 #include "WindowTestSupport.h"
 
+#include "StandardDefaults.h"
 #include "canvas/LBGraphicView.h"
 #include "controls/LBCompImageButton.h"
 #include "document/DimensionInfo.h"
@@ -37,11 +38,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // An alert as the tests saw it, and the button they answered with.
 struct AlertLog

@@ -3,6 +3,7 @@
 #include "ModeControllerFakes.h"
 #include "WindowTestSupport.h"
 
+#include "StandardDefaults.h"
 #include "controls/LBSliderView.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
@@ -21,11 +22,6 @@
 #include <cmath>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 class WindowLayout : public DocumentTest
 {

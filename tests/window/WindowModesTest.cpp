@@ -14,6 +14,7 @@
 #include "window/ApplicationServices.h"
 #include "window/LBWindowController.h"
 
+#include "StandardDefaults.h"
 #include "WaitFor.h"
 
 #include <QApplication>
@@ -27,11 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-platform::UserDefaults& defaults()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // A window controller that logs the chooser it schedules.
 class LoggingWindowController : public LBWindowController

@@ -17,6 +17,7 @@
 #include "window/LBEditController.h"
 #include "window/WindowMenus.h"
 
+#include "StandardDefaults.h"
 #include "TestFont.h"
 #include "WaitFor.h"
 
@@ -29,11 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-platform::UserDefaults& settings()
-{
-    return platform::UserDefaults::standardUserDefaults();
-}
 
 // The rectangle of the pixels darker than mid-grey; empty when there are none.
 QRect darkPixels(const QImage& image)
@@ -89,8 +85,8 @@ protected:
     ZoomedTextEditing()
     {
         registerShapeClasses();
-        settings().setBool(true, QStringLiteral("LayersViewIsClosed"));
-        settings().setBool(true, QStringLiteral("LBDrawerIsClosed"));
+        defaults().setBool(true, QStringLiteral("LayersViewIsClosed"));
+        defaults().setBool(true, QStringLiteral("LBDrawerIsClosed"));
         WindowMenus::table() = WindowMenus::defaultTable();
         DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
         document->setOpenedExistingFile(true); // no layout chooser
@@ -104,8 +100,8 @@ protected:
         document.reset();
         DesignModeController::setFactory({});
         WindowMenus::table().clear();
-        settings().removeObjectForKey(QStringLiteral("LayersViewIsClosed"));
-        settings().removeObjectForKey(QStringLiteral("LBDrawerIsClosed"));
+        defaults().removeObjectForKey(QStringLiteral("LayersViewIsClosed"));
+        defaults().removeObjectForKey(QStringLiteral("LBDrawerIsClosed"));
     }
 
     // The user picks the menu bar's item of the selector; it must be enabled.
