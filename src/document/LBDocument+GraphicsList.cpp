@@ -4,6 +4,7 @@
 
 #include "document/LBDocument.h"
 
+#include "graphics/GraphicDictionary.h"
 #include "platform/core/Error.h"
 #include "platform/core/PiecewiseReading.h"
 #include "platform/core/PropertyList.h"
@@ -76,15 +77,18 @@ QVariantList listOf(const QVariant& entry, const char* what)
     return {};
 }
 
-// The text of propertyLists(graphics), each graphic's dictionary made, written and dropped
-// in turn: the dictionaries of a big document, all held at once, take far more memory and
-// time (to make, walk and free) than their text.
+// The text of propertyLists(graphics), each graphic's entries written as its dictionary
+// straight from what the graphic wrote: the dictionaries of a big document, all held at
+// once, take far more memory and time (to make, walk and free) than their text, and even
+// one at a time their making costs more than writing them.
 void writeLayer(platform::PropertyList::TextBuilder& text, const LBDocument::Layer& graphics)
 {
+    GraphicDictionaryWriter dictionary;
     text.beginArray();
     for (const LBGraphicPtr& graphic : graphics) {
         graphic->createFullImagePaths();
-        text.value(graphic->propertyListRepresentation());
+        graphic->writePropertyList(dictionary);
+        dictionary.write(text);
     }
     text.endArray();
 }

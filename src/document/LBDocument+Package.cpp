@@ -805,14 +805,21 @@ QImage LBDocument::previewImageRepForPage(qint64 page, QImage* preview120)
     const bool bracket = controller && page == current;
     if (bracket)
         controller->moveGraphicsToActualPosition();
-    const QByteArray tiff = TIFFRepresentationForPage(page);
+    const ImagePtr picture = pictureOfPage(page);
     if (bracket)
         controller->moveGraphicsToDisplayPosition();
     _pageIndex = current;
     center.post(LBSetPageIndex, this, {{QStringLiteral("LBPageIndex"), current}});
     LBProcessState::setImageDisplayResolution(resolution);
 
-    const platform::ImagePtr image = tiff.isEmpty() ? nullptr : platform::Image::fromData(tiff);
+    if (!picture)
+        return QImage();
+    // The drawn page serves as it is; only one too large to be held whole goes through its
+    // TIFF, which reads back reduced, so that its preview is what it has always been.
+    const ImagePtr image =
+        qint64(picture->pixelsWide()) * picture->pixelsHigh() > platform::Image::HeldPixels
+            ? platform::Image::fromData(picture->TIFFRepresentationUsingLZW())
+            : picture;
     if (!image)
         return QImage();
     if (preview120) {
@@ -825,14 +832,14 @@ QImage LBDocument::previewImageRepForPage(qint64 page, QImage* preview120)
     return image->forcedBitmapImageRep();
 }
 
-QByteArray LBDocument::plainTIFFRepresentationForPage(qint64 page)
+LBDocument::ImagePtr LBDocument::plainPictureOfPage(qint64 page)
 {
     if (page < 0 || page >= numPages())
-        return QByteArray();
+        return nullptr;
     const QSizeF size = editableDocumentSize();
     platform::OffscreenContext offscreen(platform::OffscreenContext::pixelsFor(size, 1.0), 1.0);
     if (!offscreen.isActive())
-        return QByteArray();
+        return nullptr;
     QPainter* painter = offscreen.painter();
     painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter->fillRect(QRectF(QPointF(), size), Qt::white);
@@ -850,8 +857,7 @@ QByteArray LBDocument::plainTIFFRepresentationForPage(qint64 page)
             graphic->drawInView(nullptr, false);
             context.restoreGraphicsState();
         });
-    const platform::ImagePtr picture = platform::Image::fromBitmap(offscreen.image(), size);
-    return picture ? picture->TIFFRepresentationUsingLZW() : QByteArray();
+    return platform::Image::fromBitmap(offscreen.image(), size);
 }
 
 // ==== Writing ============================================================================

@@ -292,15 +292,21 @@ void LBDocument::printingComplete()
 
 QByteArray LBDocument::TIFFRepresentationForPage(qint64 page)
 {
+    const ImagePtr picture = pictureOfPage(page);
+    return picture ? picture->TIFFRepresentationUsingLZW() : QByteArray();
+}
+
+LBDocument::ImagePtr LBDocument::pictureOfPage(qint64 page)
+{
     DocumentWindowController* controller = windowController();
     std::unique_ptr<SheetRenderer> renderer =
         controller
             ? SheetRenderer::make(QRectF(QPointF(), editableDocumentSize()), _documentGraphics)
             : nullptr;
     if (!renderer)
-        return plainTIFFRepresentationForPage(page);
+        return plainPictureOfPage(page);
     if (page < 0 || page >= numPages())
-        return QByteArray();
+        return nullptr;
     // The page from its first label on.
     const std::optional<QVariant> startLabel =
         _dimensionInfo.contains(DimensionInfo::startLabel)
@@ -329,7 +335,5 @@ QByteArray LBDocument::TIFFRepresentationForPage(qint64 page)
     if (startLabel)
         _dimensionInfo.insert(DimensionInfo::startLabel, *startLabel);
     const QImage image = offscreen.image();
-    const platform::ImagePtr picture =
-        image.isNull() ? nullptr : platform::Image::fromBitmap(image, size);
-    return picture ? picture->TIFFRepresentationUsingLZW() : QByteArray();
+    return image.isNull() ? nullptr : platform::Image::fromBitmap(image, size);
 }

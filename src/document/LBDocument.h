@@ -687,8 +687,11 @@ public:
     static void setPrintJobRunning(bool running);
 
 private:
+    // Page n drawn at 72 dpi as TIFFRepresentationForPage() encodes it; nullptr when there is
+    // no such page or it cannot be drawn.
+    ImagePtr pictureOfPage(qint64 page);
     // The page drawn without a renderer: its printing layers back to front over white.
-    QByteArray plainTIFFRepresentationForPage(qint64 page);
+    ImagePtr plainPictureOfPage(qint64 page);
     struct Face
     {
         bool hasBackgroundColor = false;

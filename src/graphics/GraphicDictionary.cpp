@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <type_traits>
 #include <vector>
 
@@ -92,65 +94,194 @@ QString fixedText(double value, qint64 decimals)
 
 // --- Writing ---
 
+namespace {
+
+using Entries = std::vector<std::pair<QString, QVariant>>;
+
+// Where each entry of a dictionary goes in key order, for the sequences of keys met last:
+// a graphic of a class writes the same keys in the same order as every other (but for the
+// few it writes only when they apply), so sorting them once serves all of its kind. A
+// sequence is found by its keys' lengths and ends and then compared whole, each key by
+// where its characters lie (a key kept here holds them) or else by its characters.
+class KeyLayouts
+{
+public:
+    // Per thread, made at the first use (a thread that writes no graphic lays out none).
+    static KeyLayouts& ofThisThread()
+    {
+        thread_local std::unique_ptr<KeyLayouts> layouts;
+        if (!layouts)
+            layouts = std::make_unique<KeyLayouts>();
+        return *layouts;
+    }
+
+    // The indices of the entries in key order, only the last of those with equal keys.
+    const std::vector<qint32>& orderOf(const Entries& entries)
+    {
+        quint64 hash = quint64(entries.size());
+        for (const auto& [key, value] : entries) {
+            const quint64 ends = key.isEmpty() ? 0
+                                               : quint64(key.front().unicode()) << 16
+                                                     | quint64(key.back().unicode());
+            hash = (hash ^ (ends << 16 | quint64(key.size()))) * 0x9e3779b97f4a7c15ull;
+        }
+        Layout& layout = _layouts[hash >> 58];
+        if (!layout.matches(entries))
+            layout.make(entries);
+        return layout.order;
+    }
+
+private:
+    struct Layout
+    {
+        std::vector<QString> keys;
+        std::vector<qint32> order;
+
+        bool matches(const Entries& entries) const
+        {
+            if (keys.size() != entries.size())
+                return false;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const QString& known = keys[i];
+                const QString& key = entries[i].first;
+                if (known.size() != key.size()
+                    || (known.constData() != key.constData() && known != key))
+                    return false;
+            }
+            return true;
+        }
+
+        void make(const Entries& entries)
+        {
+            keys.clear();
+            keys.reserve(entries.size());
+            for (const auto& [key, value] : entries)
+                keys.push_back(key);
+            std::vector<qint32> sorted(entries.size());
+            std::iota(sorted.begin(), sorted.end(), 0);
+            // Stable, so of equal keys the one written last comes last and stands.
+            std::stable_sort(sorted.begin(), sorted.end(), [&entries](qint32 a, qint32 b) {
+                return entries[size_t(a)].first < entries[size_t(b)].first;
+            });
+            order.clear();
+            for (size_t i = 0; i < sorted.size(); ++i) {
+                if (i + 1 < sorted.size()
+                    && !(entries[size_t(sorted[i])].first < entries[size_t(sorted[i + 1])].first))
+                    continue;
+                order.push_back(sorted[i]);
+            }
+        }
+    };
+    std::array<Layout, 64> _layouts;
+};
+
+} // namespace
+
+GraphicDictionaryWriter::GraphicDictionaryWriter()
+{
+    _entries.reserve(128);
+}
+
+GraphicDictionaryWriter::~GraphicDictionaryWriter() = default;
+
+QVariantMap GraphicDictionaryWriter::dictionary()
+{
+    KeyLayouts& layouts = KeyLayouts::ofThisThread();
+    std::map<QString, QVariant> sorted;
+    for (const qint32 i : layouts.orderOf(_entries)) {
+        auto& [key, value] = _entries[size_t(i)];
+        sorted.emplace_hint(sorted.end(), std::move(key), std::move(value));
+    }
+    _entries.clear();
+    return QVariantMap(std::move(sorted));
+}
+
+void GraphicDictionaryWriter::write(platform::PropertyList::TextBuilder& text)
+{
+    KeyLayouts& layouts = KeyLayouts::ofThisThread();
+    text.beginDictionary();
+    for (const qint32 i : layouts.orderOf(_entries)) {
+        const auto& [key, value] = _entries[size_t(i)];
+        text.key(key);
+        text.value(value);
+    }
+    text.endDictionary();
+    _entries.clear();
+}
+
 void GraphicDictionaryWriter::setString(const QString& key, const QString& value)
 {
-    _dictionary.insert(key, value);
+    set(key, value);
 }
 
 void GraphicDictionaryWriter::setInteger(const QString& key, qint64 value)
 {
     thread_local RecentTexts<qint64> texts;
-    _dictionary.insert(key, texts.text(value, platform::formatLong));
+    set(key, texts.text(value, platform::formatLong));
 }
 
 void GraphicDictionaryWriter::setReal2(const QString& key, double value)
 {
-    _dictionary.insert(key, fixedText(value, 2));
+    set(key, fixedText(value, 2));
 }
 
 void GraphicDictionaryWriter::setGradientGeometry(const QString& prefix, double angle,
                                                   double center, double centerSize)
 {
-    setReal2(prefix + QStringLiteral("GradientAngle"), angle);
-    setReal2(prefix + QStringLiteral("GradientCenter"), center);
-    setReal2(prefix + QStringLiteral("GradientCenterSize"), centerSize);
+    // The keys of the prefix met last, kept so that each graphic writes the same strings.
+    struct Keys
+    {
+        QString prefix;
+        QString angle, center, centerSize;
+    };
+    thread_local std::array<Keys, 2> recent;
+    Keys& keys = recent[prefix.isEmpty() ? 0 : 1];
+    if (keys.angle.isNull() || keys.prefix != prefix) {
+        keys.prefix = prefix;
+        keys.angle = prefix + QStringLiteral("GradientAngle");
+        keys.center = prefix + QStringLiteral("GradientCenter");
+        keys.centerSize = prefix + QStringLiteral("GradientCenterSize");
+    }
+    setReal2(keys.angle, angle);
+    setReal2(keys.center, center);
+    setReal2(keys.centerSize, centerSize);
 }
 
 void GraphicDictionaryWriter::setReal6(const QString& key, double value)
 {
-    _dictionary.insert(key, fixedText(value, 6));
+    set(key, fixedText(value, 6));
 }
 
 void GraphicDictionaryWriter::setBool(const QString& key, bool value)
 {
-    _dictionary.insert(key, value ? QStringLiteral("YES") : QStringLiteral("NO"));
+    set(key, value ? QStringLiteral("YES") : QStringLiteral("NO"));
 }
 
 void GraphicDictionaryWriter::setRect(const QString& key, const QRectF& value)
 {
     thread_local RecentTexts<QRectF> texts;
-    _dictionary.insert(key, texts.text(value, platform::stringFromRect));
+    set(key, texts.text(value, platform::stringFromRect));
 }
 
 void GraphicDictionaryWriter::setPoint(const QString& key, const QPointF& value)
 {
     thread_local RecentTexts<QPointF> texts;
-    _dictionary.insert(key, texts.text(value, platform::stringFromPoint));
+    set(key, texts.text(value, platform::stringFromPoint));
 }
 
 void GraphicDictionaryWriter::setNumber(const QString& key, qint64 value)
 {
-    _dictionary.insert(key, value);
+    set(key, value);
 }
 
 void GraphicDictionaryWriter::setData(const QString& key, const QByteArray& value)
 {
-    _dictionary.insert(key, value);
+    set(key, value);
 }
 
 void GraphicDictionaryWriter::setArray(const QString& key, const QVariantList& value)
 {
-    _dictionary.insert(key, value);
+    set(key, value);
 }
 
 void GraphicDictionaryWriter::setArchive(const QString& key, const QByteArray& data)
@@ -160,7 +291,7 @@ void GraphicDictionaryWriter::setArchive(const QString& key, const QByteArray& d
                  qPrintable(key));
         return;
     }
-    _dictionary.insert(key, data);
+    set(key, data);
 }
 
 void GraphicDictionaryWriter::setColor(const QString& key, const QColor& value)

@@ -13,6 +13,8 @@
 // value of another kind counts as missing, and so does archived data that does not decode;
 // both are logged, one line naming the class and the key.
 
+#include "platform/core/PropertyList.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QPointF>
@@ -23,6 +25,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class AttributedString;
@@ -39,10 +43,22 @@ struct GradientGeometry
     std::optional<double> centerSize;
 };
 
+// Collects a graphic's entries, its classes' in turn, and makes its dictionary of them at
+// once: the keys come in the order the graphic writes them, the same for every graphic of
+// a class, so the dictionary is made in its sorted order without a search for each key.
 class GraphicDictionaryWriter
 {
 public:
-    explicit GraphicDictionaryWriter(QVariantMap& dictionary) : _dictionary(dictionary) {}
+    GraphicDictionaryWriter();
+    ~GraphicDictionaryWriter();
+    GraphicDictionaryWriter(const GraphicDictionaryWriter&) = delete;
+    GraphicDictionaryWriter& operator=(const GraphicDictionaryWriter&) = delete;
+
+    // The dictionary of what was written, a later value under a key replacing an earlier
+    // one; the writer is empty afterwards.
+    QVariantMap dictionary();
+    // The same dictionary written as the text builder's next value, without making it.
+    void write(platform::PropertyList::TextBuilder& text);
 
     void setString(const QString& key, const QString& value);
     void setInteger(const QString& key, qint64 value); // "%ld"
@@ -66,8 +82,9 @@ public:
 
 private:
     void setArchive(const QString& key, const QByteArray& data);
+    void set(const QString& key, QVariant value) { _entries.emplace_back(key, std::move(value)); }
 
-    QVariantMap& _dictionary;
+    std::vector<std::pair<QString, QVariant>> _entries;
 };
 
 class GraphicDictionaryReader

@@ -119,8 +119,13 @@ LBGraphic::graphicWithPropertyListRepresentation(const QVariantMap& dictionary)
 
 QVariantMap LBGraphic::propertyListRepresentation() const
 {
-    QVariantMap dictionary;
-    GraphicDictionaryWriter w(dictionary);
+    GraphicDictionaryWriter w;
+    writePropertyList(w);
+    return w.dictionary();
+}
+
+void LBGraphic::writePropertyList(GraphicDictionaryWriter& w) const
+{
     w.setString(kClass, graphicType());
 
     // Geometry, paint, line, shadow and alpha; bounds relative to the page shown.
@@ -232,7 +237,7 @@ QVariantMap LBGraphic::propertyListRepresentation() const
     QVariantList effects;
     for (const QVariantMap& effect : _effects)
         effects.append(effect);
-    dictionary.insert(QStringLiteral("EffectsArray"), effects);
+    w.setArray(QStringLiteral("EffectsArray"), effects);
     w.setInteger(QStringLiteral("LBColorMaskType"), _colorMaskType);
     w.setInteger(QStringLiteral("LBColorMaskSize"), _colorMaskSize);
     w.setInteger(QStringLiteral("LBColorMaskSoftness"), _colorMaskSoftness);
@@ -244,7 +249,6 @@ QVariantMap LBGraphic::propertyListRepresentation() const
     w.setReal2(QStringLiteral("LBReflectionHeight"), _reflectionHeight);
     w.setReal2(QStringLiteral("LBReflectionHOffset"), _reflectionHOffset);
     w.setReal2(QStringLiteral("LBReflectionVOffset"), _reflectionVOffset);
-    return dictionary;
 }
 
 // --- Loading ---

@@ -37,6 +37,7 @@
 
 class CanvasView;
 class GraphicDictionaryReader;
+class GraphicDictionaryWriter;
 class GraphicDocument;
 class LBGradientFill;
 class QFont;
@@ -105,9 +106,11 @@ public:
     static std::shared_ptr<LBGraphic>
     graphicWithPropertyListRepresentation(const QVariantMap& dictionary);
     // A new dictionary of the graphic's attributes; "Bounds" (and, while grouped,
-    // "GroupBounds") relative to the visible page origin. Subclasses add their keys to the
-    // dictionary their base class returns.
-    virtual QVariantMap propertyListRepresentation() const;
+    // "GroupBounds") relative to the visible page origin: what writePropertyList() writes.
+    QVariantMap propertyListRepresentation() const;
+    // Writes the graphic's attributes; subclasses write their base class's, then their own
+    // keys.
+    virtual void writePropertyList(GraphicDictionaryWriter& w) const;
     // Sets the attributes the dictionary holds on a graphic just made, which belongs to no
     // document; missing keys leave the defaults. Values of the wrong kind and archived
     // data that does not decode count as missing and are logged; picture data that does

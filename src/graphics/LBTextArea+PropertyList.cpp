@@ -39,10 +39,9 @@ std::optional<LBTextArea::EntryArray> entryArray(const GraphicDictionaryReader& 
 
 } // namespace
 
-QVariantMap LBTextArea::propertyListRepresentation() const
+void LBTextArea::writePropertyList(GraphicDictionaryWriter& w) const
 {
-    QVariantMap dictionary = LBGraphic::propertyListRepresentation();
-    GraphicDictionaryWriter w(dictionary);
+    LBGraphic::writePropertyList(w);
     // An empty text is written too: a shape holding one still carries text.
     if (_contents)
         w.setAttributedString(QStringLiteral("Text"), _contents->attributedString());
@@ -64,7 +63,6 @@ QVariantMap LBTextArea::propertyListRepresentation() const
     w.setColor(QStringLiteral("TextGradientColor2"), _textGradientColor2);
     w.setGradientGeometry(textGradientPrefix, _textGradientAngle, _textGradientCenter,
                           textGradientCenterSize());
-    return dictionary;
 }
 
 void LBTextArea::loadPropertyListRepresentation(const QVariantMap& dictionary)

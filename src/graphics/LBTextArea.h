@@ -93,7 +93,7 @@ public:
     // curve and the text gradient, after the graphic's keys. A text box stored before text
     // gradients existed (no "TextGradientType") gets its gradient fill moved to its text and
     // its old background colour as its fill.
-    QVariantMap propertyListRepresentation() const override;
+    void writePropertyList(GraphicDictionaryWriter& w) const override;
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
 
     bool isTextBox() const override { return true; }

@@ -119,17 +119,15 @@ QString LBBarcodeImage::sampleText(qint32 barcodeType)
 
 // --- Property list ---
 
-QVariantMap LBBarcodeImage::propertyListRepresentation() const
+void LBBarcodeImage::writePropertyList(GraphicDictionaryWriter& w) const
 {
-    QVariantMap dictionary = LBImage::propertyListRepresentation();
-    GraphicDictionaryWriter w(dictionary);
+    LBImage::writePropertyList(w);
     w.setNumber(kBarcodeType, _barcodeType);
     w.setNumber(kDataSource, _barcodeDataSource);
     if (!_barcodeDataString.isNull())
         w.setString(kDataString, _barcodeDataString);
     w.setNumber(kContactField, _addressBookFieldIndex);
     w.setNumber(kImportField, _importFieldIndex);
-    return dictionary;
 }
 
 void LBBarcodeImage::loadPropertyListRepresentation(const QVariantMap& dictionary)

@@ -63,7 +63,7 @@ public:
     // "BarcodeType", "BarcodeDataSource", "BarcodeDataString" (when there is a text),
     // "BarcodeABFieldIndex" and "BarcodeImportFieldIndex" after the image's keys; read back
     // in that order, so the type is known when the text is encoded.
-    QVariantMap propertyListRepresentation() const override;
+    void writePropertyList(GraphicDictionaryWriter& w) const override;
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
 
     // --- Symbology and text ---

@@ -14,14 +14,12 @@ std::shared_ptr<LBGraphic> LBBezierPath::copy() const
     return graphic;
 }
 
-QVariantMap LBBezierPath::propertyListRepresentation() const
+void LBBezierPath::writePropertyList(GraphicDictionaryWriter& w) const
 {
-    QVariantMap dictionary = LBShape::propertyListRepresentation();
-    GraphicDictionaryWriter w(dictionary);
+    LBShape::writePropertyList(w);
     if (_path)
         w.setBezierPath(QStringLiteral("LBBezierPath"), *_path);
     w.setRect(QStringLiteral("OrigBounds"), _pathOrigBounds);
-    return dictionary;
 }
 
 void LBBezierPath::loadPropertyListRepresentation(const QVariantMap& dictionary)

@@ -14,7 +14,7 @@ public:
     std::shared_ptr<LBGraphic> copy() const override;
     // "LBBezierPath" (the archived path, when there is one) and "OrigBounds" after the
     // shape's keys.
-    QVariantMap propertyListRepresentation() const override;
+    void writePropertyList(GraphicDictionaryWriter& w) const override;
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
 
     // The outline relative to the shape's top-left corner at the original size; none until

@@ -113,19 +113,17 @@ std::shared_ptr<LBGraphic> LBCurvedLine::copy() const
     return graphic;
 }
 
-QVariantMap LBCurvedLine::propertyListRepresentation() const
+void LBCurvedLine::writePropertyList(GraphicDictionaryWriter& w) const
 {
-    QVariantMap dictionary = LBLine::propertyListRepresentation();
+    LBLine::writePropertyList(w);
     QVariantList points, rects;
     for (const QPointF& point : _controlPoints)
         points.append(platform::stringFromPoint(point));
     for (const QRectF& rect : _modifierRects)
         rects.append(platform::stringFromRect(rect));
-    GraphicDictionaryWriter w(dictionary);
     w.setArray(kControlPoints, points);
     w.setArray(kModifierRects, rects);
     w.setBool(kClosedPath, _closedPath);
-    return dictionary;
 }
 
 void LBCurvedLine::loadPropertyListRepresentation(const QVariantMap& dictionary)

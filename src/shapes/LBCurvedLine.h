@@ -30,7 +30,7 @@ public:
     std::shared_ptr<LBGraphic> copy() const override;
     // "ControlPoints" (point texts), "ModifierRects" (rectangle texts) and "ClosedPath"
     // after the line's keys.
-    QVariantMap propertyListRepresentation() const override;
+    void writePropertyList(GraphicDictionaryWriter& w) const override;
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
 
     bool isEditable() const override { return true; }

@@ -73,14 +73,12 @@ QString LBImage::samplePictureName(qint64 specialImageType)
 
 // --- Property list ---
 
-QVariantMap LBImage::propertyListRepresentation() const
+void LBImage::writePropertyList(GraphicDictionaryWriter& w) const
 {
-    QVariantMap dictionary = LBGraphic::propertyListRepresentation();
-    GraphicDictionaryWriter w(dictionary);
+    LBGraphic::writePropertyList(w);
     w.setInteger(kImageType, _specialImageType);
     if (!_lazyImagePath.isNull())
         w.setString(kLazyImagePath, _lazyImagePath);
-    return dictionary;
 }
 
 void LBImage::loadPropertyListRepresentation(const QVariantMap& dictionary)

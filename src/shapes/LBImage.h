@@ -47,7 +47,7 @@ public:
     // also reads the older "ImageFilePath", "ImageMaskPath", "Image" and
     // "ExternalImageMask", each into the place of its present key (a mask read so is
     // applied), then drops the processed picture.
-    QVariantMap propertyListRepresentation() const override;
+    void writePropertyList(GraphicDictionaryWriter& w) const override;
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
 
     // The program's sample picture of a special kind ("Picture", "PictureMe",

@@ -82,17 +82,15 @@ std::shared_ptr<LBGraphic> LBLine::copy() const
     return graphic;
 }
 
-QVariantMap LBLine::propertyListRepresentation() const
+void LBLine::writePropertyList(GraphicDictionaryWriter& w) const
 {
-    QVariantMap dictionary = LBShape::propertyListRepresentation();
-    GraphicDictionaryWriter w(dictionary);
+    LBShape::writePropertyList(w);
     w.setInteger(kAngle, _angle);
     w.setBool(kStartsAtLowerLeft, _startsAtLowerLeft);
     w.setInteger(kArrow1Type, _arrow1Type);
     w.setInteger(kArrow2Type, _arrow2Type);
     w.setReal6(kArrow1Size, _arrow1Size);
     w.setReal6(kArrow2Size, _arrow2Size);
-    return dictionary;
 }
 
 void LBLine::loadPropertyListRepresentation(const QVariantMap& dictionary)

@@ -36,7 +36,7 @@ public:
     std::shared_ptr<LBGraphic> copy() const override;
     // "LineAngle", "LineStartsAtLowerLeft", the two types and the two sizes after the
     // shape's keys.
-    QVariantMap propertyListRepresentation() const override;
+    void writePropertyList(GraphicDictionaryWriter& w) const override;
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
 
     // --- Direction and ends ---

@@ -30,14 +30,12 @@ std::shared_ptr<LBGraphic> LBModifiedShape::copy() const
     return graphic;
 }
 
-QVariantMap LBModifiedShape::propertyListRepresentation() const
+void LBModifiedShape::writePropertyList(GraphicDictionaryWriter& w) const
 {
-    QVariantMap dictionary = LBShape::propertyListRepresentation();
-    GraphicDictionaryWriter w(dictionary);
+    LBShape::writePropertyList(w);
     w.setReal6(QStringLiteral("ShapeModifier1"), _modifier1);
     w.setReal6(QStringLiteral("ShapeModifier2"), _modifier2);
     w.setInteger(QStringLiteral("AlternateShape"), _alternateShape);
-    return dictionary;
 }
 
 void LBModifiedShape::loadPropertyListRepresentation(const QVariantMap& dictionary)

@@ -27,7 +27,7 @@ public:
     // "ShapeModifier1", "ShapeModifier2" ("%f") and "AlternateShape" ("%ld"). Loading sets
     // the variant before the modifiers, as copying does, so a variant keeps the modifiers
     // it was stored with.
-    QVariantMap propertyListRepresentation() const override;
+    void writePropertyList(GraphicDictionaryWriter& w) const override;
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
 
     double modifier1() const { return _modifier1; }

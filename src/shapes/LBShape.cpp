@@ -20,13 +20,11 @@ std::shared_ptr<LBGraphic> LBShape::copy() const
     return graphic;
 }
 
-QVariantMap LBShape::propertyListRepresentation() const
+void LBShape::writePropertyList(GraphicDictionaryWriter& w) const
 {
-    QVariantMap dictionary = LBTextArea::propertyListRepresentation();
-    GraphicDictionaryWriter w(dictionary);
+    LBTextArea::writePropertyList(w);
     w.setReal6(QStringLiteral("ShapeWithTextXLoc"), _shapeWithTextXLoc);
     w.setBool(QStringLiteral("ShapeWithTextReverse"), _shapeWithTextReverse);
-    return dictionary;
 }
 
 void LBShape::loadPropertyListRepresentation(const QVariantMap& dictionary)

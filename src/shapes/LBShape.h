@@ -30,7 +30,7 @@ public:
 
     std::shared_ptr<LBGraphic> copy() const override;
     // "ShapeWithTextXLoc" and "ShapeWithTextReverse" after the text area's keys.
-    QVariantMap propertyListRepresentation() const override;
+    void writePropertyList(GraphicDictionaryWriter& w) const override;
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
 
     // --- Kinds ---

@@ -30,11 +30,10 @@ public:
         return graphic;
     }
     // The angle ("%ld") after the base class's keys.
-    QVariantMap propertyListRepresentation() const override
+    void writePropertyList(GraphicDictionaryWriter& w) const override
     {
-        QVariantMap dictionary = Base::propertyListRepresentation();
-        GraphicDictionaryWriter(dictionary).setInteger(angleKey(), _angle);
-        return dictionary;
+        Base::writePropertyList(w);
+        w.setInteger(angleKey(), _angle);
     }
     void loadPropertyListRepresentation(const QVariantMap& dictionary) override
     {

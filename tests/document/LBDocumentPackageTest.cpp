@@ -277,6 +277,51 @@ TEST_F(PackageTest, ThePackageHoldsContentsPicturesPreviewsLinksAndSearchText)
     EXPECT_EQ(empty.metadataDictionary(), QVariantMap());
 }
 
+TEST_F(PackageTest, ThePreviewsAreThePageAsItsTIFFReadsBack)
+{
+    // Text, and see-through fills over one another, so the edges and blends count; on labels
+    // of whole and of fractional points, wide, tall and a spread.
+    auto box = std::make_shared<LBTextArea>();
+    box->setBoundsNoOtherChanges(QRectF(6, 8, 150, 40));
+    box->setContents(QStringLiteral("Preview \u00e9t\u00e9"));
+    document->insertGraphic(box, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+        auto shape = std::make_shared<LBRectangle>();
+        shape->setBoundsNoOtherChanges(QRectF(20.5 + 30 * i, 30.25 + 9 * i, 90, 55));
+        shape->setFillType(1);
+        shape->setFillColor(QColor::fromRgb(200 - 60 * i, 40 * i, 120, 90 + 60 * i));
+        shape->setRotation(17.5 * i);
+        document->insertGraphic(shape, 0, 0);
+    }
+    struct Case
+    {
+        double width, height;
+        bool spread;
+    };
+    for (const Case c : {Case{252, 144, false}, Case{203.55, 97.3, false},
+                         Case{101.7, 233.35, false}, Case{287.9, 121.45, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.width).arg(c.height).toStdString());
+        document->dimensionInfo().insert(DimensionInfo::labelWidth, c.width);
+        document->dimensionInfo().insert(DimensionInfo::labelHeight, c.height);
+        document->dimensionInfo().insert(DimensionInfo::isPageSpread, c.spread ? "YES" : "NO");
+        const QString package = path(QStringLiteral("Preview %1.quarnlb").arg(c.width));
+        ASSERT_TRUE(saveAs(package));
+
+        // The page as its TIFF reads back, and that within 120 points (240 for a spread).
+        const platform::ImagePtr page =
+            platform::Image::fromData(document->TIFFRepresentationForPage(0));
+        ASSERT_NE(page, nullptr);
+        const platform::ImagePtr small = page->copy()->imageScaledToSize(
+            c.spread ? QSizeF(240, 120) : QSizeF(120, 120), true, true);
+        ASSERT_NE(small, nullptr);
+        const auto jpeg = [](const QImage& image) {
+            return platform::Image::fromBitmap(image, QSizeF(image.size()))->jpegData(0.8);
+        };
+        EXPECT_EQ(bytesOf(package + "/Preview.jpg"), jpeg(page->forcedBitmapImageRep()));
+        EXPECT_EQ(bytesOf(package + "/Preview120.jpg"), jpeg(small->forcedBitmapImageRep()));
+    }
+}
+
 TEST_F(PackageTest, SettingsAreWrittenOnlyWhenTheyApply)
 {
     // No grid of its own: no grid keys.

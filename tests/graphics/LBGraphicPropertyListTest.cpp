@@ -6,6 +6,7 @@
 #include "MessageLog.h"
 #include "TestFont.h"
 
+#include "graphics/GraphicDictionary.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/Archive.h"
 #include "platform/core/TextForms.h"
@@ -604,6 +605,52 @@ TEST(LBGraphicPropertyList, RepeatedNumbersAreWrittenAsTheirOwnText)
             << i;
         ASSERT_EQ(d.value("LineDashCount"), QString::number(i % 40)) << i;
         ASSERT_EQ(d.value("Brightness"), platform::format6f(g->brightness())) << i;
+    }
+}
+
+TEST(LBGraphicPropertyList, TheWriterGivesItsEntriesInKeyOrderTheLastOfAKeyStanding)
+{
+    // Sequences of keys as writers give them, each written over and over in turn, so the
+    // kept layouts are met again: out of order, a key twice, keys of one length and the
+    // same ends that differ within, in both orders, and keys made at run time standing for
+    // the same text as a literal. Both the dictionary and its text are those of the
+    // entries inserted one by one.
+    const QString made = QString::fromLatin1("Fi") + QString::fromLatin1("llType");
+    const QList<QStringList> sequences = {
+        {"Rotation", "Bounds", "Class", "Zeta"},
+        {"Rotation", "Bounds", "Rotation", "Class"},
+        {"AxZ", "AyZ", "AzZ"},
+        {"AzZ", "AyZ", "AxZ"},
+        {made, "Bounds", "FillType", "Alpha"},
+        {},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (qsizetype s = 0; s < sequences.size(); ++s) {
+            SCOPED_TRACE(s);
+            QVariantMap expected;
+            GraphicDictionaryWriter dictionary, text;
+            for (qsizetype i = 0; i < sequences[s].size(); ++i) {
+                const QString& key = sequences[s][i];
+                const QString value = QStringLiteral("%1 %2").arg(i).arg(round);
+                expected.insert(key, value);
+                dictionary.setString(key, value);
+                text.setString(key, value);
+            }
+            // The text prefixed gradient beside the fill's, in both orders of the rounds.
+            const QString prefix = round % 2 ? QStringLiteral("Text") : QString();
+            text.setGradientGeometry(prefix, round, 0.5, 1);
+            dictionary.setGradientGeometry(prefix, round, 0.5, 1);
+            expected.insert(prefix + "GradientAngle", platform::format2f(round));
+            expected.insert(prefix + "GradientCenter", "0.50");
+            expected.insert(prefix + "GradientCenterSize", "1.00");
+
+            EXPECT_EQ(dictionary.dictionary(), expected);
+            platform::PropertyList::TextBuilder builder;
+            text.write(builder);
+            EXPECT_EQ(builder.text(), platform::PropertyList::toText(expected));
+            // Each is empty again.
+            EXPECT_EQ(dictionary.dictionary(), QVariantMap());
+        }
     }
 }
 
