@@ -83,8 +83,9 @@ protected:
             EXPECT_TRUE(now == before || (sixDigits && n == typed.size() && now == whole))
                 << prefix.toStdString() << " gave the graphic " << now.name().toStdString();
         }
-        if (sixDigits)
+        if (sixDigits) {
             EXPECT_EQ(graphicColor().name(), whole.name());
+        }
         QTest::keyClick(field, Qt::Key_Return);
         runPostedEvents();
         EXPECT_EQ(field->text(), shown);

@@ -58,8 +58,9 @@ TEST_F(LBDocumentWritingTest, SmallContentsAreWrittenWithTheSaveAndLargeOnesAsid
     struct stat saved = {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &written), 0);
     ASSERT_EQ(::stat(QFile::encodeName(contents).constData(), &saved), 0);
-    if (written.st_dev == saved.st_dev)
+    if (written.st_dev == saved.st_dev) {
         EXPECT_EQ(written.st_ino, saved.st_ino);
+    }
     std::unique_ptr<LBDocument> opened = open(package, &error);
     ASSERT_NE(opened, nullptr) << error.description.toStdString();
     qint64 columns = 0;

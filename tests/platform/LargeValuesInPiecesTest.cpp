@@ -107,8 +107,9 @@ TEST(LargeValuesInPieces, OnlyTheTopDictionarysDataOfTheKeyIsHandedOnAndTheRestR
                 if (c.handedOn.isEmpty()) {
                     EXPECT_EQ(s.rest, text);
                     // Read where it stays: the block reserved, never copied to another.
-                    if (intoRoom)
+                    if (intoRoom) {
                         EXPECT_EQ(s.rest.constData(), s.room);
+                    }
                 }
                 const auto rest = PropertyList::fromText(s.rest);
                 ASSERT_TRUE(rest.has_value());
