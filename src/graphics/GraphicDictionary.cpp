@@ -306,6 +306,12 @@ void GraphicDictionaryWriter::setAttributedString(const QString& key,
     setArchive(key, Archive::archivedDataWithAttributedString(value));
 }
 
+void GraphicDictionaryWriter::setArchivedAttributedString(const QString& key,
+                                                          const QByteArray& archive)
+{
+    setArchive(key, archive);
+}
+
 void GraphicDictionaryWriter::setArchivedArray(const QString& key, const QVariantList& value)
 {
     setArchive(key, Archive::archivedDataWithArray(value));

@@ -76,6 +76,8 @@ public:
     // cannot hold, or for an invalid colour.
     void setColor(const QString& key, const QColor& value);
     void setAttributedString(const QString& key, const platform::AttributedString& value);
+    // Attributed text archived earlier (platform::Archive's form), written as it is.
+    void setArchivedAttributedString(const QString& key, const QByteArray& archive);
     void setArchivedArray(const QString& key, const QVariantList& value);
     void setBezierPath(const QString& key, const platform::BezierPath& value);
     void setGradientGeometry(const QString& prefix, double angle, double center, double centerSize);

@@ -3,6 +3,7 @@
 #include "graphics/LBTextArea.h"
 
 #include "graphics/GraphicDictionary.h"
+#include "platform/core/Archive.h"
 
 using platform::AttributedString;
 
@@ -39,12 +40,24 @@ std::optional<LBTextArea::EntryArray> entryArray(const GraphicDictionaryReader& 
 
 } // namespace
 
+QByteArray LBTextArea::textArchive() const
+{
+    if (!_textArchive.isEmpty())
+        return _textArchive;
+    QByteArray archive =
+        platform::Archive::archivedDataWithAttributedString(_contents->attributedString());
+    // Only a text whose every edit is heard of can be known to be unchanged later.
+    if (_contentsObserved)
+        _textArchive = archive;
+    return archive;
+}
+
 void LBTextArea::writePropertyList(GraphicDictionaryWriter& w) const
 {
     LBGraphic::writePropertyList(w);
     // An empty text is written too: a shape holding one still carries text.
     if (_contents)
-        w.setAttributedString(QStringLiteral("Text"), _contents->attributedString());
+        w.setArchivedAttributedString(QStringLiteral("Text"), textArchive());
     w.setInteger(QStringLiteral("TextResizeMask"), qint64(_textResizeMask));
     w.setInteger(QStringLiteral("HorizontalAlignment"), _horizontalAlignment);
     w.setInteger(QStringLiteral("VerticalAlignment"), _verticalAlignment);

@@ -169,7 +169,9 @@ void LBTextArea::setContents(std::nullptr_t)
             box.setContents(nullptr);
     });
     _contentsObservation.reset();
+    _contentsObserved = false;
     _contents.reset();
+    _textArchive.clear();
     didChange();
 }
 
@@ -203,7 +205,9 @@ void LBTextArea::setContents(const AttributedString& text)
 void LBTextArea::setContentsForDrawing(const AttributedString& text)
 {
     _contentsObservation.reset();
+    _contentsObserved = false;
     _contents = std::make_shared<TextStorage>(text);
+    _textArchive.clear();
     clearCachedImage();
 }
 
@@ -217,6 +221,8 @@ void LBTextArea::prepareContentsReplacement()
         _contents = std::make_shared<TextStorage>();
         _contentsObservation = _contents->observeEditing(
             [this](TextStorage&, const TextStorage::Edit&) { contentsChanged(); });
+        _contentsObserved = true;
+        _textArchive.clear();
     }
     registerUndo([undoValue](LBGraphic& g) { static_cast<LBTextArea&>(g).setContents(undoValue); });
 }
@@ -233,6 +239,7 @@ QVariant LBTextArea::coerceValueForContents(const QVariant& value)
 
 void LBTextArea::contentsChanged()
 {
+    _textArchive.clear();
     didChange();
     if (!_autoResizeTextBox)
         return;

@@ -23,6 +23,7 @@
 #include "platform/text/TextStorage.h"
 #include "platform/ui/TextViewDelegate.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
@@ -366,7 +367,8 @@ protected:
     bool hasText() const { return _contents && _contents->length() > 0; }
     // Makes the storage when there is none and records the text as it is for undo.
     void prepareContentsReplacement();
-    // The text's edits: redraw, and with automatic sizing on, (re)start the resize timer.
+    // The text's edits: drop the kept archive, redraw, and with automatic sizing on,
+    // (re)start the resize timer.
     void contentsChanged();
     // Where straight text is drawn from (block alignment applied) and the height used for
     // vertical alignment; the layout must be attached with the drawing's container.
@@ -394,9 +396,19 @@ protected:
     void applyAlphaToText(double alpha);
     // Copies this box's own fields onto a copy made by the base class.
     void copyTextAreaFields(LBTextArea& copy) const;
+    // The text (there must be one) as archived for the property list.
+    QByteArray textArchive() const;
 
     TextStoragePtr _contents;
     platform::TextStorage::Observation _contentsObservation;
+    // Whether _contentsObservation hears the edits of _contents (a drawn copy's text is
+    // not observed).
+    bool _contentsObserved = false;
+    // The text's archive as last written, kept while the text is as it was then: archiving
+    // attributed text is most of writing a box, and a save writes every box though few
+    // changed since the last. Any edit of the text (heard through the observation) or a
+    // storage replaced drops it; empty when there is none.
+    mutable QByteArray _textArchive;
     // Not owned; set while the box is edited in place, cleared if the canvas deletes it.
     QPointer<platform::TextView> _editor;
     quint64 _textResizeMask = 0;

@@ -1,19 +1,26 @@
 // The text box: replacing its text with undo, measuring, automatic sizing, alignment,
-// colours, scaling of fonts and kerning, glyph outlines and copying.
+// colours, scaling of fonts and kerning, glyph outlines, copying, and its written text
+// following every edit.
 
 #include "TextAreaTestSupport.h"
 
 #include "graphics/GraphicClasses.h"
+#include "graphics/GraphicDictionary.h"
 
+#include "platform/core/Archive.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/TextView.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QPainterPath>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -616,4 +623,110 @@ TEST(LBTextArea, FittingSettingsAndMultipliers)
     f.document.step([&] { box.setTextBlockHorizontalAlignment(1); });
     f.document.undo();
     EXPECT_EQ(box.textBlockHorizontalAlignment(), 0);
+}
+
+// A box keeps its text's archive from one writing to the next while the text is unchanged.
+// Each kind of edit comes after the text was written once: the next writing must hold the
+// edited text's own archive, never the one kept from before, and then keep that.
+TEST(LBTextArea, TheWrittenTextFollowsEveryKindOfEdit)
+{
+    using Step = std::function<void(TextAreaFixture&, platform::TextView&)>;
+    const auto nothing = [](TextAreaFixture&, platform::TextView&) {};
+    struct Row
+    {
+        const char* name;
+        Step setUp; // before the first writing
+        Step edit;
+    };
+    const QFont bold = [] {
+        QFont font = testFont();
+        font.setBold(true);
+        return font;
+    }();
+    const Row rows[] = {
+        {"typing", nothing,
+         [](TextAreaFixture&, platform::TextView& editor) {
+             editor.setSelectedRange(Range(5, 0));
+             editor.insertText(QStringLiteral(" there"));
+         }},
+        {"pasting", nothing,
+         [](TextAreaFixture&, platform::TextView& editor) {
+             platform::Pasteboard& pasteboard = platform::Pasteboard::generalPasteboard();
+             pasteboard.declareTypes({platform::RTFDPboardType, platform::StringPboardType});
+             pasteboard.setAttributedString(testText(QStringLiteral("pasted ")));
+             editor.setSelectedRange(Range(0, 0));
+             editor.paste();
+         }},
+        {"font of a run", nothing,
+         [bold](TextAreaFixture& f, platform::TextView&) {
+             f.document.step([&] {
+                 f.box->contents()->addAttribute(platform::FontAttributeName, bold, Range(0, 5));
+             });
+         }},
+        {"colour with the opacity", nothing,
+         [](TextAreaFixture& f, platform::TextView&) {
+             f.document.step([&] { f.box->setGraphicAlpha(0.5); });
+         }},
+        {"font sizes scaled", nothing,
+         [](TextAreaFixture& f, platform::TextView&) {
+             f.document.step([&] { f.box->scaleOtherSettingsByFactor(2.0); });
+         }},
+        {"undo",
+         [](TextAreaFixture& f, platform::TextView&) {
+             f.document.step([&] { f.box->setContents(testText(QStringLiteral("Replaced"))); });
+         },
+         [](TextAreaFixture& f, platform::TextView&) { f.document.undo(); }},
+        {"redo",
+         [](TextAreaFixture& f, platform::TextView&) {
+             f.document.step([&] { f.box->setContents(testText(QStringLiteral("Replaced"))); });
+             f.document.undo();
+         },
+         [](TextAreaFixture& f, platform::TextView&) { f.document.redo(); }},
+        {"merged text for drawing", nothing,
+         [](TextAreaFixture& f, platform::TextView&) {
+             f.box->setContentsForDrawing(testText(QStringLiteral("Ann Smith")));
+         }},
+        // A drawn copy's text is not observed: it is fitted to its box without a word.
+        {"merged text fitted",
+         [](TextAreaFixture& f, platform::TextView&) {
+             f.box->setContentsForDrawing(testText(QStringLiteral("Ann Smith")));
+         },
+         [](TextAreaFixture& f, platform::TextView&) {
+             LBTextArea::adjustFontSizeInString(*f.box->contents(), 0.5);
+         }},
+        {"text dropped", nothing,
+         [](TextAreaFixture& f, platform::TextView&) {
+             f.document.step([&] { f.box->setContents(nullptr); });
+         }},
+    };
+    const auto written = [](const LBTextArea& box) {
+        GraphicDictionaryWriter writer;
+        box.writePropertyList(writer);
+        return writer.dictionary().value(QStringLiteral("Text")).toByteArray();
+    };
+    const auto archiveOf = [](const LBTextArea& box) {
+        return box.contents() ? platform::Archive::archivedDataWithAttributedString(
+                   box.contents()->attributedString())
+                              : QByteArray();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TextAreaFixture f;
+        f.setText(testText(QStringLiteral("Hello world")));
+        // An editor on the box's text, as editing in place attaches one.
+        platform::TextView editor(QRectF(0, 0, 300, 100));
+        f.box->contents()->addLayoutManager(editor.layoutManager());
+        editor.setDelegate(f.box.get());
+        row.setUp(f, editor);
+        const QByteArray before = written(*f.box);
+        ASSERT_EQ(before, archiveOf(*f.box));
+        ASSERT_EQ(written(*f.box), before); // kept
+
+        row.edit(f, editor);
+        ASSERT_NE(archiveOf(*f.box), before) << "the edit changed nothing";
+        EXPECT_EQ(written(*f.box), archiveOf(*f.box));
+        EXPECT_EQ(written(*f.box), archiveOf(*f.box));
+        if (f.box->contents())
+            f.box->contents()->removeLayoutManager(editor.layoutManager());
+    }
 }
