@@ -158,6 +158,28 @@ TEST(PropertyListText, WriterForms)
         EXPECT_EQ(PropertyList::toText(c.value), QByteArray(c.text)) << c.text;
 }
 
+// Data of every length around the writer's blocks of sixteen bytes, and every byte value:
+// two lower-case digits a byte, a space after every fourth byte but the last, and read back.
+TEST(PropertyListText, DataOfEveryByteAndLengthIsWrittenInGroupsOfFour)
+{
+    QByteArray bytes(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        bytes[b] = char((b * 167 + 13) % 256); // every value once, in a mixed order
+    bytes = bytes.repeated(8);
+    for (const qsizetype length : {1, 4, 5, 15, 16, 17, 20, 21, 32, 33, 47, 48, 49, 256, 2000}) {
+        const QByteArray data = bytes.left(length);
+        QByteArray expected = "<";
+        for (qsizetype i = 0; i < length; i += 4) {
+            if (i > 0)
+                expected += ' ';
+            expected += data.mid(i, 4).toHex();
+        }
+        expected += '>';
+        EXPECT_EQ(PropertyList::toText(data), expected) << length;
+        EXPECT_EQ(PropertyList::fromText(expected), std::optional<QVariant>(data)) << length;
+    }
+}
+
 TEST(PropertyListText, BuilderWritesWhatTheTreeWrites)
 {
     const QVariant values[] = {

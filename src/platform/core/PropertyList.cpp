@@ -30,6 +30,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -1171,6 +1175,34 @@ private:
         *o++ = '<';
         const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
         qsizetype i = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while more follow them: every one of their four groups
+        // takes the space after it. The digits of all sixteen are made at once, from their
+        // nibbles, rather than looked up a byte at a time; archives are most of a design's
+        // text, and their digits were the writer's largest part.
+        const __m128i nibble = _mm_set1_epi8(0x0f);
+        const __m128i nine = _mm_set1_epi8(9);
+        const __m128i zero = _mm_set1_epi8('0');
+        const __m128i toLetter = _mm_set1_epi8('a' - '0' - 10);
+        const auto digits = [&](__m128i n) {
+            const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(n, nine), toLetter);
+            return _mm_add_epi8(_mm_add_epi8(n, zero), letters);
+        };
+        for (; n - i > 16; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(block, 4), nibble));
+            const __m128i low = digits(_mm_and_si128(block, nibble));
+            const __m128i first = _mm_unpacklo_epi8(high, low);  // the digits of bytes 0-7
+            const __m128i second = _mm_unpackhi_epi8(high, low); // of bytes 8-15
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), first);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 9), _mm_unpackhi_epi64(first, first));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 18), second);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 27),
+                             _mm_unpackhi_epi64(second, second));
+            o[8] = o[17] = o[26] = o[35] = ' ';
+            o += 36;
+        }
+#endif
         // Whole groups of four bytes: eight digits and the space after them.
         for (; n - i > 4; i += 4) {
             for (int k = 0; k < 4; ++k)
