@@ -159,7 +159,8 @@ TEST(PropertyListText, WriterForms)
 }
 
 // Data of every length around the writer's blocks of sixteen bytes, and every byte value:
-// two lower-case digits a byte, a space after every fourth byte but the last, and read back.
+// two lower-case digits a byte, a space after every fourth byte but the last. Read back,
+// short blocks and long ones (which the reader does not share) come out as they went in.
 TEST(PropertyListText, DataOfEveryByteAndLengthIsWrittenInGroupsOfFour)
 {
     QByteArray bytes(256, Qt::Uninitialized);
@@ -178,6 +179,10 @@ TEST(PropertyListText, DataOfEveryByteAndLengthIsWrittenInGroupsOfFour)
         EXPECT_EQ(PropertyList::toText(data), expected) << length;
         EXPECT_EQ(PropertyList::fromText(expected), std::optional<QVariant>(data)) << length;
     }
+    const QVariantList blocks{bytes.left(1000), bytes.mid(1, 1000), bytes.left(300),
+                              bytes.left(1000), bytes.left(300)};
+    EXPECT_EQ(PropertyList::fromText(PropertyList::toText(blocks)),
+              std::optional<QVariant>(blocks));
 }
 
 TEST(PropertyListText, BuilderWritesWhatTheTreeWrites)

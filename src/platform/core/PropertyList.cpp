@@ -667,7 +667,11 @@ private:
             return fail(open, QStringLiteral("unterminated data block"));
         const char* close = static_cast<const char*>(found);
         out = Scalar();
-        if ((out.data = _data.find(_p, close))) {
+        // Short blocks (colours and the like, stored alike by many graphics) are looked up
+        // among those read before and share one value; a long one (a text's archive) is
+        // seldom met twice, and hashing all of it cost more than decoding it.
+        const bool shared = close - _p <= SharedDataLength;
+        if (shared && (out.data = _data.find(_p, close))) {
             _p = close + 1;
             return true;
         }
@@ -690,7 +694,12 @@ private:
         if (pending >= 0)
             return fail(close, QStringLiteral("odd number of hex digits in a data block"));
         data.truncate(o - data.data());
-        out.data = &_data.store(_p, close, std::move(data));
+        if (shared) {
+            out.data = &_data.store(_p, close, std::move(data));
+        } else {
+            _unsharedData = std::move(data);
+            out.data = &_unsharedData;
+        }
         _p = close + 1;
         return true;
     }
@@ -876,6 +885,11 @@ private:
     // within the brackets.
     SpellingTable<QString> _strings{_begin, size_t(_end - _begin)};
     SpellingTable<QByteArray> _data{_begin, size_t(_end - _begin)};
+    // The text of the longest data block shared through _data (a colour's archive takes
+    // some 800 digits).
+    static constexpr qsizetype SharedDataLength = 2048;
+    // The last long data block read, until its value is taken.
+    QByteArray _unsharedData;
 };
 
 // ---------------------------------------------------------------------------------------
