@@ -1123,7 +1123,7 @@ private:
     std::optional<QTextBoundaryFinder> _clusters; // made when first needed
     // The reading of the last map asked for (see readingOf()).
     std::shared_ptr<Reading> _reading;
-    static constexpr std::size_t MaximumSparePlainGlyphs = 1 << 14;
+    static constexpr std::size_t MaximumSparePlainGlyphs = 1 << 17;
     static std::vector<PlainGlyph>& sparePlainGlyphs()
     {
         thread_local std::vector<PlainGlyph> spare;
@@ -1145,10 +1145,12 @@ private:
 class SpareGlyphTables
 {
 public:
-    // The tables' memory is kept for as many layouts as a text keeps, each up to this many
-    // glyphs.
+    // The tables' memory is kept for as many layouts as a text keeps, with room for this
+    // many glyphs in all: a long text edited or drawn again (a pasted record of 100,000
+    // letters) finds its tables, whose memory fresh from the system cost it as much as
+    // laying it out.
     static constexpr qsizetype Count = TextLayoutCache::Capacity;
-    static constexpr qsizetype MaximumGlyphs = 1 << 14;
+    static constexpr qsizetype MaximumGlyphs = 1 << 17;
 
     // Null once the thread's tables are gone (layouts freed while the thread ends).
     static SpareGlyphTables* ofThisThread()
@@ -1192,8 +1194,14 @@ private:
         if (table.capacity() < 1024 || table.capacity() > MaximumGlyphs || !table.isDetached())
             return;
         table.clear(); // keeps the memory
-        if (kept.size() >= Count)
+        qsizetype room = MaximumGlyphs - table.capacity();
+        for (const QList<T>& other : std::as_const(kept))
+            room -= other.capacity();
+        // The least recently kept go first.
+        while (!kept.isEmpty() && (kept.size() >= Count || room < 0)) {
+            room += kept.constFirst().capacity();
             kept.removeFirst();
+        }
         kept.append(std::move(table));
     }
 
