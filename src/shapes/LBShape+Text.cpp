@@ -27,8 +27,10 @@ std::optional<BezierPath> LBShape::bezierPath() const
     // glyphs' inked height above the baseline (or their whole inked height, if more). The
     // bounds themselves never move: the inset rectangle, kept at least a point wide and high
     // as bounds are, would not grow back to them when clamped.
-    const QRectF ink = text.boundingRectWithSize(QSizeF(), AttributedString::UsesDeviceMetrics);
-    const QRectF line = text.boundingRectWithSize(QSizeF(), 0);
+    const QList<QRectF> measured =
+        text.boundingRectsWithSize(QSizeF(), {AttributedString::UsesDeviceMetrics, 0});
+    const QRectF& ink = measured.at(0);
+    const QRectF& line = measured.at(1);
     const double height = std::max(ink.height(), line.bottom() - ink.top());
     QRectF inset = insetBounds(bounds(), height);
     inset.setWidth(std::max(inset.width(), 1.0));

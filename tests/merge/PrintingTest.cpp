@@ -12,6 +12,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
 #include "platform/text/AttributedString.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/Printers.h"
@@ -152,6 +154,86 @@ TEST_F(PrintingTest, EachSheetPrintsItsOwnRecordsAndTheNextJobTheBoxsNewText)
     ASSERT_EQ(second.size(), 2);
     EXPECT_EQ(second.at(0), cellsOf(QStringLiteral("Goodbye"), 0, 5));
     EXPECT_EQ(second.at(1), cellsOf(QStringLiteral("Goodbye"), 6, 7));
+}
+
+// Text laid out with the typesetter's shortcuts prints exactly as text laid out the long
+// way: the same words, each with its box and its characters' boxes, from boxes of lines that
+// fit, wrap, align, change font and run on without a break.
+TEST_F(PrintingTest, TextPrintsExactlyAsTextLaidOutTheLongWay)
+{
+    setSheet(1, 1, 560, 740);
+    services->records = 1;
+    using Alignment = platform::ParagraphStyle::Alignment;
+    const QFont sans(QStringLiteral("DejaVu Sans"), 9);
+    const auto text = [&](const QString& string, Alignment alignment = Alignment::Left) {
+        platform::ParagraphStyle style;
+        style.alignment = alignment;
+        return platform::AttributedString(
+            string, {{platform::FontAttributeName, sans},
+                     {platform::ParagraphStyleAttributeName, QVariant::fromValue(style)}});
+    };
+    const QString wrapping =
+        QStringLiteral("Words that wrap over the lines of their box, and more");
+    const QString code = QStringLiteral("ABC123xyz").repeated(40);
+    const QString tight = QStringLiteral("A line just too wide");
+    platform::AttributedString mixed = text(QStringLiteral("Mixed ") + code.left(150));
+    mixed.appendAttributedString(platform::AttributedString(
+        code.left(90), {{platform::FontAttributeName, QFont(QStringLiteral("DejaVu Serif"), 20)}}));
+    struct Case
+    {
+        platform::AttributedString text;
+        double width;
+    };
+    const Case cases[] = {
+        {text(QStringLiteral("A line that fits")), 200},
+        {text(tight), text(tight).size().width() + 9},
+        {text(QStringLiteral("First paragraph\nSecond one\n\nFourth")), 200},
+        {text(QStringLiteral("Name\tTab\tStop")), 200},
+        {text(wrapping, Alignment::Right), 120},
+        {text(wrapping, Alignment::Center), 120},
+        {text(wrapping, Alignment::Justified), 120},
+        {mixed, 110},
+        {text(code), 100},
+    };
+    QString all;
+    document->undoManager()->disableUndoRegistration();
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        auto box = std::make_shared<LBTextArea>();
+        box->setBoundsNoOtherChanges(
+            QRectF(10 + (i % 2) * 260, 10 + (i / 2) * 140, cases[i].width, 130));
+        box->setContents(cases[i].text);
+        document->insertGraphic(box, 0, 1);
+        all += cases[i].text.string() + QLatin1Char('\n');
+    }
+    document->undoManager()->enableUndoRegistration();
+
+    // The page's words of the boxes, each with its box and its characters' boxes.
+    const auto printed = [&](const QString& name) {
+        QList<std::pair<QString, QList<double>>> words;
+        EXPECT_EQ(document->runPrintJob(pdfJob(name), false),
+                  platform::PrintOperation::Result::Printed);
+        const auto pdf = readPdf(name);
+        if (!pdf || pdf->numPages() < 1) {
+            ADD_FAILURE() << "no page in " << name.toStdString();
+            return words;
+        }
+        for (const auto& word : pdf->page(0)->textList()) {
+            if (!all.contains(word->text()))
+                continue;
+            QList<double> boxes;
+            for (int c = 0; c <= word->text().size(); ++c) {
+                const QRectF r = c == 0 ? word->boundingBox() : word->charBoundingBox(c - 1);
+                boxes << r.x() << r.y() << r.width() << r.height();
+            }
+            words.append({word->text(), boxes});
+        }
+        return words;
+    };
+    platform::LayoutManager::setTakesShortcuts(false);
+    const auto longWay = printed(QStringLiteral("long.pdf"));
+    platform::LayoutManager::setTakesShortcuts(true);
+    ASSERT_GE(longWay.size(), 30);
+    EXPECT_TRUE(printed(QStringLiteral("shortcuts.pdf")) == longWay);
 }
 
 TEST_F(PrintingTest, TheCalibrationPageMovesByThePrintersOffset)

@@ -268,6 +268,19 @@ TEST(AttributedString, SizeAndBoundingRect)
     EXPECT_NEAR(wrapped.height(), 3 * TestLineHeight, 0.1);
     EXPECT_LE(wrapped.width(), 40);
     EXPECT_EQ(AttributedString().size(), QSizeF(0, 0));
+
+    // Measured for several options at once, each rectangle is the one measured alone.
+    const QList<int> options{
+        AttributedString::UsesDeviceMetrics, 0, AttributedString::UsesLineFragmentOrigin,
+        AttributedString::UsesLineFragmentOrigin | AttributedString::UsesDeviceMetrics};
+    for (const QSizeF& limits : {QSizeF(), QSizeF(40, 0), QSizeF(40, 20)}) {
+        QList<QRectF> alone;
+        for (const int each : options)
+            alone.append(twoLines.boundingRectWithSize(limits, each));
+        EXPECT_EQ(twoLines.boundingRectsWithSize(limits, options), alone);
+    }
+    EXPECT_EQ(AttributedString().boundingRectsWithSize(QSizeF(), {0, 0}),
+              (QList<QRectF>{QRectF(), QRectF()}));
 }
 
 TEST(AttributedString, DrawsAtAPoint)

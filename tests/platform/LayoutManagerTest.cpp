@@ -930,3 +930,99 @@ TEST_F(LayoutManagerTest, OddAttributeValuesDoNotBreakLayout)
     EXPECT_TRUE(std::isfinite(used.width()) && std::isfinite(used.height()));
     draw(Range(0, 11), QPointF());
 }
+
+// Where the typesetter takes a shortcut, the layout is exactly the one laid out the long
+// way: every glyph, font, place, line and used rect, compared number for number.
+TEST_F(LayoutManagerTest, ShortcutsLayTextOutExactlyAsTheLongWay)
+{
+    struct Answers
+    {
+        QList<quint32> glyphs;
+        QList<QString> fonts;
+        QList<qsizetype> characters;
+        QList<qsizetype> glyphOfCharacter;
+        QList<double> numbers; // locations, fragments and used rects, coordinate by coordinate
+        QList<bool> shown;
+        bool operator==(const Answers&) const = default;
+    };
+    const auto add = [](QList<double>& numbers, const QRectF& r) {
+        numbers << r.x() << r.y() << r.width() << r.height();
+    };
+    const auto answers = [&] {
+        Answers a;
+        for (qsizetype g = 0; g < manager.numberOfGlyphs(); ++g) {
+            a.glyphs.append(manager.glyphAtIndex(g));
+            const QRawFont font = manager.fontForGlyphAtIndex(g);
+            a.fonts.append(font.isValid() ? font.familyName() + QString::number(font.pixelSize())
+                                          : QString());
+            a.characters.append(manager.characterIndexForGlyphAtIndex(g));
+            const QPointF at = manager.locationForGlyphAtIndex(g);
+            a.numbers << at.x() << at.y();
+            add(a.numbers, manager.lineFragmentRectForGlyphAtIndex(g));
+            add(a.numbers, manager.lineFragmentUsedRectForGlyphAtIndex(g));
+            a.shown.append(!manager.notShownAttributeForGlyphAtIndex(g));
+        }
+        for (qsizetype c = 0; c < storage.length(); ++c)
+            a.glyphOfCharacter.append(manager.glyphIndexForCharacterAtIndex(c));
+        a.glyphOfCharacter.append(manager.glyphRangeForTextContainer(container).length);
+        add(a.numbers, manager.usedRectForTextContainer(container));
+        add(a.numbers, manager.extraLineFragmentRect());
+        return a;
+    };
+    const auto text = [](const QString& string, qreal size = 12, const QVariantMap& more = {}) {
+        QVariantMap attributes{{FontAttributeName, testFont(size)}};
+        attributes.insert(more);
+        return AttributedString(string, attributes);
+    };
+    const auto joined = [](AttributedString first, const AttributedString& second) {
+        first.appendAttributedString(second);
+        return first;
+    };
+    const auto aligned = [](ParagraphStyle::Alignment alignment) {
+        return QVariantMap{{ParagraphStyleAttributeName, style([alignment](ParagraphStyle& s) {
+                                s.alignment = alignment;
+                                s.firstLineHeadIndent = 7;
+                                s.headIndent = 3;
+                            })}};
+    };
+    const QVariantMap spaced{{KernAttributeName, 1.5}};
+    const QString run(2000, QLatin1Char('m'));
+    const QString code = QStringLiteral("ABC123xyz").repeated(200);
+    struct Case
+    {
+        const char* name;
+        QSizeF box;
+        AttributedString text;
+    };
+    const Case cases[] = {
+        {"a run of one letter, below the box too", QSizeF(100, 60), text(run)},
+        {"a run of letters and digits in a tall box", QSizeF(90, 2000), text(code)},
+        {"words before and after a run", QSizeF(120, 2000),
+         text("Name and " + code + " then more words after it")},
+        {"a run with breaks in it now and then", QSizeF(120, 2000),
+         text(QString(code).replace(QStringLiteral("xyz"), QStringLiteral("x-y z")))},
+        {"a run of two fonts", QSizeF(110, 2000),
+         joined(text(code.left(700)), text(code.left(900), 17))},
+        {"a run with letter spacing", QSizeF(130, 2000), text(code, 12, spaced)},
+        {"a right-aligned run", QSizeF(120, 2000),
+         text(code, 12, aligned(ParagraphStyle::Alignment::Right))},
+        {"a centred run", QSizeF(120, 2000),
+         text(code, 12, aligned(ParagraphStyle::Alignment::Center))},
+        {"a justified run", QSizeF(120, 2000),
+         text("A " + code, 12, aligned(ParagraphStyle::Alignment::Justified))},
+        {"runs in several paragraphs, with tabs", QSizeF(100, 2000),
+         text("Top\t" + code + "\n\n" + run.left(500) + "\tend\n" + code.left(300))},
+        {"a box narrower than a letter", QSizeF(14, 3000), text(code.left(300))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container->setContainerSize(c.box);
+        LayoutManager::setTakesShortcuts(false);
+        storage.setAttributedString(c.text);
+        const Answers longWay = answers();
+        LayoutManager::setTakesShortcuts(true);
+        storage.setAttributedString(c.text);
+        ASSERT_GT(lineCount(), 2);
+        EXPECT_TRUE(answers() == longWay);
+    }
+}

@@ -15,6 +15,7 @@
 #include <QSizeF>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -26,7 +27,8 @@ constexpr qreal Unlimited = 10000000;
 class StandaloneLayout
 {
 public:
-    StandaloneLayout(const AttributedString& string, const QSizeF& size) : _storage(string)
+    StandaloneLayout(const AttributedString& string, const QSizeF& size)
+        : _storage(string), _limits(size)
     {
         auto container = std::make_unique<TextContainer>(size);
         container->setLineFragmentPadding(0);
@@ -40,9 +42,11 @@ public:
     const TextContainer* container() const { return _container; }
     Range glyphs() const { return _layoutManager.glyphRangeForTextContainer(_container); }
     QRectF usedRect() const { return _layoutManager.usedRectForTextContainer(_container); }
+    QSizeF limits() const { return _limits; }
 
 private:
     TextStorage _storage;
+    QSizeF _limits;
     LayoutManager _layoutManager;
     const TextContainer* _container = nullptr;
 };
@@ -87,19 +91,25 @@ AttributedString AttributedString::truncateWithEllipsisToWidth(qreal width) cons
     return shortened(low);
 }
 
-QRectF AttributedString::boundingRectWithSize(const QSizeF& size, int options) const
+namespace {
+
+// The limits of a layout for boundingRectWithSize.
+QSizeF boundingLimits(const QSizeF& size, int options)
 {
-    if (isEmpty())
-        return QRectF();
-    const bool fromLineOrigin = options & UsesLineFragmentOrigin;
+    const bool fromLineOrigin = options & AttributedString::UsesLineFragmentOrigin;
+    return QSizeF(fromLineOrigin && size.width() > 0 ? size.width() : Unlimited,
+                  fromLineOrigin && size.height() > 0 ? size.height() : Unlimited);
+}
+
+// boundingRectWithSize of the text laid out in its limits.
+QRectF boundingRect(StandaloneLayout& layout, const QSizeF& size, int options)
+{
+    const bool fromLineOrigin = options & AttributedString::UsesLineFragmentOrigin;
     const bool limitedWidth = fromLineOrigin && size.width() > 0;
-    const QSizeF limits(limitedWidth ? size.width() : Unlimited,
-                        fromLineOrigin && size.height() > 0 ? size.height() : Unlimited);
-    StandaloneLayout layout(*this, limits);
     LayoutManager& manager = layout.layoutManager();
 
     QRectF rect;
-    if (options & UsesDeviceMetrics) {
+    if (options & AttributedString::UsesDeviceMetrics) {
         const Range glyphs = layout.glyphs();
         for (qsizetype g = glyphs.location; g < glyphs.end(); ++g) {
             const QRectF ink = manager.outlineForGlyphAtIndex(g).boundingRect();
@@ -121,6 +131,35 @@ QRectF AttributedString::boundingRectWithSize(const QSizeF& size, int options) c
         rect.translate(0, -(firstLine.top() + manager.locationForGlyphAtIndex(0).y()));
     }
     return rect;
+}
+
+} // namespace
+
+QRectF AttributedString::boundingRectWithSize(const QSizeF& size, int options) const
+{
+    if (isEmpty())
+        return QRectF();
+    StandaloneLayout layout(*this, boundingLimits(size, options));
+    return boundingRect(layout, size, options);
+}
+
+QList<QRectF> AttributedString::boundingRectsWithSize(const QSizeF& size,
+                                                      const QList<int>& options) const
+{
+    QList<QRectF> rects;
+    std::optional<StandaloneLayout> layout;
+    for (const int each : options) {
+        if (isEmpty()) {
+            rects.append(QRectF());
+            continue;
+        }
+        // Laid out again only for other limits.
+        const QSizeF limits = boundingLimits(size, each);
+        if (!layout || layout->limits() != limits)
+            layout.emplace(*this, limits);
+        rects.append(boundingRect(*layout, size, each));
+    }
+    return rects;
 }
 
 void AttributedString::drawAtPoint(const QPointF& point, QPainter& painter) const

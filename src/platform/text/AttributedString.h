@@ -137,6 +137,9 @@ public:
     AttributedString truncateWithEllipsisToWidth(qreal width) const;
     // The bounds of the text laid out within size (a zero width or height means no limit).
     QRectF boundingRectWithSize(const QSizeF& size, int options) const;
+    // boundingRectWithSize for each of the options in turn, the text laid out once for all
+    // that lay it out alike.
+    QList<QRectF> boundingRectsWithSize(const QSizeF& size, const QList<int>& options) const;
     // Draws the text with the top left corner of its first line at point.
     void drawAtPoint(const QPointF& point, QPainter& painter) const;
 

@@ -35,6 +35,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -122,6 +123,9 @@ qreal baselineOffset(const QVariantMap& attributes)
     return LayoutManager::Layout::number(attributes, BaselineOffsetAttributeName,
                                          LayoutManager::Layout::MaximumPointSize);
 }
+
+// Whether the typesetter takes its shortcuts (see LayoutManager::setTakesShortcuts).
+std::atomic<bool> takesShortcuts = true;
 
 // Lays out one paragraph (or the empty line after a final break) and appends its lines
 // and glyphs to the layout.
@@ -320,6 +324,14 @@ private:
             const qreal trailingEdge =
                 _style.tailIndent > 0 ? _style.tailIndent : available + _style.tailIndent;
             const qreal width = std::clamp(trailingEdge - head, qreal(0), MaximumLineWidth);
+            // A line inside a word wider than the line breaks between two of its letters
+            // either way; told so, QTextLayout does not measure the rest of the word first.
+            // (The first line reads the paragraph's glyphs that tell.)
+            const bool inWord = wraps && line.lineNumber() > 0
+                                && _option.wrapMode() != QTextOption::WrapAnywhere
+                                && startsWordWiderThan(line.textStart(), width);
+            if (inWord)
+                textLayout.setTextOption(breakingAnywhere());
             line.setLineWidth(width);
             // A paragraph of more than one line is read on one line first.
             if (line.lineNumber() == 0) {
@@ -334,6 +346,8 @@ private:
                              width};
             if (byAdvances && wraps && line.textStart() + line.textLength() < _content.size())
                 entry.origin -= fitByAdvances(line, width, entry.widened);
+            if (inWord)
+                textLayout.setTextOption(_option);
             line.setPosition(QPointF(0, 0));
             placed.append(entry);
             if (_hasContainer) {
@@ -346,6 +360,41 @@ private:
         }
         textLayout.endLayout();
         return placed;
+    }
+
+    // Whether the text from character c of a plain paragraph (see readParagraphGlyphs) up
+    // to its first break opportunity is wider than a line of the width can be made to take
+    // (fitByAdvances widens it by up to the largest point size). Nothing breaks between
+    // two Latin letters or digits: the text from c is surely one word past a point beyond
+    // that width when all its characters up to that point are. The characters are read
+    // only as far as the width reaches, so that a long run costs each line its own length.
+    // Only where the rest of the paragraph is in one font: QTextLayout gives a line the
+    // height of every font of the word it measured, beyond the line's end too.
+    bool startsWordWiderThan(int c, qreal width) const
+    {
+        if (!takesShortcuts || _plain.empty() || c >= _plainEnd || c < _oneFontFrom)
+            return false;
+        const qreal limit = _plain[std::size_t(c)].x + width + std::max(_largestSize, qreal(1)) + 1;
+        for (int k = c; k < _plainEnd; ++k) {
+            if (!isLatinLetterOrDigit(_content.at(k)))
+                return false;
+            if (_plain[std::size_t(k)].x > limit)
+                return true;
+        }
+        return false;
+    }
+
+    // The paragraph's text option, breaking lines at any character.
+    QTextOption breakingAnywhere() const
+    {
+        QTextOption option = _option;
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        return option;
+    }
+
+    static bool isLatinLetterOrDigit(QChar c)
+    {
+        return c.unicode() < 0x250 && c.isLetterOrNumber();
     }
 
     // Lets the line take all the text whose advances fit width, giving Qt the least width
@@ -449,9 +498,7 @@ private:
                 return left <= right ? right - left : qreal(0);
             };
             // A line that broke inside a word could have taken the next cluster, which fits.
-            const auto isLetterOrDigit = [](QChar c) {
-                return c.unicode() < 0x250 && c.isLetterOrNumber();
-            };
+            const auto isLetterOrDigit = isLatinLetterOrDigit;
             if (_option.wrapMode() == QTextOption::WrapAnywhere
                 || isLetterOrDigit(_content.at(end - 1)))
                 return true;
@@ -770,6 +817,10 @@ private:
         }
         _plain.push_back(PlainGlyph{end, 0, 0, -1});
         _plainEnd = c;
+        _oneFontFrom = c;
+        while (_oneFontFrom > 0
+               && _plain[std::size_t(_oneFontFrom - 1)].font == _plain[std::size_t(c - 1)].font)
+            --_oneFontFrom;
     }
 
     void fail() { _plain.clear(); }
@@ -1072,7 +1123,7 @@ private:
     std::optional<QTextBoundaryFinder> _clusters; // made when first needed
     // The reading of the last map asked for (see readingOf()).
     std::shared_ptr<Reading> _reading;
-    static constexpr std::size_t MaximumSparePlainGlyphs = 1 << 14;
+    static constexpr std::size_t MaximumSparePlainGlyphs = 1 << 17;
     static std::vector<PlainGlyph>& sparePlainGlyphs()
     {
         thread_local std::vector<PlainGlyph> spare;
@@ -1082,7 +1133,8 @@ private:
     // The glyphs of a plain paragraph by character, and one more entry for where its text
     // ends (see readParagraphGlyphs); empty for any other paragraph.
     std::vector<PlainGlyph> _plain;
-    int _plainEnd = 0; // the characters before it have glyphs
+    int _plainEnd = 0;    // the characters before it have glyphs
+    int _oneFontFrom = 0; // the characters from it to _plainEnd have glyphs of one font
 };
 
 // The glyph tables of layouts that were dropped, kept for the next layouts made on the
@@ -1093,10 +1145,12 @@ private:
 class SpareGlyphTables
 {
 public:
-    // The tables' memory is kept for as many layouts as a text keeps, each up to this many
-    // glyphs.
+    // The tables' memory is kept for as many layouts as a text keeps, with room for this
+    // many glyphs in all: a long text edited or drawn again (a pasted record of 100,000
+    // letters) finds its tables, whose memory fresh from the system cost it as much as
+    // laying it out.
     static constexpr qsizetype Count = TextLayoutCache::Capacity;
-    static constexpr qsizetype MaximumGlyphs = 1 << 14;
+    static constexpr qsizetype MaximumGlyphs = 1 << 17;
 
     // Null once the thread's tables are gone (layouts freed while the thread ends).
     static SpareGlyphTables* ofThisThread()
@@ -1140,8 +1194,14 @@ private:
         if (table.capacity() < 1024 || table.capacity() > MaximumGlyphs || !table.isDetached())
             return;
         table.clear(); // keeps the memory
-        if (kept.size() >= Count)
+        qsizetype room = MaximumGlyphs - table.capacity();
+        for (const QList<T>& other : std::as_const(kept))
+            room -= other.capacity();
+        // The least recently kept go first.
+        while (!kept.isEmpty() && (kept.size() >= Count || room < 0)) {
+            room += kept.constFirst().capacity();
             kept.removeFirst();
+        }
         kept.append(std::move(table));
     }
 
@@ -1153,6 +1213,11 @@ private:
 thread_local bool SpareGlyphTables::gone = false;
 
 } // namespace
+
+void LayoutManager::setTakesShortcuts(bool takes)
+{
+    takesShortcuts = takes;
+}
 
 LayoutManager::Layout::~Layout()
 {

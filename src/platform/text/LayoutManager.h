@@ -153,6 +153,12 @@ public:
     void drawGlyphsForGlyphRange(const Range& glyphRange, const QPointF& origin,
                                  QPainter& painter) const;
 
+    // The typesetter takes shortcuts where they lay the text out exactly as the long way
+    // does (a line inside a word wider than the line is broken without measuring the rest
+    // of the word first). Off, every line is laid out the long way: for tests that compare
+    // the two. On by default; any thread.
+    static void setTakesShortcuts(bool takes);
+
     struct Layout; // the laid-out state; defined for the platform library only
 
 private:
