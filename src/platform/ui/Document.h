@@ -40,6 +40,7 @@
 // calls die with it. Main thread only.
 
 #include "platform/core/FileOperations.h"
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/Responder.h"
 
 #include <QList>
@@ -78,7 +79,7 @@ public:
 
 class DocumentReading;
 
-class Document : public QObject, public Responder
+class VELTRIN_PLATFORM_EXPORT Document : public QObject, public Responder
 {
     Q_OBJECT
 public:

@@ -20,6 +20,8 @@
 // Owns the documents added to it (Qt parent); a document removed goes (later) unless it was
 // added without handing it over. Main thread only; one controller for the process.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -59,7 +61,7 @@ public:
     virtual std::unique_ptr<Document> makeDocument(Error* error) = 0;
 };
 
-class DocumentController : public QObject
+class VELTRIN_PLATFORM_EXPORT DocumentController : public QObject
 {
     Q_OBJECT
 public:

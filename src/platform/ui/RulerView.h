@@ -14,6 +14,8 @@
 // The client is the view that owns the ruler's markers and lines for the moment, usually
 // the document view; it is not owned.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -52,7 +54,7 @@ public:
     virtual bool rulerViewShouldRemoveMarker(RulerView* ruler, const RulerMarker& marker) = 0;
 };
 
-class RulerView : public QWidget
+class VELTRIN_PLATFORM_EXPORT RulerView : public QWidget
 {
     Q_OBJECT
 public:
