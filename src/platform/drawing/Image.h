@@ -35,7 +35,7 @@ using ImagePtr = std::shared_ptr<Image>;
 // caption): drawn straight through the painter wherever its image is drawn, so it stays
 // vector in printed and exported output with nothing to read or parse on the way. Shared
 // by the images that draw it, so it never changes once made.
-class ImageDrawing
+class VELTRIN_PLATFORM_EXPORT ImageDrawing
 {
 public:
     virtual ~ImageDrawing() = default;

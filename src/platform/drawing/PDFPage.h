@@ -17,7 +17,7 @@ class QPainter;
 
 namespace platform {
 
-class PDFPage
+class VELTRIN_PLATFORM_EXPORT PDFPage
 {
 public:
     // Why a PDF holds no page to draw.

@@ -65,7 +65,7 @@ class WorkProgress;
 // on the document's window; the save that follows puts what was written in place. Made on
 // the main thread for one save by Document::beginWriting(); it lives until that save has
 // ended.
-class DocumentWriting
+class VELTRIN_PLATFORM_EXPORT DocumentWriting
 {
 public:
     virtual ~DocumentWriting() = default;

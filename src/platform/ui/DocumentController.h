@@ -42,7 +42,7 @@ class WorkProgress;
 // The reading of one file as a document, in two steps, so that the long one can run on a
 // worker thread while the window goes on answering: read() takes in what the file holds,
 // makeDocument() makes the document of it. Made on the main thread, for one file.
-class DocumentReading
+class VELTRIN_PLATFORM_EXPORT DocumentReading
 {
 public:
     virtual ~DocumentReading() = default;

@@ -48,7 +48,7 @@ namespace platform {
 struct Error;
 
 // What a printed view answers: the pagination hooks of a print operation.
-class PrintableView
+class VELTRIN_PLATFORM_EXPORT PrintableView
 {
 public:
     virtual ~PrintableView() = default;

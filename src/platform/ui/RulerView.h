@@ -43,7 +43,7 @@ class RulerView;
 // client view implements it next to being a QWidget): whether the marker may move, where
 // a proposed location is to be taken, that it moved, and, when it is let go off the
 // ruler, whether it is removed.
-class RulerClient
+class VELTRIN_PLATFORM_EXPORT RulerClient
 {
 public:
     virtual ~RulerClient() = default;
