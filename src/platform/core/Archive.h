@@ -57,6 +57,8 @@
 // start with a move or has a wrong letter or count of numbers) give std::nullopt, never a
 // crash.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QVariant>
@@ -70,7 +72,7 @@ class AttributedString;
 class BezierPath;
 class PrintInfo;
 
-class Archive
+class VELTRIN_PLATFORM_EXPORT Archive
 {
 public:
     // An invalid colour gives empty data.

@@ -8,6 +8,8 @@
 // platform library, keyed by the base type, so the program and every library share one
 // table per base class.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +24,12 @@ namespace detail {
 
 using ErasedFactory = std::function<std::shared_ptr<void>()>;
 
-bool registerErasedClass(const std::type_info& base, const QString& name, ErasedFactory factory);
-std::shared_ptr<void> createErased(const std::type_info& base, const QString& name);
-bool containsErased(const std::type_info& base, const QString& name);
-QStringList erasedClassNames(const std::type_info& base);
+VELTRIN_PLATFORM_EXPORT bool registerErasedClass(const std::type_info& base, const QString& name,
+                                                 ErasedFactory factory);
+VELTRIN_PLATFORM_EXPORT std::shared_ptr<void> createErased(const std::type_info& base,
+                                                           const QString& name);
+VELTRIN_PLATFORM_EXPORT bool containsErased(const std::type_info& base, const QString& name);
+VELTRIN_PLATFORM_EXPORT QStringList erasedClassNames(const std::type_info& base);
 
 } // namespace detail
 

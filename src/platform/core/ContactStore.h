@@ -16,6 +16,8 @@
 // folder; watching that folder posts ContactStoreChangedExternallyNotification (once for
 // a burst of changes). Main thread only.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
@@ -37,41 +39,48 @@ class QTimer;
 namespace platform {
 
 // --- Property identifiers (stable: stored in field lists and documents) ---
-inline const QString ContactFirstNameProperty = QStringLiteral("First");
-inline const QString ContactLastNameProperty = QStringLiteral("Last");
-inline const QString ContactMiddleNameProperty = QStringLiteral("Middle");
-inline const QString ContactTitleProperty = QStringLiteral("Title"); // name prefix
-inline const QString ContactSuffixProperty = QStringLiteral("Suffix");
-inline const QString ContactNicknameProperty = QStringLiteral("Nickname");
-inline const QString ContactOrganizationProperty = QStringLiteral("Organization");
-inline const QString ContactDepartmentProperty = QStringLiteral("Department");
-inline const QString ContactJobTitleProperty = QStringLiteral("JobTitle");
-inline const QString ContactAddressProperty = QStringLiteral("Address");
-inline const QString ContactPhoneProperty = QStringLiteral("Phone");
-inline const QString ContactEmailProperty = QStringLiteral("Email");
-inline const QString ContactHomePageProperty = QStringLiteral("HomePage");
-inline const QString ContactURLsProperty = QStringLiteral("URLs");
-inline const QString ContactInstantMessageProperty = QStringLiteral("InstantMessage");
-inline const QString ContactBirthdayProperty = QStringLiteral("Birthday");
-inline const QString ContactOtherDatesProperty = QStringLiteral("OtherDates");
-inline const QString ContactRelatedNamesProperty = QStringLiteral("RelatedNames");
-inline const QString ContactNoteProperty = QStringLiteral("Note");
-inline const QString ContactUIDProperty = QStringLiteral("UID");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactFirstNameProperty = QStringLiteral("First");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactLastNameProperty = QStringLiteral("Last");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactMiddleNameProperty = QStringLiteral("Middle");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactTitleProperty =
+    QStringLiteral("Title"); // name prefix
+VELTRIN_PLATFORM_EXPORT inline const QString ContactSuffixProperty = QStringLiteral("Suffix");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactNicknameProperty = QStringLiteral("Nickname");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactOrganizationProperty =
+    QStringLiteral("Organization");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactDepartmentProperty =
+    QStringLiteral("Department");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactJobTitleProperty = QStringLiteral("JobTitle");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactAddressProperty = QStringLiteral("Address");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactPhoneProperty = QStringLiteral("Phone");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactEmailProperty = QStringLiteral("Email");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactHomePageProperty = QStringLiteral("HomePage");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactURLsProperty = QStringLiteral("URLs");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactInstantMessageProperty =
+    QStringLiteral("InstantMessage");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactBirthdayProperty = QStringLiteral("Birthday");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactOtherDatesProperty =
+    QStringLiteral("OtherDates");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactRelatedNamesProperty =
+    QStringLiteral("RelatedNames");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactNoteProperty = QStringLiteral("Note");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactUIDProperty = QStringLiteral("UID");
 
 // Keys of an address (a dictionary value of ContactAddressProperty).
-inline const QString ContactAddressStreetKey = QStringLiteral("Street");
-inline const QString ContactAddressCityKey = QStringLiteral("City");
-inline const QString ContactAddressStateKey = QStringLiteral("State");
-inline const QString ContactAddressZIPKey = QStringLiteral("ZIP");
-inline const QString ContactAddressCountryKey = QStringLiteral("Country");
-inline const QString ContactAddressCountryCodeKey = QStringLiteral("CountryCode");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactAddressStreetKey = QStringLiteral("Street");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactAddressCityKey = QStringLiteral("City");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactAddressStateKey = QStringLiteral("State");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactAddressZIPKey = QStringLiteral("ZIP");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactAddressCountryKey = QStringLiteral("Country");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactAddressCountryCodeKey =
+    QStringLiteral("CountryCode");
 
 // A postal address: the value of each entry of ContactAddressProperty. Six texts, any of
 // them empty. Held as a plain struct, not a dictionary: a large store keeps one for nearly
 // every person, and a dictionary costs a node and a key a text. A QVariant holding one
 // converts to the dictionary of its non-empty texts under the keys above (toMap()), for
 // readers that take any dictionary value apart.
-struct ContactAddress
+struct VELTRIN_PLATFORM_EXPORT ContactAddress
 {
     QString street; // its lines separated by '\n'
     QString city;
@@ -89,21 +98,23 @@ struct ContactAddress
 };
 
 // The address a value holds; nullptr when it holds none.
-const ContactAddress* contactAddressIn(const QVariant& value);
+VELTRIN_PLATFORM_EXPORT const ContactAddress* contactAddressIn(const QVariant& value);
 
 // Raw labels of multi-values (localized through the table "Contact Properties").
-inline const QString ContactHomeLabel = QStringLiteral("home");
-inline const QString ContactWorkLabel = QStringLiteral("work");
-inline const QString ContactMobileLabel = QStringLiteral("mobile");
-inline const QString ContactMainLabel = QStringLiteral("main");
-inline const QString ContactFaxLabel = QStringLiteral("fax"); // a fax at home or of no kind
-inline const QString ContactWorkFaxLabel = QStringLiteral("workfax");
-inline const QString ContactOtherLabel = QStringLiteral("other");
-inline const QString ContactSpouseLabel = QStringLiteral("spouse");
-inline const QString ContactAnniversaryLabel = QStringLiteral("anniversary");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactHomeLabel = QStringLiteral("home");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactWorkLabel = QStringLiteral("work");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactMobileLabel = QStringLiteral("mobile");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactMainLabel = QStringLiteral("main");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactFaxLabel =
+    QStringLiteral("fax"); // a fax at home or of no kind
+VELTRIN_PLATFORM_EXPORT inline const QString ContactWorkFaxLabel = QStringLiteral("workfax");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactOtherLabel = QStringLiteral("other");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactSpouseLabel = QStringLiteral("spouse");
+VELTRIN_PLATFORM_EXPORT inline const QString ContactAnniversaryLabel =
+    QStringLiteral("anniversary");
 
 // Posted on the default centre when the shared store's folder changed (object: the store).
-inline const QString ContactStoreChangedExternallyNotification =
+VELTRIN_PLATFORM_EXPORT inline const QString ContactStoreChangedExternallyNotification =
     QStringLiteral("ContactStoreChangedExternallyNotification");
 
 // The kinds of property values; the multi-value kinds carry the 0x100 bit.
@@ -124,7 +135,7 @@ enum ContactPropertyType : qint64 {
 
 // Several labelled values of one property, one of them primary. An entry's identifier
 // is its position in the list ("0", "1", ...).
-struct ContactMultiValue
+struct VELTRIN_PLATFORM_EXPORT ContactMultiValue
 {
     struct Entry
     {
@@ -140,7 +151,7 @@ struct ContactMultiValue
     qsizetype primaryIndex() const;
 };
 
-class ContactPerson
+class VELTRIN_PLATFORM_EXPORT ContactPerson
 {
 public:
     ContactPerson() = default;
@@ -253,7 +264,7 @@ struct ContactGroup
 using ContactGroupPtr = std::shared_ptr<ContactGroup>;
 
 // Something a reader could not take from a file, which it reports and skips.
-struct ContactReadIssue
+struct VELTRIN_PLATFORM_EXPORT ContactReadIssue
 {
     QString file;
     qint64 line = 0; // 1-based; 0 for the whole file
@@ -262,7 +273,7 @@ struct ContactReadIssue
     QString description() const;
 };
 
-class ContactStore : public QObject
+class VELTRIN_PLATFORM_EXPORT ContactStore : public QObject
 {
     Q_OBJECT
 public:

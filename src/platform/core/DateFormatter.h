@@ -12,13 +12,15 @@
 // (%A %a %B %b %d %e %m %y %Y %j %H %I %M %S %p %%) with the locale's names, without
 // touching the process's C locale.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 
 namespace platform {
 
-class DateFormatter
+class VELTRIN_PLATFORM_EXPORT DateFormatter
 {
 public:
     enum Style { NoStyle, ShortStyle, FullStyle, MediumStyle, LongStyle };

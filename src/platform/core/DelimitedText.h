@@ -19,6 +19,8 @@
 // MaxColumns fields, and the records padded to the widest at most MaxFields fields in all;
 // a file past either bound is refused with the reason.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QList>
@@ -30,7 +32,7 @@
 
 namespace platform {
 
-class DelimitedText
+class VELTRIN_PLATFORM_EXPORT DelimitedText
 {
 public:
     static constexpr qsizetype MaxColumns = 16384;

@@ -9,15 +9,18 @@
 //     ...
 //     return platform::Error::fail(error, iCorbeilErrorDomain, 2, message);
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 
 namespace platform {
 
 // Failures of the file system (create, copy, move, delete), with the file error codes of
 // QFileDevice::FileError; the description names the files.
-inline const QString FileErrorDomain = QStringLiteral("FileErrorDomain");
+VELTRIN_PLATFORM_EXPORT inline const QString FileErrorDomain = QStringLiteral("FileErrorDomain");
 // Work the user cancelled, or a quit stopped: a failure nobody is told of.
-inline const QString CancelledErrorDomain = QStringLiteral("CancelledErrorDomain");
+VELTRIN_PLATFORM_EXPORT inline const QString CancelledErrorDomain =
+    QStringLiteral("CancelledErrorDomain");
 
 struct Error
 {

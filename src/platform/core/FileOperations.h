@@ -8,6 +8,8 @@
 // Tests make these operations fail on purpose through hooks set for the process (a copy
 // that fails at its third file, a Trash that refuses).
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,18 +21,19 @@ struct Error;
 
 // Copies a file, or a folder with everything in it, to `to` (which must not exist). A
 // failed copy removes what it made.
-bool copyItem(const QString& from, const QString& to, Error* error = nullptr);
+VELTRIN_PLATFORM_EXPORT bool copyItem(const QString& from, const QString& to,
+                                      Error* error = nullptr);
 // Moves the file or folder to the user's Trash.
-bool moveItemToTrash(const QString& path, Error* error = nullptr);
+VELTRIN_PLATFORM_EXPORT bool moveItemToTrash(const QString& path, Error* error = nullptr);
 // Removes the file or folder with everything in it; a missing item counts as removed.
-bool removeItem(const QString& path, Error* error = nullptr);
+VELTRIN_PLATFORM_EXPORT bool removeItem(const QString& path, Error* error = nullptr);
 // The path itself when nothing is there, else the first free "<base> <n>.<extension>" in
 // the same folder, counting n from 2.
-QString uniquePath(const QString& path);
+VELTRIN_PLATFORM_EXPORT QString uniquePath(const QString& path);
 // The folder the user's documents go to: the system's documents folder, or the home folder
 // while that one does not exist (a file panel sent to a missing folder shows the program's
 // working folder instead, which the user never chose).
-QString documentsFolder();
+VELTRIN_PLATFORM_EXPORT QString documentsFolder();
 
 // Puts each of the two items (both must exist, in one file system) at the other's path in
 // one step, so that neither path is ever missing: Exchanged, Unsupported when the file
@@ -38,7 +41,8 @@ QString documentsFolder();
 enum class ExchangeResult { Exchanged, Unsupported, Failed };
 ExchangeResult exchangeItems(const QString& a, const QString& b, Error* error = nullptr);
 // Moves the item to `to`, which must be free: whatever is there is never replaced.
-bool moveItemToFreePath(const QString& from, const QString& to, Error* error = nullptr);
+VELTRIN_PLATFORM_EXPORT bool moveItemToFreePath(const QString& from, const QString& to,
+                                                Error* error = nullptr);
 // The item a path names once its links are followed: the path itself (absolute and clean)
 // when it is no link, else the link's target, followed on through further links, whether
 // or not anything is there. Null and the reason for links that lead round in a circle.
@@ -48,7 +52,7 @@ QString followLinks(const QString& path, Error* error = nullptr);
 // false with the system's reason.
 bool syncItem(const QString& path, Error* error = nullptr);
 // The system's sentence for an errno value ("No space left on device").
-QString systemErrorText(int code);
+VELTRIN_PLATFORM_EXPORT QString systemErrorText(int code);
 
 // What an item on disk is at one moment, to tell later whether something has written it
 // since: which file it is (device and inode), its size and its time of change, and for a
@@ -85,6 +89,6 @@ struct FileOperationHooks
     std::function<bool(const QString& path, QString* pathInTrash)> moveToTrash;
     std::function<bool(const QString& a, const QString& b)> exchange;
 };
-void setFileOperationHooks(const FileOperationHooks& hooks);
+VELTRIN_PLATFORM_EXPORT void setFileOperationHooks(const FileOperationHooks& hooks);
 
 } // namespace platform

@@ -14,6 +14,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/OutsideFile.h"
+#include "platform/core/VeltrinPlatformExport.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -25,7 +26,7 @@
 
 namespace platform {
 
-class FileWrapper
+class VELTRIN_PLATFORM_EXPORT FileWrapper
 {
 public:
     enum class Kind { None, RegularFile, Directory, SymbolicLink };

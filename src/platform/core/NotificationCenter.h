@@ -5,6 +5,8 @@
 // a notification is being delivered (even from inside its own handler). A token that
 // outlives its centre does nothing.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -29,7 +31,7 @@ struct Notification
 class NotificationCenter;
 
 // Move-only; the observer stays registered while the token lives.
-class ObserverToken
+class VELTRIN_PLATFORM_EXPORT ObserverToken
 {
 public:
     ObserverToken() = default;
@@ -49,7 +51,7 @@ private:
     quint64 _id = 0;
 };
 
-class NotificationCenter
+class VELTRIN_PLATFORM_EXPORT NotificationCenter
 {
 public:
     using Handler = std::function<void(const Notification&)>;

@@ -9,6 +9,8 @@
 //
 // Only regular files are read: a FIFO or a device is refused without waiting on it.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,7 +21,7 @@ class QFile;
 namespace platform {
 
 // The largest file of one kind that is read, with the kind as the user reads it.
-struct FileBound
+struct VELTRIN_PLATFORM_EXPORT FileBound
 {
     qint64 bytes;
     const char* kind; // "a picture", completing "more than Veltrin reads as …"
@@ -56,25 +58,25 @@ inline constexpr FileBound FileBound::ListFile{200'000'000, "a list"};
 inline constexpr FileBound FileBound::Store{50'000'000'000, "a store"};
 
 // A size as people read it: "512 bytes", "1.5 kB", "60 MB", "200 GB".
-QString readableFileSize(qint64 bytes);
+VELTRIN_PLATFORM_EXPORT QString readableFileSize(qint64 bytes);
 
 // The bytes of the regular file at `path`; nullopt and *error (naming the file, and for a
 // file beyond the bound its size) when it is none, cannot be read, is larger than the
 // bound, or there is no memory for it.
-std::optional<QByteArray> readOutsideFile(const QString& path, const FileBound& bound,
-                                          QString* error = nullptr);
+VELTRIN_PLATFORM_EXPORT std::optional<QByteArray>
+readOutsideFile(const QString& path, const FileBound& bound, QString* error = nullptr);
 // The same for a file opened already (read from where it stands); `name` is the file's name
 // for the error.
-std::optional<QByteArray> readOutsideFile(QFile& file, const QString& name, const FileBound& bound,
-                                          QString* error = nullptr);
+VELTRIN_PLATFORM_EXPORT std::optional<QByteArray>
+readOutsideFile(QFile& file, const QString& name, const FileBound& bound, QString* error = nullptr);
 
 // Opens the regular file at `path` for reading, once: without waiting (opening a FIFO would
 // wait for a writer), and then checks what was opened, so a FIFO or a larger file put there
 // after a look at the path is never what is read. False and *error, as readOutsideFile()
 // says it, when it is none, cannot be opened or is larger than the bound; `file` is then
 // closed. A resource of the program (":/...") is opened as it is.
-bool openOutsideFile(QFile& file, const QString& path, const FileBound& bound,
-                     QString* error = nullptr);
+VELTRIN_PLATFORM_EXPORT bool openOutsideFile(QFile& file, const QString& path,
+                                             const FileBound& bound, QString* error = nullptr);
 // The same for a path as the file system spells it (a name that is no text in the locale's
 // encoding), with `name` the file's name for the error.
 bool openOutsideFile(QFile& file, const QByteArray& systemPath, const QString& name,
@@ -83,6 +85,7 @@ bool openOutsideFile(QFile& file, const QByteArray& systemPath, const QString& n
 // Whether the file at `path` is a regular file within the bound, for files others read
 // (a store's database, a picture a decoder reads from the file itself); false and *error
 // as readOutsideFile() says it.
-bool outsideFileWithin(const QString& path, const FileBound& bound, QString* error = nullptr);
+VELTRIN_PLATFORM_EXPORT bool outsideFileWithin(const QString& path, const FileBound& bound,
+                                               QString* error = nullptr);
 
 } // namespace platform

@@ -14,6 +14,8 @@
 //   whole with Archive::arrayFromArchivedData(), which reads the same strings from data of
 //   this form.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -29,7 +31,7 @@ namespace platform {
 
 class ArchivedStringsParser;
 
-class PropertyListDataSplitter
+class VELTRIN_PLATFORM_EXPORT PropertyListDataSplitter
 {
 public:
     // Takes the value's bytes as they are decoded (in pieces, in order); answers false to
@@ -76,11 +78,11 @@ private:
 // makes of it: a list of thousands of dictionaries (a document's graphics) never stands
 // whole in memory beside what is made of them.
 using PropertyListElementReader = std::function<QVariant(QVariantMap&& dictionary)>;
-std::optional<QVariant> propertyListFromText(const QByteArray& text, const QString& listKey,
-                                             const PropertyListElementReader& element,
-                                             QString* error = nullptr);
+VELTRIN_PLATFORM_EXPORT std::optional<QVariant>
+propertyListFromText(const QByteArray& text, const QString& listKey,
+                     const PropertyListElementReader& element, QString* error = nullptr);
 
-class ArchivedStringListReader
+class VELTRIN_PLATFORM_EXPORT ArchivedStringListReader
 {
 public:
     ArchivedStringListReader();

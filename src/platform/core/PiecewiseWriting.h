@@ -10,13 +10,15 @@
 //   PropertyList::toText() writes it) of bytes given in pieces.
 // Each appends to the caller's buffer, which the caller writes out and empties as it likes.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 namespace platform {
 
-class ArchivedStringListWriter
+class VELTRIN_PLATFORM_EXPORT ArchivedStringListWriter
 {
 public:
     ArchivedStringListWriter();
@@ -35,7 +37,7 @@ private:
     bool _any = false;
 };
 
-class DataTextWriter
+class VELTRIN_PLATFORM_EXPORT DataTextWriter
 {
 public:
     // The opening bracket.

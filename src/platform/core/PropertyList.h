@@ -26,6 +26,8 @@
 // Readers never crash on bad input: they return std::nullopt and, when `error` is given,
 // a message that names the line ("line 3: unterminated quoted string").
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -38,7 +40,7 @@ namespace platform {
 
 class PropertyListTextWriter;
 
-class PropertyList
+class VELTRIN_PLATFORM_EXPORT PropertyList
 {
 public:
     // Containers may nest this deep; deeper input is rejected.

@@ -8,6 +8,8 @@
 // A Value is a view of one node (or of none: a key that is missing); it stays valid as long
 // as its tree.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -17,7 +19,7 @@
 
 namespace platform {
 
-class PropertyListTree
+class VELTRIN_PLATFORM_EXPORT PropertyListTree
 {
     struct Node;
 

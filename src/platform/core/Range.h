@@ -3,12 +3,14 @@
 // A range of characters or glyphs: a start index and a count. The text system speaks in
 // these; the document files store them in the text form "{location, length}".
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 #include <QtGlobal>
 
 namespace platform {
 
-struct Range
+struct VELTRIN_PLATFORM_EXPORT Range
 {
     qsizetype location = 0;
     qsizetype length = 0;
@@ -32,7 +34,7 @@ struct Range
 
 // "{3, 5}". The reader takes the first two unsigned integers of the text in order,
 // whatever stands between them; missing numbers are 0.
-QString stringFromRange(const Range& range);
-Range rangeFromString(const QString& text);
+VELTRIN_PLATFORM_EXPORT QString stringFromRange(const Range& range);
+VELTRIN_PLATFORM_EXPORT Range rangeFromString(const QString& text);
 
 } // namespace platform

@@ -29,6 +29,8 @@
 // (the document's members, the PDF writer, the picture writers, working files). A whole
 // file of bytes put at a path: replaceFile().
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -43,24 +45,26 @@ struct Error;
 // (free; it makes the file or folder there) and returns false with the reason when it
 // fails, and puts it in place as described above; false (the item at the path untouched,
 // nothing left beside it) and the reason when any step fails. The folder must exist.
-bool replaceItem(const QString& path,
-                 const std::function<bool(const QString& written, Error* error)>& write,
-                 Error* error = nullptr);
+VELTRIN_PLATFORM_EXPORT bool
+replaceItem(const QString& path,
+            const std::function<bool(const QString& written, Error* error)>& write,
+            Error* error = nullptr);
 // A file holding the bytes put at the path as replaceItem() does, written by
 // NewFileDevice: false (the item at the path untouched) and the reason when it fails.
-bool replaceFile(const QString& path, const QByteArray& bytes, Error* error = nullptr);
+VELTRIN_PLATFORM_EXPORT bool replaceFile(const QString& path, const QByteArray& bytes,
+                                         Error* error = nullptr);
 // Mends what an interrupted replacement of the item left beside it: with no item at the
 // path, the newest complete sibling takes its place; then the other siblings go. Whether
 // a sibling was put in place.
 bool recoverInterruptedReplacement(const QString& path);
 // The same for every item of the folder that siblings belong to.
-void recoverInterruptedReplacements(const QString& folder);
+VELTRIN_PLATFORM_EXPORT void recoverInterruptedReplacements(const QString& folder);
 
 // A new file written through the system's calls: the first failed write is kept (later
 // writes fail at once), and finish() tells whether every byte reached the disk. The file
 // is made readable by this user only; replaceItem() gives the item it puts in place its
 // final mode.
-class NewFileDevice : public QIODevice
+class VELTRIN_PLATFORM_EXPORT NewFileDevice : public QIODevice
 {
 public:
     // What may be at the path when the file is made: nothing, or also an empty file of

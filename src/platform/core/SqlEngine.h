@@ -6,6 +6,8 @@
 // loading and relocation. The store keeps what is its own (which connections are shared,
 // transactions, the errors it reports); the module runs the statements.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -30,7 +32,7 @@ struct SqlFailure
 using SqlRowVisitor = std::function<void(const QSqlQuery& row)>;
 
 // One open connection to one file; deleting it closes the file.
-class SqlConnection
+class VELTRIN_PLATFORM_EXPORT SqlConnection
 {
 public:
     virtual ~SqlConnection() = default;
@@ -46,7 +48,7 @@ public:
     virtual qint64 lastInsertId() const = 0;
 };
 
-class SqlEngine
+class VELTRIN_PLATFORM_EXPORT SqlEngine
 {
 public:
     virtual ~SqlEngine() = default;

@@ -15,6 +15,8 @@
 // (savepoints); a failed statement inside one is reported and the caller rolls back.
 // Main thread only.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -31,9 +33,10 @@ namespace platform {
 struct Error;
 
 // Failures of the store, with the SQLite result code (the primary code) as the error code.
-inline const QString SqlStoreErrorDomain = QStringLiteral("SqlStoreErrorDomain");
+VELTRIN_PLATFORM_EXPORT inline const QString SqlStoreErrorDomain =
+    QStringLiteral("SqlStoreErrorDomain");
 
-class SqlStore
+class VELTRIN_PLATFORM_EXPORT SqlStore
 {
 public:
     enum class OpenStatus { Closed, Open, Damaged, Locked, TooNew, Failed };

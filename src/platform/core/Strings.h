@@ -14,17 +14,19 @@
 // of its bundle (":/<bundle>/strings/<table>.strings"), so its tables never mix with the
 // program's tables of the same name.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 
 namespace platform {
 
 // The text for `key` in `table`; the key itself when there is none. An empty table name
 // means the table "Localizable". An empty bundle means the program's own tables.
-QString LocalizedString(const QString& key, const QString& table,
-                        const QString& bundle = QString());
+VELTRIN_PLATFORM_EXPORT QString LocalizedString(const QString& key, const QString& table,
+                                                const QString& bundle = QString());
 
 // Searches `folder` for the program's tables before the resources (folders added later
 // first). Tables already read are read again on their next use.
-void addStringTableFolder(const QString& folder);
+VELTRIN_PLATFORM_EXPORT void addStringTableFolder(const QString& folder);
 
 } // namespace platform

@@ -5,6 +5,8 @@
 // redoing form the next undo group, so a setter that registers its own inverse is undoable
 // and redoable without any further code.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QObject>
 #include <QString>
 
@@ -13,7 +15,7 @@
 
 namespace platform {
 
-class UndoManager : public QObject
+class VELTRIN_PLATFORM_EXPORT UndoManager : public QObject
 {
     Q_OBJECT
 public:

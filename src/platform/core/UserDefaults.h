@@ -5,6 +5,8 @@
 // ("Orvane/Veltrin.ini"). Getters coerce like the stored-text readers (TextForms.h):
 // an unregistered, unset key reads 0, NO or a null value.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -14,7 +16,7 @@
 
 namespace platform {
 
-class UserDefaults
+class VELTRIN_PLATFORM_EXPORT UserDefaults
 {
 public:
     // Settings kept in the INI file at `path`.

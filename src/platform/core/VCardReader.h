@@ -36,6 +36,7 @@
 // value. Years of dates without a year read as 1604.
 
 #include "platform/core/ContactStore.h"
+#include "platform/core/VeltrinPlatformExport.h"
 
 #include <QByteArray>
 #include <QList>
@@ -45,7 +46,7 @@
 
 namespace platform {
 
-class VCardReader
+class VELTRIN_PLATFORM_EXPORT VCardReader
 {
 public:
     static QList<std::shared_ptr<ContactPerson>>

@@ -26,6 +26,8 @@
 // predefined ones, fail the parse. Character references are read as usual. Nothing outside
 // the document is ever fetched.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -36,7 +38,7 @@ namespace platform {
 
 // The attributes of one start element, as the document gives them (defaults a document
 // type declares included). Valid only during the startElement() call that hands them over.
-class XmlAttributes
+class VELTRIN_PLATFORM_EXPORT XmlAttributes
 {
 public:
     explicit XmlAttributes(const char* const* pairs) : _pairs(pairs) {}
@@ -51,7 +53,7 @@ private:
     const char* const* _pairs;
 };
 
-class XmlParser
+class VELTRIN_PLATFORM_EXPORT XmlParser
 {
 public:
     XmlParser();

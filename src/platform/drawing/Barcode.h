@@ -9,6 +9,7 @@
 // (from any thread). Which symbology a graphic asks for and what text it passes are
 // its own rules; this class encodes what it is given and reports the library's verdict.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/drawing/Image.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ namespace platform {
 
 class BarcodeDrawing;
 
-class Barcode
+class VELTRIN_PLATFORM_EXPORT Barcode
 {
 public:
     // The symbologies labels use, with the library's numbers.

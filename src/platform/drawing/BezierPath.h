@@ -5,6 +5,8 @@
 // with two control points, close), so path geometry can walk and edit elements exactly.
 // A value type: copying is cheap until one copy changes (implicitly shared).
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -22,7 +24,7 @@ class QTransform;
 
 namespace platform {
 
-class BezierPath
+class VELTRIN_PLATFORM_EXPORT BezierPath
 {
 public:
     enum class ElementType { MoveTo, LineTo, CurveTo, ClosePath };

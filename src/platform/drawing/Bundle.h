@@ -17,6 +17,7 @@
 // A bundle with an empty name is the program's own. A Bundle is a small value: copy it
 // freely.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/drawing/Image.h"
 
 #include <QPixmap>
@@ -25,7 +26,7 @@
 
 namespace platform {
 
-class Bundle
+class VELTRIN_PLATFORM_EXPORT Bundle
 {
 public:
     explicit Bundle(const QString& name = QString()) : _name(name) {}

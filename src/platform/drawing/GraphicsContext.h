@@ -7,6 +7,7 @@
 // off-screen rendering started in the middle of drawing a view takes over and hands the
 // view's context back when it ends. Main thread only.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/drawing/Shadow.h"
 
 #include <QImage>
@@ -25,7 +26,7 @@ class QPainter;
 
 namespace platform {
 
-class GraphicsContext
+class VELTRIN_PLATFORM_EXPORT GraphicsContext
 {
 public:
     // The painter is not owned and must outlive the context. drawingToScreen tells
@@ -159,7 +160,7 @@ private:
 // The context is current from construction until image() or destruction. The image
 // records its resolution (72 × scale dpi), so its size in points survives encoding.
 // An empty or unallocatable size gives an inactive painter and a null image.
-class OffscreenContext
+class VELTRIN_PLATFORM_EXPORT OffscreenContext
 {
 public:
     explicit OffscreenContext(const QSize& pixels, qreal scale = 1.0);

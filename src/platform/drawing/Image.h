@@ -7,6 +7,8 @@
 // Images are only made through the factories, always owned by a shared_ptr, so operations
 // that may answer "this very image" (the scaling helpers) can hand out the same object.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
@@ -33,7 +35,7 @@ using ImagePtr = std::shared_ptr<Image>;
 // caption): drawn straight through the painter wherever its image is drawn, so it stays
 // vector in printed and exported output with nothing to read or parse on the way. Shared
 // by the images that draw it, so it never changes once made.
-class ImageDrawing
+class VELTRIN_PLATFORM_EXPORT ImageDrawing
 {
 public:
     virtual ~ImageDrawing() = default;
@@ -42,7 +44,7 @@ public:
     virtual void draw(QPainter& painter) const = 0;
 };
 
-class Image : public std::enable_shared_from_this<Image>
+class VELTRIN_PLATFORM_EXPORT Image : public std::enable_shared_from_this<Image>
 {
     struct Key
     {
@@ -278,18 +280,18 @@ private:
 // The picture of a file's bytes as every viewer shows it, for previews and thumbnails read
 // straight from a file: turned upright as its EXIF or TIFF orientation says. Null when the
 // bytes hold no picture Qt reads.
-QImage uprightPicture(const QByteArray& data);
-QImage uprightPicture(const QString& path);
+VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QByteArray& data);
+VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QString& path);
 
 // The picture in a PNG file (a resource too), read as PNG only: a reader left to find the
 // format asks every image format plugin about a PNG, which loads them all, with their
 // libraries. Null when the file holds no readable PNG.
-QImage readPngImage(const QString& path);
+VELTRIN_PLATFORM_EXPORT QImage readPngImage(const QString& path);
 
 // The size the reader's picture states, the file's way round, with positive sides (a BMP of
 // rows stored top-down states a negative height); invalid when it states none, or one with
 // a side that is not positive: its decoded pixels then give its size.
-QSize statedPictureSize(QImageReader& reader);
+VELTRIN_PLATFORM_EXPORT QSize statedPictureSize(QImageReader& reader);
 
 // The reader's picture scaled to `size`, given the file's way round as
 // QImageReader::setScaledSize() takes it (turned upright afterwards when the reader
@@ -297,6 +299,6 @@ QSize statedPictureSize(QImageReader& reader);
 // 16 megapixels is scaled in full colour, so it keeps its colours, thin lines and
 // transparency. Null when the picture cannot be read, and for one that Image refuses for its
 // size (Image::tooLargeToRead()).
-QImage readScaledImage(QImageReader& reader, const QSize& size);
+VELTRIN_PLATFORM_EXPORT QImage readScaledImage(QImageReader& reader, const QSize& size);
 
 } // namespace platform

@@ -5,6 +5,8 @@
 // when the first PDF picture is read rather than with the program: most sessions draw none,
 // and loading it would cost every start several milliseconds.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QImage>
 #include <QSizeF>
 
@@ -15,7 +17,7 @@ class QPainter;
 
 namespace platform {
 
-class PDFPage
+class VELTRIN_PLATFORM_EXPORT PDFPage
 {
 public:
     // Why a PDF holds no page to draw.
@@ -32,7 +34,8 @@ public:
 
 // The first page of the data, or null with the fault that keeps it from being drawn.
 // Loads the module at its first call; safe from any thread.
-std::unique_ptr<PDFPage> readPDFPage(const QByteArray& data, PDFPage::Fault* fault);
+VELTRIN_PLATFORM_EXPORT std::unique_ptr<PDFPage> readPDFPage(const QByteArray& data,
+                                                             PDFPage::Fault* fault);
 
 } // namespace platform
 

@@ -10,6 +10,8 @@
 // data that took too long is refused for the rest of the run. Each distinct PDF is read by a
 // child once while its verdict is kept.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <optional>
 
 namespace platform {
@@ -19,10 +21,10 @@ namespace platform {
 // input, says what it found, and gives the exit code to return. Otherwise it gives nothing,
 // and the PDF pictures of this process are read by children of this program from then on.
 // A program that never calls it reads PDF pictures in its own process.
-std::optional<int> servePDFReadingIfAsked(int argc, char** argv);
+VELTRIN_PLATFORM_EXPORT std::optional<int> servePDFReadingIfAsked(int argc, char** argv);
 
 // For tests: how long the child may take to read and draw, in milliseconds (10,000 unless
 // set).
-void setPDFReadingTimeLimit(int milliseconds);
+VELTRIN_PLATFORM_EXPORT void setPDFReadingTimeLimit(int milliseconds);
 
 } // namespace platform

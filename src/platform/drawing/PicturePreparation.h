@@ -8,6 +8,8 @@
 // is prepared. Owned with what waits for it, it stops with it: a window closed or a program
 // quitting stops the child or gs at once.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -20,7 +22,7 @@ class QThread;
 
 namespace platform {
 
-class PicturePreparation : public QObject
+class VELTRIN_PLATFORM_EXPORT PicturePreparation : public QObject
 {
 public:
     // Told on the application's thread, whichever thread makes it.
@@ -51,12 +53,12 @@ private:
 
 // Whether the file holds a PDF or EPS picture not prepared yet in this run
 // (Image::needsPreparation()); only such a file is read whole, its bytes into *data.
-bool fileNeedsPreparation(const QString& path, QByteArray* data = nullptr);
+VELTRIN_PLATFORM_EXPORT bool fileNeedsPreparation(const QString& path, QByteArray* data = nullptr);
 
 // For tests: how long gs may take to convert an EPS picture, in milliseconds (30,000 unless
 // set).
-void setEPSConversionTimeLimit(int milliseconds);
+VELTRIN_PLATFORM_EXPORT void setEPSConversionTimeLimit(int milliseconds);
 // For tests: how many times gs was started in this process to convert a picture.
-qint64 ghostscriptConversionsStarted();
+VELTRIN_PLATFORM_EXPORT qint64 ghostscriptConversionsStarted();
 
 } // namespace platform

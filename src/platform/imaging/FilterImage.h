@@ -12,6 +12,8 @@
 // asks for. A value type: copies share their pixels (QImage's implicit sharing) or their
 // renderer, and an image never changes once made.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QImage>
 #include <QMetaType>
 #include <QPoint>
@@ -25,7 +27,7 @@
 
 namespace platform {
 
-class FilterImage
+class VELTRIN_PLATFORM_EXPORT FilterImage
 {
 public:
     // Gives the premultiplied ARGB32 pixels of any rectangle it is asked for, exactly that

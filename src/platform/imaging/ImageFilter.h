@@ -166,6 +166,7 @@
 // Seeds' hash: h(i, j, k) with n = i x 0x8da6b343 + j x 0xd8163841 + k x 0xcb1ab31f (32-bit
 // unsigned, wrapping), n ^= n >> 13, n *= 0x5bd1e995, n ^= n >> 15; h = (n & 0xffffff) / 2^24.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/imaging/FilterImage.h"
 
 #include <QString>
@@ -178,7 +179,7 @@
 
 namespace platform {
 
-class ImageFilter
+class VELTRIN_PLATFORM_EXPORT ImageFilter
 {
 public:
     // A filter of a name listed above, with its defaults; nullptr for any other name.

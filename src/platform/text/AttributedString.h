@@ -9,6 +9,7 @@
 // reads as having no attributes.
 
 #include "platform/core/Range.h"
+#include "platform/core/VeltrinPlatformExport.h"
 
 #include <QMetaType>
 #include <QSharedDataPointer>
@@ -31,29 +32,35 @@ class Image;
 
 // The attributes the text system knows, with the types of their values. Any other name
 // may be stored too (its QVariant is kept and compared but not interpreted).
-inline const QString FontAttributeName = QStringLiteral("Font");                       // QFont
-inline const QString ForegroundColorAttributeName = QStringLiteral("ForegroundColor"); // QColor
-inline const QString ParagraphStyleAttributeName =
+VELTRIN_PLATFORM_EXPORT inline const QString FontAttributeName = QStringLiteral("Font"); // QFont
+VELTRIN_PLATFORM_EXPORT inline const QString ForegroundColorAttributeName =
+    QStringLiteral("ForegroundColor"); // QColor
+VELTRIN_PLATFORM_EXPORT inline const QString ParagraphStyleAttributeName =
     QStringLiteral("ParagraphStyle"); // ParagraphStyle
 // Extra space after each character, in points; 0 turns the font's pair kerning off.
-inline const QString KernAttributeName = QStringLiteral("Kern");                // double
-inline const QString UnderlineStyleAttributeName = QStringLiteral("Underline"); // int, 0 = none
-inline const QString StrikethroughStyleAttributeName =
+VELTRIN_PLATFORM_EXPORT inline const QString KernAttributeName = QStringLiteral("Kern"); // double
+VELTRIN_PLATFORM_EXPORT inline const QString UnderlineStyleAttributeName =
+    QStringLiteral("Underline"); // int, 0 = none
+VELTRIN_PLATFORM_EXPORT inline const QString StrikethroughStyleAttributeName =
     QStringLiteral("Strikethrough"); // int, 0 = none
 // Percent of the font size; positive strokes the outline only, negative fills and strokes.
-inline const QString StrokeWidthAttributeName = QStringLiteral("StrokeWidth"); // double
-inline const QString StrokeColorAttributeName = QStringLiteral("StrokeColor"); // QColor
-inline const QString ShadowAttributeName = QStringLiteral("Shadow");           // Shadow
+VELTRIN_PLATFORM_EXPORT inline const QString StrokeWidthAttributeName =
+    QStringLiteral("StrokeWidth"); // double
+VELTRIN_PLATFORM_EXPORT inline const QString StrokeColorAttributeName =
+    QStringLiteral("StrokeColor"); // QColor
+VELTRIN_PLATFORM_EXPORT inline const QString ShadowAttributeName =
+    QStringLiteral("Shadow"); // Shadow
 // Points the glyphs are raised above the baseline (negative lowers them).
-inline const QString BaselineOffsetAttributeName = QStringLiteral("BaselineOffset"); // double
+VELTRIN_PLATFORM_EXPORT inline const QString BaselineOffsetAttributeName =
+    QStringLiteral("BaselineOffset"); // double
 // An inline picture: the object replacement character carries the picture it stands for.
-inline const QString AttachmentAttributeName =
+VELTRIN_PLATFORM_EXPORT inline const QString AttachmentAttributeName =
     QStringLiteral("Attachment"); // std::shared_ptr<Image>
-inline constexpr QChar AttachmentCharacter = QChar(0xFFFC);
+VELTRIN_PLATFORM_EXPORT inline constexpr QChar AttachmentCharacter = QChar(0xFFFC);
 // A link: the URL (QUrl) or its text (QString) the run stands for.
-inline const QString LinkAttributeName = QStringLiteral("Link");
+VELTRIN_PLATFORM_EXPORT inline const QString LinkAttributeName = QStringLiteral("Link");
 
-class AttributedString
+class VELTRIN_PLATFORM_EXPORT AttributedString
 {
 public:
     AttributedString();

@@ -9,6 +9,8 @@
 // ("Bold", "Condensed Oblique"); a font records its face as its style name, or else by its
 // weight and slant. Process-wide, main thread only.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -18,7 +20,7 @@
 
 namespace platform {
 
-class FontManager
+class VELTRIN_PLATFORM_EXPORT FontManager
 {
 public:
     static FontManager& sharedFontManager();

@@ -25,6 +25,7 @@
 // container (if any) hears of every edit of the text and of a change of text storage.
 
 #include "platform/core/Range.h"
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/text/AttributedString.h"
 
 #include <QList>
@@ -44,7 +45,7 @@ namespace platform {
 class TextContainer;
 class TextStorage;
 
-class LayoutManager
+class VELTRIN_PLATFORM_EXPORT LayoutManager
 {
 public:
     LayoutManager();

@@ -4,12 +4,14 @@
 // writing direction and how lines break. A small value stored in a QVariant under
 // ParagraphStyleAttributeName; the paragraph's first character decides for the paragraph.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QMetaType>
 #include <QtGlobal>
 
 namespace platform {
 
-struct ParagraphStyle
+struct VELTRIN_PLATFORM_EXPORT ParagraphStyle
 {
     // The numbers are those the stored documents use.
     enum class Alignment : int { Left = 0, Right = 1, Center = 2, Justified = 3, Natural = 4 };

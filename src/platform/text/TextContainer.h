@@ -5,6 +5,8 @@
 // would cross the bottom edge. Each line keeps lineFragmentPadding free at both ends.
 // A container may show its text in one TextView, which it tells about what changes.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QSizeF>
 
 namespace platform {
@@ -12,7 +14,7 @@ namespace platform {
 class LayoutManager;
 class TextView;
 
-class TextContainer
+class VELTRIN_PLATFORM_EXPORT TextContainer
 {
 public:
     explicit TextContainer(const QSizeF& size = QSizeF(10000000, 10000000));

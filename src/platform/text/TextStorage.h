@@ -6,6 +6,7 @@
 // Changes between beginEditing() and the matching endEditing() are reported once, as one
 // edit covering all of them.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/text/AttributedString.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ namespace platform {
 class LayoutManager;
 struct TextLayoutCache;
 
-class TextStorage
+class VELTRIN_PLATFORM_EXPORT TextStorage
 {
 public:
     enum EditedMask { EditedAttributes = 1, EditedCharacters = 2 };

@@ -5,6 +5,8 @@
 // does not need to show itself. The action runs at once when the window goes unpainted,
 // and never once its context object is gone. Owned by the window.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -14,7 +16,7 @@ class QWidget;
 
 namespace platform {
 
-class AfterFirstPaint : public QObject
+class VELTRIN_PLATFORM_EXPORT AfterFirstPaint : public QObject
 {
 public:
     AfterFirstPaint(QWidget* window, QObject* context, std::function<void()> action);

@@ -12,6 +12,8 @@
 // Tests answer alerts without showing them: a responder set for the process receives each
 // alert instead of the user.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +23,7 @@ class QWidget;
 
 namespace platform {
 
-struct Alert
+struct VELTRIN_PLATFORM_EXPORT Alert
 {
     enum Style { Warning, Informational, Critical };
     enum ReturnCode {

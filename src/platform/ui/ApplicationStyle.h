@@ -10,13 +10,15 @@
 // typed, which Qt would otherwise take for markup wherever it looks like some
 // ("Budget <u>2027</u>" underlined, a link that opens).
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QProxyStyle>
 
 namespace platform {
 
-class ApplicationStyle : public QProxyStyle
+class VELTRIN_PLATFORM_EXPORT ApplicationStyle : public QProxyStyle
 {
 public:
     ApplicationStyle();

@@ -4,14 +4,16 @@
 // is counted, so tests (where the offscreen platform makes no sound) can see that a beep
 // was asked for, and how often.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QtGlobal>
 
 namespace platform {
 
 // Sounds the beep and counts it.
-void beep();
+VELTRIN_PLATFORM_EXPORT void beep();
 
 // How many times beep() was called in this process.
-quint64 beepCount();
+VELTRIN_PLATFORM_EXPORT quint64 beepCount();
 
 } // namespace platform

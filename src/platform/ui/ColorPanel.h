@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 // The program's one colour panel: a colour dialog shared by every colour well, made on
 // first use. Whether it offers an alpha (opacity) control is the program's choice, made
 // once at start-up. Its hex field takes a colour's notation with or without the "#", and
@@ -11,7 +13,7 @@ class QLineEdit;
 
 namespace platform {
 
-class ColorPanel
+class VELTRIN_PLATFORM_EXPORT ColorPanel
 {
 public:
     ColorPanel() = delete;

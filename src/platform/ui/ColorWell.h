@@ -5,12 +5,14 @@
 // change in the panel is taken at once and reported (colorChanged). Only one well is
 // active at a time: another well's click, or deactivate(), ends it.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QColor>
 #include <QWidget>
 
 namespace platform {
 
-class ColorWell : public QWidget
+class VELTRIN_PLATFORM_EXPORT ColorWell : public QWidget
 {
     Q_OBJECT
 public:

@@ -3,13 +3,14 @@
 // An image button with its title drawn over the picture, centred, in the title colour
 // (black unless set).
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/ImageButton.h"
 
 #include <QColor>
 
 namespace platform {
 
-class CompImageButton : public ImageButton
+class VELTRIN_PLATFORM_EXPORT CompImageButton : public ImageButton
 {
     Q_OBJECT
 public:

@@ -5,6 +5,8 @@
 // the selected item's title below. Arrow keys, clicks and the wheel move the selection.
 // Items come from a data source, asked again on reloadData().
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QColor>
 #include <QImage>
 #include <QLinearGradient>
@@ -21,7 +23,7 @@ struct CoverFlowItem
     QString title;
 };
 
-class CoverFlowViewDataSource
+class VELTRIN_PLATFORM_EXPORT CoverFlowViewDataSource
 {
 public:
     virtual ~CoverFlowViewDataSource();
@@ -29,7 +31,7 @@ public:
     virtual CoverFlowItem coverFlowViewItemAtIndex(CoverFlowView* view, int index) = 0;
 };
 
-class CoverFlowView : public QWidget
+class VELTRIN_PLATFORM_EXPORT CoverFlowView : public QWidget
 {
     Q_OBJECT
 public:

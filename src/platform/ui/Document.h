@@ -40,6 +40,7 @@
 // calls die with it. Main thread only.
 
 #include "platform/core/FileOperations.h"
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/Responder.h"
 
 #include <QList>
@@ -64,7 +65,7 @@ class WorkProgress;
 // on the document's window; the save that follows puts what was written in place. Made on
 // the main thread for one save by Document::beginWriting(); it lives until that save has
 // ended.
-class DocumentWriting
+class VELTRIN_PLATFORM_EXPORT DocumentWriting
 {
 public:
     virtual ~DocumentWriting() = default;
@@ -78,7 +79,7 @@ public:
 
 class DocumentReading;
 
-class Document : public QObject, public Responder
+class VELTRIN_PLATFORM_EXPORT Document : public QObject, public Responder
 {
     Q_OBJECT
 public:

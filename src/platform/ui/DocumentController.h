@@ -20,6 +20,8 @@
 // Owns the documents added to it (Qt parent); a document removed goes (later) unless it was
 // added without handing it over. Main thread only; one controller for the process.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,7 +42,7 @@ class WorkProgress;
 // The reading of one file as a document, in two steps, so that the long one can run on a
 // worker thread while the window goes on answering: read() takes in what the file holds,
 // makeDocument() makes the document of it. Made on the main thread, for one file.
-class DocumentReading
+class VELTRIN_PLATFORM_EXPORT DocumentReading
 {
 public:
     virtual ~DocumentReading() = default;
@@ -59,7 +61,7 @@ public:
     virtual std::unique_ptr<Document> makeDocument(Error* error) = 0;
 };
 
-class DocumentController : public QObject
+class VELTRIN_PLATFORM_EXPORT DocumentController : public QObject
 {
     Q_OBJECT
 public:

@@ -15,6 +15,8 @@
 // each dialog begun instead of the user, and chooses (selectFile() and accept()) or
 // cancels (reject()) as the user would.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -30,27 +32,29 @@ namespace platform {
 // it is made Qt's own, whose file list is given icons and kinds by the files' names alone
 // (reading a file to tell its kind may never return on a virtual file system), and the
 // folder it ends in is remembered by Qt only when it is listable.
-void openInUsersFolder(QFileDialog* panel, const QString& folder = QString());
+VELTRIN_PLATFORM_EXPORT void openInUsersFolder(QFileDialog* panel,
+                                               const QString& folder = QString());
 
 // Whether a panel may open at the folder: a folder the user may list, on a real file
 // system (not /proc, /sys, /dev or another the system makes up as it is read).
-bool isListableFolder(const QString& path);
+VELTRIN_PLATFORM_EXPORT bool isListableFolder(const QString& path);
 
 // Replaces Qt's memory of the folder its panels were last at, which every new panel opens
 // at first, when that folder is not listable: called once a start has shown its window.
-void forgetUnlistableFilePanelFolder();
+VELTRIN_PLATFORM_EXPORT void forgetUnlistableFilePanelFolder();
 
 // In a panel for other files (pictures, records, exports), the documents' folders show as
 // documents and are not browsed into: what they hold belongs to the document. The
 // extensions are the documents' (without the dot); by default the registered document
 // types'. Makes the panel Qt's own: native panels browse into the folders.
-void keepOutOfDocuments(QFileDialog* panel, const QStringList& extensions = {});
+VELTRIN_PLATFORM_EXPORT void keepOutOfDocuments(QFileDialog* panel,
+                                                const QStringList& extensions = {});
 
 // The name filter of a panel that opens pictures: "Images (*.png *.jpg ...)" for the
 // extensions (without the dot).
-QString imagesNameFilter(const QStringList& extensions);
+VELTRIN_PLATFORM_EXPORT QString imagesNameFilter(const QStringList& extensions);
 
-class DocumentFileDialog : public QFileDialog
+class VELTRIN_PLATFORM_EXPORT DocumentFileDialog : public QFileDialog
 {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 // plays the drag instead (sending drag events to the destination) and answers the drop's
 // action.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/Pasteboard.h"
 
 #include <QImage>
@@ -31,7 +32,7 @@ class QWidget;
 
 namespace platform {
 
-class Drag
+class VELTRIN_PLATFORM_EXPORT Drag
 {
 public:
     // A drag from `source`; its data starts empty.
@@ -74,7 +75,7 @@ private:
 
 // One drag event as its destination sees it. The destination gives the location in its
 // own coordinates (a canvas: unzoomed points) and the scale from them to its pixels.
-class DraggingInfo
+class VELTRIN_PLATFORM_EXPORT DraggingInfo
 {
 public:
     DraggingInfo(const QDropEvent* event, const QPointF& location, double scale = 1.0);

@@ -13,6 +13,8 @@
 //   the field last used.
 // Owned by the window.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QObject>
 
 #include <functional>
@@ -21,7 +23,7 @@ class QWidget;
 
 namespace platform {
 
-class FirstKeyView : public QObject
+class VELTRIN_PLATFORM_EXPORT FirstKeyView : public QObject
 {
 public:
     // `firstKeyView` answers the window's first key view when it is asked, as the window is

@@ -12,6 +12,8 @@
 //
 // The view reads a picture at a size with readScaledImage() (platform/drawing/Image.h).
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -34,7 +36,7 @@ struct ImageBrowserItem
     QString imageSubtitle;
 };
 
-class ImageBrowserDataSource
+class VELTRIN_PLATFORM_EXPORT ImageBrowserDataSource
 {
 public:
     virtual ~ImageBrowserDataSource();
@@ -44,7 +46,7 @@ public:
     virtual QByteArray imageRepresentationAtIndex(ImageBrowserView* browser, int index) = 0;
 };
 
-class ImageBrowserView : public QListView
+class VELTRIN_PLATFORM_EXPORT ImageBrowserView : public QListView
 {
     Q_OBJECT
 public:

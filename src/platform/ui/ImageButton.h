@@ -3,12 +3,14 @@
 // A button drawn from two pictures: the normal one, and the pressed one while it is held
 // down. A disabled button draws at half opacity. Without pictures it draws nothing.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QAbstractButton>
 #include <QImage>
 
 namespace platform {
 
-class ImageButton : public QAbstractButton
+class VELTRIN_PLATFORM_EXPORT ImageButton : public QAbstractButton
 {
     Q_OBJECT
 public:

@@ -4,11 +4,13 @@
 // QPixmap or QIcon) scaled to fit a square of the row's height at the left, the text
 // after it, elided to fit.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QStyledItemDelegate>
 
 namespace platform {
 
-class ImageTextCell : public QStyledItemDelegate
+class VELTRIN_PLATFORM_EXPORT ImageTextCell : public QStyledItemDelegate
 {
     Q_OBJECT
 public:

@@ -19,6 +19,8 @@
 // (object: the controller), so whoever hosts the browser can run the chooser with its own
 // command.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -35,10 +37,10 @@ namespace platform {
 
 class ImageBrowserView;
 
-inline const QString KXChoosePhotoLibraryNotification =
+VELTRIN_PLATFORM_EXPORT inline const QString KXChoosePhotoLibraryNotification =
     QStringLiteral("KXChoosePhotoLibraryNotification");
 
-class KXClipArtController : public QObject
+class VELTRIN_PLATFORM_EXPORT KXClipArtController : public QObject
 {
     Q_OBJECT
 public:

@@ -5,6 +5,8 @@
 // three slices: the left and right thirds of the image keep their width at either end,
 // the middle third stretches across the rest; all three fill the bar's height.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -13,7 +15,7 @@ namespace platform {
 
 class Image;
 
-class KXControlBar : public QWidget
+class VELTRIN_PLATFORM_EXPORT KXControlBar : public QWidget
 {
     Q_OBJECT
 public:

@@ -10,6 +10,8 @@
 // into its own widgets (its object name is "HUDFontPreviewView"): its rows are drawn from
 // the controller's preview size and text. Light text on a dark ground.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QFont>
 #include <QListView>
 #include <QObject>
@@ -22,7 +24,7 @@ class QSlider;
 class QStandardItemModel;
 class QWidget;
 
-class KXFontPreviewViewController : public QObject
+class VELTRIN_PLATFORM_EXPORT KXFontPreviewViewController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QFont selectedFont READ selectedFontValue NOTIFY selectedFontChanged)

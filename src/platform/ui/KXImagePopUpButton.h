@@ -5,6 +5,7 @@
 // The icon is the whole look whatever is chosen; whether the button would take its title
 // from the menu is kept for callers that set it.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/PopUpButton.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ namespace platform {
 
 class Image;
 
-class KXImagePopUpButton : public PopUpButton
+class VELTRIN_PLATFORM_EXPORT KXImagePopUpButton : public PopUpButton
 {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 // that order, given as one rectangle (x, y, width, height). Every other operation is the
 // pop-up button's.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/PopUpButton.h"
 
 #include <QRectF>
@@ -17,7 +18,7 @@ namespace platform {
 
 class Image;
 
-class KXPopUpImageButton : public PopUpButton
+class VELTRIN_PLATFORM_EXPORT KXPopUpImageButton : public PopUpButton
 {
     Q_OBJECT
 public:

@@ -11,6 +11,8 @@
 // Keys, with the focus on the view: the arrows and Page Up / Page Down as in any scroll
 // area, Home and End (alone or with Ctrl) to the top and the bottom of the document.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QAbstractScrollArea>
 #include <QPointF>
 #include <QRectF>
@@ -18,7 +20,7 @@
 
 namespace platform {
 
-class LargeScrollView : public QAbstractScrollArea
+class VELTRIN_PLATFORM_EXPORT LargeScrollView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:

@@ -11,6 +11,8 @@
 // asks the window (WindowController::updateMenuItems()). Their items carry selectors like
 // any other, so the responder chain runs and validates them.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QList>
 #include <QString>
 
@@ -45,9 +47,9 @@ struct MenuSpec
 };
 
 // The menu of that title in the table; nullptr when there is none.
-MenuSpec* findMenu(QList<MenuSpec>& table, const QString& title);
+VELTRIN_PLATFORM_EXPORT MenuSpec* findMenu(QList<MenuSpec>& table, const QString& title);
 // The first item with the selector in the table; nullptr when there is none.
-MenuItemSpec* findItem(QList<MenuSpec>& table, const QString& selector);
+VELTRIN_PLATFORM_EXPORT MenuItemSpec* findItem(QList<MenuSpec>& table, const QString& selector);
 // Whether the item is a shown command (not a separator or a submenu) with a key.
 bool isShownCommandWithKey(const MenuItemSpec& item);
 // The keys of an item's shortcut text, the one the menu shows first.
@@ -62,8 +64,8 @@ void setUpActionForItem(QAction* action, const MenuItemSpec& item);
 void buildMenuBar(QMenuBar* bar, const QList<MenuSpec>& table);
 
 // Marks an item a menu's updateItems added, so the next update replaces it.
-void markAddedItem(QAction* item);
+VELTRIN_PLATFORM_EXPORT void markAddedItem(QAction* item);
 // Removes the items updateItems added before.
-void removeAddedItems(QMenu* menu);
+VELTRIN_PLATFORM_EXPORT void removeAddedItems(QMenu* menu);
 
 } // namespace platform

@@ -25,6 +25,8 @@
 //
 // Never a type without data: a type is offered once data was set for it.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -39,24 +41,28 @@ namespace platform {
 
 class AttributedString;
 
-inline const QString ColorPboardType = QStringLiteral("NSColorPboardType");
-inline const QString FilenamesPboardType = QStringLiteral("NSFilenamesPboardType");
-inline const QString RTFDPboardType = QStringLiteral("NSRTFDPboardType");
-inline const QString StringPboardType = QStringLiteral("NSStringPboardType");
-inline const QString TIFFPboardType = QStringLiteral("NSTIFFPboardType");
-inline const QString PDFPboardType = QStringLiteral("NSPDFPboardType");
-inline const QString PostScriptPboardType = QStringLiteral("NSPostScriptPboardType");
-inline const QString PNGPboardType = QStringLiteral("Apple PNG pasteboard type");
-inline const QString PICTPboardType = QStringLiteral("NSPICTPboardType");
+VELTRIN_PLATFORM_EXPORT inline const QString ColorPboardType = QStringLiteral("NSColorPboardType");
+VELTRIN_PLATFORM_EXPORT inline const QString FilenamesPboardType =
+    QStringLiteral("NSFilenamesPboardType");
+VELTRIN_PLATFORM_EXPORT inline const QString RTFDPboardType = QStringLiteral("NSRTFDPboardType");
+VELTRIN_PLATFORM_EXPORT inline const QString StringPboardType =
+    QStringLiteral("NSStringPboardType");
+VELTRIN_PLATFORM_EXPORT inline const QString TIFFPboardType = QStringLiteral("NSTIFFPboardType");
+VELTRIN_PLATFORM_EXPORT inline const QString PDFPboardType = QStringLiteral("NSPDFPboardType");
+VELTRIN_PLATFORM_EXPORT inline const QString PostScriptPboardType =
+    QStringLiteral("NSPostScriptPboardType");
+VELTRIN_PLATFORM_EXPORT inline const QString PNGPboardType =
+    QStringLiteral("Apple PNG pasteboard type");
+VELTRIN_PLATFORM_EXPORT inline const QString PICTPboardType = QStringLiteral("NSPICTPboardType");
 
-QString mimeTypeForPasteboardType(const QString& type);
+VELTRIN_PLATFORM_EXPORT QString mimeTypeForPasteboardType(const QString& type);
 // The type name data of the MIME type is read as; null for a MIME type of no known type.
-QString pasteboardTypeForMimeType(const QString& mimeType);
+VELTRIN_PLATFORM_EXPORT QString pasteboardTypeForMimeType(const QString& mimeType);
 // The types an image can be read from: TIFF, PICT, PDF, PostScript, PNG, then the MIME
 // type of every other picture format the platform reads.
-QStringList imagePasteboardTypes();
+VELTRIN_PLATFORM_EXPORT QStringList imagePasteboardTypes();
 
-class Pasteboard
+class VELTRIN_PLATFORM_EXPORT Pasteboard
 {
 public:
     // Reads and writes `data`, which must outlive the pasteboard.

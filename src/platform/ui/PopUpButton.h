@@ -8,6 +8,8 @@
 // The look belongs to subclasses (paintEvent); the button itself draws the style's combo
 // box with the title. It never takes the keyboard focus.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QString>
@@ -22,7 +24,7 @@ namespace platform {
 
 class Image;
 
-class PopUpButton : public QAbstractButton
+class VELTRIN_PLATFORM_EXPORT PopUpButton : public QAbstractButton
 {
     Q_OBJECT
 public:

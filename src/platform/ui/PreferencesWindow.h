@@ -8,6 +8,8 @@
 // A pane follows the preference-pane protocol: its main view is made once, and it hears
 // mainViewDidLoad() once after that and willSelect() each time it is about to be shown.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -24,7 +26,7 @@ class QToolBar;
 
 namespace platform {
 
-class PreferencePane
+class VELTRIN_PLATFORM_EXPORT PreferencePane
 {
 public:
     virtual ~PreferencePane();
@@ -40,7 +42,7 @@ private:
     QWidget* _mainView = nullptr;
 };
 
-class PreferencesWindow : public QWidget
+class VELTRIN_PLATFORM_EXPORT PreferencesWindow : public QWidget
 {
     Q_OBJECT
 public:

@@ -12,6 +12,8 @@
 // its functions are resolved once, in one place, and a missing library is an outcome of
 // its own with its reason.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
@@ -28,7 +30,7 @@ struct _ipp_s;
 
 namespace platform {
 
-class PrintConnection
+class VELTRIN_PLATFORM_EXPORT PrintConnection
 {
 public:
     enum class Outcome {

@@ -9,6 +9,8 @@
 // The paper's size is the sheet as it feeds into the printer, whatever the orientation:
 // a landscape page on Letter paper has paper 612 x 792 and orientation Landscape.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QSizeF>
 #include <QString>
 
@@ -16,7 +18,7 @@
 
 namespace platform {
 
-class PrintInfo
+class VELTRIN_PLATFORM_EXPORT PrintInfo
 {
 public:
     enum Orientation { Portrait, Landscape };

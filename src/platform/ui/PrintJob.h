@@ -20,6 +20,7 @@
 // closed) stops the worker and joins it at once: the print system keeps a job it has
 // whole, and one it had in part is taken off its queue.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/PrintConnection.h"
 
 #include <QByteArray>
@@ -41,7 +42,7 @@ namespace platform {
 
 class ProgressWindow;
 
-class PrintJob : public QObject
+class VELTRIN_PLATFORM_EXPORT PrintJob : public QObject
 {
 public:
     using Option = PrintConnection::Option;

@@ -24,6 +24,7 @@
 // Commands check first that the server answers (checkPrintSystem(), off the window's
 // thread). A PDF file saved without the panel asks the print system nothing.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/Printers.h"
@@ -47,7 +48,7 @@ namespace platform {
 struct Error;
 
 // What a printed view answers: the pagination hooks of a print operation.
-class PrintableView
+class VELTRIN_PLATFORM_EXPORT PrintableView
 {
 public:
     virtual ~PrintableView() = default;
@@ -62,7 +63,7 @@ public:
     virtual void endPage() {}
 };
 
-class PrintOperation
+class VELTRIN_PLATFORM_EXPORT PrintOperation
 {
 public:
     enum class Result { Printed, Cancelled, Failed };

@@ -10,6 +10,8 @@
 // asks with listPrinters(), which checks off the window's thread first that the server
 // answers.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QList>
 #include <QPageSize>
 #include <QString>
@@ -21,7 +23,7 @@ class QObject;
 
 namespace platform {
 
-class Printers
+class VELTRIN_PLATFORM_EXPORT Printers
 {
 public:
     struct Printer

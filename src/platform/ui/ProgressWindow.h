@@ -17,6 +17,8 @@
 // Tests watch progress through a monitor set for the process: it sees every window's state
 // after each change.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 
 #include <functional>
@@ -26,7 +28,7 @@ class QWidget;
 
 namespace platform {
 
-class ProgressWindow
+class VELTRIN_PLATFORM_EXPORT ProgressWindow
 {
 public:
     enum class Change { Started, Value, Message, Indeterminate, Ended };

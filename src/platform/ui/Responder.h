@@ -14,6 +14,8 @@
 // Responders are not owned by the chain; the last responder must outlive its use or be
 // reset to nullptr.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -26,18 +28,18 @@ class QObject;
 namespace platform {
 
 // The selector an action carries (its object name); empty when none.
-QString actionSelector(const QAction* action);
-void setActionSelector(QAction* action, const QString& selector);
+VELTRIN_PLATFORM_EXPORT QString actionSelector(const QAction* action);
+VELTRIN_PLATFORM_EXPORT void setActionSelector(QAction* action, const QString& selector);
 // The action's tag (its property "tag", 0 when none); commands read it from their sender.
-qint64 actionTag(const QObject* sender);
-void setActionTag(QAction* action, qint64 tag);
+VELTRIN_PLATFORM_EXPORT qint64 actionTag(const QObject* sender);
+VELTRIN_PLATFORM_EXPORT void setActionTag(QAction* action, qint64 tag);
 // Shows or clears the item's check mark; the item becomes checkable.
-void setActionState(QAction* action, bool on);
+VELTRIN_PLATFORM_EXPORT void setActionState(QAction* action, bool on);
 // The state a command reads from its sender: its "state" property when it has one (a pane's
 // check box sets it), else a menu item's check mark as validated; off for no sender.
-bool senderState(const QObject* sender);
+VELTRIN_PLATFORM_EXPORT bool senderState(const QObject* sender);
 
-class Responder
+class VELTRIN_PLATFORM_EXPORT Responder
 {
 public:
     using Command = std::function<void(QObject* sender)>;

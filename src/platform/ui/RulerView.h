@@ -14,6 +14,8 @@
 // The client is the view that owns the ruler's markers and lines for the moment, usually
 // the document view; it is not owned.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -41,7 +43,7 @@ class RulerView;
 // client view implements it next to being a QWidget): whether the marker may move, where
 // a proposed location is to be taken, that it moved, and, when it is let go off the
 // ruler, whether it is removed.
-class RulerClient
+class VELTRIN_PLATFORM_EXPORT RulerClient
 {
 public:
     virtual ~RulerClient() = default;
@@ -52,7 +54,7 @@ public:
     virtual bool rulerViewShouldRemoveMarker(RulerView* ruler, const RulerMarker& marker) = 0;
 };
 
-class RulerView : public QWidget
+class VELTRIN_PLATFORM_EXPORT RulerView : public QWidget
 {
     Q_OBJECT
 public:

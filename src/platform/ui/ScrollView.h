@@ -9,6 +9,8 @@
 // The ruler class is chosen once for the program (setRulerViewFactory); without a factory
 // the rulers are plain platform::RulerView instances.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QScrollArea>
@@ -19,7 +21,7 @@ namespace platform {
 
 class RulerView;
 
-class ScrollView : public QScrollArea
+class VELTRIN_PLATFORM_EXPORT ScrollView : public QScrollArea
 {
     Q_OBJECT
 public:

@@ -6,6 +6,8 @@
 // control with a look of its own draws through a cell class of its own
 // (SegmentedControl(parent, std::make_unique<MyCell>())).
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QRectF>
@@ -18,7 +20,7 @@ class QPainter;
 
 namespace platform {
 
-class SegmentedCell
+class VELTRIN_PLATFORM_EXPORT SegmentedCell
 {
 public:
     enum class Tracking { SelectOne, Momentary };
@@ -73,7 +75,7 @@ private:
     Tracking _tracking = Tracking::SelectOne;
 };
 
-class SegmentedControl : public QWidget
+class VELTRIN_PLATFORM_EXPORT SegmentedControl : public QWidget
 {
     Q_OBJECT
 public:

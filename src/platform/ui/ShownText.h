@@ -12,20 +12,22 @@
 // Reasons as sentences: the system's and libraries' words about a failure come with and
 // without a capital and a full stop; an alert gives them as the program's own read.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 
 namespace platform {
 
 // The title of a menu item (or a button) that shows `text`: each "&" doubled.
-QString titleForMenuItem(const QString& text);
+VELTRIN_PLATFORM_EXPORT QString titleForMenuItem(const QString& text);
 // The text a menu item's title shows, for drawing it by hand: the reverse.
-QString textOfMenuItem(const QString& title);
+VELTRIN_PLATFORM_EXPORT QString textOfMenuItem(const QString& title);
 // The title of a window that shows `text`: each "[*]" doubled, which the window shows as
 // one.
-QString titleForWindow(const QString& text);
+VELTRIN_PLATFORM_EXPORT QString titleForWindow(const QString& text);
 
 // The reason as a sentence of its own: its first letter a capital, a full stop at its end
 // ("no space left on device" gives "No space left on device.").
-QString sentence(const QString& reason);
+VELTRIN_PLATFORM_EXPORT QString sentence(const QString& reason);
 
 } // namespace platform

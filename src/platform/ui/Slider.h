@@ -5,11 +5,13 @@
 // are clamped to it. Moving the knob sets the value at the knob's step and sends the
 // action (doubleValueChanged); setting it in code sends nothing.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QSlider>
 
 namespace platform {
 
-class Slider : public QSlider
+class VELTRIN_PLATFORM_EXPORT Slider : public QSlider
 {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 // clears the selection. Each item is enabled only where it would act. One responder per
 // widget, made on first use and owned by the widget (a child object).
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/Responder.h"
 
 #include <QObject>
@@ -19,7 +20,7 @@ class QWidget;
 
 namespace platform {
 
-class StandardEditingResponder : public QObject, public Responder
+class VELTRIN_PLATFORM_EXPORT StandardEditingResponder : public QObject, public Responder
 {
     Q_OBJECT
 public:

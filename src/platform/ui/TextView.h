@@ -25,6 +25,7 @@
 // onto the view inserts it at the drop point, as one undoable change.
 
 #include "platform/core/Range.h"
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TextViewDelegate.h"
 
@@ -61,11 +62,12 @@ class Pasteboard;
 
 // Posted by a text view (object: the view) after its selection changed, with the range it
 // had before under TextViewOldSelectedRangeKey (the range's string form, stringFromRange()).
-inline const QString TextViewDidChangeSelectionNotification =
+VELTRIN_PLATFORM_EXPORT inline const QString TextViewDidChangeSelectionNotification =
     QStringLiteral("TextViewDidChangeSelection");
-inline const QString TextViewOldSelectedRangeKey = QStringLiteral("NSOldSelectedCharacterRange");
+VELTRIN_PLATFORM_EXPORT inline const QString TextViewOldSelectedRangeKey =
+    QStringLiteral("NSOldSelectedCharacterRange");
 
-class TextView : public QWidget, public Responder
+class VELTRIN_PLATFORM_EXPORT TextView : public QWidget, public Responder
 {
     Q_OBJECT
 public:

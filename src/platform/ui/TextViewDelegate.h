@@ -4,6 +4,7 @@
 // operation has a default, so a delegate implements only what it needs.
 
 #include "platform/core/Range.h"
+#include "platform/core/VeltrinPlatformExport.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@ namespace platform {
 class TextView;
 class UndoManager;
 
-class TextViewDelegate
+class VELTRIN_PLATFORM_EXPORT TextViewDelegate
 {
 public:
     virtual ~TextViewDelegate() = default;

@@ -15,6 +15,7 @@
 // The toolbar owns its items and takes them out before deleting them when its items are
 // replaced, so a view item's widgets are released through the item; the delegate is not owned and must outlive it.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/ToolbarDelegate.h"
 
 #include <QList>
@@ -26,7 +27,7 @@ class QAction;
 
 namespace platform {
 
-class Toolbar : public QToolBar
+class VELTRIN_PLATFORM_EXPORT Toolbar : public QToolBar
 {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 
 // What a toolbar (Toolbar.h) asks of the one that makes its items.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,7 @@ namespace platform {
 
 class Toolbar;
 
-class ToolbarDelegate
+class VELTRIN_PLATFORM_EXPORT ToolbarDelegate
 {
 public:
     virtual ~ToolbarDelegate() = default;

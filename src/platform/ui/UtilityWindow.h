@@ -4,12 +4,14 @@
 // and goes with it. Its content view is where callers put their controls; its keys start
 // at the first key view they name (FirstKeyView.h).
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <QPointer>
 #include <QWidget>
 
 namespace platform {
 
-class UtilityWindow : public QWidget
+class VELTRIN_PLATFORM_EXPORT UtilityWindow : public QWidget
 {
     Q_OBJECT
 public:

@@ -32,6 +32,7 @@
 // screen the window opens on, decorations and all (it may have been saved on a larger
 // screen): moved onto it and, where larger, made smaller.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/MenuTable.h"
 #include "platform/ui/Responder.h"
 
@@ -52,7 +53,7 @@ namespace platform {
 
 class Document;
 
-class WindowController : public QObject, public Responder
+class VELTRIN_PLATFORM_EXPORT WindowController : public QObject, public Responder
 {
     Q_OBJECT
 public:
