@@ -315,7 +315,7 @@ void LBGraphic::loadPropertyListRepresentation(const QVariantMap& dictionary)
     {
         const bool on = r.boolValue(QStringLiteral("ShadowOn")).value_or(false);
         const auto type = r.intValue(QStringLiteral("ShadowType"));
-        const qint64 shadowType = type ? *type : (on ? OrdinaryShadow : NoShadow);
+        const qint64 shadowType = type ? *type : qint64(on ? OrdinaryShadow : NoShadow);
         const qint64 height = r.intValue(QStringLiteral("ShadowHeight")).value_or(0);
         const qint64 radius = r.intValue(QStringLiteral("ShadowRadius")).value_or(0);
         const qint64 azimuth = r.intValue(QStringLiteral("ShadowAzimuth")).value_or(0);

@@ -146,13 +146,11 @@ QRectF AttributedString::boundingRectWithSize(const QSizeF& size, int options) c
 QList<QRectF> AttributedString::boundingRectsWithSize(const QSizeF& size,
                                                       const QList<int>& options) const
 {
+    if (isEmpty())
+        return QList<QRectF>(options.size());
     QList<QRectF> rects;
     std::optional<StandaloneLayout> layout;
     for (const int each : options) {
-        if (isEmpty()) {
-            rects.append(QRectF());
-            continue;
-        }
         // Laid out again only for other limits.
         const QSizeF limits = boundingLimits(size, each);
         if (!layout || layout->limits() != limits)
