@@ -21,17 +21,30 @@ std::optional<BezierPath> LBShape::bezierPath() const
     if (!_contents)
         return shapeBezierPath();
     const AttributedString text = _contents->attributedString();
+    std::optional<TextOnOutline> last;
+    {
+        const std::lock_guard lock(_textOnOutline.mutex);
+        last = _textOnOutline.last;
+    }
+    const bool sameText = last && last->text == text;
 
     // The glyphs stand on the outline, their baseline a line's descent off it, so the
     // outline is built as far inside the bounds as they reach out: that descent and the
     // glyphs' inked height above the baseline (or their whole inked height, if more). The
     // bounds themselves never move: the inset rectangle, kept at least a point wide and high
     // as bounds are, would not grow back to them when clamped.
-    const QList<QRectF> measured =
-        text.boundingRectsWithSize(QSizeF(), {AttributedString::UsesDeviceMetrics, 0});
-    const QRectF& ink = measured.at(0);
-    const QRectF& line = measured.at(1);
-    const double height = std::max(ink.height(), line.bottom() - ink.top());
+    double height = 0.0;
+    if (sameText) {
+        height = last->textHeight;
+    } else {
+        const QList<QRectF> measured =
+            text.boundingRectsWithSize(QSizeF(), {AttributedString::UsesDeviceMetrics, 0});
+        const QRectF& ink = measured.at(0);
+        const QRectF& line = measured.at(1);
+        height = std::max(ink.height(), line.bottom() - ink.top());
+        const std::lock_guard lock(_textOnOutline.mutex);
+        _textOnOutline.last = TextOnOutline{text, height, false, BezierPath(), 0.0, BezierPath()};
+    }
     QRectF inset = insetBounds(bounds(), height);
     inset.setWidth(std::max(inset.width(), 1.0));
     inset.setHeight(std::max(inset.height(), 1.0));
@@ -41,8 +54,14 @@ std::optional<BezierPath> LBShape::bezierPath() const
         return BezierPath();
     if (_shapeWithTextReverse)
         outline = outline->bezierPathByReversingPath();
-    return LBPathText::bezierPathWithTextOnPath(
+    if (sameText && last->laid && last->outline == *outline
+        && last->location == _shapeWithTextXLoc)
+        return last->glyphs;
+    BezierPath glyphs = LBPathText::bezierPathWithTextOnPath(
         *outline, text, _shapeWithTextXLoc * LBPathGeometry::length(*outline), 0.0);
+    const std::lock_guard lock(_textOnOutline.mutex);
+    _textOnOutline.last = TextOnOutline{text, height, true, *outline, _shapeWithTextXLoc, glyphs};
+    return glyphs;
 }
 
 std::optional<BezierPath> LBShape::textPath() const

@@ -21,6 +21,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class LBShape : public LBTextArea
@@ -100,6 +101,29 @@ private:
 
     double _shapeWithTextXLoc = 0.0;
     bool _shapeWithTextReverse = false;
+
+    // The glyph outlines last laid along the outline, with all they were made from: a shape
+    // drawn again unchanged (every repaint, every save's preview) lays its text out once.
+    // A copy starts without them; a lock keeps a drawing on another thread safe.
+    struct TextOnOutline
+    {
+        platform::AttributedString text;
+        double textHeight = 0.0;
+        // Whether the glyphs below were laid, else only the text measured.
+        bool laid = false;
+        platform::BezierPath outline;
+        double location = 0.0;
+        platform::BezierPath glyphs;
+    };
+    struct LastTextOnOutline
+    {
+        LastTextOnOutline() = default;
+        LastTextOnOutline(const LastTextOnOutline&) {}
+        LastTextOnOutline& operator=(const LastTextOnOutline&) { return *this; }
+        std::mutex mutex;
+        std::optional<TextOnOutline> last;
+    };
+    mutable LastTextOnOutline _textOnOutline;
 };
 
 using LBShapePtr = std::shared_ptr<LBShape>;

@@ -23,6 +23,28 @@ TEST(TextForms, GeometryTextsRoundTrip)
     EXPECT_EQ(rectFromString(stringFromRect(odd)), odd);
 }
 
+
+// Whole numbers are written without the general conversion: every one of them, and the
+// values around where that stops, read exactly as the general conversion writes them.
+TEST(TextForms, GeometryTextsWriteEveryNumberAsTheGeneralConversion)
+{
+    const auto general = [](double v) {
+        return QString::number(v == 0 ? 0.0 : v, 'g', QLocale::FloatingPointShortest);
+    };
+    QList<double> values;
+    for (int v = -100001; v <= 100001; ++v)
+        values.append(v);
+    values += {99999.5, -99999.5, 0.5, -0.0, 1e-7, 2147483648.0, -2147483649.0, 1e15,
+               std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (const double v : values) {
+        const QString n = general(v);
+        ASSERT_EQ(stringFromPoint(QPointF(v, -v)), '{' + n + ", " + general(-v) + '}') << v;
+        ASSERT_EQ(stringFromSize(QSizeF(1, v)), "{1, " + n + '}') << v;
+        ASSERT_EQ(stringFromRect(QRectF(v, 3, 0.25, v)),
+                  "{{" + n + ", 3}, {0.25, " + n + "}}")
+            << v;
+    }
+}
 TEST(TextForms, LenientGeometryReaders)
 {
     struct Case

@@ -98,6 +98,47 @@ TEST(LBShape, TextStartsAtTheOffsetAndRunsAlongTheReversedOutline)
     EXPECT_EQ(small->bounds(), QRectF(5, 5, 20, 20));
 }
 
+// The glyphs laid along the outline are kept for drawing again, so each change of what
+// they are made from must give what a fresh copy of the shape lays out.
+TEST(LBShape, TheGlyphsFollowEveryChangeOfWhatTheyAreLaidFrom)
+{
+    struct Case
+    {
+        const char* change;
+        std::function<void(LBRoundedRect&)> apply;
+    };
+    const QList<Case> cases = {
+        {"letters typed", [](LBRoundedRect& s) {
+             s.contents()->replaceCharactersInRange(platform::Range(0, 1), QStringLiteral("W"));
+         }},
+        {"font", [](LBRoundedRect& s) {
+             s.contents()->addAttribute(platform::FontAttributeName, testFont(20),
+                                        platform::Range(0, s.contents()->length()));
+         }},
+        {"text replaced", [](LBRoundedRect& s) { s.setContents(text(QStringLiteral("Other"))); }},
+        {"bounds", [](LBRoundedRect& s) { s.setBounds(QRectF(10, 20, 150, 90)); }},
+        {"stroke", [](LBRoundedRect& s) {
+             s.setDrawsStroke(true);
+             s.setStrokeLineWidth(9);
+         }},
+        {"corner radius", [](LBRoundedRect& s) { s.setModifier1(0.45); }},
+        {"start", [](LBRoundedRect& s) { s.setShapeWithTextXLoc(0.3); }},
+        {"direction", [](LBRoundedRect& s) { s.setShapeWithTextReverse(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const auto shape = makeShape<LBRoundedRect>({10, 20, 200, 120}, 1.0);
+        shape->setModifier1(0.1);
+        shape->addTextToShape(text(QStringLiteral("Along the rounded rectangle")));
+        const QString before = elementsText(shape->bezierPath());
+        EXPECT_EQ(elementsText(shape->bezierPath()), before); // drawn again unchanged
+        c.apply(*shape);
+        const QString after = elementsText(shape->bezierPath());
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, elementsText(shape->copy()->bezierPath()));
+    }
+}
+
 TEST(LBShape, AnEmptyTextStillCountsAndDrawsNothing)
 {
     const auto shape = makeShape<LBRectangle>({0, 0, 100, 50});

@@ -2051,18 +2051,29 @@ QString escapedXmlText(const QString& text)
 
 // The text as the XML form writes it in an element. Text of nothing but ASCII that needs no
 // reference, as most is, goes straight in.
-void appendXmlText(QByteArray& out, const QString& text)
+template <typename Out>
+void appendXmlText(Out& out, const QString& text)
 {
     const auto* u = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = u[i];
         if (c >= 0x7f || c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n')) {
-            out += escapedXmlText(text).toUtf8();
+            const QByteArray escaped = escapedXmlText(text).toUtf8();
+            out.append(escaped.constData(), escaped.size());
             return;
         }
     }
-    const qsizetype old = out.size();
+    // Short texts (keys, numbers, names) through a buffer on the stack: one append.
+    constexpr qsizetype Short = 256;
+    if (n <= Short) {
+        char narrow[Short];
+        for (qsizetype i = 0; i < n; ++i)
+            narrow[i] = char(u[i]);
+        out.append(narrow, n);
+        return;
+    }
+    const auto old = out.size();
     out.resize(old + n);
     char* o = out.data() + old;
     for (qsizetype i = 0; i < n; ++i)
@@ -2074,14 +2085,24 @@ class XmlWriter
 public:
     QByteArray write(const QVariant& value)
     {
+        // Written into a standard string: its appends of a few characters are inline,
+        // where each of QByteArray's went through a general insertion.
+        _out.reserve(1024);
         _out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
         writeValue(value, 0);
         _out += "</plist>\n";
-        return _out;
+        return QByteArray(_out.data(), qsizetype(_out.size()));
     }
 
 private:
-    void indent(int level) { _out.append(level, '\t'); }
+    void indent(int level)
+    {
+        static constexpr char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        if (level < int(sizeof tabs))
+            _out.append(tabs, size_t(level));
+        else
+            _out.append(size_t(level), '\t');
+    }
 
     void element(const char* tag, const QString& text, int level)
     {
@@ -2189,7 +2210,7 @@ private:
         element("string", value.canConvert<QString>() ? value.toString() : QString(), level);
     }
 
-    QByteArray _out;
+    std::string _out;
 };
 
 bool startsWith(const char* p, const char* end, const char* prefix)

@@ -207,21 +207,71 @@ std::optional<double> typedDouble(const QString& text)
     return doubleValue(text);
 }
 
+namespace {
+
+// shortest(value) appended: a whole number of fewer than six digits (the positions and
+// sizes of most graphics) as its digits, which is what shortest() gives it, without the
+// general conversion.
+void appendShortest(QString& text, double value)
+{
+    if (value > -100000.0 && value < 100000.0) {
+        const auto whole = int(value);
+        if (double(whole) == value) {
+            char digits[8];
+            char* end = digits + sizeof digits;
+            char* p = end;
+            unsigned magnitude = whole < 0 ? unsigned(-whole) : unsigned(whole);
+            do {
+                *--p = char('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude != 0);
+            if (whole < 0)
+                *--p = '-';
+            text += QLatin1StringView(p, end - p);
+            return;
+        }
+    }
+    text += shortest(value);
+}
+
+QString pairText(double a, double b)
+{
+    QString text;
+    text.reserve(24);
+    text += u'{';
+    appendShortest(text, a);
+    text += u", ";
+    appendShortest(text, b);
+    text += u'}';
+    return text;
+}
+
+} // namespace
+
 QString stringFromRect(const QRectF& rect)
 {
-    return QStringLiteral("{{%1, %2}, {%3, %4}}")
-        .arg(shortest(rect.x()), shortest(rect.y()), shortest(rect.width()),
-             shortest(rect.height()));
+    QString text;
+    text.reserve(48);
+    text += u"{{";
+    appendShortest(text, rect.x());
+    text += u", ";
+    appendShortest(text, rect.y());
+    text += u"}, {";
+    appendShortest(text, rect.width());
+    text += u", ";
+    appendShortest(text, rect.height());
+    text += u"}}";
+    return text;
 }
 
 QString stringFromPoint(const QPointF& point)
 {
-    return QStringLiteral("{%1, %2}").arg(shortest(point.x()), shortest(point.y()));
+    return pairText(point.x(), point.y());
 }
 
 QString stringFromSize(const QSizeF& size)
 {
-    return QStringLiteral("{%1, %2}").arg(shortest(size.width()), shortest(size.height()));
+    return pairText(size.width(), size.height());
 }
 
 QRectF rectFromString(const QString& text)
