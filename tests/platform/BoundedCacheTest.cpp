@@ -55,3 +55,35 @@ TEST(BoundedCache, DropsWhatWentUnusedForLongerThanTheAgeLimit)
     EXPECT_EQ(f.cache.count(), 1);
     EXPECT_EQ(f.cache.bytes(), 1);
 }
+
+// Of many entries, eviction and age take the least recently used first, however the
+// uses interleave.
+TEST(BoundedCache, OfManyEntriesTheLeastRecentlyUsedGoFirst)
+{
+    Fixture f;
+    for (int i = 0; i < 10; ++i) {
+        f.now = i;
+        f.cache.insert(QByteArray::number(i), QByteArray(10, 'v'));
+    }
+    for (const int used : {0, 2, 4}) {
+        ++f.now;
+        ASSERT_TRUE(f.cache.find(QByteArray::number(used)));
+    }
+    for (const char* added : {"new1", "new2"}) {
+        ++f.now;
+        f.cache.insert(added, QByteArray(10, 'n'));
+    }
+    EXPECT_FALSE(f.cache.find("1"));
+    EXPECT_FALSE(f.cache.find("3"));
+    EXPECT_EQ(f.cache.count(), 10);
+    EXPECT_EQ(f.cache.bytes(), 100);
+
+    // 1,000 ms after "4" was last used (at 12), only it and what came later remain.
+    f.now = 1012;
+    EXPECT_TRUE(f.cache.find("4"));
+    EXPECT_FALSE(f.cache.find("2"));
+    EXPECT_TRUE(f.cache.find("new1"));
+    EXPECT_TRUE(f.cache.find("new2"));
+    EXPECT_EQ(f.cache.count(), 3);
+    EXPECT_EQ(f.cache.bytes(), 30);
+}

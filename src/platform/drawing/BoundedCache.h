@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
+#include <list>
 #include <optional>
 
 namespace platform {
@@ -28,16 +30,20 @@ public:
           _sizeOf(std::move(sizeOf)),
           _clock(std::move(clock))
     {}
+    BoundedCache(const BoundedCache&) = delete;
+    BoundedCache& operator=(const BoundedCache&) = delete;
 
     std::optional<Value> find(const QByteArray& key)
     {
         const qint64 now = _clock();
         dropOlderThan(now - _ageLimitMs);
-        auto found = _entries.find(key);
-        if (found == _entries.end())
+        const auto found = _entries.constFind(key);
+        if (found == _entries.cend())
             return std::nullopt;
-        found->lastUse = now;
-        return found->value;
+        const auto entry = *found;
+        entry->lastUse = now;
+        _byUse.splice(_byUse.end(), _byUse, entry);
+        return entry->value;
     }
 
     void insert(const QByteArray& key, Value value)
@@ -48,9 +54,10 @@ public:
         const qint64 size = _sizeOf(value);
         if (size > _byteLimit)
             return;
-        while (_bytes + size > _byteLimit && !_entries.isEmpty())
-            remove(leastRecentlyUsed());
-        _entries.insert(key, Entry{std::move(value), size, now});
+        while (_bytes + size > _byteLimit && !_byUse.empty())
+            removeFirst();
+        _byUse.push_back(Entry{key, std::move(value), size, now});
+        _entries.insert(key, std::prev(_byUse.end()));
         _bytes += size;
     }
 
@@ -69,46 +76,45 @@ public:
 private:
     struct Entry
     {
+        QByteArray key;
         Value value;
         qint64 size = 0;
         qint64 lastUse = 0;
     };
+    using Entries = std::list<Entry>;
 
     void remove(const QByteArray& key)
     {
-        auto found = _entries.find(key);
-        if (found == _entries.end())
+        const auto found = _entries.constFind(key);
+        if (found == _entries.cend())
             return;
-        _bytes -= found->size;
+        _bytes -= (*found)->size;
+        _byUse.erase(*found);
         _entries.erase(found);
     }
 
-    QByteArray leastRecentlyUsed() const
+    void removeFirst()
     {
-        auto oldest = _entries.cbegin();
-        for (auto it = _entries.cbegin(); it != _entries.cend(); ++it)
-            if (it->lastUse < oldest->lastUse)
-                oldest = it;
-        return oldest.key();
+        _bytes -= _byUse.front().size;
+        _entries.remove(_byUse.front().key);
+        _byUse.pop_front();
     }
 
+    // The entries in the order of their last use, so the ones the clock has left behind
+    // and the least recently used are at the front: each look-up costs what it drops, not
+    // a pass over every entry (a merge of new barcodes fills the cache with thousands).
     void dropOlderThan(qint64 limit)
     {
-        for (auto it = _entries.begin(); it != _entries.end();) {
-            if (it->lastUse < limit) {
-                _bytes -= it->size;
-                it = _entries.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        while (!_byUse.empty() && _byUse.front().lastUse < limit)
+            removeFirst();
     }
 
     qint64 _byteLimit;
     qint64 _ageLimitMs;
     SizeOf _sizeOf;
     Clock _clock;
-    QHash<QByteArray, Entry> _entries;
+    Entries _byUse;
+    QHash<QByteArray, typename Entries::iterator> _entries;
     qint64 _bytes = 0;
 };
 
