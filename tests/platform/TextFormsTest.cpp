@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
 
 #include <cfloat>
 #include <climits>
@@ -273,4 +278,38 @@ TEST(TextForms, IdentifierStringsAreNewEachTime)
                     .match(first)
                     .hasMatch())
         << first.toStdString();
+}
+
+// Rounding to the hundredth gives exactly what writing the value with two decimals and
+// reading it back gives: exact halves (k/8), the doubles either side of every half-way
+// point, small, large and negative values, zeros of both signs and what is not finite.
+TEST(TextForms, RoundingToHundredthsReadsAsTheValueWrittenWithTwoDecimals)
+{
+    const auto written = [](double v) {
+        char text[400];
+        const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+        double read = 0;
+        std::from_chars(text, end.ptr, read);
+        return read;
+    };
+    QList<double> values = {0.0, -0.0, 0.004, -0.004, 0.005, -0.005, 0.015, 1e-300, -1e-300,
+                            999999999999.995, 1e12, -1e12, 1e300,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()};
+    for (int k = -40000; k <= 40000; ++k) {
+        const double half = (k + 0.5) / 100.0;
+        values += {k / 8.0, half, std::nextafter(half, 1e300), std::nextafter(half, -1e300)};
+    }
+    std::mt19937_64 random(8787);
+    for (int i = 0; i < 200000; ++i) {
+        const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-4, 12)(random));
+        values.append(std::uniform_real_distribution<double>(-magnitude, magnitude)(random));
+    }
+    for (const double v : values) {
+        const double expected = written(v);
+        const double rounded = roundedToHundredths(v);
+        ASSERT_EQ(std::bit_cast<quint64>(rounded), std::bit_cast<quint64>(expected))
+            << std::setprecision(17) << v << " gave " << rounded << ", not " << expected;
+    }
+    EXPECT_TRUE(std::isnan(roundedToHundredths(std::numeric_limits<double>::quiet_NaN())));
 }

@@ -2051,6 +2051,16 @@ QString escapedXmlText(const QString& text)
 
 // The text as the XML form writes it in an element. Text of nothing but ASCII that needs no
 // reference, as most is, goes straight in.
+void appendBytes(QByteArray& out, const char* bytes, qsizetype n)
+{
+    out.append(QByteArrayView(bytes, n));
+}
+
+void appendBytes(std::string& out, const char* bytes, qsizetype n)
+{
+    out.append(bytes, size_t(n));
+}
+
 template <typename Out>
 void appendXmlText(Out& out, const QString& text)
 {
@@ -2060,7 +2070,7 @@ void appendXmlText(Out& out, const QString& text)
         const char16_t c = u[i];
         if (c >= 0x7f || c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n')) {
             const QByteArray escaped = escapedXmlText(text).toUtf8();
-            out.append(escaped.constData(), escaped.size());
+            appendBytes(out, escaped.constData(), escaped.size());
             return;
         }
     }
@@ -2070,7 +2080,7 @@ void appendXmlText(Out& out, const QString& text)
         char narrow[Short];
         for (qsizetype i = 0; i < n; ++i)
             narrow[i] = char(u[i]);
-        out.append(narrow, n);
+        appendBytes(out, narrow, n);
         return;
     }
     const auto old = out.size();

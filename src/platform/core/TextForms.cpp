@@ -207,6 +207,34 @@ std::optional<double> typedDouble(const QString& text)
     return doubleValue(text);
 }
 
+double roundedToHundredths(double value)
+{
+    // Beyond this the hundredfold is no longer exact enough to decide; NaN and infinities
+    // too go the long way.
+    if (!(std::abs(value) < 1e12)) {
+        char text[400];
+        const std::to_chars_result written =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+        double read = value;
+        std::from_chars(text, written.ptr, read);
+        return read;
+    }
+    // value × 100 is exactly scaled + residual; n the nearest whole number to the rounded
+    // product (an exact half to the even one, as the writer does), moved by one where the
+    // exact product lies past the half the rounded one was within. An exact half is
+    // always its own rounded product, so it never needs the move.
+    const double scaled = value * 100.0;
+    const double residual = std::fma(value, 100.0, -scaled);
+    double n = std::nearbyint(scaled);
+    const double offset = scaled - n; // exact: the two are within half a unit
+    if (offset >= 0.25 && (offset - 0.5) + residual > 0.0)
+        n += 1.0;
+    else if (offset <= -0.25 && (offset + 0.5) + residual < 0.0)
+        n -= 1.0;
+    // "-0.00" reads back as a negative zero.
+    return n == 0.0 ? std::copysign(0.0, value) : n / 100.0;
+}
+
 namespace {
 
 // shortest(value) appended: a whole number of fewer than six digits (the positions and

@@ -69,6 +69,9 @@ VELTRIN_PLATFORM_EXPORT bool isNumberType(int metaTypeId);
 VELTRIN_PLATFORM_EXPORT QString formatLong(qint64 value); // "%ld"
 VELTRIN_PLATFORM_EXPORT QString format2f(double value);   // "%.2f"
 VELTRIN_PLATFORM_EXPORT QString format6f(double value);   // "%f"
+// The value as "%.2f" writes it (an exact half to the even hundredth), read back: the
+// nearest double to that many hundredths. Much cheaper than writing and reading it.
+VELTRIN_PLATFORM_EXPORT double roundedToHundredths(double value);
 
 // The colour form that kits and the kit library store: the colour's sRGB red, green, blue
 // and alpha, each in its shortest exact decimal form, after a word naming the form:

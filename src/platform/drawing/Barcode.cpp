@@ -1,5 +1,6 @@
 #include "platform/drawing/Barcode.h"
 
+#include "platform/core/TextForms.h"
 #include "platform/drawing/BoundedCache.h"
 
 #include <QFont>
@@ -68,7 +69,7 @@ qreal asWritten(qreal value, void (*append)(QByteArray&, qreal))
 
 qreal toHundredths(qreal value)
 {
-    return asWritten(value, appendShortNumber);
+    return roundedToHundredths(value);
 }
 
 // The caption's outline: the glyphs of the font the caption names, at its size in the
