@@ -246,16 +246,8 @@ void appendShortest(QString& text, double value)
         const auto whole = int(value);
         if (double(whole) == value) {
             char digits[8];
-            char* end = digits + sizeof digits;
-            char* p = end;
-            unsigned magnitude = whole < 0 ? unsigned(-whole) : unsigned(whole);
-            do {
-                *--p = char('0' + magnitude % 10);
-                magnitude /= 10;
-            } while (magnitude != 0);
-            if (whole < 0)
-                *--p = '-';
-            text += QLatin1StringView(p, end - p);
+            const char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+            text += QLatin1StringView(digits, end - digits);
             return;
         }
     }
