@@ -56,20 +56,14 @@ void appendShortNumber(QByteArray& out, qreal value)
     appendNumber(out, value, std::chars_format::fixed, 2);
 }
 
-// The value as it is written out: whole measures to twelve significant digits, a caption's
-// coordinates to the hundredth.
-qreal asWritten(qreal value, void (*append)(QByteArray&, qreal))
+// A whole measure as it is written out (to twelve significant digits), read back.
+qreal asWritten(qreal value)
 {
     QByteArray written;
-    append(written, value);
+    appendNumber(written, value);
     double rounded = value;
     std::from_chars(written.constData(), written.constData() + written.size(), rounded);
     return rounded;
-}
-
-qreal toHundredths(qreal value)
-{
-    return roundedToHundredths(value);
 }
 
 // The caption's outline: the glyphs of the font the caption names, at its size in the
@@ -132,7 +126,7 @@ void addCaptionOutline(QPainterPath& outline, const QString& text, qreal x, qrea
     }
     const auto at = [&path](int i) {
         const QPainterPath::Element e = path.elementAt(i);
-        return QPointF(toHundredths(e.x), toHundredths(e.y));
+        return QPointF(roundedToHundredths(e.x), roundedToHundredths(e.y));
     };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
@@ -232,8 +226,8 @@ std::shared_ptr<BarcodeDrawing> encode(Barcode::Symbology symbology, const QStri
     const zint_vector& vector = *symbol->vector;
     // The picture's size as the SVG picture gave it, so a graphic sized by its barcode keeps
     // the bounds it was saved with.
-    drawing->size = QSizeF(asWritten(vector.width * k, appendNumber),
-                           asWritten(vector.height * k, appendNumber));
+    drawing->size = QSizeF(asWritten(vector.width * k),
+                           asWritten(vector.height * k));
     if (drawing->size.isEmpty()) {
         errorCode = ZINT_ERROR_ENCODING_PROBLEM;
         drawing->errorText = QStringLiteral("The barcode's picture could not be made.");
