@@ -521,6 +521,55 @@ TEST_F(AppLaunch, ClosingTheLastDocumentWindowLeavesTheProgramsWindowWithItsMenu
     EXPECT_TRUE(alerts.isEmpty());
 }
 
+// At the first start the new document's chooser offers Close, not Cancel: it closes the new
+// document, as the program's own window then says. The chooser that changes a layout
+// cancels the change and leaves the document open.
+TEST_F(AppLaunch, TheFirstStartsChooserSaysItClosesTheNewDocument)
+{
+    launch();
+    ASSERT_EQ(openDocuments().size(), 1);
+    platform::Document* document = openDocuments().first();
+    QWidget* window = document->appropriateWindowForDocModalOperations();
+    ASSERT_TRUE(waitFor([window] { return !LayoutChooser(window).empty(); }))
+        << "the new document shows no chooser";
+    const LayoutChooser chooser(window);
+    // Every step says it: the project types, the sheets, the designs.
+    chooser.clickProject(QStringLiteral("Labels"));
+    for (const char* next : {"Continue", "Continue"}) {
+        for (QPushButton* button : chooser.sheet()->findChildren<QPushButton*>())
+            if (button->isVisible())
+                EXPECT_NE(button->text(), QStringLiteral("Cancel")) << "on step " << chooser.step();
+        chooser.clickButton(QLatin1String(next));
+    }
+    ASSERT_EQ(chooser.step(), 2);
+    chooser.clickButton(QStringLiteral("Close"));
+    ASSERT_TRUE(waitFor([this] { return openDocuments().isEmpty(); }))
+        << "the new document stayed open";
+    EXPECT_TRUE(waitFor([this] {
+        return controller->applicationWindow()
+               && controller->applicationWindow()->window()->isVisible();
+    }));
+
+    // Page > Change Layout on a document: Cancel leaves it as it was.
+    controller->applicationWindow()
+        ->menuItemWithSelector(QStringLiteral("newDocument:"))
+        ->trigger();
+    ASSERT_TRUE(waitFor([this] { return openDocuments().size() == 1; }));
+    auto* labels =
+        dynamic_cast<LBWindowController*>(openDocuments().first()->windowControllers().value(0));
+    ASSERT_NE(labels, nullptr);
+    QWidget* second = labels->window();
+    ASSERT_TRUE(waitFor([second] { return !LayoutChooser(second).empty(); }));
+    LayoutChooser(second).chooseFirstDesign(QStringLiteral("Letterhead"));
+    ASSERT_TRUE(waitFor([second] { return LayoutChooser(second).empty(); }));
+    ASSERT_TRUE(steps::choose(*labels, "openLayoutSheet:"));
+    ASSERT_TRUE(waitFor([second] { return !LayoutChooser(second).empty(); }));
+    LayoutChooser(second).clickButton(QStringLiteral("Cancel"));
+    ASSERT_TRUE(waitFor([second] { return LayoutChooser(second).empty(); }));
+    EXPECT_EQ(openDocuments().size(), 1);
+    EXPECT_TRUE(second->isVisible());
+}
+
 TEST_F(AppLaunch, AStopAskedByTheSystemKeepsEditedWorkAsAutoRecoverCopiesAndEnds)
 {
     launch();
