@@ -630,6 +630,8 @@ void SGCorbeilController::tableViewSelectionDidChange(const QString& table, int 
 {
     if (table == QLatin1String("infoKitTable"))
         loadKitInfoAtIndex(selectedRow);
+    else if (selectedRow >= 0)
+        tableViewRowActivated(table, selectedRow);
 }
 
 void SGCorbeilController::tableViewRowActivated(const QString& table, int selectedRow)

@@ -168,6 +168,28 @@ private:
 // Zoom sliders run from 1 to 2 in thousandths.
 constexpr int SliderScale = 1000;
 
+// The lists that open what is selected in them, one level down: the second click of a
+// double-click lands on the list that came in their place and is no choice of the user's.
+class SecondClickSwallower : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+bool opensItsSelection(const QString& table)
+{
+    return table == QLatin1String("homeTable") || table == QLatin1String("intermediateTable")
+           || table == QLatin1String("colorsTable");
+}
+
 QTableView* makeTable(QWidget* parent, QAbstractTableModel* model, bool header)
 {
     auto* table = new QTableView(parent);
@@ -538,6 +560,8 @@ QTableView* SGCorbeilController::Private::namedTable(QWidget* parent, const QStr
     QObject::connect(
         view, &QAbstractItemView::activated, q,
         [this, name](const QModelIndex& index) { q->tableViewRowActivated(name, index.row()); });
+    if (opensItsSelection(name))
+        view->viewport()->installEventFilter(new SecondClickSwallower(view));
     return view;
 }
 
@@ -683,10 +707,11 @@ void SGCorbeilController::Private::buildCoverFlowWindow()
     coverFlowWindow->setFirstKeyView(coverFlowView);
     auto* bar = new QWidget(coverFlowWindow->contentView());
     bar->setAutoFillBackground(true);
+    // The bar and its count are dark and white; its buttons keep the style's own colours,
+    // whatever they are, so that their titles read on their faces.
     QPalette dark = bar->palette();
     dark.setColor(QPalette::Window, QColor::fromRgbF(0.25, 0.25, 0.25));
     dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::ButtonText, Qt::white);
     bar->setPalette(dark);
     auto* row = new QHBoxLayout(bar);
     coverFlowCountField = new QLabel(bar);
@@ -694,11 +719,6 @@ void SGCorbeilController::Private::buildCoverFlowWindow()
     outlets.insert(QStringLiteral("coverFlowCountField"), coverFlowCountField);
     auto* cancel = new QPushButton(localized(QStringLiteral("Cancel")), bar);
     auto* choose = new QPushButton(localized(QStringLiteral("Choose")), bar);
-    for (QPushButton* button : {cancel, choose}) {
-        QPalette white = button->palette();
-        white.setColor(QPalette::ButtonText, Qt::white);
-        button->setPalette(white);
-    }
     outlets.insert(QStringLiteral("coverFlowChooseButton"), choose);
     outlets.insert(QStringLiteral("coverFlowCancelButton"), cancel);
     row->addWidget(coverFlowCountField);
