@@ -652,6 +652,7 @@ void SGCorbeilController::tableViewRowActivated(const QString& table, int select
             return clearSelection();
         d->showLastImport = selectedRow == 6;
         clearSelection();
+        d->levelOpened();
         switchToMode(modes[selectedRow], d->mode, true);
         return;
     }
@@ -668,5 +669,6 @@ void SGCorbeilController::tableViewRowActivated(const QString& table, int select
     else
         return clearSelection();
     clearSelection();
+    d->levelOpened();
     switchToMode(m + 1, m, true);
 }

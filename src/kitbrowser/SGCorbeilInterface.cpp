@@ -20,21 +20,27 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyleHints>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -168,27 +174,6 @@ private:
 // Zoom sliders run from 1 to 2 in thousandths.
 constexpr int SliderScale = 1000;
 
-// The lists that open what is selected in them, one level down: the second click of a
-// double-click lands on the list that came in their place and is no choice of the user's.
-class SecondClickSwallower : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-bool opensItsSelection(const QString& table)
-{
-    return table == QLatin1String("homeTable") || table == QLatin1String("intermediateTable")
-           || table == QLatin1String("colorsTable");
-}
 
 QTableView* makeTable(QWidget* parent, QAbstractTableModel* model, bool header)
 {
@@ -363,6 +348,11 @@ void SGCorbeilController::Private::loadInterface()
     graphicsSearchField =
         searchField(graphicsView, QStringLiteral("graphicsSearchField"), &graphicsSearchMenuButton);
 
+    secondClickGuard = new SecondClickGuard(rootView);
+    for (QAbstractItemView* view :
+         std::initializer_list<QAbstractItemView*>{homeTable, intermediateTable, colorsTable,
+                                                   kitBrowser, graphicBrowser})
+        view->viewport()->installEventFilter(secondClickGuard);
     for (platform::ImageBrowserView* browser :
          {kitBrowser, static_cast<platform::ImageBrowserView*>(graphicBrowser)}) {
         QObject::connect(browser, &platform::ImageBrowserView::selectionDidChange, q,
@@ -538,6 +528,64 @@ void SGCorbeilController::Private::buildPreviews()
     graphicView->resize(graphicPreviewBaseSize);
 }
 
+// A click on a list's row opens it at once, and the list gives way to the next one, the kits
+// or the graphics: the second click of a double-click lands there. A press that soon after
+// the one that opened a level (the platform's double-click interval) is swallowed, with the
+// rest of its click, so that a double-click opens one level as a click does.
+class SGCorbeilController::Private::SecondClickGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    void levelOpened()
+    {
+        if (_pressing)
+            _openingPress = _lastPress;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const ulong at = static_cast<QMouseEvent*>(event)->timestamp();
+            const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+            if (_swallowing || (_openingPress && at - *_openingPress <= interval)) {
+                _swallowing = true;
+                return true;
+            }
+            _openingPress.reset();
+            _lastPress = at;
+            _pressing = true;
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            _pressing = false;
+            if (_swallowing) {
+                _swallowing = false;
+                _openingPress.reset();
+                return true;
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::optional<ulong> _openingPress;
+    ulong _lastPress = 0;
+    bool _pressing = false;
+    bool _swallowing = false;
+};
+
+void SGCorbeilController::Private::levelOpened()
+{
+    if (secondClickGuard)
+        secondClickGuard->levelOpened();
+}
+
 void SGCorbeilController::Private::keepOutlet(const QString& name, QObject* object)
 {
     object->setObjectName(name);
@@ -560,8 +608,6 @@ QTableView* SGCorbeilController::Private::namedTable(QWidget* parent, const QStr
     QObject::connect(
         view, &QAbstractItemView::activated, q,
         [this, name](const QModelIndex& index) { q->tableViewRowActivated(name, index.row()); });
-    if (opensItsSelection(name))
-        view->viewport()->installEventFilter(new SecondClickSwallower(view));
     return view;
 }
 

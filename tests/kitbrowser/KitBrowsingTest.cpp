@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSlider>
 #include <QTableView>
@@ -367,15 +368,30 @@ TEST_F(KitBrowsing, MatchingThePrimaryColourOnly)
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Rose Paper")});
 }
 
-// A click in a list opens its row, one level down; among the kits a click selects and a
-// double-click opens, and a Control-click (which shows a kit's preview) opens nothing.
+// A click in a list opens its row, one level down (a double-click as well, no further); among
+// the kits a click selects and a double-click opens, and a Control-click (which shows a kit's preview) opens nothing.
 TEST_F(KitBrowsing, AListOpensTheRowClickedAndTheKitsTheOneDoubleClicked)
 {
+    // A double-click as the platform delivers it: the first click on the home list, the second
+    // press, the double-click and the release on the list that came in its place.
     auto* homeTable = outlet<QTableView>("homeTable");
-    const QPoint kitTypesRow = homeTable->visualRect(homeTable->model()->index(2, 0)).center();
-    QTest::mouseClick(homeTable->viewport(), Qt::LeftButton, {}, kitTypesRow);
-    EXPECT_EQ(_controller->mode(), 8);
     auto* types = outlet<QTableView>("intermediateTable");
+    const QPoint kitTypesRow = homeTable->visualRect(homeTable->model()->index(2, 0)).center();
+    ulong at = 1000000;
+    const auto send = [&at, kitTypesRow](QWidget* to, QEvent::Type type) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, kitTypesRow, to->mapToGlobal(kitTypesRow), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        event.setTimestamp(at += 40);
+        QApplication::sendEvent(to, &event);
+    };
+    send(homeTable->viewport(), QEvent::MouseButtonPress);
+    send(homeTable->viewport(), QEvent::MouseButtonRelease);
+    EXPECT_EQ(_controller->mode(), 8);
+    for (const QEvent::Type second :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        send(types->viewport(), second);
+    EXPECT_EQ(_controller->mode(), 8); // not a level further
     const QPoint firstType = types->visualRect(types->model()->index(0, 0)).center();
     QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, firstType);
     EXPECT_EQ(_controller->mode(), 9);
