@@ -1,5 +1,6 @@
 // The program's windows as a user handles them: a document window whose saved frame was
-// made on a larger screen, and the preferences window closed from the keyboard.
+// made on a larger screen, the preferences window closed from the keyboard, and the design
+// window's resolution and zoom pop-ups.
 
 #include "ProgramFixture.h"
 #include "WaitFor.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/PreferencesWindow.h"
 #include "platform/ui/WindowController.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
