@@ -211,6 +211,64 @@ QFont helvetica(bool bold, bool italic = false)
 
 } // namespace
 
+// A click on a list's row opens it at once, and the list gives way to the next one, the kits
+// or the graphics: the second click of a double-click lands there. A press that soon after
+// the one that opened a level (the platform's double-click interval) is swallowed, with the
+// rest of its click, so that a double-click opens one level as a click does.
+class SGCorbeilController::Private::SecondClickGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    void levelOpened()
+    {
+        if (_pressing)
+            _openingPress = _lastPress;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const ulong at = static_cast<QMouseEvent*>(event)->timestamp();
+            const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+            if (_swallowing || (_openingPress && at - *_openingPress <= interval)) {
+                _swallowing = true;
+                return true;
+            }
+            _openingPress.reset();
+            _lastPress = at;
+            _pressing = true;
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            _pressing = false;
+            if (_swallowing) {
+                _swallowing = false;
+                _openingPress.reset();
+                return true;
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::optional<ulong> _openingPress;
+    ulong _lastPress = 0;
+    bool _pressing = false;
+    bool _swallowing = false;
+};
+
+void SGCorbeilController::Private::levelOpened()
+{
+    if (secondClickGuard)
+        secondClickGuard->levelOpened();
+}
+
 QPixmap SGCorbeilController::Private::pixmap(const QString& name) const
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
@@ -526,64 +584,6 @@ void SGCorbeilController::Private::buildPreviews()
     graphicLayout->addWidget(graphicPreviewTagsField);
     graphicPreviewBaseSize = QSize(360, 520);
     graphicView->resize(graphicPreviewBaseSize);
-}
-
-// A click on a list's row opens it at once, and the list gives way to the next one, the kits
-// or the graphics: the second click of a double-click lands there. A press that soon after
-// the one that opened a level (the platform's double-click interval) is swallowed, with the
-// rest of its click, so that a double-click opens one level as a click does.
-class SGCorbeilController::Private::SecondClickGuard : public QObject
-{
-public:
-    using QObject::QObject;
-
-    void levelOpened()
-    {
-        if (_pressing)
-            _openingPress = _lastPress;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            const ulong at = static_cast<QMouseEvent*>(event)->timestamp();
-            const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-            if (_swallowing || (_openingPress && at - *_openingPress <= interval)) {
-                _swallowing = true;
-                return true;
-            }
-            _openingPress.reset();
-            _lastPress = at;
-            _pressing = true;
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            _pressing = false;
-            if (_swallowing) {
-                _swallowing = false;
-                _openingPress.reset();
-                return true;
-            }
-            break;
-        default: break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::optional<ulong> _openingPress;
-    ulong _lastPress = 0;
-    bool _pressing = false;
-    bool _swallowing = false;
-};
-
-void SGCorbeilController::Private::levelOpened()
-{
-    if (secondClickGuard)
-        secondClickGuard->levelOpened();
 }
 
 void SGCorbeilController::Private::keepOutlet(const QString& name, QObject* object)
