@@ -195,7 +195,7 @@ TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheetOnceTheBoxIsS
         bool editing;
         Qt::KeyboardModifiers keys;
         bool opensSheet;
-        bool selectedAfter; // the box, when the click opens no sheet
+        bool selectedAfter; // the box, when the click opens no sheet and edits nothing
     } states[] = {
         // The first click on a box selects it; the next one on its counter opens the sheet.
         {"the box not selected", notSelected, false, Qt::NoModifier, false, true},
@@ -219,7 +219,10 @@ TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheetOnceTheBoxIsS
             for (QDialog* each :
                  window->window()->findChildren<QDialog*>(QStringLiteral("Counter")))
                 EXPECT_FALSE(each->isVisible()) << "the click opened the Counter sheet";
-            EXPECT_EQ(canvas()->graphicIsSelected(box()), s.selectedAfter);
+            if (s.editing)
+                EXPECT_NE(canvas()->editorView(), nullptr) << "the editing ended";
+            else
+                EXPECT_EQ(canvas()->graphicIsSelected(box()), s.selectedAfter);
         } else {
             ASSERT_NE(sheet, nullptr) << "the click opened no Counter sheet";
             ASSERT_NE(button(sheet, QStringLiteral("Cancel")), nullptr);
