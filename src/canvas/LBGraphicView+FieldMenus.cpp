@@ -428,7 +428,7 @@ void LBGraphicView::textPopupMenuAction(QMenu* sender, qint64 position)
 
 // --- The click on a field's run ---
 
-bool LBGraphicView::handleFieldClick(const LBGraphicPtr& g, const QPointF& point, bool wasSelected)
+bool LBGraphicView::handleFieldClick(const LBGraphicPtr& g, const QPointF& point)
 {
     auto* box = dynamic_cast<LBTextArea*>(g.get());
     if (!box || g->locked() || !(g->isTextBox() || g->isShapeWithText()))
@@ -448,10 +448,6 @@ bool LBGraphicView::handleFieldClick(const LBGraphicPtr& g, const QPointF& point
                 setFieldMenuTarget(g, entry);
                 displayFieldMenuAtPoint(rect.topLeft(), field.value(PropertyNameKey).toString());
             } else if (field.contains(QStringLiteral("IncludeZeros")) && _windowController) {
-                // The sheet is a window of its own over the design: it waits for a second
-                // click, so that selecting boxes (one click each) never opens one.
-                if (!wasSelected)
-                    return false;
                 _windowController->customizeCounterField(entry, box);
             }
             return true;

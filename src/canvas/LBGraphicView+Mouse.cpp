@@ -377,9 +377,10 @@ void LBGraphicView::selectAndTrackMouseWithEvent(QMouseEvent* event)
         selectGraphic(g);
     }
 
-    // A press on a merge field's run opens its menu (or, on a box selected before, the
-    // counter sheet) and ends there. With Shift held a press only changes the selection.
-    if (!shift && handleFieldClick(g, p, wasSelected))
+    // A press on a merge field's run opens its menu (or the counter sheet) and ends there,
+    // whether the box was selected before or this press selected it. With Shift held a
+    // press only changes the selection.
+    if (!shift && handleFieldClick(g, p))
         return;
 
     if (locked) {

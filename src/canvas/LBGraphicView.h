@@ -874,9 +874,8 @@ private:
     // choice and its hiding.
     void popUpTextMenu(QMenu* menu, const QPointF& atPoint, QAction* atAction);
     // The merge-field click of a press on g (a text box or shape with text): true when a
-    // field's run took the click. A counter's sheet opens only for a box that was selected
-    // before the press: the first click on a box selects it, nothing more.
-    bool handleFieldClick(const LBGraphicPtr& g, const QPointF& point, bool wasSelected);
+    // field's run took the click (a counter's opens its sheet). Never called with Shift held.
+    bool handleFieldClick(const LBGraphicPtr& g, const QPointF& point);
     QPointF rulerPoint(platform::RulerView* ruler, const QPointF& point) const;
     // The six ruler locations (min, mid, max) of a rectangle on each ruler.
     void echoToRulers(const QRectF& rect, bool begin);

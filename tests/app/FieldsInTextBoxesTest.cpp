@@ -1,7 +1,7 @@
 // Merge fields in a text box as a user meets them on the canvas: a click where a counter is
-// drawn opens its Counter sheet when the box is selected or edited, also behind an import
-// field shown under a long column title, while the first click on the box only selects it
-// and a Shift-click only changes the selection; the guide's counter steps,
+// drawn opens its Counter sheet, whether the box is selected, edited or neither, also behind
+// an import field shown under a long column title, while a Shift-click only changes the
+// selection; the guide's counter steps,
 // followed word for word, number the exported labels; an import field shows its column's
 // title while the box is edited too, and the text keeps the field.
 
@@ -171,7 +171,7 @@ protected:
 
 } // namespace
 
-TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheetOnceTheBoxIsSelected)
+TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheetButAShiftClickOnlySelects)
 {
     openBoxWithCounter();
     const QString shown = LongTitle + QStringLiteral(" No. Serial Number");
@@ -197,8 +197,8 @@ TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheetOnceTheBoxIsS
         bool opensSheet;
         bool selectedAfter; // the box, when the click opens no sheet and edits nothing
     } states[] = {
-        // The first click on a box selects it; the next one on its counter opens the sheet.
-        {"the box not selected", notSelected, false, Qt::NoModifier, false, true},
+        // A click on the counter of a box not selected selects the box and opens the sheet.
+        {"the box not selected", notSelected, false, Qt::NoModifier, true, true},
         {"the box selected by a click on its text", selected, false, Qt::NoModifier, true, true},
         {"the box edited after a double click on its text", edited, true, Qt::NoModifier, true,
          true},
