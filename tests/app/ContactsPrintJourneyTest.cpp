@@ -1122,3 +1122,72 @@ TEST_F(ContactsPrintJourney, AGroupPrintsItsSubgroupsPeopleAndItsOwnAndAClearedS
                   guests.join(QStringLiteral(" | ")).toStdString());
     }
 }
+
+// Address labels for people of four countries, each card written as its country writes
+// names: the name prints in the card's order (family name first where the card's formatted
+// name puts it first) and the address in its country's layout. (The machines the tests run
+// on have no font for Chinese and Japanese: those letters print as no text the PDF can give
+// back, so their labels are checked by their other words.)
+TEST_F(ContactsPrintJourney, NamesAndAddressesPrintInTheOrderOfTheirCardAndCountry)
+{
+    struct Card
+    {
+        const char* file;
+        const char* lines;   // N, FN and ADR
+        QStringList printed; // the label's lines, as far as the PDF holds their words
+    } const cards[] = {
+        {"taro",
+         "N:山田;太郎;;;\r\nFN:山田 "
+         "太郎\r\nADR;TYPE=home:;;丸の内1-1;千代田区;東京都;100-0005;Japan",
+         {"Japan", "100-0005", "1-1"}},
+        {"ming",
+         "N:王;小明;;;\r\nFN:王小明\r\nADR;TYPE=home:;;建国路1号;朝阳区;北京市;100020;China",
+         {"China", "100020", "1"}},
+        {"janos",
+         "N:Nagy;János;;;\r\nFN:Nagy János\r\nADR;TYPE=home:;;Fő utca 1.;Budapest;;1011;Hungary",
+         {"Nagy János", "Fő utca 1.", "Budapest 1011", "Hungary"}},
+        {"john",
+         "N:Smith;John;;;\r\nFN:John Smith\r\nADR;TYPE=home:;;1 High Street;London;;SW1A "
+         "1AA;United Kingdom",
+         {"John Smith", "1 High Street", "London", "SW1A 1AA", "United Kingdom"}},
+    };
+    ASSERT_TRUE(contacts.mkpath(QStringLiteral("World")));
+    for (const Card& c : cards) {
+        QFile file(contacts.filePath(QStringLiteral("World/%1.vcf").arg(QLatin1String(c.file))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:") + c.file + "\r\n" + c.lines
+                   + "\r\nEND:VCARD\r\n");
+    }
+    platform::ContactStore::setSharedStore(nullptr);
+    openDocument();
+    LBContactColumns* list =
+        newAddressedDesignInPreview(QStringLiteral("Labels"), QStringLiteral("5160"));
+    ASSERT_NE(list, nullptr);
+    clickRow(list->groupTable(), QStringLiteral("World"));
+    const std::unique_ptr<Poppler::Document> printed = print(QStringLiteral("World.pdf"));
+    ASSERT_NE(printed, nullptr);
+    ASSERT_EQ(printed->numPages(), 1);
+
+    // The lines of each label by its words: the sheet's labels are 2.625 × 1 in, three
+    // across, 0.1875 in from the left and 0.5 in from the top, 0.125 in apart.
+    std::map<std::pair<int, int>, std::map<int, QStringList>> labels;
+    for (const std::unique_ptr<Poppler::TextBox>& word : printed->page(0)->textList()) {
+        const QRectF box = word->boundingBox();
+        if (box.top() > 720)
+            continue; // the page's number and date at its foot
+        const std::pair<int, int> label{int((box.center().y() - 36) / 72),
+                                        int((box.center().x() - 13.5) / 198)};
+        labels[label][qRound(box.top())].append(word->text());
+    }
+    QStringList labelTexts;
+    for (const auto& [place, lines] : labels) {
+        QStringList text;
+        for (const auto& [top, words] : lines)
+            text << words.join(u' ');
+        labelTexts << text.join(QStringLiteral(" / "));
+    }
+    for (const Card& c : cards)
+        EXPECT_TRUE(labelTexts.contains(c.printed.join(QStringLiteral(" / "))))
+            << c.file << " not among:\n"
+            << labelTexts.join(u'\n').toStdString();
+}
