@@ -495,11 +495,12 @@ void LBMergeServices::selectAgain(const KeptSelection& kept)
     for (qsizetype i = 0; i < _personArray.size(); ++i)
         if (wasSelected(_personArray.at(i)))
             rows.append(_subgroupArray.size() + i);
+    // When none of them is left, what a new list chooses; people found by a search that
+    // are all the new list shows stay no row chosen.
     if (kept.wholeList && (rows.isEmpty() || rows.size() == numberOfPeopleRows()))
         _selectedPeopleRows.clear();
     else if (!rows.isEmpty())
         _selectedPeopleRows = rows;
-    // (When none of them is left, what a new list chooses.)
 }
 
 void LBMergeServices::handleSortOrderChange()

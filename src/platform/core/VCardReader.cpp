@@ -449,7 +449,6 @@ int preference(const Property& p)
     return p.hasType("pref") ? 100 : 0;
 }
 
-// One card being assembled.
 // Whether the formatted name writes the family name before the given name ("山田 太郎",
 // "山田太郎", "Dr. Nagy János"): it holds the last name followed by the first, white space
 // aside, and not the first followed by the last. A name whose parts give no answer (one
@@ -470,6 +469,7 @@ bool writesLastNameFirst(const QString& formattedName, const QString& last, cons
     return name.contains(bare(last) + bare(first)) && !name.contains(bare(first) + bare(last));
 }
 
+// One card being assembled.
 class CardBuilder
 {
 public:
