@@ -266,6 +266,9 @@ QSizeF LBBarcodeImage::drawnSizeOfPicture(const QSizeF& pictureSize) const
 {
     const QSizeF own = barcodeImageSize();
     const QSizeF shown = bounds().size();
+    // A graphic given no size of its own shows no scale: the picture keeps its size.
+    if (shown.isEmpty())
+        return pictureSize;
     const double sx = own.width() > 0.0 ? shown.width() / own.width() : 1.0;
     const double sy = own.height() > 0.0 ? shown.height() / own.height() : 1.0;
     return QSizeF(pictureSize.width() * sx, pictureSize.height() * sy);
