@@ -72,6 +72,10 @@ public:
     // whether there are records to put on sheets: a design with contact fields and no
     // record alerts on the window and answers false.
     virtual bool checkRecordsForOutput() { return true; }
+    // run `proceed` once printing may go on: at once, or once the user chose to go on
+    // after the window told what would not come out as designed (merged barcodes that
+    // run past their labels); never when the user chose to stop.
+    virtual void confirmPrinting(std::function<void()> proceed) { proceed(); }
     // Whether a curve is being drawn point by point; turning it off ends that drawing.
     virtual bool bezierMode() const = 0;
     virtual void setBezierMode(bool bezierMode) = 0;

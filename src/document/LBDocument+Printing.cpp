@@ -15,6 +15,7 @@
 #include "platform/ui/Printers.h"
 
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -62,14 +63,25 @@ bool LBDocument::layerAtIndexWillPrint(qint64 index, qint64 onPage) const
 
 void LBDocument::printShowingPrintPanel(bool showPanels)
 {
-    _origPrintInfo.reset();
     DocumentWindowController* controller = windowController();
-    if (showPanels && isEnvelope() && controller) {
-        _origPrintInfo = printInfo();
-        controller->openEnvelopeFeedSheet();
+    if (!controller) {
+        _origPrintInfo.reset();
+        ourPrintShowingPrintPanel(showPanels);
         return;
     }
-    ourPrintShowingPrintPanel(showPanels);
+    // The window first tells what would not come out as designed; the user may stop there.
+    controller->confirmPrinting([self = QPointer<LBDocument>(this), showPanels] {
+        if (!self)
+            return;
+        self->_origPrintInfo.reset();
+        DocumentWindowController* window = self->windowController();
+        if (showPanels && self->isEnvelope() && window) {
+            self->_origPrintInfo = self->printInfo();
+            window->openEnvelopeFeedSheet();
+            return;
+        }
+        self->ourPrintShowingPrintPanel(showPanels);
+    });
 }
 
 double LBDocument::setZoomFactorForAllGraphics(double zoom)

@@ -244,19 +244,8 @@ LBMergeServices::substituteImageForGraphic(const LBGraphic& graphic, qint64 from
         if (!barcode || fromContact < 0)
             return nullptr;
         // The record's text as the barcode's own; the design's barcode stays as it is.
-        QString text;
-        if (barcode->barcodeDataSource() == LBBarcodeImage::ImportField) {
-            if (const auto field = fieldForFieldName(barcode->importFieldStr(), nullptr))
-                text = stringForImportField(*field, fromContact);
-        } else if (barcode->barcodeDataSource() == LBBarcodeImage::ContactCodeField) {
-            if (const auto field = fieldForFieldName(barcode->addressBookFieldStr(), nullptr))
-                for (const QChar c : stringForStandardField(*field, fromContact))
-                    if (c.isDigit())
-                        text.append(c);
-        } else {
-            return nullptr;
-        }
-        return _barcodePictures.picture(barcode->barcodeType(), text);
+        const std::optional<QString> text = barcodeTextOfRecord(*barcode, fromContact);
+        return text ? _barcodePictures.picture(barcode->barcodeType(), *text) : nullptr;
     }
     default: return nullptr;
     }
@@ -382,33 +371,53 @@ void LBMergeServices::exportAction()
     _exportPanel->setWindowModality(_window.window() ? Qt::WindowModal : Qt::ApplicationModal);
     LBExportPanel* panel = _exportPanel;
     connect(panel, &QFileDialog::fileSelected, this, [this, panel](const QString& path) {
-        QString error;
-        if (exportToFile(path, panel->resolution(), panel->formatType(), panel->tiffCompression(),
-                         panel->jpgQuality(), panel->fullSheet(), &error)) {
-            // A picture holds one sheet: the user learns that the others are not in it.
-            if (_sheetsOfLastPicture > 1) {
-                platform::Alert alert;
-                alert.style = platform::Alert::Informational;
-                alert.messageText =
-                    dialogString(QStringLiteral("The picture holds the first of %1 sheets."))
-                        .arg(_sheetsOfLastPicture);
-                alert.informativeText = dialogString(
-                    QStringLiteral("To export every sheet, choose PDF as the format."));
-                alert.buttons = {dialogString(QStringLiteral("OK"))};
-                alert.beginSheetModalForWindow(_window.window());
-            }
-            return;
-        }
-        if (error.isEmpty())
-            return; // cancelled (no records)
-        QString message =
-            dialogString(QStringLiteral("The file \u201c%@\u201d could not be exported."));
-        message.replace(QStringLiteral("%@"), QFileInfo(path).fileName());
-        // The reason as the other alerts give theirs: the system's and the writers' words
-        // come without a full stop.
-        showAlert(_window.window(), message, platform::sentence(error));
+        // The choices as the panel closed; the window tells first what would not come out
+        // as designed, and the user may stop there.
+        const qint64 resolution = panel->resolution();
+        const qint64 format = panel->formatType();
+        const qint64 compression = panel->tiffCompression();
+        const double quality = panel->jpgQuality();
+        const bool fullSheet = panel->fullSheet();
+        const auto [first, last] = exportedRecords(format, fullSheet);
+        confirmBarcodesFit(first, last, dialogString(QStringLiteral("Export Anyway")),
+                           [self = QPointer<LBMergeServices>(this), path, resolution, format,
+                            compression, quality, fullSheet] {
+                               if (self)
+                                   self->exportChosen(path, resolution, format, compression,
+                                                      quality, fullSheet);
+                           });
     });
     panel->open();
+}
+
+void LBMergeServices::exportChosen(const QString& path, qint64 resolution, qint64 formatType,
+                                   qint64 tiffCompression, double jpgQuality, bool fullSheet)
+{
+    QString error;
+    if (exportToFile(path, resolution, formatType, tiffCompression, jpgQuality, fullSheet,
+                     &error)) {
+        // A picture holds one sheet: the user learns that the others are not in it.
+        if (_sheetsOfLastPicture > 1) {
+            platform::Alert alert;
+            alert.style = platform::Alert::Informational;
+            alert.messageText =
+                dialogString(QStringLiteral("The picture holds the first of %1 sheets."))
+                    .arg(_sheetsOfLastPicture);
+            alert.informativeText =
+                dialogString(QStringLiteral("To export every sheet, choose PDF as the format."));
+            alert.buttons = {dialogString(QStringLiteral("OK"))};
+            alert.beginSheetModalForWindow(_window.window());
+        }
+        return;
+    }
+    if (error.isEmpty())
+        return; // cancelled (no records)
+    QString message =
+        dialogString(QStringLiteral("The file \u201c%@\u201d could not be exported."));
+    message.replace(QStringLiteral("%@"), QFileInfo(path).fileName());
+    // The reason as the other alerts give theirs: the system's and the writers' words
+    // come without a full stop.
+    showAlert(_window.window(), message, platform::sentence(error));
 }
 
 bool LBMergeServices::writeExportFile(const QString& path, const QByteArray& data, QString* error)

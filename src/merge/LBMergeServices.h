@@ -34,6 +34,7 @@ class LBEnvelopeFeedSheet;
 class LBExportPanel;
 class LBPrintCalibrationController;
 class LBPrintOnlineController;
+class LBBarcodeImage;
 class LBDocument;
 class LBTextArea;
 
@@ -62,6 +63,30 @@ public:
     std::shared_ptr<platform::Image> substituteImageForGraphic(const LBGraphic& graphic,
                                                                qint64 fromContact) override;
     bool checkRecordsForOutput() override;
+
+    // --- Merged barcodes (LBMergeServices+Barcodes.cpp) ---
+    // How many records the labels are filled from: the imported ones, else the selected
+    // contacts of a design with contact fields; 0 when nothing is merged (a design then
+    // prints as it is).
+    qint64 mergedRecordCount();
+    // The text record i gives a barcode filled from records; nullopt for a barcode of
+    // fixed text.
+    std::optional<QString> barcodeTextOfRecord(const LBBarcodeImage& barcode, qint64 record);
+    bool recordMakesNoBarcode(const LBGraphic& barcode, qint64 record) override;
+    // A barcode of the design filled from records, and the records (from 0) for which it
+    // would not come out whole: its picture runs past the label's left or right edge,
+    // where the bars are cut and no reader reads it, or the record's text makes no
+    // barcode of its kind.
+    struct BarcodeMisfit
+    {
+        std::shared_ptr<LBBarcodeImage> barcode;
+        QList<qint64> pastTheEdge;
+        QList<qint64> noBarcode;
+    };
+    // The misfits among records first to last (clamped to the records there are), in
+    // the order the design's layers list the barcodes.
+    QList<BarcodeMisfit> barcodeMisfits(qint64 firstRecord, qint64 lastRecord);
+    void confirmPrinting(std::function<void()> proceed) override;
 
     // --- Contacts (LBMergeServices+Contacts.cpp) ---
     // The store the people come from: the one set, else the shared store (nullptr when
@@ -282,6 +307,16 @@ Q_SIGNALS:
 
 private:
     LBDocument* document() const;
+    // Runs `proceed` at once when the barcodes of records first to last all fit; else
+    // tells which do not in an alert on the window, whose button `goOn` runs it.
+    void confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord, const QString& goOn,
+                            std::function<void()> proceed);
+    // The records (first, last; -1, -1 for none) an export with these choices draws.
+    std::pair<qint64, qint64> exportedRecords(qint64 formatType, bool fullSheet);
+    // The export the panel chose, written at the path; the user hears of a failure, and
+    // of the sheets a picture leaves out.
+    void exportChosen(const QString& path, qint64 resolution, qint64 formatType,
+                      qint64 tiffCompression, double jpgQuality, bool fullSheet);
     // The export written at the path, or with none made into *data.
     bool makeExport(const QString& path, QByteArray* data, qint64 resolution, qint64 formatType,
                     qint64 tiffCompression, double jpgQuality, bool fullSheet, QString* error);

@@ -779,13 +779,22 @@ LBGraphicPtr LBRenderingView::substituteImageForGraphic(const LBGraphicPtr& g)
     const platform::ImagePtr picture =
         services ? services->substituteImageForGraphic(*g, _contactIndex) : nullptr;
     if (g->specialImageType() == LBImage::BarcodePicture) {
-        // A barcode of the record: its picture at its own size where the barcode stands (a
-        // plain picture graphic: nothing to encode again); without one, as designed.
-        if (!picture)
-            return g;
+        // A barcode of the record: its picture where the barcode stands, at the scale the
+        // design shows the barcode at (a plain picture graphic: nothing to encode again);
+        // without one, as designed, unless the record's own text makes no barcode: then
+        // none, the design's text not being the record's.
         auto image = std::make_shared<LBImage>();
+        if (!picture) {
+            if (!services || !services->recordMakesNoBarcode(*g, _contactIndex))
+                return g;
+            image->setBoundsNoOtherChanges(g->bounds());
+            return image;
+        }
+        const auto* barcode = dynamic_cast<const LBBarcodeImage*>(g.get());
         image->setImage(picture, LBGraphic::FillImageType);
-        image->setBoundsNoOtherChanges(QRectF(g->bounds().topLeft(), picture->size()));
+        image->setBoundsNoOtherChanges(
+            QRectF(g->bounds().topLeft(),
+                   barcode ? barcode->drawnSizeOfPicture(picture->size()) : picture->size()));
         return image;
     }
     LBGraphicPtr copy = g->copy();

@@ -262,6 +262,18 @@ QSizeF LBBarcodeImage::barcodeImageSize() const
     return picture ? picture->size() : QSizeF(0, 0);
 }
 
+QSizeF LBBarcodeImage::drawnSizeOfPicture(const QSizeF& pictureSize) const
+{
+    const QSizeF own = barcodeImageSize();
+    const QSizeF shown = bounds().size();
+    // A graphic given no size of its own shows no scale: the picture keeps its size.
+    if (shown.isEmpty())
+        return pictureSize;
+    const double sx = own.width() > 0.0 ? shown.width() / own.width() : 1.0;
+    const double sy = own.height() > 0.0 ? shown.height() / own.height() : 1.0;
+    return QSizeF(pictureSize.width() * sx, pictureSize.height() * sy);
+}
+
 bool LBBarcodeImage::isValidBarcode() const
 {
     return _barcode && _barcode->barcodeImage() && _barcode->barcodeImage()->size().width() > 0.0;

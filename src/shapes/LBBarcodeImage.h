@@ -84,6 +84,10 @@ public:
     QString barcodeError() const { return _barcodeError; }
     // (0, 0) without a library object, else the size of the picture.
     QSizeF barcodeImageSize() const;
+    // The size another picture of this barcode (another text's) is drawn at where the
+    // graphic stands: its own size at the scale the graphic shows its picture at, which is
+    // 1 unless the graphic was made smaller (placed on a page smaller than its picture).
+    QSizeF drawnSizeOfPicture(const QSizeF& pictureSize) const;
     // Whether there is a library object and it gives a picture.
     bool isValidBarcode() const;
     // The library's barcode for the current type and text; nullptr when none could be made.

@@ -67,6 +67,14 @@ bool LBWindowController::checkRecordsForOutput()
     return !services || services->checkRecordsForOutput();
 }
 
+void LBWindowController::confirmPrinting(std::function<void()> proceed)
+{
+    if (MergeServices* services = mergeServices())
+        services->confirmPrinting(std::move(proceed));
+    else
+        proceed();
+}
+
 // ==== Contacts and merge fields, answered by the merge ==================================
 
 void LBWindowController::scanGraphicsForContactFields()

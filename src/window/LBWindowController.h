@@ -493,6 +493,7 @@ public:
     void printOpWillRun() override;
     void printOpDidRun() override;
     bool checkRecordsForOutput() override;
+    void confirmPrinting(std::function<void()> proceed) override;
     // The merge-field formats and blocks of the canvas's field menus, from the merge.
     QString dateStringForDate(const QDateTime& date, qint64 formatIndex) const override;
     QString timeStringForDate(const QDateTime& date, qint64 formatIndex) const override;

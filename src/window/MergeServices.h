@@ -43,6 +43,19 @@ public:
                                                                        qint64 fromContact) = 0;
     // Whether there are records to put on sheets; alerts on the window when not.
     virtual bool checkRecordsForOutput() = 0;
+    // Whether record i fills the barcode graphic with a text that makes no barcode of its
+    // kind: the label then shows no barcode rather than the design's own, which a reader
+    // would take for the record's.
+    virtual bool recordMakesNoBarcode(const LBGraphic& barcode, qint64 record)
+    {
+        Q_UNUSED(barcode);
+        Q_UNUSED(record);
+        return false;
+    }
+    // Runs `proceed` once every record's sheets may print: at once when each merged
+    // barcode fits its label, else once the user chose to go on after the window told
+    // which barcode of which records would not; never when the user chose to stop.
+    virtual void confirmPrinting(std::function<void()> proceed) { proceed(); }
 
     // --- Contacts and merge fields (answered by the merge; a window without it has no
     // contacts and shows the field names) ---

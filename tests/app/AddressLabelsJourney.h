@@ -65,7 +65,8 @@ public:
     }
 
     // Answers the program's questions as the user of the journey does: no pre-formatted
-    // address, the import with its first line as column titles; records every alert.
+    // address, the import with its first line as column titles, the export made although
+    // some barcodes do not fit; records every alert.
     AddressLabelsJourney()
     {
         platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
@@ -75,6 +76,9 @@ public:
                 response.returnCode = platform::Alert::ThirdButtonReturn; // Leave Blank
             else if (alert.messageText.startsWith(QLatin1String("Import ")))
                 response.suppressed = true; // the first line holds column titles
+            else if (alert.messageText.contains(QLatin1String("readable barcode")))
+                // The longer names' barcodes run past the label: exported all the same.
+                response.returnCode = platform::Alert::SecondButtonReturn;
             return response;
         });
     }

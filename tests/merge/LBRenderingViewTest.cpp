@@ -128,16 +128,17 @@ TEST_F(SheetTest, BleedGrowsTheClipOfEveryCell)
 
 TEST_F(SheetTest, ARecordsPictureIsCutAtItsCellEvenWhenTheDesignFitsIt)
 {
-    // The barcode's bounds lie inside the label; each record's picture, placed at its own
-    // size where the barcode stands, reaches 20 points past the cell's right edge.
+    // The barcode's bounds lie inside the label, a tenth of its picture's size; each
+    // record's picture, placed where the barcode stands at that scale, reaches 20 points
+    // past the cell's right edge.
     services->records = 2;
     services->picture = [](const LBGraphic&, qint64) {
         QImage bitmap(QSize(40, 20), QImage::Format_ARGB32_Premultiplied);
         bitmap.fill(Qt::red);
-        return platform::Image::fromBitmap(bitmap, QSizeF(40, 20));
+        return platform::Image::fromBitmap(bitmap, QSizeF(400, 200));
     };
     auto barcode = LBBarcodeImage::withBarcodeType(LBCode128Barcode);
-    barcode->setBoundsNoOtherChanges(QRectF(QPointF(80, 10), QSizeF(10, 10)));
+    barcode->setBoundsNoOtherChanges(QRectF(QPointF(80, 10), barcode->barcodeImageSize() / 10));
     document->undoManager()->disableUndoRegistration();
     document->insertGraphic(barcode, 0, 1);
     document->undoManager()->enableUndoRegistration();

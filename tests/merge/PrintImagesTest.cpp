@@ -143,8 +143,7 @@ TEST_F(PrintImagesTest, PerRecordBarcodesAreFoundBySourceAndRecord)
     };
     auto barcode = LBBarcodeImage::withBarcodeType(LBCode128Barcode);
     barcode->setBarcodeDataSource(LBBarcodeImage::ImportField);
-    barcode->setBoundsNoOtherChanges(
-        QRectF(5, 5, barcode->bounds().width(), barcode->bounds().height()));
+    barcode->setBoundsNoOtherChanges(QRectF(QPointF(5, 5), barcode->barcodeImageSize()));
     document->undoManager()->disableUndoRegistration();
     document->insertGraphic(barcode, 0, 1);
     document->undoManager()->enableUndoRegistration();

@@ -65,8 +65,15 @@ void Image::drawVectorInRect(QPainter& painter, const QRectF& rect, const QRectF
         return;
     if (_drawing) {
         // The part shown (the whole picture by default) mapped onto rect, clipped to it
-        // when it is only a part.
-        const QRectF part = fromRect.isEmpty() ? QRectF(QPointF(0, 0), _size) : fromRect;
+        // when it is only a part. The part is in the picture's points, which a picture
+        // sized anew (setSize) no longer shares with its drawing: it is taken into the
+        // drawing's own.
+        const qreal sx = _drawingSize.width() / _size.width();
+        const qreal sy = _drawingSize.height() / _size.height();
+        const QRectF part = fromRect.isEmpty()
+                                ? QRectF(QPointF(0, 0), _drawingSize)
+                                : QRectF(fromRect.x() * sx, fromRect.y() * sy,
+                                         fromRect.width() * sx, fromRect.height() * sy);
         painter.save();
         if (!fromRect.isEmpty())
             painter.setClipRect(rect, Qt::IntersectClip);

@@ -688,6 +688,7 @@ ImagePtr Image::withDrawing(std::shared_ptr<const ImageDrawing> drawing, const Q
     auto image = std::make_shared<Image>(Key{});
     image->_kind = RepresentationKind::Drawing;
     image->_size = size;
+    image->_drawingSize = size;
     image->_drawing = std::move(drawing);
     return image;
 }
@@ -703,6 +704,7 @@ ImagePtr Image::copy() const
     image->_reducedFromData = _reducedFromData;
     image->_vector = _vector;
     image->_drawing = _drawing;
+    image->_drawingSize = _drawingSize;
     image->_pdf = _pdf;
     image->_loadError = _loadError;
     image->_passedItsBound = _passedItsBound;

@@ -271,6 +271,9 @@ private:
     bool _reducedFromData = false;
     std::shared_ptr<QSvgRenderer> _vector;
     std::shared_ptr<const ImageDrawing> _drawing;
+    // The size the drawing draws in, in its own points: the drawing size the picture was
+    // made with, which setSize() leaves as it is.
+    QSizeF _drawingSize;
     std::shared_ptr<PDFPicture> _pdf;
     QString _loadError;
     bool _passedItsBound = false;

@@ -1,0 +1,261 @@
+// Barcodes filled from records: the text each record gives them, and what the window tells
+// before printing or exporting when a record's barcode would not come out whole. A record's
+// barcode is drawn where the design's stands, at the design's scale, so a longer text makes
+// a wider barcode: past the label's left or right edge its bars are cut, and no reader
+// reads a barcode with bars missing. Its height is the same for every text, and the design
+// shows it as it prints. A text that is no barcode of its kind makes none.
+
+#include "merge/LBMergeServices.h"
+
+#include "document/DimensionInfo.h"
+#include "document/LBDocument.h"
+#include "merge/LBExportPanel.h"
+#include "merge/LBRenderingView.h"
+#include "platform/core/Strings.h"
+#include "platform/drawing/Image.h"
+#include "platform/ui/Alert.h"
+#include "shapes/LBBarcodeImage.h"
+#include "window/LBWindowController.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace {
+
+QString barcodeDialogString(const QString& key)
+{
+    return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+}
+
+// A picture edge a rounding past the label's is still on it.
+constexpr double kEdgeTolerance = 0.01;
+// Records named in the alert for one barcode; the others are counted.
+constexpr qsizetype kNamedRecords = 5;
+// Characters of a record's text shown; a longer one is cut short.
+constexpr qsizetype kShownTextLength = 40;
+
+// The kind of barcode as the user knows it.
+QString kindName(qint32 barcodeType)
+{
+    static constexpr std::array<const char*, 16> names{"Code 39",
+                                                       "Code 128",
+                                                       "Code 39 Extended",
+                                                       "Interleaved 2 of 5",
+                                                       "Industrial 2 of 5",
+                                                       "UPC-A",
+                                                       "UPC-E",
+                                                       "EAN-13",
+                                                       "EAN-8",
+                                                       "POSTNET",
+                                                       "Modified Plessey",
+                                                       "Modified Plessey Hex",
+                                                       "Codabar",
+                                                       "Royal Mail",
+                                                       "PLANET",
+                                                       "Japan Post"};
+    if (barcodeType < 0 || barcodeType >= qint32(names.size()))
+        return barcodeDialogString(QStringLiteral("barcode"));
+    return QString::fromLatin1(names[std::size_t(barcodeType)]);
+}
+
+// "record 2 (“LAB-2026-000123”), record 7 (“”) and 12 more": numbered from 1, as the user
+// counts the rows of the records, with the text each gives.
+QString namedRecords(const QList<qint64>& records, const std::function<QString(qint64)>& textOf)
+{
+    QStringList named;
+    for (qsizetype i = 0; i < records.size() && i < kNamedRecords; ++i) {
+        QString text = textOf(records[i]);
+        if (text.size() > kShownTextLength)
+            text = text.left(kShownTextLength - 1) + QChar(0x2026);
+        // (All at once: a text holding "%2" is shown as it is.)
+        named << barcodeDialogString(QStringLiteral("record %1 (\u201c%2\u201d)"))
+                     .arg(QString::number(records[i] + 1), text);
+    }
+    QString list = named.join(QStringLiteral(", "));
+    if (records.size() > kNamedRecords)
+        list = barcodeDialogString(QStringLiteral("%1 and %2 more"))
+                   .arg(list, QString::number(records.size() - kNamedRecords));
+    return list;
+}
+
+} // namespace
+
+qint64 LBMergeServices::mergedRecordCount()
+{
+    const LBDocument* doc = document();
+    qint64 columns = 0;
+    const QStringList records = doc ? doc->importTextArrayAndColumnCount(&columns) : QStringList();
+    if (!records.isEmpty() && columns > 0)
+        return records.size() / columns;
+    return _window.foundOtherContactField() ? _selectedPeople.size() : 0;
+}
+
+std::optional<QString> LBMergeServices::barcodeTextOfRecord(const LBBarcodeImage& barcode,
+                                                            qint64 record)
+{
+    QString text;
+    if (barcode.barcodeDataSource() == LBBarcodeImage::ImportField) {
+        if (const auto field = fieldForFieldName(barcode.importFieldStr(), nullptr))
+            text = stringForImportField(*field, record);
+    } else if (barcode.barcodeDataSource() == LBBarcodeImage::ContactCodeField) {
+        if (const auto field = fieldForFieldName(barcode.addressBookFieldStr(), nullptr))
+            for (const QChar c : stringForStandardField(*field, record))
+                if (c.isDigit())
+                    text.append(c);
+    } else {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool LBMergeServices::recordMakesNoBarcode(const LBGraphic& graphic, qint64 record)
+{
+    const auto* barcode = dynamic_cast<const LBBarcodeImage*>(&graphic);
+    if (!barcode || barcode->barcodeDataSource() == LBBarcodeImage::FixedText || record < 0
+        || record >= mergedRecordCount())
+        return false;
+    const std::optional<QString> text = barcodeTextOfRecord(*barcode, record);
+    return text && !_barcodePictures.picture(barcode->barcodeType(), *text);
+}
+
+QList<LBMergeServices::BarcodeMisfit> LBMergeServices::barcodeMisfits(qint64 firstRecord,
+                                                                      qint64 lastRecord)
+{
+    QList<BarcodeMisfit> misfits;
+    const LBDocument* doc = document();
+    const qint64 first = std::max<qint64>(firstRecord, 0);
+    const qint64 last = std::min(lastRecord, mergedRecordCount() - 1);
+    if (!doc || last < first || doc->documentGraphics().isEmpty())
+        return misfits;
+    // The sheets draw the first face's layers that print, each graphic where it stands on
+    // the page (a design canvas may show them moved).
+    const double labelWidth = doc->editableDocumentSize().width();
+    const LBDocument::Page& page = doc->documentGraphics().first();
+    for (qint64 l = 0; l < page.size(); ++l) {
+        if (!doc->layerAtIndexIsVisible(l, 0) || !doc->layerAtIndexWillPrint(l, 0))
+            continue;
+        for (const LBGraphicPtr& graphic : page[l]) {
+            auto barcode = std::dynamic_pointer_cast<LBBarcodeImage>(graphic);
+            if (!barcode || barcode->barcodeDataSource() == LBBarcodeImage::FixedText)
+                continue;
+            BarcodeMisfit misfit{barcode, {}, {}};
+            const double left = graphic->bounds().x() - graphic->visiblePageOrigin().x();
+            for (qint64 r = first; r <= last; ++r) {
+                const platform::ImagePtr picture = substituteImageForGraphic(*graphic, r);
+                if (!picture)
+                    misfit.noBarcode.append(r);
+                else if (left < -kEdgeTolerance
+                         || left + barcode->drawnSizeOfPicture(picture->size()).width()
+                                > labelWidth + kEdgeTolerance)
+                    misfit.pastTheEdge.append(r);
+            }
+            if (!misfit.pastTheEdge.isEmpty() || !misfit.noBarcode.isEmpty())
+                misfits.append(misfit);
+        }
+    }
+    return misfits;
+}
+
+void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord, const QString& goOn,
+                                         std::function<void()> proceed)
+{
+    const QList<BarcodeMisfit> misfits = barcodeMisfits(firstRecord, lastRecord);
+    if (misfits.isEmpty()) {
+        proceed();
+        return;
+    }
+    const LBDocument* doc = document();
+    const QStringList titles = doc ? doc->importColumnTitles() : QStringList();
+    const qint64 records =
+        std::min(lastRecord, mergedRecordCount() - 1) - std::max<qint64>(firstRecord, 0) + 1;
+    QStringList paragraphs;
+    for (const BarcodeMisfit& misfit : misfits) {
+        const LBBarcodeImage& barcode = *misfit.barcode;
+        // Where its text comes from: the imported column's title when it has one.
+        QString source = barcode.barcodeDataSource() == LBBarcodeImage::ImportField
+                             ? barcode.importFieldStr()
+                             : barcode.addressBookFieldStr();
+        if (barcode.barcodeDataSource() == LBBarcodeImage::ImportField
+            && barcode.importFieldIndex() < titles.size()
+            && !titles.value(barcode.importFieldIndex()).isEmpty())
+            source = titles.value(barcode.importFieldIndex());
+        const auto textOf = [this, &barcode](qint64 r) {
+            return barcodeTextOfRecord(barcode, r).value_or(QString());
+        };
+        if (!misfit.pastTheEdge.isEmpty())
+            paragraphs << barcodeDialogString(
+                              QStringLiteral("The %1 barcode from \u201c%2\u201d runs past the "
+                                             "edge of the label for %3 of %4 records: %5. Its "
+                                             "bars would be cut there, and no reader could "
+                                             "read it."))
+                              .arg(kindName(barcode.barcodeType()), source,
+                                   QString::number(misfit.pastTheEdge.size()),
+                                   QString::number(records),
+                                   namedRecords(misfit.pastTheEdge, textOf));
+        if (!misfit.noBarcode.isEmpty())
+            paragraphs << barcodeDialogString(
+                              QStringLiteral("The %1 barcode from \u201c%2\u201d cannot be made "
+                                             "from the text of %3 of %4 records: %5. Their "
+                                             "labels would have no barcode."))
+                              .arg(kindName(barcode.barcodeType()), source,
+                                   QString::number(misfit.noBarcode.size()),
+                                   QString::number(records),
+                                   namedRecords(misfit.noBarcode, textOf));
+    }
+    paragraphs << barcodeDialogString(
+        QStringLiteral("Cancel to change the design or the records first."));
+
+    platform::Alert alert;
+    alert.messageText =
+        barcodeDialogString(QStringLiteral("Some labels would not get a readable barcode."));
+    alert.informativeText = paragraphs.join(QStringLiteral("\n\n"));
+    // Going on makes labels that cannot be used: Return and Escape cancel.
+    alert.buttons = {barcodeDialogString(QStringLiteral("Cancel")), goOn};
+    alert.cancelButton = 0;
+    alert.beginSheetModalForWindow(
+        _window.window(), [self = QPointer<LBMergeServices>(this),
+                           proceed = std::move(proceed)](const platform::Alert::Response& answer) {
+            if (self && answer.returnCode == platform::Alert::SecondButtonReturn)
+                proceed();
+        });
+}
+
+void LBMergeServices::confirmPrinting(std::function<void()> proceed)
+{
+    // The calibration page holds marks, not labels.
+    if (LBRenderingView::printingCalibrationPage()) {
+        proceed();
+        return;
+    }
+    confirmBarcodesFit(0, mergedRecordCount() - 1,
+                       barcodeDialogString(QStringLiteral("Print Anyway")), std::move(proceed));
+}
+
+std::pair<qint64, qint64> LBMergeServices::exportedRecords(qint64 formatType, bool fullSheet)
+{
+    const qint64 records = mergedRecordCount();
+    const LBDocument* doc = document();
+    if (!doc || records <= 0)
+        return {-1, -1};
+    fullSheet = fullSheet || exportsFullSheetOnly();
+    // Every sheet in a PDF; one label holds the first record.
+    if (fullSheet && formatType == LBExportPanel::PDF)
+        return {0, records - 1};
+    if (!fullSheet)
+        return {0, 0};
+    // A picture holds the first sheet: the records its labels show.
+    const QVariantMap& layout = doc->dimensionInfo();
+    const bool sheet = DimensionInfo::isSheetDocumentType(doc->dimensionType());
+    const qint64 cells = sheet ? DimensionInfo::integer(layout, DimensionInfo::numRows)
+                                     * DimensionInfo::integer(layout, DimensionInfo::numColumns)
+                               : 1;
+    const qint64 start =
+        sheet ? std::max<qint64>(1, DimensionInfo::integer(layout, DimensionInfo::startLabel)) : 1;
+    const qint64 repeat = std::max<qint64>(1, doc->labelRepeatCount());
+    if (cells < start)
+        return {-1, -1};
+    return {0, std::min(records - 1, (cells - start) / repeat)};
+}
