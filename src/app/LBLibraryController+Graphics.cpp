@@ -6,7 +6,6 @@
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
-#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/core/PropertyList.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
@@ -23,11 +22,15 @@
 
 namespace {
 
+// Graphics of a cell are placed or dragged into a design, whose document prepares their
+// pictures.
+constexpr PictureReading kCellPictures = PictureReading::LeftToTheDocument;
+
 // A new image graphic showing the file, scaled to fit 90 % of the page when it is larger.
 LBGraphicPtr imageGraphicForFile(const QString& path, const QRectF& page)
 {
     auto image = std::make_shared<LBImage>();
-    image->setImageFilePath(path, true, false, LBGraphic::FillImageType);
+    image->setImageFilePath(path, true, false, LBGraphic::FillImageType, kCellPictures);
     LBGraphic::ImagePtr picture = image->imageOfType(LBGraphic::FillImageType);
     // A PDF states its size only once it is read: that one is read here.
     if (picture && picture->isAwaitingPreparation() && picture->size().isEmpty()) {
@@ -102,8 +105,6 @@ QString LBLibraryController::writeTemporaryFile(const QByteArray& data, const QS
 
 QList<LBGraphicPtr> LBLibraryController::graphicsForCell(qint64 index)
 {
-    // Placed or dragged into a design, whose document prepares them.
-    const PicturesAwaitPreparation picturesLater;
     if (index < 0 || index >= _objects.size())
         return {};
     const LBLibraryStore::Object object = _objects[index];
@@ -133,7 +134,7 @@ QList<LBGraphicPtr> LBLibraryController::graphicsForCell(qint64 index)
         return {};
 
     QList<LBGraphicPtr> graphics;
-    if (const auto list = LBDocument::graphicsForData(data->graphicData)) {
+    if (const auto list = LBDocument::graphicsForData(data->graphicData, nullptr, kCellPictures)) {
         if (!list->isPages) {
             graphics = list->graphics;
         } else if (!list->pages.isEmpty()) {
@@ -149,7 +150,8 @@ QList<LBGraphicPtr> LBLibraryController::graphicsForCell(qint64 index)
     if (graphics.size() == 1) {
         const QString path = writeTemporaryFile(data->imageData, extension, QString());
         if (!path.isEmpty())
-            graphics.first()->setImageFilePath(path, true, false, LBGraphic::FillImageType);
+            graphics.first()->setImageFilePath(path, true, false, LBGraphic::FillImageType,
+                                               kCellPictures);
         return graphics;
     }
     // Several: a list of each graphic's file contents, or "No File".
@@ -162,7 +164,8 @@ QList<LBGraphicPtr> LBLibraryController::graphicsForCell(qint64 index)
         const QString path =
             writeTemporaryFile(array[i].toByteArray(), extension, QString::number(i));
         if (!path.isEmpty())
-            graphics[i]->setImageFilePath(path, true, false, LBGraphic::FillImageType);
+            graphics[i]->setImageFilePath(path, true, false, LBGraphic::FillImageType,
+                                          kCellPictures);
     }
     return graphics;
 }

@@ -5,10 +5,14 @@
 
 #include "canvas/LBGraphicView.h"
 
+#include "graphics/InspectorPalette.h"
+#include "graphics/LBProcessState.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/RulerView.h"
 #include "platform/ui/ScrollView.h"
 #include "shapes/LBCurvedLine.h"
+#include "shapes/LBImage.h"
 #include "shapes/LBShape.h"
 
 #include <QTimer>
@@ -58,10 +62,28 @@ void LBGraphicView::selectAll(QObject* sender)
 {
     Q_UNUSED(sender);
     setUndoActionName(QStringLiteral("Selection Change"));
-    if (const LBDocument::Layer* layer = selectedLayer()) {
-        const LBDocument::Layer graphics = *layer;
-        for (const LBGraphicPtr& graphic : graphics)
-            selectGraphic(graphic);
+    const LBDocument::Layer* layer = selectedLayer();
+    if (!layer || layer->isEmpty())
+        return;
+    // Every graphic of the layer, each group whole, as one change of the selection: what
+    // selecting them one by one would do, at the cost of as many graphics as there are.
+    const LBDocument::Layer graphics = *layer;
+    if (_imageGraphicForCrop && !_keepCropOnSelection
+        && std::any_of(graphics.cbegin(), graphics.cend(), [this](const LBGraphicPtr& graphic) {
+               return graphic != _imageGraphicForCrop && graphic != _shapeGraphicForCrop;
+           }))
+        finishCroppingImage();
+    if (_graphicsToRegroup && !_recropping) {
+        const QList<LBGraphicPtr> pending = *_graphicsToRegroup;
+        regroupGraphics(pending);
+    }
+    selectGraphics2(graphics);
+    if (std::any_of(graphics.cbegin(), graphics.cend(),
+                    [](const LBGraphicPtr& graphic) { return graphic->isGrouped(); })
+        && platform::UserDefaults::standardUserDefaults().boolForKey(
+            QStringLiteral("Show Group HUD Window"))) {
+        if (InspectorPalette* palette = LBProcessState::inspectorPalette())
+            palette->forceSelectGroupTools(true);
     }
 }
 

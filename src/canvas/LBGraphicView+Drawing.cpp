@@ -16,6 +16,7 @@
 #include <QPen>
 #include <QPixmap>
 #include <QRegion>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -255,6 +256,16 @@ void LBGraphicView::drawRect(const QRectF& dirtyRect)
     QList<LBGraphic*> withHandles;
     if (LBDocument::Page* layers = graphics()) {
         const double margin = 8.0 / z;
+        // Looked up once a paint: thousands of graphics may be drawn, thousands selected.
+        QSet<const LBGraphic*> selection;
+        selection.reserve(_selectedGraphics.size());
+        for (const LBGraphicPtr& graphic : std::as_const(_selectedGraphics))
+            selection.insert(graphic.get());
+        QSet<const LBGraphic*> caught;
+        if (_rubberbandGraphics) {
+            for (const LBGraphicPtr& graphic : std::as_const(*_rubberbandGraphics))
+                caught.insert(graphic.get());
+        }
         LBWalkLayersForDrawing(
             *layers, [doc](qint64 l) { return doc->layerAtIndexIsVisible(l); },
             [&](const LBGraphicPtr& g) {
@@ -265,12 +276,10 @@ void LBGraphicView::drawRect(const QRectF& dirtyRect)
                     return;
                 bool selected = false;
                 if (!_gvFlags.knobsHidden && graphic != _editingGraphic) {
-                    selected = graphicIsSelected(graphic);
+                    selected = selection.contains(graphic);
                     // The rubber band shows its catch as it will end.
                     if (_rubberbandGraphics && selected == bool(_gvFlags.rubberbandIsDeselecting)
-                        && std::any_of(
-                            _rubberbandGraphics->cbegin(), _rubberbandGraphics->cend(),
-                            [graphic](const LBGraphicPtr& r) { return r.get() == graphic; }))
+                        && caught.contains(graphic))
                         selected = !selected;
                 }
                 context->saveGraphicsState();

@@ -290,11 +290,11 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
     }
     if (!imageFileTypes().contains(extension))
         return false;
-    // Read for its size only: the graphic reads it at the pixels it needs.
+    // Its size from its header, which says too whether it is one too large to read: the
+    // graphic reads it at the pixels it needs.
     QString error;
-    const platform::ImagePtr picture =
-        platform::Image::fromFile(path, &error, platform::Image::SizeOnly);
-    if (!picture) {
+    const std::optional<QSizeF> naturalSize = platform::Image::statedSizeOfFile(path, &error);
+    if (!naturalSize) {
         qWarning("The picture \"%s\" could not be read: %s", qPrintable(filePath),
                  qPrintable(error));
         return false;
@@ -310,7 +310,7 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
     }
     QSizeF size;
     if (imageSize.width() < 1.0 || imageSize.height() < 1.0) {
-        size = picture->size();
+        size = *naturalSize;
         if (size.width() <= 0.0 || size.height() <= 0.0) {
             qWarning("The picture \"%s\" has no size and is not placed.", qPrintable(filePath));
             return false;

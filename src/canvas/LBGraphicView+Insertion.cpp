@@ -9,7 +9,6 @@
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
-#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
 #include "platform/ui/Beep.h"
@@ -63,8 +62,6 @@ bool LBGraphicView::makeNewGraphicsFromPasteboard(platform::Pasteboard& pasteboa
                                                   const QPointF& atPoint,
                                                   bool originatedInShapesMatrix)
 {
-    // Their pictures are prepared by the document once they are placed.
-    const PicturesAwaitPreparation picturesLater;
     const std::optional<QList<LBGraphicPtr>> graphics = graphicsFromPasteboard(pasteboard);
     if (!graphics || graphics->isEmpty() || !document())
         return false;
@@ -324,10 +321,23 @@ void LBGraphicView::insertAtFrontOfSelectedLayer(const LBGraphicPtr& graphic)
     scheduleUpdateLayersView();
 }
 
+void LBGraphicView::insertAtFrontOfSelectedLayer(const QList<LBGraphicPtr>& graphics)
+{
+    LBDocument* doc = document();
+    const qint64 layer = doc->selectedLayerIndex();
+    if (!doc->layerAtIndexIsVisible(layer))
+        doc->showLayerAtIndex(layer, true);
+    doc->insertGraphics(graphics, 0, layer, _pageIndex);
+    for (const LBGraphicPtr& graphic : graphics)
+        platform::NotificationCenter::defaultCenter().post(LBInsertGraphicNotification,
+                                                           graphic.get());
+    scheduleUpdateLayersView();
+}
+
 bool LBGraphicView::makeImageFilesOwn(LBGraphic& graphic, bool copyLazyImage)
 {
     // The graphic is about to be placed: the document prepares its pictures.
-    const PicturesAwaitPreparation picturesLater;
+    constexpr PictureReading pictures = PictureReading::LeftToTheDocument;
     LBDocument* doc = document();
     QString path = graphic.imageFilePathOfType(LBGraphic::FillImageType);
     auto* image = dynamic_cast<LBImage*>(&graphic);
@@ -347,15 +357,15 @@ bool LBGraphicView::makeImageFilesOwn(LBGraphic& graphic, bool copyLazyImage)
     }
     graphic.setDocument(doc);
     if (!path.isEmpty())
-        graphic.setImageFilePath(path, true, false, LBGraphic::FillImageType);
+        graphic.setImageFilePath(path, true, false, LBGraphic::FillImageType, pictures);
     const QString objectMask = graphic.imageFilePathOfType(LBGraphic::ObjectMaskType);
     if (!objectMask.isEmpty())
-        graphic.setImageFilePath(objectMask, true, false, LBGraphic::ObjectMaskType);
+        graphic.setImageFilePath(objectMask, true, false, LBGraphic::ObjectMaskType, pictures);
     else if (!path.isEmpty())
         graphic.locateMaskForFile(path);
     const QString externalMask = graphic.imageFilePathOfType(LBGraphic::ExternalMaskType);
     if (!externalMask.isEmpty())
-        graphic.setImageFilePath(externalMask, true, false, LBGraphic::ExternalMaskType);
+        graphic.setImageFilePath(externalMask, true, false, LBGraphic::ExternalMaskType, pictures);
     return true;
 }
 

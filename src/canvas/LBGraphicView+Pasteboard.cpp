@@ -6,17 +6,25 @@
 
 #include "canvas/LBGraphicView.h"
 
+#include "canvas/PastedGraphicsReading.h"
+#include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
-#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/Strings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Beep.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/ProgressWindow.h"
 #include "shapes/LBImage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,9 +60,14 @@ LBGraphicView::graphicsFromPasteboard(const platform::Pasteboard& pasteboard)
         pasteboard.availableTypeFromArray({LBPrintLinePboardType, LBPrintLine1PboardType});
     if (type.isNull())
         return std::nullopt;
+    return graphicsFromPasteboardText(pasteboard.dataForType(type));
+}
+
+std::optional<QList<LBGraphicPtr>> LBGraphicView::graphicsFromPasteboardText(const QByteArray& text)
+{
     platform::Error error;
     const std::optional<LBDocument::GraphicsList> list =
-        LBDocument::graphicsForData(pasteboard.dataForType(type), &error);
+        LBDocument::graphicsForData(text, &error, PictureReading::LeftToTheDocument);
     if (!list) {
         qWarning("The graphics on the pasteboard cannot be read: %s",
                  qPrintable(error.description));
@@ -186,15 +199,82 @@ void LBGraphicView::paste(QObject* sender)
         return;
     }
 
-    // Their pictures are prepared by the document once they are placed.
-    const PicturesAwaitPreparation picturesLater;
-    const std::optional<QList<LBGraphicPtr>> read = graphicsFromPasteboard(pasteboard);
-    if (!read)
+    const QByteArray text = pasteboard.dataForType(type);
+    const qint64 changeCount = platform::Pasteboard::generalChangeCount();
+    if (text.size() >= _longPasteBytes) {
+        startLongPaste(text);
         return;
-    const QList<LBGraphicPtr>& graphics = *read;
-    if (const qint64 count = platform::Pasteboard::generalChangeCount();
-        count != _pasteboardChangeCount) {
-        _pasteboardChangeCount = count;
+    }
+    if (const std::optional<QList<LBGraphicPtr>> read = graphicsFromPasteboardText(text))
+        placePastedGraphics(*read, changeCount);
+}
+
+void LBGraphicView::startLongPaste(const QByteArray& text)
+{
+    // One at a time: a second paste meanwhile brings the first forward.
+    if (_pasting) {
+        if (_pastingProgress)
+            _pastingProgress->bringForward();
+        else
+            platform::beep();
+        return;
+    }
+    const qint64 changeCount = platform::Pasteboard::generalChangeCount();
+    _pasting = std::make_unique<PastedGraphicsReading>(text, _longPasteHook);
+    _pasting->start(
+        [this, changeCount](std::optional<QList<LBGraphicPtr>> graphics, const QString& error) {
+            // (Let go once its own call is over.)
+            std::exchange(_pasting, nullptr).release()->deleteLater();
+            stopPasting();
+            if (!graphics) {
+                qWarning("The graphics on the pasteboard cannot be read: %s", qPrintable(error));
+                return;
+            }
+            placePastedGraphics(*graphics, changeCount);
+            setFocus();
+        });
+    // A sheet once it has taken a second, its bar moving as the graphics come.
+    _pastingShown = new QTimer(this);
+    _pastingShown->setInterval(_longPasteProgressDelayMs);
+    connect(_pastingShown, &QTimer::timeout, this, [this] {
+        if (!_pasting)
+            return;
+        if (!_pastingProgress) {
+            const auto string = [](const QString& key) {
+                return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+            };
+            _pastingProgress = platform::ProgressWindow::startProgressWindowWithTitle(
+                string(QStringLiteral("Pasting")), 1.0, window());
+            if (_pastingProgress) {
+                _pastingProgress->setMessage(string(QStringLiteral("Reading the graphics "
+                                                                   "pasted\u2026")));
+                // Stopped once the button's signal is over: the sheet goes with it.
+                _pastingProgress->setCancelAction(
+                    [this] { QTimer::singleShot(0, this, [this] { stopPasting(); }); });
+            }
+            _pastingShown->setInterval(100);
+        }
+        if (_pastingProgress)
+            _pastingProgress->setValue(_pasting->fraction());
+    });
+    _pastingShown->start();
+}
+
+void LBGraphicView::stopPasting()
+{
+    _pasting.reset();
+    delete std::exchange(_pastingShown, nullptr);
+    if (_pastingProgress)
+        std::exchange(_pastingProgress, nullptr)->endProgressWindow();
+}
+
+void LBGraphicView::placePastedGraphics(const QList<LBGraphicPtr>& graphics, qint64 changeCount)
+{
+    LBDocument* doc = document();
+    if (!doc)
+        return;
+    if (changeCount != _pasteboardChangeCount) {
+        _pasteboardChangeCount = changeCount;
         _pasteCascadeNumber = 0;
         _pasteCascadeDelta = QPointF(10.0, 10.0);
     }
@@ -208,6 +288,18 @@ void LBGraphicView::paste(QObject* sender)
     clearSelection();
     const qint64 m = _pasteCascadeNumber;
     const QPointF offset = onPage + (m > 0 ? m * _pasteCascadeDelta : QPointF());
+    // Each graphic from the last to the first goes in front of the layer, so that they end
+    // front-most in their copied order; they go in as blocks, and are selected (a graphic
+    // not grouped, or a group's parent with its members) as one change, so that a paste of
+    // many costs as many graphics as it holds.
+    QList<LBGraphicPtr> block;
+    QList<LBGraphicPtr> selected;
+    bool groupSelected = false;
+    const auto insertBlock = [&] {
+        std::reverse(block.begin(), block.end());
+        insertAtFrontOfSelectedLayer(block);
+        block.clear();
+    };
     for (qsizetype i = graphics.size() - 1; i >= 0; --i) {
         const LBGraphicPtr& graphic = graphics.at(i);
         graphic->moveBy(pageOrigin);
@@ -216,16 +308,33 @@ void LBGraphicView::paste(QObject* sender)
         const auto* image = dynamic_cast<const LBImage*>(graphic.get());
         if (image && !image->lazyImagePath().isEmpty()) {
             // A kit picture still to be loaded lands in the middle of what shows of the page.
+            if (!block.isEmpty())
+                insertBlock();
             insertGraphic(graphic, kNoPoint, false, 1);
             continue;
         }
         graphic->setDocument(doc);
-        graphic->copyImageFilePathsFromGraphic(*graphic);
+        // Their pictures are prepared by the document once they are placed.
+        graphic->copyImageFilePathsFromGraphic(*graphic, PictureReading::LeftToTheDocument);
         setVisiblePageOriginForGraphic(graphic.get());
         graphic->setZoomFactor(zoomFactor());
-        insertAtFrontOfSelectedLayer(graphic);
-        if (!graphic->isGrouped() || graphic->groupedChildrenCount() > 0)
-            selectGraphic(graphic);
+        block.append(graphic);
+        if (!graphic->isGrouped()) {
+            selected.append(graphic);
+        } else if (const qint64 members = graphic->groupedChildrenCount(); members > 0) {
+            // The group as it lies in the layer: its parent and the members after it.
+            selected.append(graphics.mid(i, std::min<qsizetype>(members + 1, graphics.size() - i)));
+            groupSelected = true;
+        }
+    }
+    if (!block.isEmpty())
+        insertBlock();
+    selectGraphics2(selected);
+    if (groupSelected
+        && platform::UserDefaults::standardUserDefaults().boolForKey(
+            QStringLiteral("Show Group HUD Window"))) {
+        if (InspectorPalette* palette = LBProcessState::inspectorPalette())
+            palette->forceSelectGroupTools(true);
     }
     ++_pasteCascadeNumber;
     setUndoActionName(QStringLiteral("Paste"));

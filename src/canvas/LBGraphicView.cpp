@@ -4,6 +4,7 @@
 #include "canvas/LBGraphicView.h"
 
 #include "canvas/LBGraphicViewTracker.h"
+#include "canvas/PastedGraphicsReading.h"
 #include "canvas/TextEditingController.h"
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
@@ -21,7 +22,9 @@
 #include "shapes/LBImage.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -84,6 +87,7 @@ LBGraphicView::~LBGraphicView()
     // Crop mode and a placeholder fill leave no undo group open behind them.
     closeCropUndoGroups();
     stopPlacingPictures();
+    stopPasting();
     _favoritesObserver.reset();
     _setPageIndexObserver.reset();
     _textDragStartedObserver.reset();
@@ -333,14 +337,19 @@ void LBGraphicView::addSubview(QWidget* view)
 
 // ==== Invalidation ========================================================================
 
+void LBGraphicView::setNeedsDisplayInGraphicArea(const LBGraphic& graphic)
+{
+    const double margin = 16.0 / zoomFactor();
+    const QRectF area = graphic.isGrouped() ? graphic.groupDrawingBounds()
+                                            : graphic.shadowDrawingBoundsWithHandles(true);
+    setNeedsDisplayInRect(area.adjusted(-margin, -margin, margin, margin));
+}
+
 void LBGraphicView::invalidateGraphic(LBGraphic* graphic)
 {
     if (!graphic)
         return;
-    const double margin = 16.0 / zoomFactor();
-    const QRectF area = graphic->isGrouped() ? graphic->groupDrawingBounds()
-                                             : graphic->shadowDrawingBoundsWithHandles(true);
-    setNeedsDisplayInRect(area.adjusted(-margin, -margin, margin, margin));
+    setNeedsDisplayInGraphicArea(*graphic);
     if (graphicIsSelected(graphic) && indexInSelectedLayer(graphic) < 0) {
         if (LBGraphicPtr shared = sharedGraphic(graphic)) {
             deselectGraphic(shared);
@@ -374,9 +383,16 @@ QList<LBGraphicPtr> LBGraphicView::selectedGraphics(bool includeLocked) const
 QList<LBGraphicPtr> LBGraphicView::orderedSelectedGraphics() const
 {
     QList<LBGraphicPtr> list = selectedGraphics(false);
+    // Each graphic's index looked up once (those not in the layer as -1, first).
+    QHash<const LBGraphic*, qsizetype> indexes;
+    if (const LBDocument::Layer* layer = selectedLayer()) {
+        indexes.reserve(layer->size());
+        for (qsizetype i = layer->size() - 1; i >= 0; --i)
+            indexes.insert(layer->at(i).get(), i);
+    }
     std::stable_sort(list.begin(), list.end(),
-                     [this](const LBGraphicPtr& a, const LBGraphicPtr& b) {
-                         return indexInSelectedLayer(a.get()) < indexInSelectedLayer(b.get());
+                     [&indexes](const LBGraphicPtr& a, const LBGraphicPtr& b) {
+                         return indexes.value(a.get(), -1) < indexes.value(b.get(), -1);
                      });
     return list;
 }
@@ -438,6 +454,81 @@ void LBGraphicView::deselectGraphic2(const LBGraphicPtr& graphic)
     if (auto* curve = dynamic_cast<LBCurvedLine*>(graphic.get()))
         curve->selectControlPointAtIndex(-1, true, false);
     graphic->downsampleFillImage(false);
+}
+
+void LBGraphicView::selectGraphics2(const QList<LBGraphicPtr>& graphics)
+{
+    QSet<const LBGraphic*> selected;
+    selected.reserve(_selectedGraphics.size() + graphics.size());
+    for (const LBGraphicPtr& graphic : std::as_const(_selectedGraphics))
+        selected.insert(graphic.get());
+    // A graphic that is not in the selected layer leaves the selection as it comes
+    // (invalidateGraphic()): it is never selected.
+    QSet<const LBGraphic*> inLayer;
+    if (const LBDocument::Layer* layer = selectedLayer()) {
+        inLayer.reserve(layer->size());
+        for (const LBGraphicPtr& graphic : *layer)
+            inLayer.insert(graphic.get());
+    }
+    QList<LBGraphicPtr> added;
+    for (const LBGraphicPtr& graphic : graphics) {
+        if (graphic && !selected.contains(graphic.get()) && inLayer.contains(graphic.get())) {
+            selected.insert(graphic.get());
+            added.append(graphic);
+        }
+    }
+    if (added.isEmpty())
+        return;
+    postSelectionWillChange();
+    if (platform::UndoManager* undo = undoManager()) {
+        undo->registerUndo(this, [view = QPointer<LBGraphicView>(this), added] {
+            if (view)
+                view->deselectGraphics2(added);
+        });
+    }
+    _selectedGraphics.append(added);
+    for (const LBGraphicPtr& graphic : std::as_const(added))
+        setNeedsDisplayInGraphicArea(*graphic);
+    _pasteCascadeDelta = QPointF(10.0, 10.0);
+    postSelectionDidChange();
+    updateRulers();
+}
+
+void LBGraphicView::deselectGraphics2(const QList<LBGraphicPtr>& graphics)
+{
+    QSet<const LBGraphic*> leaving;
+    for (const LBGraphicPtr& graphic : graphics) {
+        if (graphic)
+            leaving.insert(graphic.get());
+    }
+    QList<LBGraphicPtr> removed;
+    for (const LBGraphicPtr& graphic : std::as_const(_selectedGraphics)) {
+        if (leaving.contains(graphic.get()))
+            removed.append(graphic);
+    }
+    if (removed.isEmpty())
+        return;
+    if (leaving.contains(_editingGraphic))
+        endEditing();
+    postSelectionWillChange();
+    if (platform::UndoManager* undo = undoManager()) {
+        undo->registerUndo(this, [view = QPointer<LBGraphicView>(this), removed] {
+            if (view)
+                view->selectGraphics2(removed);
+        });
+    }
+    _selectedGraphics.removeIf(
+        [&leaving](const LBGraphicPtr& graphic) { return leaving.contains(graphic.get()); });
+    for (const LBGraphicPtr& graphic : std::as_const(removed))
+        setNeedsDisplayInGraphicArea(*graphic);
+    _pasteCascadeDelta = QPointF(10.0, 10.0);
+    postSelectionDidChange();
+    updateRulers();
+    for (const LBGraphicPtr& graphic : std::as_const(removed)) {
+        if (auto* curve = dynamic_cast<LBCurvedLine*>(graphic.get()))
+            curve->selectControlPointAtIndex(-1, true, false);
+        graphic->downsampleFillImage(false);
+    }
 }
 
 QList<LBGraphicPtr> LBGraphicView::groupMembers(const LBGraphicPtr& parent) const
@@ -525,15 +616,18 @@ void LBGraphicView::clearSelection()
     postSelectionWillChange();
     platform::UndoManager* undo = undoManager();
     const QList<LBGraphicPtr> selection = _selectedGraphics;
+    // Undone as one change too, the graphics back in their order (the selection holds whole
+    // groups).
+    if (undo) {
+        undo->registerUndo(this, [view = QPointer<LBGraphicView>(this), selection] {
+            if (view)
+                view->selectGraphics2(selection);
+        });
+    }
     for (qsizetype i = selection.size() - 1; i >= 0; --i) {
         const LBGraphicPtr& graphic = selection.at(i);
-        if (undo) {
-            undo->registerUndo(this, [view = QPointer<LBGraphicView>(this), graphic] {
-                if (view)
-                    view->selectGraphic(graphic);
-            });
-        }
-        invalidateGraphic(graphic.get());
+        // Redrawn: all leave the selection at once.
+        setNeedsDisplayInGraphicArea(*graphic);
         graphic->downsampleFillImage(false);
         if (auto* curve = dynamic_cast<LBCurvedLine*>(graphic.get()))
             curve->selectControlPointAtIndex(-1, true, false);

@@ -49,12 +49,14 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class LBCurvedLine;
 class LBImage;
+class PastedGraphicsReading;
 class LBTextArea;
 class QMenu;
 class QAction;
@@ -203,6 +205,8 @@ public:
     // any zoom; a graphic no longer in the selected layer of the page leaves the selection.
     void invalidateGraphic(LBGraphic* graphic);
     void invalidateGraphics(const QList<LBGraphicPtr>& graphics);
+    // The graphic's drawing area with room for its handles redrawn.
+    void setNeedsDisplayInGraphicArea(const LBGraphic& graphic);
 
     // ==== Selection ====================================================================
     // In selection order; without includeLocked, locked graphics are left out.
@@ -217,6 +221,11 @@ public:
     // One graphic alone.
     void selectGraphic2(const LBGraphicPtr& graphic);
     void deselectGraphic2(const LBGraphicPtr& graphic);
+    // As selectGraphic2() or deselectGraphic2() for each of the graphics in turn, told as one
+    // change of the selection: what many graphics at once (a paste) cost grows with their
+    // number alone.
+    void selectGraphics2(const QList<LBGraphicPtr>& graphics);
+    void deselectGraphics2(const QList<LBGraphicPtr>& graphics);
     // One undo step "Selection Change"; nothing for an empty selection.
     void clearSelection();
     // The offset of the next cascaded paste; every selection change resets it to (10, 10).
@@ -524,18 +533,36 @@ public:
     // Copy: the unlocked selection as "Quarn Print Line" (and TIFF for one graphic) on the
     // general pasteboard, its picture files first duplicated into the system's temporary
     // folder. Paste: graphics kept on the page, each repeat of the same contents 10 points
-    // further; else files or any picture, centred on the page.
+    // further; else files or any picture, centred on the page. Graphics of
+    // longPasteBytes() or more of text are read while the window goes on answering (one
+    // such paste at a time), with a progress sheet whose Cancel pastes nothing once it has
+    // taken a second; they are placed once all are read.
     void copy(QObject* sender);
     void cut(QObject* sender);
     void paste(QObject* sender);
+    static constexpr qint64 LongPasteBytes = 4'000'000;
+    qint64 longPasteBytes() const { return _longPasteBytes; }
+    // For tests: a lower bound makes a small paste a long one, a shorter delay shows its
+    // progress sooner, and the hook runs on its worker (PastedGraphicsReading).
+    void setLongPasteBytes(qint64 bytes) { _longPasteBytes = bytes; }
+    void setLongPasteProgressDelay(int milliseconds) { _longPasteProgressDelayMs = milliseconds; }
+    void setLongPasteHook(std::function<void(const std::atomic<bool>& cancelled)> hook)
+    {
+        _longPasteHook = std::move(hook);
+    }
+    // Whether a long paste is being read.
+    bool isPasting() const { return bool(_pasting); }
     // The graphics with each one that has a picture file replaced by a copy naming a
     // duplicate of the file (one duplicate per file); the list itself when none has one.
     QList<LBGraphicPtr> duplicateImageFilesInSelectedGraphics(const QList<LBGraphicPtr>& graphics);
     // The graphics of the pasteboard's "Quarn Print Line" (else "Quarn Print Line 1")
     // data, a page's layers flattened; nullopt, logged, when there is none or it cannot be
-    // read.
+    // read. Read to be placed: their PDF and EPS pictures not prepared yet are left to the
+    // document they are placed in.
     static std::optional<QList<LBGraphicPtr>>
     graphicsFromPasteboard(const platform::Pasteboard& pasteboard);
+    // The same for text of the pasteboard's type.
+    static std::optional<QList<LBGraphicPtr>> graphicsFromPasteboardText(const QByteArray& text);
 
     // ==== Pictures from files and pasteboards (LBGraphicView+Images.cpp) ===============
     // An image graphic from the pasteboard's best picture (PDF, PostScript, TIFF, PNG, then
@@ -829,11 +856,13 @@ private:
     // For Group and Ungroup chosen by the user: an undo action that redraws the canvas and
     // refreshes the palette when `whenRun`, and registers itself again with the flag reversed.
     void registerGroupingRefresh(bool whenRun);
-    // Shows the selected layer when hidden and inserts the graphic at its front, then
-    // announces it.
+    // Shows the selected layer when hidden and inserts the graphic (or the graphics, in their
+    // order) at its front, then announces each.
     void insertAtFrontOfSelectedLayer(const LBGraphicPtr& graphic);
+    void insertAtFrontOfSelectedLayer(const QList<LBGraphicPtr>& graphics);
     // Makes the graphic's picture files the document's own (a kit picture first copied to a
-    // working file); false, after telling the user, when that copy fails.
+    // working file), their PDF and EPS pictures not prepared yet left to the document; false,
+    // after telling the user, when that copy fails.
     bool makeImageFilesOwn(LBGraphic& graphic, bool copyLazyImage);
     void presentError(const QString& description);
     // --- Drops (LBGraphicView+DragDrop.cpp) ---
@@ -913,6 +942,19 @@ private:
     qint64 _pasteboardChangeCount = -1;
     qint64 _pasteCascadeNumber = 0;
     QPointF _pasteCascadeDelta{10.0, 10.0};
+    qint64 _longPasteBytes = LongPasteBytes;
+    int _longPasteProgressDelayMs = 1000;
+    std::function<void(const std::atomic<bool>& cancelled)> _longPasteHook;
+    // A long paste under way, its progress sheet once it has taken a second, and the timer
+    // that shows the sheet and moves its bar.
+    std::unique_ptr<PastedGraphicsReading> _pasting;
+    platform::ProgressWindow* _pastingProgress = nullptr;
+    QTimer* _pastingShown = nullptr;
+    // The graphics read from the general pasteboard's "Quarn Print Line" text, placed as a
+    // paste of contents whose change count was `changeCount`.
+    void placePastedGraphics(const QList<LBGraphicPtr>& graphics, qint64 changeCount);
+    void startLongPaste(const QByteArray& text);
+    void stopPasting();
 
     // --- Grid, timers, settings ---
     QColor _gridColor;

@@ -43,7 +43,7 @@ bool isGraphic(const QVariant& value)
 
 // The graphics a list of property lists describes. An entry that is not a dictionary, or
 // names no graphic class, is left out and logged.
-LBDocument::Layer graphicsOf(const QVariantList& list)
+LBDocument::Layer graphicsOf(const QVariantList& list, PictureReading pictures)
 {
     LBDocument::Layer graphics;
     graphics.reserve(list.size());
@@ -59,7 +59,8 @@ LBDocument::Layer graphicsOf(const QVariantList& list)
                                         .arg(QString::fromLatin1(entry.typeName()));
             continue;
         }
-        if (LBGraphicPtr graphic = LBGraphic::graphicWithPropertyListRepresentation(entry.toMap()))
+        if (LBGraphicPtr graphic =
+                LBGraphic::graphicWithPropertyListRepresentation(entry.toMap(), pictures))
             graphics.append(std::move(graphic));
     }
     return graphics;
@@ -161,15 +162,16 @@ QByteArray LBDocument::dataForGraphics(const Pages& pages, const QVariantMap& ot
 // memory and time (to make, walk and free) than its graphics. graphicsFromDocumentDictionary()
 // takes the graphics so made where the list holds them.
 std::optional<QVariantMap> LBDocument::dictionaryFromDocumentData(const QByteArray& data,
-                                                                  platform::Error* error)
+                                                                  platform::Error* error,
+                                                                  PictureReading pictures)
 {
     registerShapeClasses();
     QString reason;
     const std::optional<QVariant> value = platform::propertyListFromText(
         data, graphicsListKey,
-        [](QVariantMap&& dictionary) {
+        [pictures](QVariantMap&& dictionary) {
             return QVariant::fromValue(
-                LBGraphic::graphicWithPropertyListRepresentation(dictionary));
+                LBGraphic::graphicWithPropertyListRepresentation(dictionary, pictures));
         },
         &reason);
     if (value && value->typeId() == QMetaType::QVariantMap)
@@ -184,7 +186,8 @@ std::optional<QVariantMap> LBDocument::dictionaryFromDocumentData(const QByteArr
     return std::nullopt;
 }
 
-LBDocument::GraphicsList LBDocument::graphicsFromDocumentDictionary(const QVariantMap& dictionary)
+LBDocument::GraphicsList LBDocument::graphicsFromDocumentDictionary(const QVariantMap& dictionary,
+                                                                    PictureReading pictures)
 {
     // Every graphic class of the program, before the first is looked up by name.
     registerShapeClasses();
@@ -197,7 +200,7 @@ LBDocument::GraphicsList LBDocument::graphicsFromDocumentDictionary(const QVaria
 
     // The shape is decided once, from the first entry (and the first page's first entry).
     if (!isList(list.first())) {
-        result.graphics = graphicsOf(list);
+        result.graphics = graphicsOf(list, pictures);
         return result;
     }
     result.isPages = true;
@@ -209,23 +212,23 @@ LBDocument::GraphicsList LBDocument::graphicsFromDocumentDictionary(const QVaria
         if (!pagesOfLayers) {
             // Older files: a page of graphics is an empty layer under a layer of them, as
             // a new document's two layers.
-            result.pages.append(Page{Layer(), graphicsOf(page)});
+            result.pages.append(Page{Layer(), graphicsOf(page, pictures)});
             continue;
         }
         Page layers;
         layers.reserve(page.size());
         for (const QVariant& layer : page)
-            layers.append(graphicsOf(listOf(layer, "a layer")));
+            layers.append(graphicsOf(listOf(layer, "a layer"), pictures));
         result.pages.append(layers);
     }
     return result;
 }
 
-std::optional<LBDocument::GraphicsList> LBDocument::graphicsForData(const QByteArray& data,
-                                                                    platform::Error* error)
+std::optional<LBDocument::GraphicsList>
+LBDocument::graphicsForData(const QByteArray& data, platform::Error* error, PictureReading pictures)
 {
-    const std::optional<QVariantMap> dictionary = dictionaryFromDocumentData(data, error);
+    const std::optional<QVariantMap> dictionary = dictionaryFromDocumentData(data, error, pictures);
     if (!dictionary)
         return std::nullopt;
-    return graphicsFromDocumentDictionary(*dictionary);
+    return graphicsFromDocumentDictionary(*dictionary, pictures);
 }

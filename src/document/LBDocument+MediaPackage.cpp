@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 #include <sys/stat.h>
@@ -565,12 +566,8 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                 pictureOf(member, name, pictureName(name), drawingSizeOf(*graphic), &reason);
             if (!picture && !reducedCopy)
                 notRead->append(reason);
-            if (picture && picture->isAwaitingPreparation())
-                preparePictureLater(picture->data());
             read = pictures.insert(name, picture);
         }
-        if (*read && (*read)->isAwaitingPreparation())
-            _graphicsAwaitingPictures.append(graphic);
         return *read;
     };
     bool nonStandard = false;
@@ -765,6 +762,10 @@ void LBDocument::convertNonStandardImages()
 
 void LBDocument::preparePictureLater(const QByteArray& data)
 {
+    // Graphics showing one picture share its bytes: it is prepared once.
+    if (std::any_of(_picturesToPrepare.cbegin(), _picturesToPrepare.cend(),
+                    [&data](const QByteArray& waiting) { return waiting.isSharedWith(data); }))
+        return;
     _picturesToPrepare.append(data);
     if (_picturesToPrepare.size() > 1)
         return;
@@ -777,6 +778,31 @@ void LBDocument::preparePictureLater(const QByteArray& data)
         for (const QByteArray& data : std::exchange(_picturesToPrepare, {}))
             _picturePreparation->prepare(data);
     });
+}
+
+void LBDocument::preparePicturesOfGraphic(const LBGraphicPtr& graphic)
+{
+    bool awaiting = false;
+    for (const qint64 type :
+         {LBGraphic::FillImageType, LBGraphic::ObjectMaskType, LBGraphic::ExternalMaskType}) {
+        const platform::ImagePtr picture = graphic->unmaskedImageOfType(type);
+        if (picture && picture->isAwaitingPreparation()) {
+            preparePictureLater(picture->data());
+            awaiting = true;
+        }
+    }
+    if (awaiting)
+        _graphicsAwaitingPictures.append(graphic);
+}
+
+void LBDocument::preparePicturesAwaitingPreparation()
+{
+    for (const Page& page : std::as_const(_documentGraphics)) {
+        for (const Layer& layer : page) {
+            for (const LBGraphicPtr& graphic : layer)
+                preparePicturesOfGraphic(graphic);
+        }
+    }
 }
 
 void LBDocument::picturesPrepared()

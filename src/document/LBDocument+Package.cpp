@@ -323,6 +323,7 @@ bool LBDocument::readFromPackage(const FileWrapper& package, const QByteArray& t
     undo->disableUndoRegistration();
     QStringList notRead;
     const bool nonStandard = loadImageFilesFromDocumentFileWrappers(package, packagePath, &notRead);
+    preparePicturesAwaitingPreparation();
     for (qint64 f = 0; f < 2; ++f) {
         if (!face(f).backgroundImage)
             loadBackgroundImageFromDocumentFileWrappers(package, packagePath, f, &notRead);
@@ -366,7 +367,10 @@ bool LBDocument::revertToSavedFromFile(const QString& path, const QString& type,
 
 bool LBDocument::loadDataRepresentation(const QByteArray& data, const QString& type, Error* error)
 {
-    return loadDictionary(data, std::nullopt, type, error);
+    if (!loadDictionary(data, std::nullopt, type, error))
+        return false;
+    preparePicturesAwaitingPreparation();
+    return true;
 }
 
 bool LBDocument::loadDictionary(const QByteArray& data, std::optional<QStringList> records,
@@ -376,7 +380,9 @@ bool LBDocument::loadDictionary(const QByteArray& data, std::optional<QStringLis
         return fail(
             error, UnknownTypeError,
             QStringLiteral("\"%1\" is not a type of document this program reads.").arg(type));
-    const std::optional<QVariantMap> dictionary = dictionaryFromDocumentData(data, error);
+    // Its PDF and EPS pictures are prepared away from the window's thread, once read.
+    const std::optional<QVariantMap> dictionary =
+        dictionaryFromDocumentData(data, error, PictureReading::LeftToTheDocument);
     if (!dictionary)
         return false;
     if (dictionary->contains(key::graphicsList)
@@ -388,7 +394,8 @@ bool LBDocument::loadDictionary(const QByteArray& data, std::optional<QStringLis
             error, LayoutOutOfBoundsError,
             QStringLiteral("The document asks for more than a sheet can hold: %1.").arg(fault));
 
-    const GraphicsList graphics = graphicsFromDocumentDictionary(*dictionary);
+    const GraphicsList graphics =
+        graphicsFromDocumentDictionary(*dictionary, PictureReading::LeftToTheDocument);
     Pages pages = graphics.isPages ? graphics.pages : Pages{Page{graphics.graphics}};
     for (Page& page : pages) {
         if (page.isEmpty())

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -206,17 +208,7 @@ void LBDocument::insertGraphic(const LBGraphicPtr& graphic, qint64 atIndex, qint
     graphic->setDocument(this);
     // A picture placed awaiting its preparation (a paste, a kit, the favourites) is
     // prepared as those of the document's own are.
-    bool awaiting = false;
-    for (const qint64 type :
-         {LBGraphic::FillImageType, LBGraphic::ObjectMaskType, LBGraphic::ExternalMaskType}) {
-        const platform::ImagePtr picture = graphic->unmaskedImageOfType(type);
-        if (picture && picture->isAwaitingPreparation()) {
-            preparePictureLater(picture->data());
-            awaiting = true;
-        }
-    }
-    if (awaiting)
-        _graphicsAwaitingPictures.append(graphic);
+    preparePicturesOfGraphic(graphic);
     invalidateGraphic(graphic.get());
     registerUndo(
         [this, atIndex, onLayer, onPage] { removeGraphicAtIndex(atIndex, onLayer, onPage); });
@@ -225,6 +217,63 @@ void LBDocument::insertGraphic(const LBGraphicPtr& graphic, qint64 atIndex, qint
 void LBDocument::insertGraphic(const LBGraphicPtr& graphic, qint64 atIndex, qint64 onLayer)
 {
     insertGraphic(graphic, atIndex, onLayer, _pageIndex);
+}
+
+void LBDocument::insertGraphics(const Layer& graphics, qint64 atIndex, qint64 onLayer,
+                                qint64 onPage)
+{
+    Layer* layer = layerOrBeep(onLayer, onPage);
+    if (!layer)
+        return;
+    if (atIndex < 0 || atIndex > layer->size()
+        || std::any_of(graphics.cbegin(), graphics.cend(),
+                       [](const LBGraphicPtr& graphic) { return !graphic; })) {
+        platform::beep();
+        return;
+    }
+    if (graphics.isEmpty())
+        return;
+    // The layer made again around them: inserting each in turn would move the graphics
+    // behind them once for every one.
+    Layer joined;
+    joined.reserve(layer->size() + graphics.size());
+    joined.append(layer->mid(0, atIndex));
+    joined.append(graphics);
+    joined.append(layer->mid(atIndex));
+    *layer = std::move(joined);
+    for (const LBGraphicPtr& graphic : graphics) {
+        graphic->setDocument(this);
+        preparePicturesOfGraphic(graphic);
+        invalidateGraphic(graphic.get());
+    }
+    const qint64 count = graphics.size();
+    registerUndo([this, atIndex, count, onLayer, onPage] {
+        removeGraphicsAtIndex(atIndex, count, onLayer, onPage);
+    });
+}
+
+void LBDocument::removeGraphicsAtIndex(qint64 index, qint64 count, qint64 onLayer, qint64 onPage)
+{
+    Layer* layer = layerOrBeep(onLayer, onPage);
+    if (!layer)
+        return;
+    if (index < 0 || count < 0 || index + count > layer->size()) {
+        platform::beep();
+        return;
+    }
+    const Layer removed = layer->mid(index, count);
+    layer->remove(index, count);
+    // Gone all together: a file only they used is no one's.
+    for (const LBGraphicPtr& graphic : removed) {
+        pruneImageFileBookkeeping(*graphic, onPage, onLayer, -1);
+        invalidateGraphic(graphic.get());
+    }
+    registerUndo([this, removed, index, onLayer, onPage] {
+        insertGraphics(removed, index, onLayer, onPage);
+    });
+    if (DocumentWindowController* controller = windowController();
+        controller && controller->bezierMode())
+        controller->setBezierMode(false);
 }
 
 void LBDocument::removeGraphicAtIndex(qint64 index, qint64 onLayer, qint64 onPage)

@@ -158,6 +158,12 @@ public:
     // ==== Graphics (the forms without onPage act on the current page) ===================
     void insertGraphic(const LBGraphicPtr& graphic, qint64 atIndex, qint64 onLayer, qint64 onPage);
     void insertGraphic(const LBGraphicPtr& graphic, qint64 atIndex, qint64 onLayer);
+    // As insertGraphic() for each in turn from the last, the first ending at the index, in
+    // one step that costs as many graphics as there are (however many the layer holds);
+    // undone as one removal.
+    void insertGraphics(const Layer& graphics, qint64 atIndex, qint64 onLayer, qint64 onPage);
+    // The graphics from the index on removed at once, as removeGraphicAtIndex() removes one.
+    void removeGraphicsAtIndex(qint64 index, qint64 count, qint64 onLayer, qint64 onPage);
     // Also drops the picture-file bookkeeping entries no other graphic uses, and ends the
     // window's point-by-point curve drawing.
     void removeGraphicAtIndex(qint64 index, qint64 onLayer, qint64 onPage);
@@ -268,17 +274,22 @@ public:
     // Codes of LBDocumentErrorDomain.
     enum ReadError : int { NotAPropertyListError = 1, NotADictionaryError = 2 };
     // The dictionary the text holds, its "GraphicsList" already made into graphics (each
-    // made as it is read, for graphicsFromDocumentDictionary() to take); nullopt and the
-    // error for text that is not a property list holding a dictionary.
-    static std::optional<QVariantMap> dictionaryFromDocumentData(const QByteArray& data,
-                                                                 platform::Error* error = nullptr);
+    // made as it is read, for graphicsFromDocumentDictionary() to take, their PDF and EPS
+    // pictures not prepared yet as `pictures` says); nullopt and the error for text that is
+    // not a property list holding a dictionary.
+    static std::optional<QVariantMap>
+    dictionaryFromDocumentData(const QByteArray& data, platform::Error* error = nullptr,
+                               PictureReading pictures = PictureReading::PreparedHere);
     // The graphics of the dictionary's "GraphicsList": flat, pages of layers, or pages of
     // graphics (older files), read as pages of an empty layer and a layer of the graphics.
     // What is not a graphic (an unknown class, a page or layer that is not a list, an
     // entry that is not a dictionary) is left out and logged.
-    static GraphicsList graphicsFromDocumentDictionary(const QVariantMap& dictionary);
-    static std::optional<GraphicsList> graphicsForData(const QByteArray& data,
-                                                       platform::Error* error = nullptr);
+    static GraphicsList
+    graphicsFromDocumentDictionary(const QVariantMap& dictionary,
+                                   PictureReading pictures = PictureReading::PreparedHere);
+    static std::optional<GraphicsList>
+    graphicsForData(const QByteArray& data, platform::Error* error = nullptr,
+                    PictureReading pictures = PictureReading::PreparedHere);
 
     // ==== Bounds and pictures of graphics (LBDocument+GraphicsImage.cpp) ================
     // The union of the graphics' rotated bounds, of their drawing extents with handles
@@ -842,6 +853,11 @@ private:
     // gs; once all are prepared, the graphics and faces read them again.
     // Prepares the data once the current event is over.
     void preparePictureLater(const QByteArray& data);
+    // The pictures of the graphic that await their preparation prepared later, and read
+    // into it once they are.
+    void preparePicturesOfGraphic(const LBGraphicPtr& graphic);
+    // The same for every graphic of the document, once it is read.
+    void preparePicturesAwaitingPreparation();
     void picturesPrepared();
     std::unique_ptr<platform::PicturePreparation> _picturePreparation;
     QList<QByteArray> _picturesToPrepare;

@@ -6,7 +6,6 @@
 
 #include "graphics/GraphicDocument.h"
 #include "graphics/LBProcessState.h"
-#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/PicturePreparation.h"
 
@@ -54,26 +53,7 @@ QString LBGraphic::standardizedPath(const QString& path)
 
 // --- Loading picture files ---
 
-namespace {
-thread_local int picturesAwaitingPreparation = 0;
-} // namespace
-
-PicturesAwaitPreparation::PicturesAwaitPreparation()
-{
-    ++picturesAwaitingPreparation;
-}
-
-PicturesAwaitPreparation::~PicturesAwaitPreparation()
-{
-    --picturesAwaitingPreparation;
-}
-
-bool PicturesAwaitPreparation::here()
-{
-    return picturesAwaitingPreparation > 0;
-}
-
-bool LBGraphic::setImageFile(const QString& path, qint64 imageType)
+bool LBGraphic::setImageFile(const QString& path, qint64 imageType, PictureReading pictures)
 {
     QString* field = imageFilePathSlot(imageType);
     if (!field)
@@ -125,8 +105,8 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType)
 
     QString error;
     ImagePtr image;
-    if (QByteArray unprepared;
-        PicturesAwaitPreparation::here() && platform::fileNeedsPreparation(found, &unprepared))
+    if (QByteArray unprepared; pictures == PictureReading::LeftToTheDocument
+                               && platform::fileNeedsPreparation(found, &unprepared))
         image = platform::Image::awaitingPreparation(unprepared, fillImageDrawingSize());
     else
         image = platform::Image::fromFile(
@@ -161,14 +141,14 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType)
 }
 
 void LBGraphic::setImageFilePath(const QString& path, bool copyImageFile, bool locateMask,
-                                 qint64 imageType)
+                                 qint64 imageType, PictureReading pictures)
 {
     const QString p = standardizedPath(path);
     if (!copyImageFile) {
         setImageFilePath(p, imageType);
         return;
     }
-    setImageFile(p, imageType);
+    setImageFile(p, imageType, pictures);
     if (locateMask)
         locateMaskForFile(p);
 }
@@ -227,7 +207,7 @@ void LBGraphic::createFullImagePaths()
     }
 }
 
-void LBGraphic::copyImageFilePathsFromGraphic(const LBGraphic& other)
+void LBGraphic::copyImageFilePathsFromGraphic(const LBGraphic& other, PictureReading pictures)
 {
     // The copy must show what the other graphic shows, masked once. A fill picture read
     // from its file is the picture from before any mask: the masks this graphic already
@@ -251,7 +231,7 @@ void LBGraphic::copyImageFilePathsFromGraphic(const LBGraphic& other)
                 heldExternalMask = std::exchange(_externalMask, nullptr);
         }
         if (!path.isEmpty()) {
-            setImageFilePath(path, true, false, type);
+            setImageFilePath(path, true, false, type, pictures);
             // A file that cannot be loaded stays referenced, as it is by the graphic copied,
             // so the copy still names the missing file when it is saved.
             if (imageFilePathOfType(type).isEmpty())

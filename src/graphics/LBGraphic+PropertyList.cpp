@@ -6,7 +6,6 @@
 
 #include "graphics/GraphicClasses.h"
 #include "graphics/GraphicDictionary.h"
-#include "graphics/PicturesAwaitPreparation.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/TextForms.h"
 #include "platform/drawing/Image.h"
@@ -62,13 +61,15 @@ QByteArray pngData(const QImage& image)
     return writer.write(image) ? bytes : QByteArray();
 }
 
+// Within the bounds every picture is read in: a mask stating more pixels than a picture may
+// have is none.
 QImage imageFromData(const QByteArray& data)
 {
     QByteArray bytes = data; // shared, not copied
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return reader.read();
+    return platform::readScaledImage(reader, QSize());
 }
 
 QPointF pointOr(const std::optional<QPointF>& point, const QPointF& fallback)
@@ -90,7 +91,8 @@ QString LBGraphic::imageDataKey(qint64 type)
 // --- Making a graphic from a dictionary ---
 
 std::shared_ptr<LBGraphic>
-LBGraphic::graphicWithPropertyListRepresentation(const QVariantMap& dictionary)
+LBGraphic::graphicWithPropertyListRepresentation(const QVariantMap& dictionary,
+                                                 PictureReading pictures)
 {
     registerGraphicClasses();
     const auto found = dictionary.constFind(kClass);
@@ -111,7 +113,7 @@ LBGraphic::graphicWithPropertyListRepresentation(const QVariantMap& dictionary)
         return nullptr;
     }
     const GraphicDictionaryReader::SharedIndex index(dictionary);
-    graphic->loadPropertyListRepresentation(dictionary);
+    graphic->loadPropertyListRepresentation(dictionary, pictures);
     return graphic;
 }
 
@@ -254,29 +256,33 @@ void LBGraphic::writePropertyList(GraphicDictionaryWriter& w) const
 // --- Loading ---
 
 std::optional<QByteArray> LBGraphic::loadStoredPicture(const GraphicDictionaryReader& r,
-                                                       const QString& key, qint64 type)
+                                                       const QString& key, qint64 type,
+                                                       PictureReading pictures)
 {
     const auto data = r.data(key);
     if (!data)
         return std::nullopt;
     QString error;
-    const ImagePtr image =
-        PicturesAwaitPreparation::here() && platform::Image::needsPreparation(*data)
-            ? platform::Image::awaitingPreparation(*data, bounds().size())
-            : platform::Image::fromData(*data, &error);
+    const bool leftToTheDocument =
+        pictures == PictureReading::LeftToTheDocument && platform::Image::needsPreparation(*data);
+    const ImagePtr image = leftToTheDocument
+                               ? platform::Image::awaitingPreparation(*data, bounds().size())
+                               : platform::Image::fromData(*data, &error);
     if (!image) {
         r.logSkipped(key, QStringLiteral("is no picture that can be read (%1); its data is "
                                          "kept as it is")
                               .arg(error));
         return data;
     }
-    if (type == FillImageType)
+    // One awaiting its preparation is read again from its data, of whatever type.
+    if (type == FillImageType || leftToTheDocument)
         image->setDataRetained(true);
     *imageSlot(type) = image;
     return std::nullopt;
 }
 
-void LBGraphic::loadPropertyListRepresentation(const QVariantMap& dictionary)
+void LBGraphic::loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                               PictureReading pictures)
 {
     const GraphicDictionaryReader r(dictionary, graphicType());
 
@@ -338,7 +344,7 @@ void LBGraphic::loadPropertyListRepresentation(const QVariantMap& dictionary)
         if (const auto path = r.string(imageFilePathKey(type)))
             *imageFilePathSlot(type) = *path;
         const QString key = imageDataKey(type);
-        if (const auto unread = loadStoredPicture(r, key, type))
+        if (const auto unread = loadStoredPicture(r, key, type, pictures))
             undecoded.insert(key, *unread);
     }
     if (const auto data = r.data(kMaskImage)) {

@@ -13,6 +13,7 @@
 // inverse on the document's undo manager: a graphic without a document records nothing
 // and redraws nothing, which new graphics, copies and rendering copies rely on.
 
+#include "graphics/PictureReading.h"
 #include "platform/drawing/BezierPath.h"
 
 #include <QByteArray>
@@ -102,9 +103,11 @@ public:
     // A dictionary of texts, data, arrays and dictionaries whose "Class" names the class.
     // Makes the graphic the dictionary describes: a registered graphic class named by its
     // "Class" text, or by "LB" and that text, made with its defaults and then loaded.
-    // nullptr, with one log line, for a missing, non-text or unknown "Class".
+    // nullptr, with one log line, for a missing, non-text or unknown "Class". `pictures`
+    // says what its PDF and EPS pictures not prepared yet become.
     static std::shared_ptr<LBGraphic>
-    graphicWithPropertyListRepresentation(const QVariantMap& dictionary);
+    graphicWithPropertyListRepresentation(const QVariantMap& dictionary,
+                                          PictureReading pictures = PictureReading::PreparedHere);
     // A new dictionary of the graphic's attributes; "Bounds" (and, while grouped,
     // "GroupBounds") relative to the visible page origin: what writePropertyList() writes.
     QVariantMap propertyListRepresentation() const;
@@ -114,9 +117,11 @@ public:
     // Sets the attributes the dictionary holds on a graphic just made, which belongs to no
     // document; missing keys leave the defaults. Values of the wrong kind and archived
     // data that does not decode count as missing and are logged; picture data that does
-    // not decode is kept as it is and written back unchanged. Subclasses load their base
-    // class's keys first, then their own.
-    virtual void loadPropertyListRepresentation(const QVariantMap& dictionary);
+    // not decode is kept as it is and written back unchanged; `pictures` says what PDF and
+    // EPS pictures not prepared yet become. Subclasses load their base class's keys first,
+    // then their own.
+    virtual void loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                                PictureReading pictures);
 
     // --- Kinds ---
     virtual bool isTextBox() const { return false; }
@@ -423,13 +428,15 @@ public:
     // document package, then the same three places for its downsampled twin "D<name>"),
     // loads it as the picture of that type and keeps the path found. A null path only
     // forgets the path. Returns whether the change was made: a file found nowhere or not
-    // readable changes nothing and records nothing.
-    bool setImageFile(const QString& path, qint64 imageType);
+    // readable changes nothing and records nothing. `pictures` says what a PDF or EPS
+    // picture not prepared yet becomes.
+    bool setImageFile(const QString& path, qint64 imageType,
+                      PictureReading pictures = PictureReading::PreparedHere);
     // The path with "." and ".." resolved and a leading "~" expanded: with copyImageFile the
     // file is loaded (setImageFile) and with locateMask its mask is looked for; without,
     // only the path is stored.
     void setImageFilePath(const QString& path, bool copyImageFile, bool locateMask,
-                          qint64 imageType);
+                          qint64 imageType, PictureReading pictures = PictureReading::PreparedHere);
     // Replaces the path of that type without undo (the document moved the file).
     void updateImageFileName(const QString& path, qint64 imageType);
     // The bytes of the picture file of that type as the graphic last read them (setImageFile,
@@ -446,7 +453,8 @@ public:
     // temporary folder, when the file lies there under its name.
     void createFullImagePaths();
     // Loads the other graphic's picture files into this graphic (after copy()).
-    void copyImageFilePathsFromGraphic(const LBGraphic& other);
+    void copyImageFilePathsFromGraphic(const LBGraphic& other,
+                                       PictureReading pictures = PictureReading::PreparedHere);
     // A path with "." and ".." resolved and a leading "~" expanded to the home folder.
     static QString standardizedPath(const QString& path);
 
@@ -723,7 +731,8 @@ protected:
     // handed back, for the caller to keep and write back; nothing when the key is missing
     // or the picture was read.
     std::optional<QByteArray> loadStoredPicture(const GraphicDictionaryReader& reader,
-                                                const QString& key, qint64 type);
+                                                const QString& key, qint64 type,
+                                                PictureReading pictures);
     // The first steps of recacheImage(): false while graphics are dragged out of the canvas
     // (nothing may change then); otherwise a picture about to be printed marks the cache
     // (and drops a cache processed for the screen), and a cache so marked is dropped at the

@@ -78,9 +78,10 @@ void LBTextArea::writePropertyList(GraphicDictionaryWriter& w) const
                           textGradientCenterSize());
 }
 
-void LBTextArea::loadPropertyListRepresentation(const QVariantMap& dictionary)
+void LBTextArea::loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                                PictureReading pictures)
 {
-    LBGraphic::loadPropertyListRepresentation(dictionary);
+    LBGraphic::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());
 
     if (const auto text = r.attributedString(QStringLiteral("Text")))

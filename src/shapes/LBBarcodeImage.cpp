@@ -130,9 +130,10 @@ void LBBarcodeImage::writePropertyList(GraphicDictionaryWriter& w) const
     w.setNumber(kImportField, _importFieldIndex);
 }
 
-void LBBarcodeImage::loadPropertyListRepresentation(const QVariantMap& dictionary)
+void LBBarcodeImage::loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                                    PictureReading pictures)
 {
-    LBImage::loadPropertyListRepresentation(dictionary);
+    LBImage::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());
     if (const auto type = r.intValue(kBarcodeType))
         _barcodeType = *type;

@@ -64,7 +64,8 @@ public:
     // "BarcodeABFieldIndex" and "BarcodeImportFieldIndex" after the image's keys; read back
     // in that order, so the type is known when the text is encoded.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
+    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                        PictureReading pictures) override;
 
     // --- Symbology and text ---
     qint32 barcodeType() const { return _barcodeType; }

@@ -22,9 +22,10 @@ void LBBezierPath::writePropertyList(GraphicDictionaryWriter& w) const
     w.setRect(QStringLiteral("OrigBounds"), _pathOrigBounds);
 }
 
-void LBBezierPath::loadPropertyListRepresentation(const QVariantMap& dictionary)
+void LBBezierPath::loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                                  PictureReading pictures)
 {
-    LBShape::loadPropertyListRepresentation(dictionary);
+    LBShape::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());
     if (auto path = r.bezierPath(QStringLiteral("LBBezierPath")))
         setPath(std::move(path));

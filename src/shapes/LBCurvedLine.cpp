@@ -126,9 +126,10 @@ void LBCurvedLine::writePropertyList(GraphicDictionaryWriter& w) const
     w.setBool(kClosedPath, _closedPath);
 }
 
-void LBCurvedLine::loadPropertyListRepresentation(const QVariantMap& dictionary)
+void LBCurvedLine::loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                                  PictureReading pictures)
 {
-    LBLine::loadPropertyListRepresentation(dictionary);
+    LBLine::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());
     const QVariantList points = r.array(kControlPoints).value_or(QVariantList());
     const QVariantList rects = r.array(kModifierRects).value_or(QVariantList());

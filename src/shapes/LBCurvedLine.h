@@ -31,7 +31,8 @@ public:
     // "ControlPoints" (point texts), "ModifierRects" (rectangle texts) and "ClosedPath"
     // after the line's keys.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
+    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                        PictureReading pictures) override;
 
     bool isEditable() const override { return true; }
     bool canDrawFill() const override { return true; }

@@ -81,9 +81,9 @@ void LBImage::writePropertyList(GraphicDictionaryWriter& w) const
         w.setString(kLazyImagePath, _lazyImagePath);
 }
 
-void LBImage::loadPropertyListRepresentation(const QVariantMap& dictionary)
+void LBImage::loadPropertyListRepresentation(const QVariantMap& dictionary, PictureReading pictures)
 {
-    LBGraphic::loadPropertyListRepresentation(dictionary);
+    LBGraphic::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());
     if (const auto type = r.integerValue(kImageType))
         setSpecialImageType(*type);
@@ -101,7 +101,7 @@ void LBImage::loadPropertyListRepresentation(const QVariantMap& dictionary)
           std::pair{QStringLiteral("ExternalImageMask"), ExternalMaskType}}) {
         if (!r.contains(key))
             continue;
-        if (const auto unread = loadStoredPicture(r, key, type)) {
+        if (const auto unread = loadStoredPicture(r, key, type, pictures)) {
             _undecodedImageData.insert(imageDataKey(type), *unread);
         } else if (r.data(key)) {
             _undecodedImageData.remove(imageDataKey(type));

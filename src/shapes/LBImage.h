@@ -48,7 +48,8 @@ public:
     // "ExternalImageMask", each into the place of its present key (a mask read so is
     // applied), then drops the processed picture.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
+    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                        PictureReading pictures) override;
 
     // The program's sample picture of a special kind ("Picture", "PictureMe",
     // "PictureLogo", "PictureSignature" for kinds 1 to 4); a null name for the others.

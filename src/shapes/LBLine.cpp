@@ -93,9 +93,9 @@ void LBLine::writePropertyList(GraphicDictionaryWriter& w) const
     w.setReal6(kArrow2Size, _arrow2Size);
 }
 
-void LBLine::loadPropertyListRepresentation(const QVariantMap& dictionary)
+void LBLine::loadPropertyListRepresentation(const QVariantMap& dictionary, PictureReading pictures)
 {
-    LBShape::loadPropertyListRepresentation(dictionary);
+    LBShape::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());
     if (const auto angle = r.integerValue(kAngle))
         setAngle(*angle);

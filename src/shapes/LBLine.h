@@ -37,7 +37,8 @@ public:
     // "LineAngle", "LineStartsAtLowerLeft", the two types and the two sizes after the
     // shape's keys.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
+    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                        PictureReading pictures) override;
 
     // --- Direction and ends ---
     // The directions a line takes in its bounds, as stored ("LineAngle").

@@ -38,9 +38,10 @@ void LBModifiedShape::writePropertyList(GraphicDictionaryWriter& w) const
     w.setInteger(QStringLiteral("AlternateShape"), _alternateShape);
 }
 
-void LBModifiedShape::loadPropertyListRepresentation(const QVariantMap& dictionary)
+void LBModifiedShape::loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                                     PictureReading pictures)
 {
-    LBShape::loadPropertyListRepresentation(dictionary);
+    LBShape::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());
     // The variant before the modifiers, so a variant keeps the modifiers stored with it.
     if (const auto variant = r.intValue(QStringLiteral("AlternateShape")))

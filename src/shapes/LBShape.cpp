@@ -27,9 +27,9 @@ void LBShape::writePropertyList(GraphicDictionaryWriter& w) const
     w.setBool(QStringLiteral("ShapeWithTextReverse"), _shapeWithTextReverse);
 }
 
-void LBShape::loadPropertyListRepresentation(const QVariantMap& dictionary)
+void LBShape::loadPropertyListRepresentation(const QVariantMap& dictionary, PictureReading pictures)
 {
-    LBTextArea::loadPropertyListRepresentation(dictionary);
+    LBTextArea::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());
     if (const auto location = r.floatValue(QStringLiteral("ShapeWithTextXLoc")))
         setShapeWithTextXLoc(*location);

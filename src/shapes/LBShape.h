@@ -32,7 +32,8 @@ public:
     std::shared_ptr<LBGraphic> copy() const override;
     // "ShapeWithTextXLoc" and "ShapeWithTextReverse" after the text area's keys.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary) override;
+    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                        PictureReading pictures) override;
 
     // --- Kinds ---
     bool isTextBox() const override { return false; }

@@ -35,9 +35,10 @@ public:
         Base::writePropertyList(w);
         w.setInteger(angleKey(), _angle);
     }
-    void loadPropertyListRepresentation(const QVariantMap& dictionary) override
+    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+                                        PictureReading pictures) override
     {
-        Base::loadPropertyListRepresentation(dictionary);
+        Base::loadPropertyListRepresentation(dictionary, pictures);
         const GraphicDictionaryReader r(dictionary, this->graphicType());
         if (const auto angle = r.intValue(angleKey()))
             setAngle(*angle);

@@ -108,7 +108,7 @@ TEST_F(InsertCommands, ImageFileAsksForPicturesAndPlacesThemOnTheLabel)
 }
 
 // Insert > Image File… with a camera's photo of 7360 × 4912 pixels (more than Qt reads by
-// default) places it, fitted to the page, and it draws; a file stating 60,000 × 60,000
+// default) places it, fitted to the page, and it draws; a PNG or PSD stating 60,000 × 60,000
 // pixels is refused with its size.
 TEST_F(InsertCommands, ACameraPhotoIsPlacedAndOneTooLargeIsRefusedWithItsSize)
 {
@@ -145,23 +145,34 @@ TEST_F(InsertCommands, ACameraPhotoIsPlacedAndOneTooLargeIsRefusedWithItsSize)
     ASSERT_TRUE(waitFor([&] { return qGray(canvas()->grab().toImage().pixel(middle)) == 128; }))
         << "the photo does not draw";
 
-    const QString huge = folder.filePath(QStringLiteral("Huge.png"));
+    // Told by its header alone, of every kind alike.
+    const struct
     {
-        QFile file(huge);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pngStating(QSize(60000, 60000), 8));
+        const char* name;
+        QByteArray data;
+    } huge[] = {{"Huge.png", pngStating(QSize(60000, 60000), 8)},
+                {"Huge.psd", psdStating(QSize(60000, 60000))}};
+    for (const auto& file : huge) {
+        SCOPED_TRACE(file.name);
+        const QString path = folder.filePath(QString::fromUtf8(file.name));
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(file.data);
+        }
+        said.clear();
+        ASSERT_TRUE(choose("importAction:"));
+        panel = openPanel();
+        ASSERT_NE(panel, nullptr);
+        answerPanel(panel, path);
+        EXPECT_EQ(layer().size(), before + 1);
+        EXPECT_EQ(said, (QStringList{QStringLiteral("The file \u201c%1\u201d cannot be imported.")
+                                         .arg(QString::fromUtf8(file.name)),
+                                     QStringLiteral("The picture is %1 \u00d7 %1 pixels (%2 "
+                                                    "megapixels), more than Veltrin can read.")
+                                         .arg(QStringLiteral("%L1").arg(60000),
+                                              QStringLiteral("%L1").arg(3600))}));
     }
-    ASSERT_TRUE(choose("importAction:"));
-    panel = openPanel();
-    ASSERT_NE(panel, nullptr);
-    answerPanel(panel, huge);
-    EXPECT_EQ(layer().size(), before + 1);
-    EXPECT_EQ(
-        said,
-        (QStringList{QStringLiteral("The file \u201cHuge.png\u201d cannot be imported."),
-                     QStringLiteral("The picture is %1 \u00d7 %1 pixels (%2 megapixels), "
-                                    "more than Veltrin can read.")
-                         .arg(QStringLiteral("%L1").arg(60000), QStringLiteral("%L1").arg(3600))}));
 }
 
 // A picture of a kind the program reads, but damaged, is refused with what is wrong with

@@ -18,10 +18,15 @@
 #include "window/LBDrawerController.h"
 #include "window/LBEditController.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -182,6 +187,75 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
     EXPECT_TRUE(waitFor([&] { return preview->sheetsDrawnCount() > drawnAwaiting; }))
         << "the preview still shows the pictures awaiting";
     EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 3);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+}
+
+// Pictures a document carries in its graphics themselves (as a copy or an older document
+// stores them, not as files of the package) are prepared away from the window too when it
+// opens: it is up at once with the pictures awaiting, goes on answering meanwhile, and then
+// shows the one converted and the one that took too long marked with the reason.
+TEST_F(SlowPictures, ADocumentOpensWhileThePicturesItsGraphicsCarryArePrepared)
+{
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSizeF(80, 40), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        writer.setCreator(QStringLiteral("Carried %1").arg(QCoreApplication::applicationPid()));
+        QPainter(&writer).fillRect(QRectF(0, 0, 80, 40), Qt::black);
+    }
+    LBDocument design;
+    for (const QByteArray& data : {pdf, endlessEps(QStringLiteral("Carried"))}) {
+        auto image = std::make_shared<LBImage>();
+        image->setBoundsNoOtherChanges(QRectF(20, 20 + 50 * design.numGraphicsOnLayer(1), 80, 40));
+        const platform::ImagePtr carried = platform::Image::awaitingPreparation(data);
+        carried->setDataRetained(true);
+        image->setImage(carried, LBGraphic::FillImageType);
+        design.insertGraphic(image, 0, 1);
+    }
+    const QString path = folder.filePath(QStringLiteral("Carried.quarnlb"));
+    platform::Error error;
+    ASSERT_TRUE(design.saveToFile(path, LBDocument::LabelDocumentType,
+                                  platform::Document::SaveToOperation, &error))
+        << error.description.toStdString();
+
+    auto* opened =
+        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
+            path);
+    document = dynamic_cast<LBDocument*>(opened);
+    ASSERT_NE(document, nullptr);
+    const auto picture = [this](qsizetype at) {
+        return layer().value(at) ? layer().value(at)->imageOfType(LBGraphic::FillImageType)
+                                 : nullptr;
+    };
+    ASSERT_EQ(layer().size(), 2);
+    for (qsizetype at : {0, 1}) {
+        ASSERT_TRUE(picture(at));
+        EXPECT_TRUE(picture(at)->isAwaitingPreparation()) << "prepared as the document opened";
+    }
+    // What the window delivered while the pictures were prepared.
+    int answeredWhileAwaiting = 0;
+    QTimer answering;
+    answering.setInterval(20);
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (picture(0) && picture(1)
+            && (picture(0)->isAwaitingPreparation() || picture(1)->isAwaitingPreparation()))
+            ++answeredWhileAwaiting;
+    });
+    answering.start();
+    ASSERT_TRUE(waitFor([&] {
+        return picture(0) && picture(1) && !picture(0)->isAwaitingPreparation()
+               && !picture(1)->isAwaitingPreparation();
+    }));
+    EXPECT_GT(answeredWhileAwaiting, 0);
+    // Front-most the endless one, marked; behind it the PDF, drawn.
+    EXPECT_TRUE(markedWithTheReason({layer().first()}));
+    EXPECT_EQ(picture(1)->representationKind(), platform::Image::RepresentationKind::PDF);
+    EXPECT_TRUE(picture(1)->loadError().isEmpty()) << picture(1)->loadError().toStdString();
+    EXPECT_EQ(picture(1)->size(), QSizeF(80, 40));
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
 }

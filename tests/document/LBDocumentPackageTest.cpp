@@ -10,12 +10,16 @@
 #include "platform/core/Archive.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/TextForms.h"
+#include "platform/drawing/PicturePreparation.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
 #include "shapes/LBRectangle.h"
 
 #include <QCryptographicHash>
 #include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QScopeGuard>
 
 #include <unistd.h>
@@ -224,6 +228,33 @@ TEST_F(PackageTest, EveryKeyReadsBackAsWritten)
     EXPECT_FALSE(document->undoManager()->canUndo());
     // The background picture is the package's member.
     EXPECT_EQ(QFileInfo(document->backgroundImagePath(0)).absolutePath(), package);
+}
+
+// A PDF picture in the package's preview is drawn as its preparation drew it in time, into
+// pixels, never through its vector drawing, which a few kilobytes of strokes can make take
+// minutes: a document saved without a window ever having drawn it.
+TEST_F(PackageTest, ThePreviewDrawsAPdfPictureAsItWasPrepared)
+{
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 100, 50), Qt::black);
+    }
+    placeImage(writeFile("strokes.pdf", pdf), QRectF(20, 20, 100, 50));
+    const qint64 vectorDrawings = platform::pdfVectorDrawingsRecorded();
+    const QString package = path("Strokes.quarnlb");
+    ASSERT_TRUE(saveAs(package));
+    EXPECT_EQ(platform::pdfVectorDrawingsRecorded(), vectorDrawings);
+    const QImage preview(QDir(package).filePath("Preview.jpg"), "JPEG");
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_LT(qGray(preview.pixel(70, 45)), 40) << "the picture is not in the preview";
+    EXPECT_GT(qGray(preview.pixel(10, 10)), 215);
 }
 
 TEST_F(PackageTest, ThePackageHoldsContentsPicturesPreviewsLinksAndSearchText)

@@ -156,6 +156,8 @@ TEST(ImageCameraFiles, ExifOrientationShowsThePictureUprightAndKeepsItWhenWritte
         const QSize shown = turned ? QSize(h, w) : QSize(w, h);
         ASSERT_EQ(image->bitmap().size(), shown) << orientation;
         EXPECT_EQ(image->size(), turned ? QSizeF(16, 12) : QSizeF(12, 16)) << orientation;
+        // Its header alone tells the same size.
+        EXPECT_EQ(Image::statedSize(data), image->size()) << orientation;
         for (int y = 4; y < shown.height(); y += 8) {
             for (int x = 4; x < shown.width(); x += 8) {
                 const QPoint from = source[orientation - 1](x, y);
@@ -326,6 +328,7 @@ TEST(ImageCameraFiles, PngKeepsTheExactSizeInPoints)
         ASSERT_TRUE(back);
         EXPECT_NEAR(back->size().width(), c.points.width(), 1e-9) << c.points.width();
         EXPECT_NEAR(back->size().height(), c.points.height(), 1e-9) << c.points.height();
+        EXPECT_EQ(Image::statedSize(back->pngData()), back->size()) << c.points.width();
     }
     // Another program's PNG at 72 dpi (2835 dots per metre) is as many points as pixels,
     // and a resolution changed by an editor that kept our text wins over the text.
@@ -470,6 +473,9 @@ TEST(ImageCameraFiles, PicturesTooLargeToReadAreRefusedWithTheirSize)
                                        .arg(c.refused.height())))
             << c.what << ": " << error.toStdString();
         EXPECT_EQ(Image::tooLargeToRead(c.data), c.refused) << c.what;
+        QString stated;
+        EXPECT_EQ(Image::statedSize(c.data, &stated), std::nullopt) << c.what;
+        EXPECT_EQ(stated, error) << c.what;
     }
     EXPECT_EQ(Image::tooLargeToRead(plainJpeg(QSize(7360, 4912))), std::nullopt);
     EXPECT_EQ(Image::tooLargeToRead("not a picture"), std::nullopt);

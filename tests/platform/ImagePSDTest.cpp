@@ -211,14 +211,14 @@ TEST(ImagePSD, OtherPSDsAndDamagedOnesAreRefused)
         change(f);
         return f.bytes();
     };
-    const auto huge = [&with](int compression) {
+    const auto huge = [&with](int compression, quint32 width, quint32 height) {
         QByteArray data = with([compression](PsdFixture& f) {
             f.mode = 1;
             f.compression = compression;
             f.channels.resize(1);
         });
-        qToBigEndian<quint32>(50000, data.data() + 14); // the height
-        qToBigEndian<quint32>(40000, data.data() + 18); // the width
+        qToBigEndian<quint32>(height, data.data() + 14);
+        qToBigEndian<quint32>(width, data.data() + 18);
         return data;
     };
     QByteArray badRow = with([](PsdFixture& f) { f.compression = 1; });
@@ -239,16 +239,82 @@ TEST(ImagePSD, OtherPSDsAndDamagedOnesAreRefused)
         {"too few channels", with([](PsdFixture& f) { f.channels.resize(2); }), "channels"},
         {"header only", rgb.bytes().left(20), "header"},
         {"picture cut short", rgb.bytes().chopped(4), "ends inside its picture"},
-        // A header claiming 2 GB of pixels with a few bytes behind it: refused before any
+        // A header claiming 80 megapixels with a few bytes behind it: refused before any
         // room is made for them.
-        {"huge, raw", huge(0), "ends inside its picture"},
-        {"huge, packed", huge(1), "ends inside its row lengths"},
+        {"large, raw", huge(0, 10000, 8000), "ends inside its picture"},
+        {"large, packed", huge(1, 10000, 8000), "ends inside its row lengths"},
+        // One stating more than any picture is read at: refused for that, as a PNG is.
+        {"too large, packed", huge(1, 20000, 20000),
+         "The PSD picture of 20000 \u00d7 20000 pixels is too large to read."},
         {"damaged row", badRow, "damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QString error;
         EXPECT_EQ(Image::fromData(c.data, &error), nullptr);
-        EXPECT_TRUE(error.contains(QLatin1String(c.said))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.said))) << qPrintable(error);
     }
+}
+
+// A PSD is read at the pixels asked for, each made of the stored pixels it covers, and its
+// size is told from its header alone; one stating more pixels than any picture is read at is
+// refused for its size before anything else, as every format is.
+TEST(ImagePSD, ReadAtThePixelsAskedForItsSizeFromItsHeader)
+{
+    // 64 × 48 at 144 dpi: a checker of black and white pixels on the left half, red on the
+    // right.
+    PsdFixture checker;
+    checker.width = 64;
+    checker.height = 48;
+    checker.compression = 1;
+    checker.dpi = 144;
+    checker.channels.assign(3, std::vector<int>(64 * 48));
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool red = x >= 32;
+            const int grey = (x + y) % 2 ? 255 : 0;
+            checker.channels[0][std::size_t(y * 64 + x)] = red ? 255 : grey;
+            checker.channels[1][std::size_t(y * 64 + x)] = red ? 0 : grey;
+            checker.channels[2][std::size_t(y * 64 + x)] = red ? 0 : grey;
+        }
+    }
+    const QByteArray data = checker.bytes();
+
+    const ImagePtr quarter = Image::fromData(data, nullptr, QSize(16, 12));
+    ASSERT_TRUE(quarter);
+    EXPECT_EQ(quarter->bitmap().size(), QSize(16, 12));
+    EXPECT_TRUE(quarter->isReducedFromData());
+    EXPECT_EQ(quarter->size(), QSizeF(32, 24));
+    // Each pixel of 4 × 4 stored ones: the checker averaged to grey, the red kept.
+    const QColor grey = quarter->bitmap().pixelColor(3, 5);
+    EXPECT_NEAR(grey.red(), 128, 1);
+    EXPECT_NEAR(grey.green(), 128, 1);
+    EXPECT_EQ(quarter->bitmap().pixelColor(12, 5), QColor(255, 0, 0));
+    const ImagePtr whole = Image::fromData(data);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->bitmap().size(), QSize(64, 48));
+    EXPECT_FALSE(whole->isReducedFromData());
+
+    // The size from the header is the size read, also for a picture whose rows are damaged
+    // (which only decoding them finds).
+    EXPECT_EQ(Image::statedSize(data), std::optional<QSizeF>(QSizeF(32, 24)));
+    QByteArray damaged = data;
+    damaged[damaged.size() - 2] = char(0x7f); // a literal run longer than its row
+    EXPECT_EQ(Image::fromData(damaged), nullptr);
+    EXPECT_EQ(Image::statedSize(damaged), std::optional<QSizeF>(QSizeF(32, 24)));
+
+    // 20,000 × 20,000 pixels stated, a few bytes of rows behind them.
+    PsdFixture small;
+    small.compression = 1;
+    small.channels = {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}};
+    QByteArray huge = small.bytes();
+    qToBigEndian<quint32>(20000, huge.data() + 14);
+    qToBigEndian<quint32>(20000, huge.data() + 18);
+    const QString refused =
+        QStringLiteral("The PSD picture of 20000 \u00d7 20000 pixels is too large to read.");
+    QString error;
+    EXPECT_EQ(Image::statedSize(huge, &error), std::nullopt);
+    EXPECT_EQ(error, refused);
+    EXPECT_EQ(Image::tooLargeToRead(huge), QSize(20000, 20000));
+    EXPECT_EQ(Image::tooLargeToRead(data), std::nullopt);
 }

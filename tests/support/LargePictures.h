@@ -73,3 +73,18 @@ inline QByteArray pngStating(const QSize& pixels, int depth)
            + pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8))
            + pngChunk("IEND", {});
 }
+
+// A PSD whose header states that size of 8-bit RGB pixels, compressed, with a few bytes of
+// rows behind it.
+inline QByteArray psdStating(const QSize& pixels)
+{
+    using largepictures::bigEndian;
+    QByteArray out("8BPS");
+    out += bigEndian(1, 2) + QByteArray(6, '\0') + bigEndian(3, 2);
+    out +=
+        bigEndian(std::uint64_t(pixels.height()), 4) + bigEndian(std::uint64_t(pixels.width()), 4);
+    out += bigEndian(8, 2) + bigEndian(3, 2);                   // depth, RGB
+    out += bigEndian(0, 4) + bigEndian(0, 4) + bigEndian(0, 4); // colour data, resources, layers
+    out += bigEndian(1, 2);                                     // PackBits
+    return out + QByteArray(64, '\x02');
+}

@@ -23,6 +23,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,11 +77,14 @@ private:
 // top dictionary's `listKey` (or of an array in it, and so on; not what such a dictionary
 // holds) handed to `element` as soon as it is read, and its place taken by what element()
 // makes of it: a list of thousands of dictionaries (a document's graphics) never stands
-// whole in memory beside what is made of them.
+// whole in memory beside what is made of them. An element() that answers an invalid
+// QVariant stops the reading, which then gives nothing. *read, when given, holds how many
+// bytes of the text are read, from any thread, as elements come.
 using PropertyListElementReader = std::function<QVariant(QVariantMap&& dictionary)>;
 VELTRIN_PLATFORM_EXPORT std::optional<QVariant>
 propertyListFromText(const QByteArray& text, const QString& listKey,
-                     const PropertyListElementReader& element, QString* error = nullptr);
+                     const PropertyListElementReader& element, QString* error = nullptr,
+                     std::atomic<qint64>* read = nullptr);
 
 class VELTRIN_PLATFORM_EXPORT ArchivedStringListReader
 {

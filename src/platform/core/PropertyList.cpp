@@ -313,10 +313,12 @@ public:
 
     // The dictionaries in the arrays under the top dictionary's `key` go to `element` as
     // they are read.
-    void setElementReader(const QString& key, const PropertyListElementReader& element)
+    void setElementReader(const QString& key, const PropertyListElementReader& element,
+                          std::atomic<qint64>* read)
     {
         _elementKey = &key;
         _element = &element;
+        _read = read;
     }
 
     std::optional<QVariant> read(QString* error)
@@ -439,8 +441,14 @@ private:
             if (!readDictionaryBody(map, depth + 1, open))
                 return false;
             _inElements = element;
-            out = element ? (*_element)(std::move(map)) : QVariant(std::move(map));
-            return true;
+            if (!element) {
+                out = QVariant(std::move(map));
+                return true;
+            }
+            out = (*_element)(std::move(map));
+            if (_read)
+                _read->store(_p - _begin, std::memory_order_relaxed);
+            return out.isValid() || fail(open, QStringLiteral("the reading was stopped"));
         }
         case '(': {
             if (depth >= PropertyList::MaximumDepth)
@@ -878,6 +886,7 @@ private:
     QString _error;
     const QString* _elementKey = nullptr;
     const PropertyListElementReader* _element = nullptr;
+    std::atomic<qint64>* _read = nullptr;
     // Reading the arrays under the element key (not what their dictionaries hold).
     bool _inElements = false;
     SpellingTable<QString> _keys{_begin, size_t(_end - _begin)};
@@ -2238,10 +2247,10 @@ std::optional<QVariant> PropertyList::fromText(const QByteArray& text, QString* 
 
 std::optional<QVariant> propertyListFromText(const QByteArray& text, const QString& listKey,
                                              const PropertyListElementReader& element,
-                                             QString* error)
+                                             QString* error, std::atomic<qint64>* read)
 {
     TextReader reader(text);
-    reader.setElementReader(listKey, element);
+    reader.setElementReader(listKey, element, read);
     return reader.read(error);
 }
 

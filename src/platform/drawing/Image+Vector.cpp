@@ -46,6 +46,7 @@
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 #include <sys/prctl.h>
@@ -53,17 +54,20 @@
 
 namespace platform {
 
-// The first page of a PDF document, the bitmap it was last drawn from on screen, and its
+// The first page of a PDF document, the bitmap it was last drawn from into pixels, and its
 // drawing as the PDF module makes it through a painter. The module sets the painter's
 // transform to its own, so the drawing is recorded once and replayed under the caller's
-// transform (a replayed picture's transforms are relative to the painter's).
+// transform (a replayed picture's transforms are relative to the painter's). Images sharing
+// it may be drawn on several threads (a save's preview beside the window): the page, the
+// bitmap and the drawing are used under the lock.
 class PDFPicture
 {
 public:
     std::unique_ptr<PDFPage> page;
     QByteArray bytes; // the PDF document
     QSizeF size;      // points
-    QImage screenBitmap;
+    std::mutex guard;
+    QImage bitmap;
     std::optional<QPicture> drawing;
 };
 
@@ -72,8 +76,10 @@ namespace {
 // How long gs may take to convert an EPS picture, in milliseconds.
 std::atomic<int> epsConversionTimeLimit = 30000;
 std::atomic<qint64> ghostscriptRuns = 0;
-// A screen bitmap larger than this is not kept: the page is drawn as vector instead.
-constexpr qint64 kLargestScreenBitmap = 64ll * 1024 * 1024;
+// The most pixels a page is drawn into at once: a larger one is drawn at the resolution
+// that fits and scaled up.
+constexpr qint64 kLargestBitmap = 64ll * 1024 * 1024;
+std::atomic<qint64> vectorDrawingsRecorded = 0;
 // What is kept of what gs says: its error comes first, and a program printing without end
 // must not fill the memory.
 constexpr qsizetype kMostGhostscriptOutput = 4096;
@@ -626,6 +632,11 @@ qint64 ghostscriptConversionsStarted()
     return ghostscriptRuns;
 }
 
+qint64 pdfVectorDrawingsRecorded()
+{
+    return vectorDrawingsRecorded;
+}
+
 std::optional<int> servePDFReadingIfAsked(int argc, char** argv)
 {
     if (argc < 2 || qstrcmp(argv[1], kPDFReadingArgument) != 0) {
@@ -772,42 +783,59 @@ void Image::drawPDFInRect(QPainter& painter, bool onScreen, const QRectF& rect,
     if (!fromRect.isEmpty())
         painter.setClipRect(rect, Qt::IntersectClip);
 
-    if (onScreen) {
-        // The page at the pixel size it covers on the device.
-        const QTransform device = painter.deviceTransform();
-        const QSize pixels(qRound(whole.width() * std::hypot(device.m11(), device.m12())),
-                           qRound(whole.height() * std::hypot(device.m21(), device.m22())));
-        if (!pixels.isEmpty() && qint64(pixels.width()) * pixels.height() <= kLargestScreenBitmap) {
-            if (_pdf->screenBitmap.size() != pixels) {
-                _pdf->screenBitmap = _pdf->page
-                                         ->renderToImage(72.0 * pixels.width() / page.width(),
-                                                         72.0 * pixels.height() / page.height())
-                                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            }
-            if (!_pdf->screenBitmap.isNull()) {
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                painter.drawImage(whole, _pdf->screenBitmap);
-                painter.restore();
-                return;
-            }
+    // Into pixels (the screen, a preview, a thumbnail, an exported picture) the page is drawn
+    // as a bitmap at the pixel size it covers, as the child that prepared it drew it in time;
+    // only printed and PDF output take its drawing as vector, which may take far longer.
+    const QPaintDevice* device = painter.device();
+    const bool intoPixels =
+        onScreen
+        || (device
+            && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap
+                || device->devType() == QInternal::Widget));
+    if (intoPixels) {
+        const QTransform transform = painter.deviceTransform();
+        QSizeF covered(whole.width() * std::hypot(transform.m11(), transform.m12()),
+                       whole.height() * std::hypot(transform.m21(), transform.m22()));
+        if (const double most = double(kLargestBitmap); covered.width() * covered.height() > most)
+            covered *= std::sqrt(most / (covered.width() * covered.height()));
+        const QSize pixels(std::max(1, qRound(covered.width())),
+                           std::max(1, qRound(covered.height())));
+        QImage bitmap;
+        {
+            const std::lock_guard locked(_pdf->guard);
+            if (_pdf->bitmap.size() != pixels)
+                _pdf->bitmap = _pdf->page
+                                   ->renderToImage(72.0 * pixels.width() / page.width(),
+                                                   72.0 * pixels.height() / page.height())
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            bitmap = _pdf->bitmap;
         }
+        if (!bitmap.isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(whole, bitmap);
+        }
+        painter.restore();
+        return;
     }
     // Vector: poppler's drawing in points of the page, replayed, kept to the page.
+    std::unique_lock locked(_pdf->guard);
     if (!_pdf->drawing) {
+        ++vectorDrawingsRecorded;
         _pdf->drawing.emplace();
         QPainter recorder(&*_pdf->drawing);
         _pdf->page->renderToPainter(&recorder);
     }
+    const QPicture drawing = *_pdf->drawing;
+    locked.unlock();
     painter.translate(whole.topLeft());
     painter.scale(sx, sy);
     painter.setClipRect(QRectF(QPointF(0, 0), page), Qt::IntersectClip);
     // A picture replays scaled by the device's resolution over the one it was recorded
     // at; this one holds points, so that scaling is undone.
-    if (const QPaintDevice* device = painter.device();
-        device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
-        painter.scale(qreal(_pdf->drawing->logicalDpiX()) / device->logicalDpiX(),
-                      qreal(_pdf->drawing->logicalDpiY()) / device->logicalDpiY());
-    painter.drawPicture(0, 0, *_pdf->drawing);
+    if (device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+        painter.scale(qreal(drawing.logicalDpiX()) / device->logicalDpiX(),
+                      qreal(drawing.logicalDpiY()) / device->logicalDpiY());
+    painter.drawPicture(0, 0, drawing);
     painter.restore();
 }
 

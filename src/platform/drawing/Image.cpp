@@ -2,6 +2,7 @@
 
 #include "platform/core/OutsideFile.h"
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/drawing/ImageDecoding.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -198,6 +199,59 @@ struct TiffDirectory
     }
 };
 
+// The dots per metre a PNG's "pHYs" chunk states, with the metre as its unit, among the
+// chunks before the image data.
+std::optional<QPoint> pngDotsPerMeter(const QByteArray& d)
+{
+    const ByteOrder file{d, false};
+    qsizetype at = 8;
+    while (at + 8 <= d.size()) {
+        const quint32 length = file.u32(at);
+        const QByteArray type = d.mid(at + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return std::nullopt;
+        if (type == "pHYs" && length >= 9) {
+            if (byteAt(d, at + 16) != 1)
+                return std::nullopt;
+            return QPoint(
+                int(std::min<quint32>(file.u32(at + 8), std::numeric_limits<int>::max())),
+                int(std::min<quint32>(file.u32(at + 12), std::numeric_limits<int>::max())));
+        }
+        if (length > quint32(d.size()))
+            return std::nullopt;
+        at += 12 + qsizetype(length);
+    }
+    return std::nullopt;
+}
+
+// The text a PNG keeps under the keyword in a "tEXt" or "zTXt" chunk before its pixels
+// (where Qt's writer puts them); null when there is none. Qt's reader gives such text only
+// once it has read the pixels.
+QString pngText(const QByteArray& d, const QByteArray& keyword)
+{
+    const ByteOrder file{d, false};
+    qsizetype at = 8;
+    while (at + 8 <= d.size()) {
+        const quint32 length = file.u32(at);
+        const QByteArray type = d.mid(at + 4, 4);
+        if (type == "IDAT" || type == "IEND" || length > quint32(d.size() - at - 8))
+            return QString();
+        const QByteArray body = d.mid(at + 8, qsizetype(length));
+        if ((type == "tEXt" || type == "zTXt") && body.startsWith(keyword + '\0')) {
+            const QByteArray value = body.mid(keyword.size() + 1);
+            if (type == "tEXt")
+                return QString::fromLatin1(value);
+            // A compression method byte (0: zlib), then the compressed text, which
+            // qUncompress() takes after its expected length (it grows past a short one).
+            if (value.isEmpty() || value.at(0) != 0)
+                return QString();
+            return QString::fromLatin1(qUncompress(QByteArray("\0\0\0\x40", 4) + value.mid(1)));
+        }
+        at += 12 + qsizetype(length);
+    }
+    return QString();
+}
+
 // The resolution the file states, in dots per inch for x and y, read from the file itself:
 // the decoders leave a picture that states none at Qt's default (the screen's), which is
 // not the 72 dpi such a picture is drawn at, and they round what they read.
@@ -205,25 +259,11 @@ std::optional<QPointF> statedResolution(const QByteArray& d, Format format)
 {
     switch (format) {
     case Format::Png: {
-        // Chunks before the image data; "pHYs" with the metre as unit.
-        const ByteOrder file{d, false};
-        qsizetype at = 8;
-        while (at + 8 <= d.size()) {
-            const quint32 length = file.u32(at);
-            const QByteArray type = d.mid(at + 4, 4);
-            if (type == "IDAT" || type == "IEND")
-                return std::nullopt;
-            if (type == "pHYs" && length >= 9) {
-                if (byteAt(d, at + 16) != 1)
-                    return std::nullopt;
-                return QPointF(dpiFromDotsPerMeter(file.u32(at + 8)),
-                               dpiFromDotsPerMeter(file.u32(at + 12)));
-            }
-            if (length > quint32(d.size()))
-                return std::nullopt;
-            at += 12 + qsizetype(length);
-        }
-        return std::nullopt;
+        const std::optional<QPoint> dotsPerMeter = pngDotsPerMeter(d);
+        if (!dotsPerMeter)
+            return std::nullopt;
+        return QPointF(dpiFromDotsPerMeter(dotsPerMeter->x()),
+                       dpiFromDotsPerMeter(dotsPerMeter->y()));
     }
     case Format::Jpeg: {
         // The JFIF segment with dots per inch or per centimetre; when it states none (or
@@ -276,19 +316,27 @@ int wholeDotsPerMeter(qreal dpi)
         std::clamp(std::round(dpi / kMetersPerInch), 1.0, qreal(std::numeric_limits<int>::max())));
 }
 
-std::optional<QPointF> exactResolution(const QImage& bitmap)
+// The exact resolution our text chunk states, when it agrees with the whole dots per metre
+// the picture has.
+std::optional<QPointF> exactResolution(const QString& text, int dotsPerMeterX, int dotsPerMeterY)
 {
-    const QStringList values = bitmap.text(kExactResolutionKey).split(QLatin1Char(' '));
+    const QStringList values = text.split(QLatin1Char(' '));
     if (values.size() != 2)
         return std::nullopt;
     bool okX = false;
     bool okY = false;
     const QPointF dpi(values.at(0).toDouble(&okX), values.at(1).toDouble(&okY));
     if (!okX || !okY || !(dpi.x() > 0.0) || !(dpi.y() > 0.0)
-        || wholeDotsPerMeter(dpi.x()) != bitmap.dotsPerMeterX()
-        || wholeDotsPerMeter(dpi.y()) != bitmap.dotsPerMeterY())
+        || wholeDotsPerMeter(dpi.x()) != dotsPerMeterX
+        || wholeDotsPerMeter(dpi.y()) != dotsPerMeterY)
         return std::nullopt;
     return dpi;
+}
+
+std::optional<QPointF> exactResolution(const QImage& bitmap)
+{
+    return exactResolution(bitmap.text(kExactResolutionKey), bitmap.dotsPerMeterX(),
+                           bitmap.dotsPerMeterY());
 }
 
 // The size in points of a picture of `pixels` at the resolution the file states. A
@@ -559,20 +607,54 @@ void prepareReader(QImageReader& reader)
 std::optional<QSize> refusedSize(QImageReader& reader)
 {
     const QSize stored = statedPictureSize(reader);
-    if (!stored.isValid())
-        return std::nullopt;
-    const qint64 pixels = qint64(stored.width()) * stored.height();
-    const qint64 limit = qint64(kDecodeLimitMB) * 1024 * 1024;
-    if (pixels <= Image::MostPixels && pixels * decodedBytesPerPixel(reader.imageFormat()) <= limit)
+    if (!stored.isValid()
+        || !imagedecoding::isTooLargeToDecode(stored, decodedBytesPerPixel(reader.imageFormat())))
         return std::nullopt;
     return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
                ? stored.transposed()
                : stored;
 }
 
-// The size to read a picture of `stored` pixels at: the largest of its halvings (a half,
-// a quarter...) that fits Image::HeldPixels, then the smallest of them that still gives
-// `enough` across and down. Halvings are what the JPEG decoder shrinks by as it reads.
+QString notAPicture()
+{
+    return QStringLiteral("The data is not a picture in a readable format (PNG, JPEG, TIFF, GIF, "
+                          "BMP, PSD, PDF or EPS).");
+}
+
+// Why data of a format Qt reads is refused from what its header and its lengths say (too
+// large, cut short, a header its format does not allow), told before anything is decoded;
+// empty when it is not.
+QString refusalByHeader(const QByteArray& data, Format format, QImageReader& reader)
+{
+    const QString kind = QString::fromLatin1(decoderName(format)).toUpper();
+    if (const std::optional<QSize> refused = refusedSize(reader))
+        return imagedecoding::tooLargeMessage(kind, *refused);
+    if (missingBytes(data, format) > 0)
+        return QStringLiteral("The %1 picture is damaged: its data ends too early.").arg(kind);
+    if (const QString problem = headerProblem(data, format); !problem.isEmpty())
+        return QStringLiteral("The %1 picture is damaged: %2.").arg(kind, problem);
+    return QString();
+}
+
+} // namespace
+
+namespace imagedecoding {
+
+bool isTooLargeToDecode(const QSize& pixels, qint64 bytesPerPixel)
+{
+    const qint64 count = qint64(pixels.width()) * pixels.height();
+    const qint64 limit = qint64(kDecodeLimitMB) * 1024 * 1024;
+    return count > Image::MostPixels || count * bytesPerPixel > limit;
+}
+
+QString tooLargeMessage(const QString& kind, const QSize& pixels)
+{
+    return QStringLiteral("The %1 picture of %2 \u00d7 %3 pixels is too large to read.")
+        .arg(kind)
+        .arg(pixels.width())
+        .arg(pixels.height());
+}
+
 QSize decodeSize(const QSize& stored, const QSize& enough)
 {
     const auto halved = [&stored](int times) {
@@ -592,7 +674,7 @@ QSize decodeSize(const QSize& stored, const QSize& enough)
     return halved(times);
 }
 
-} // namespace
+} // namespace imagedecoding
 
 Image::Image(Key)
 {}
@@ -624,11 +706,10 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& en
     if (format == Format::Pdf || format == Format::PostScript)
         return fromVectorData(data, error);
     if (data.startsWith("8BPS"))
-        return fromPSDData(data, error);
+        return fromPSDData(data, error, enough);
     const char* decoder = decoderName(format);
     if (!decoder) {
-        setError(error, QStringLiteral("The data is not a picture in a readable format "
-                                       "(PNG, JPEG, TIFF, GIF, BMP, PSD, PDF or EPS)."));
+        setError(error, notAPicture());
         return nullptr;
     }
 
@@ -637,22 +718,8 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& en
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, decoder);
     prepareReader(reader);
-    if (const std::optional<QSize> refused = refusedSize(reader)) {
-        setError(error,
-                 QStringLiteral("The %1 picture of %2 \u00d7 %3 pixels is too large to read.")
-                     .arg(QString::fromLatin1(decoder).toUpper())
-                     .arg(refused->width())
-                     .arg(refused->height()));
-        return nullptr;
-    }
-    if (missingBytes(data, format) > 0) {
-        setError(error, QStringLiteral("The %1 picture is damaged: its data ends too early.")
-                            .arg(QString::fromLatin1(decoder).toUpper()));
-        return nullptr;
-    }
-    if (const QString problem = headerProblem(data, format); !problem.isEmpty()) {
-        setError(error, QStringLiteral("The %1 picture is damaged: %2.")
-                            .arg(QString::fromLatin1(decoder).toUpper(), problem));
+    if (const QString refused = refusalByHeader(data, format, reader); !refused.isEmpty()) {
+        setError(error, refused);
         return nullptr;
     }
     // What is asked for is upright; the reader is asked the file's way round. A picture
@@ -661,7 +728,8 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& en
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize stored = statedPictureSize(reader);
     const QSize decode =
-        stored.isValid() ? decodeSize(stored, turned ? enough.transposed() : enough) : QSize();
+        stored.isValid() ? imagedecoding::decodeSize(stored, turned ? enough.transposed() : enough)
+                         : QSize();
     const bool reduced = stored.isValid() && decode != stored;
     QImage bitmap = readScaledImage(reader, reduced ? decode : QSize());
     if (bitmap.isNull()) {
@@ -694,6 +762,8 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& en
 
 std::optional<QSize> Image::tooLargeToRead(const QByteArray& data)
 {
+    if (data.startsWith("8BPS"))
+        return psdTooLargeToRead(data);
     const char* decoder = decoderName(sniffFormat(data));
     if (!decoder)
         return std::nullopt;
@@ -703,6 +773,67 @@ std::optional<QSize> Image::tooLargeToRead(const QByteArray& data)
     QImageReader reader(&buffer, decoder);
     prepareReader(reader);
     return refusedSize(reader);
+}
+
+std::optional<QSizeF> Image::statedSize(const QByteArray& data, QString* error)
+{
+    if (data.isEmpty()) {
+        setError(error, QStringLiteral("The image data is empty."));
+        return std::nullopt;
+    }
+    const Format format = sniffFormat(data);
+    // A PDF or EPS picture states its size once it is read (it is prepared by now).
+    if (format == Format::Pdf || format == Format::PostScript)
+        return fromVectorData(data, nullptr)->size();
+    if (data.startsWith("8BPS"))
+        return psdStatedSize(data, error);
+    const char* decoder = decoderName(format);
+    if (!decoder) {
+        setError(error, notAPicture());
+        return std::nullopt;
+    }
+    QByteArray bytes = data; // shared, not copied
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, decoder);
+    prepareReader(reader);
+    if (const QString refused = refusalByHeader(data, format, reader); !refused.isEmpty()) {
+        setError(error, refused);
+        return std::nullopt;
+    }
+    const QSize stored = statedPictureSize(reader);
+    // A header that states no size leaves the pixels to tell it.
+    if (!stored.isValid()) {
+        const ImagePtr image = fromData(data, error, SizeOnly);
+        return image ? std::optional<QSizeF>(image->size()) : std::nullopt;
+    }
+    std::optional<QPointF> dpi;
+    if (format == Format::Png) {
+        if (const std::optional<QPoint> dotsPerMeter = pngDotsPerMeter(data))
+            dpi = exactResolution(pngText(data, kExactResolutionKey.toLatin1()), dotsPerMeter->x(),
+                                  dotsPerMeter->y());
+    }
+    if (!dpi)
+        dpi = statedResolution(data, format);
+    // The file's x and y resolutions are those of its stored rows and columns.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    if (dpi && turned)
+        dpi = dpi->transposed();
+    return pointSize(turned ? stored.transposed() : stored, dpi);
+}
+
+std::optional<QSizeF> Image::statedSizeOfFile(const QString& path, QString* error)
+{
+    QString message;
+    const std::optional<QByteArray> data = readOutsideFile(path, FileBound::Picture, &message);
+    if (!data) {
+        setError(error, message);
+        return std::nullopt;
+    }
+    const std::optional<QSizeF> size = statedSize(*data, &message);
+    if (!size)
+        setError(error, QStringLiteral("\u201c%1\u201d: %2").arg(path, message));
+    return size;
 }
 
 ImagePtr Image::fromFile(const QString& path, QString* error, const QSize& enough)
@@ -914,7 +1045,7 @@ QImage uprightPicture(const QByteArray& data)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    return reader.read();
+    return refusedSize(reader) ? QImage() : reader.read();
 }
 
 QImage uprightPicture(const QString& path)
@@ -925,7 +1056,7 @@ QImage uprightPicture(const QString& path)
     allowLargePictures();
     QImageReader reader(&file);
     reader.setAutoTransform(true);
-    return reader.read();
+    return refusedSize(reader) ? QImage() : reader.read();
 }
 
 QImage readPngImage(const QString& path)

@@ -72,8 +72,8 @@ public:
     // document holding it opens and saves without loss.
     //
     // A bitmap is held at no more than HeldPixels: a larger one is read at a half, a
-    // quarter... of its width and height, so that it fits (the JPEG decoder, and that of
-    // 8-bit PNG, shrink as they read, holding little more than the result). A use that
+    // quarter... of its width and height, so that it fits (the JPEG decoder, that of 8-bit
+    // PNG and that of PSD shrink as they read, holding little more than the result). A use that
     // needs fewer pixels says how many in `enough` (upright, at least that many across and
     // down): the picture is then read at the smallest such fraction that still gives them.
     // Either way the image keeps its size in points and its original bytes, and
@@ -90,6 +90,14 @@ public:
     static constexpr qint64 MostPixels = 250'000'000;
     // An `enough` for a reader that only needs to know that the picture reads and its size.
     static constexpr QSize SizeOnly{1, 1};
+    // The size in points (upright) of the picture in the data, as fromData() gives it, told
+    // from its header alone: nothing is decoded, so asking costs the same for a picture of any
+    // size. None, with the reason in *error, for data fromData() refuses from its header and
+    // lengths (empty, no picture it reads, too large to read, cut short). A PDF or EPS picture
+    // is read as fromData() reads it, to be asked once it is prepared.
+    static std::optional<QSizeF> statedSize(const QByteArray& data, QString* error = nullptr);
+    // The same for the contents of a file.
+    static std::optional<QSizeF> statedSizeOfFile(const QString& path, QString* error = nullptr);
     // The pixel size (upright) of the picture in data when it is refused for its size;
     // none for a picture that is not, and for data that holds no picture.
     static std::optional<QSize> tooLargeToRead(const QByteArray& data);
@@ -202,10 +210,12 @@ public:
     // Draws the part `fromRect` of the picture (in the image's points, y down from its top
     // edge; an empty rect means the whole picture) into `rect` of the current graphics
     // context, upright, with the given composition and opacity. Without a current context
-    // or a representation nothing is drawn. Vector pictures stay vector in printed and
-    // exported output; on screen a PDF or EPS is drawn from a bitmap rendered once for
-    // the pixel size it is drawn at, kept until that size changes. In a PDF a bitmap read
-    // from a JPEG file is stored as JPEG, any other bitmap without loss.
+    // or a representation nothing is drawn. Vector pictures stay vector in printed and PDF
+    // output; into pixels (the screen, previews, thumbnails, pictures exported) a PDF or EPS
+    // is drawn from a bitmap rendered once for the pixel size it is drawn at (at most 64
+    // megapixels, scaled up beyond), kept until that size changes: the drawing its
+    // preparation found to take no longer than its time limit. In a PDF a bitmap read from a
+    // JPEG file is stored as JPEG, any other bitmap without loss.
     void drawInRect(const QRectF& rect, const QRectF& fromRect = QRectF(),
                     QPainter::CompositionMode operation = QPainter::CompositionMode_SourceOver,
                     qreal fraction = 1.0) const;
@@ -252,7 +262,9 @@ private:
     void drawVectorInRect(QPainter& painter, const QRectF& rect, const QRectF& fromRect) const;
     // The readers beside the bitmap decoders (Image+Vector.cpp, Image+PSD.cpp).
     static ImagePtr fromVectorData(const QByteArray& data, QString* error);
-    static ImagePtr fromPSDData(const QByteArray& data, QString* error);
+    static ImagePtr fromPSDData(const QByteArray& data, QString* error, const QSize& enough);
+    static std::optional<QSize> psdTooLargeToRead(const QByteArray& data);
+    static std::optional<QSizeF> psdStatedSize(const QByteArray& data, QString* error);
     // Draws the mark of a PDF or EPS picture that cannot be drawn, or not yet, with its
     // reason, in the device's own pixels so it reads at any zoom.
     void drawMarkInRect(QPainter& painter, const QRectF& rect) const;
@@ -282,7 +294,7 @@ private:
 
 // The picture of a file's bytes as every viewer shows it, for previews and thumbnails read
 // straight from a file: turned upright as its EXIF or TIFF orientation says. Null when the
-// bytes hold no picture Qt reads.
+// bytes hold no picture Qt reads, and for one Image refuses for its size.
 VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QByteArray& data);
 VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QString& path);
 

@@ -60,5 +60,8 @@ VELTRIN_PLATFORM_EXPORT bool fileNeedsPreparation(const QString& path, QByteArra
 VELTRIN_PLATFORM_EXPORT void setEPSConversionTimeLimit(int milliseconds);
 // For tests: how many times gs was started in this process to convert a picture.
 VELTRIN_PLATFORM_EXPORT qint64 ghostscriptConversionsStarted();
+// For tests: how many times a PDF picture's vector drawing (for printed and PDF output) was
+// made in this process.
+VELTRIN_PLATFORM_EXPORT qint64 pdfVectorDrawingsRecorded();
 
 } // namespace platform
