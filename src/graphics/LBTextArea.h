@@ -228,10 +228,9 @@ public:
     // The same in any text.
     static QList<platform::Range> fieldsOverlappingRange(const platform::AttributedString& text,
                                                          const platform::Range& range);
-    // Rollover entries of the fields that have options ("LBFieldDictionary",
-    // "LBRolloverRectArray": rectangle texts in container coordinates, "LBFieldRange":
-    // range text), built on first request and kept until resetFieldRolloverArray();
-    // nullopt without text.
+    // Rollover entries of the fields that have options (keys in LBFieldKeys.h: the field's
+    // dictionary, its rectangle texts in container coordinates and its range text), built on
+    // first request and kept until resetFieldRolloverArray(); nullopt without text.
     std::optional<QList<QVariantMap>> fieldRolloverArray() const;
     // The same with the rectangles where the view draws the fields, which it may show under
     // other names (CanvasView::shownFieldName) that move the fields after them.
