@@ -293,7 +293,14 @@ public:
     // Draws the box's outline even when it would not be (off screen and locked).
     void forceDrawTextOutline(bool force) { _forceDrawTextOutline = force; }
 
-    // --- Text gradient (type 0: none; otherwise an LBGradientFill type) ---
+    // --- Text gradient ---
+    // Its type as stored ("TextGradientType"): none, or a gradient kind of the fill; an
+    // LBGradientFill draws any other non-zero type as radial.
+    enum TextGradientType : qint64 {
+        NoTextGradient = 0,
+        LinearTextGradient = LinearGradientFill,
+        RadialTextGradient = RadialGradientFill,
+    };
     qint64 textGradientType() const { return _textGradientType; }
     void setTextGradientType(qint64 type);
     QColor textGradientColor1() const { return _textGradientColor1; }
@@ -437,7 +444,7 @@ protected:
     QDeadlineTimer _autoResizeEnablingDeadline;
     bool _enableAutoResizeTimer = false;
     bool _autoResizeTextBox = false;
-    qint64 _textGradientType = 0;
+    qint64 _textGradientType = NoTextGradient;
     QColor _textGradientColor1;
     QColor _textGradientColor2;
     double _textGradientCenter = 1.0;
