@@ -11,8 +11,10 @@
 #include "platform/drawing/Bundle.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/PreferencesWindow.h"
 #include "platform/ui/Printers.h"
 #include "platform/ui/WindowController.h"
+#include "shapes/LBImage.h"
 #include "shapes/ShapeClasses.h"
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -50,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -536,9 +540,10 @@ TEST_F(AppLaunch, TheFirstStartsChooserSaysItClosesTheNewDocument)
     // Every step says it: the project types, the sheets, the designs.
     chooser.clickProject(QStringLiteral("Labels"));
     for (const char* next : {"Continue", "Continue"}) {
-        for (QPushButton* button : chooser.sheet()->findChildren<QPushButton*>())
+        for (QPushButton* button : chooser.sheet()->findChildren<QPushButton*>()) {
             if (button->isVisible())
                 EXPECT_NE(button->text(), QStringLiteral("Cancel")) << "on step " << chooser.step();
+        }
         chooser.clickButton(QLatin1String(next));
     }
     ASSERT_EQ(chooser.step(), 2);
@@ -1059,6 +1064,92 @@ TEST_F(AppLaunch, EveryMenuPathInTheGuideIsInTheWindowsMenuBar)
                                "Inspector > Arrange (group)", "Arrange > Ungroup"})
         EXPECT_TRUE(told.contains(QLatin1String(wanted))) << "the guide does not tell " << wanted;
     EXPECT_TRUE(text.contains(QLatin1String("<b>Draw label outlines</b>")));
+}
+
+// What users looked for in the guide is there: how the own card for return addresses is
+// chosen, how a contacts group and its subgroups are chosen and what a search does to them,
+// that a kit's preview opens with a right click, that a disc design shows the whole sheet, and
+// that downsampling works in design only. The menus and panes it names are reached as it
+// says: This Is Me in the Me pane of File > Preferences..., and File > Downsample Images
+// Permanently… offered for a picture in design and not in preview.
+TEST_F(AppLaunch, WhatUsersLookForIsInTheGuideAsTheProgramDoesIt)
+{
+    QFile guide(platform::Bundle().pathForFileResource(QStringLiteral("Veltrin.html")));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    // The guide's paragraphs and list items as plain text.
+    QString html = QString::fromUtf8(guide.readAll()).replace(u'\n', u' ');
+    html.replace(QRegularExpression(QStringLiteral("<(p|li|h2)>")), QStringLiteral("\n"));
+    html.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    QStringList paragraphs;
+    for (const QString& paragraph : html.split(u'\n'))
+        paragraphs << paragraph.simplified();
+    const auto told = [&paragraphs](const char* about, std::initializer_list<const char*> says) {
+        const QStringList found = paragraphs.filter(QString::fromUtf8(about));
+        const bool all = !found.isEmpty() && std::all_of(says.begin(), says.end(), [&](auto s) {
+            return found.join(u' ').contains(QString::fromUtf8(s));
+        });
+        return all ? QString()
+                   : found.join(u'\n') + QStringLiteral(" (") + QLatin1String(about)
+                         + QStringLiteral(")");
+    };
+    for (const QString& missing :
+         {told("My First Last", {"File > Preferences...", "Me", "This Is Me"}),
+          told("Click a group", {"subgroups", "subfolders"}),
+          told("Search", {"emptying the field", "without changing whom you print for"}),
+          told("Right-click", {"kit", "preview"}), told("Disc labels.", {"whole sheet"}),
+          told("Downsample Images Permanently", {"design mode only", "View > Design"})})
+        EXPECT_TRUE(missing.isEmpty()) << "the guide does not tell: " << missing.toStdString();
+
+    launch();
+    ASSERT_FALSE(openDocuments().isEmpty());
+    platform::WindowController* window = windowOf(openDocuments().first());
+    // File > Preferences..., Me, This Is Me.
+    ASSERT_TRUE(steps::choose(*window, "showPreferences:"));
+    platform::PreferencesWindow* preferences = controller->preferencesWindow();
+    ASSERT_NE(preferences, nullptr);
+    QAction* me = nullptr;
+    for (QAction* pane : preferences->findChildren<QAction*>())
+        if (pane->text().trimmed() == QStringLiteral("Me"))
+            me = pane;
+    ASSERT_NE(me, nullptr) << "no Me pane";
+    me->trigger();
+    QPushButton* thisIsMe = nullptr;
+    for (QPushButton* button : preferences->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("This Is Me") && button->isVisible())
+            thisIsMe = button;
+    EXPECT_NE(thisIsMe, nullptr) << "no This Is Me in the Me pane";
+    preferences->close();
+
+    // A design with a picture: File > Downsample Images Permanently… in design, not in
+    // preview.
+    QImage pixels(40, 30, QImage::Format_RGB32);
+    pixels.fill(Qt::blue);
+    const QTemporaryDir pictures;
+    const QString path = pictures.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(pixels.save(path));
+    auto* design = new LBDocument;
+    design->setOpenedExistingFile(true);
+    documents().addDocument(design);
+    auto* designWindow = new LBWindowController;
+    design->addWindowController(designWindow);
+    designWindow->window()->show();
+    ASSERT_TRUE(steps::choose(*designWindow, "switchToDesignMode:"));
+    runPostedEvents();
+    auto picture = std::make_shared<LBImage>();
+    picture->setImageFilePath(path, true, false, LBGraphic::FillImageType);
+    designWindow->designController()->insertGraphic(picture, true);
+    runPostedEvents();
+    const auto downsampleOffered = [designWindow] {
+        designWindow->validateMenus();
+        const QAction* item =
+            designWindow->menuItemWithSelector(QStringLiteral("destructiveDownsample:"));
+        return item && item->isEnabled();
+    };
+    EXPECT_TRUE(downsampleOffered()) << "not offered in design";
+    ASSERT_TRUE(steps::choose(*designWindow, "switchToViewMode:"));
+    runPostedEvents();
+    EXPECT_FALSE(downsampleOffered()) << "offered in preview";
 }
 
 // The new document's layout chooser is a sheet over its window, whose menus are out of reach
