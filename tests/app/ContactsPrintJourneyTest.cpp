@@ -856,7 +856,7 @@ TEST_F(ContactsPrintJourney, EveryRouteListsThePrintersOrTellsAStoppedServerWhil
             alerts.clear();
             reasons.clear();
             bool asked = false;
-            const EventLoopWatch watch([&] { return asked && !route.told(); });
+            const EventLoopWatch watch([&] { return stopped && asked && !route.told(); });
             ASSERT_NO_FATAL_FAILURE(route.ask());
             asked = true;
             EXPECT_TRUE(waitFor(stopped ? route.told : route.listed))
