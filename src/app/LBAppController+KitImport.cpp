@@ -27,11 +27,6 @@ platform::UserDefaults& defaults()
     return platform::UserDefaults::standardUserDefaults();
 }
 
-QString dialogString(const QString& key)
-{
-    return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
-}
-
 // The window of the current document window controller; nullptr when there is none.
 QWidget* currentDocumentWindow()
 {
@@ -51,12 +46,10 @@ void LBAppController::importCorbeils(const QStringList& paths)
         importCorbeilSheetDidEnd(paths, platform::Alert::FirstButtonReturn, false);
         return;
     }
-    platform::Alert alert;
-    alert.messageText = dialogString(
+    platform::Alert alert = platform::Alert::fromDialogStrings(
         paths.size() == 1 ? QStringLiteral("Do you want to import the selected kit?")
-                          : QStringLiteral("Do you want to import the selected kits?"));
-    alert.buttons = {dialogString(QStringLiteral("Import")),
-                     dialogString(QStringLiteral("Cancel"))};
+                          : QStringLiteral("Do you want to import the selected kits?"),
+        {}, {QStringLiteral("Import"), QStringLiteral("Cancel")});
     alert.cancelButton = 1;
     alert.showsSuppressionButton = true;
     const QPointer<LBAppController> self(this);

@@ -94,13 +94,11 @@ bool LBAppController::updateVersion1TemplateFiles()
         _conversionProgressWindow = nullptr;
     }
     if (!_version1Failures.isEmpty()) {
-        platform::Alert alert;
-        alert.messageText =
-            dialogString(QStringLiteral("Some ready-made designs could not be converted."));
-        alert.informativeText =
-            dialogString(QStringLiteral("These designs were left as they were:"))
-            + QStringLiteral("\r\r") + _version1Failures.join(QStringLiteral("\r"));
-        alert.buttons = {dialogString(QStringLiteral("OK"))};
+        platform::Alert alert = platform::Alert::fromDialogStrings(
+            QStringLiteral("Some ready-made designs could not be converted."),
+            QStringLiteral("These designs were left as they were:"), {QStringLiteral("OK")});
+        alert.informativeText +=
+            QStringLiteral("\r\r") + _version1Failures.join(QStringLiteral("\r"));
         alert.runModal();
         _version1Failures.clear();
     }
@@ -130,15 +128,15 @@ bool LBAppController::processVersion1FilesAtPath(const QString& folder)
     for (const QString& package : packages) {
         if (!asked && !_convertingV1Files) {
             asked = true;
-            platform::Alert alert;
-            alert.messageText = dialogString(QStringLiteral("Convert your ready-made designs?"));
-            alert.informativeText = dialogString(QStringLiteral(
-                "This version of the software uses a new file format. Your ready-made designs "
-                "must be converted before they can be used. This may take several minutes. "
-                "\r\rNote: once you convert your files, you will no longer be able to see them "
-                "in older versions of this application.\r\rDo you want convert them now?"));
-            alert.buttons = {dialogString(QStringLiteral("Convert Now")),
-                             dialogString(QStringLiteral("Convert Later"))};
+            platform::Alert alert = platform::Alert::fromDialogStrings(
+                QStringLiteral("Convert your ready-made designs?"),
+                QStringLiteral(
+                    "This version of the software uses a new file format. Your ready-made "
+                    "designs must be converted before they can be used. This may take several "
+                    "minutes. \r\rNote: once you convert your files, you will no longer be able "
+                    "to see them in older versions of this application.\r\rDo you want convert "
+                    "them now?"),
+                {QStringLiteral("Convert Now"), QStringLiteral("Convert Later")});
             if (alert.runModal().returnCode != platform::Alert::FirstButtonReturn) {
                 LBProcessState::setDesignsFolderPath(
                     SupportFolders::Locations::standard().resourceDesigns + QLatin1Char('/'));

@@ -473,13 +473,13 @@ void LBAppController::checkForAutoRecoverFiles()
     }
     if (_autoRecoverCopies.isEmpty())
         return;
-    platform::Alert alert;
-    alert.messageText = dialogString("Open AutoRecover files?");
-    alert.informativeText = dialogString(
-        "It appears that the application wasn't properly shut down the last time it was run. "
-        "Temporary copies of the documents you were working on were automatically saved for "
-        "you.\r\rWould you like to open the AutoRecover files or move them to the trash?");
-    alert.buttons = {dialogString("Open Files"), dialogString("Move Files to Trash")};
+    platform::Alert alert = platform::Alert::fromDialogStrings(
+        QStringLiteral("Open AutoRecover files?"),
+        QStringLiteral(
+            "It appears that the application wasn't properly shut down the last time it was run. "
+            "Temporary copies of the documents you were working on were automatically saved for "
+            "you.\r\rWould you like to open the AutoRecover files or move them to the trash?"),
+        {QStringLiteral("Open Files"), QStringLiteral("Move Files to Trash")});
     if (alert.runModal().returnCode == platform::Alert::FirstButtonReturn) {
         _foundTemporaryFiles = true;
         return;
@@ -1098,8 +1098,8 @@ void LBAppController::myShowHelp(int tag)
     qWarning().noquote() << QStringLiteral("Uh oh, couldn't open user guide: %1")
                                 .arg(named.isEmpty() ? QStringLiteral("Veltrin.pdf") : named);
     // The user asked for the guide: say why nothing opens, and which file to open by hand.
-    platform::Alert alert;
-    alert.messageText = dialogString("The user guide could not be opened.");
+    platform::Alert alert =
+        platform::Alert::fromDialogStrings(QStringLiteral("The user guide could not be opened."));
     if (named.isEmpty())
         alert.informativeText =
             dialogString("The guide is missing from this installation of Veltrin.");

@@ -5,7 +5,6 @@
 #include "canvas/LBGraphicView.h"
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "shapes/LBImage.h"
@@ -13,11 +12,6 @@
 #include <QMouseEvent>
 
 namespace {
-
-QString dialogString(const char* key)
-{
-    return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
-}
 
 const QString kDisableQuickPageConfirmation = QStringLiteral("DisableQuickPageConfirmation");
 // The remembered answer, under the key the program has always used.
@@ -51,15 +45,16 @@ void LBGraphicView::confirmInsertSpecialGraphic(const LBGraphicPtr& graphic, con
                                        graphic, atPoint);
             return;
         }
-        platform::Alert alert;
-        alert.messageText = dialogString(
-            "Do you want to insert the Quick Page on a new layer above all other graphics?");
-        alert.informativeText = dialogString(
-            "This ensures that the Quick Page image isn't obscured by other graphics on the "
-            "scrapbook page. You can then drag photos onto the scrapbook page and they will "
-            "appear through the \"holes\" in the Quick Page Image. If you choose not to insert "
-            "the Quick Page on a new layer, it will simply be added to the current layer. ");
-        alert.buttons = {dialogString("Insert On New Layer"), dialogString("Add To Current Layer")};
+        platform::Alert alert = platform::Alert::fromDialogStrings(
+            QStringLiteral(
+                "Do you want to insert the Quick Page on a new layer above all other graphics?"),
+            QStringLiteral(
+                "This ensures that the Quick Page image isn't obscured by other graphics on the "
+                "scrapbook page. You can then drag photos onto the scrapbook page and they will "
+                "appear through the \"holes\" in the Quick Page Image. If you choose not to "
+                "insert the Quick Page on a new layer, it will simply be added to the current "
+                "layer. "),
+            {QStringLiteral("Insert On New Layer"), QStringLiteral("Add To Current Layer")});
         alert.showsSuppressionButton = true;
         alert.beginSheetModalForWindow(
             sheetWindow, [view, graphic, atPoint, dropPoint](const platform::Alert::Response& r) {
@@ -77,14 +72,14 @@ void LBGraphicView::confirmInsertSpecialGraphic(const LBGraphicPtr& graphic, con
             insertPaperSheetDidEnd(platform::Alert::FirstButtonReturn, graphic, atPoint);
             return;
         }
-        platform::Alert alert;
-        alert.messageText = dialogString("Do you want to use this paper as the background image?");
-        alert.informativeText = dialogString(
-            "The paper will appear behind all other graphics. To clear the background image, "
-            "delete the \"Background Image\" layer in the Layers pane. If you choose not to make "
-            "the paper the background image, it will be inserted as a regular graphic that you "
-            "can move and resize.");
-        alert.buttons = {dialogString("Use As Background"), dialogString("Insert As Graphic")};
+        platform::Alert alert = platform::Alert::fromDialogStrings(
+            QStringLiteral("Do you want to use this paper as the background image?"),
+            QStringLiteral(
+                "The paper will appear behind all other graphics. To clear the background image, "
+                "delete the \"Background Image\" layer in the Layers pane. If you choose not to "
+                "make the paper the background image, it will be inserted as a regular graphic "
+                "that you can move and resize."),
+            {QStringLiteral("Use As Background"), QStringLiteral("Insert As Graphic")});
         alert.beginSheetModalForWindow(
             sheetWindow, [view, graphic, atPoint, dropPoint](const platform::Alert::Response& r) {
                 if (!view)

@@ -6,6 +6,7 @@
 
 #include "canvas/LBGraphicView.h"
 
+#include "graphics/LBFieldKeys.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/TextForms.h"
 #include "shapes/LBCurvedLine.h"
@@ -150,8 +151,7 @@ void LBGraphicView::resetCursorRects()
                 graphic->bounds().topLeft() + QPointF(delta.width(), delta.height());
             for (const QVariantMap& entry :
                  text->fieldRolloverArray(*this).value_or(QList<QVariantMap>())) {
-                for (const QVariant& rect :
-                     entry.value(QStringLiteral("LBRolloverRectArray")).toList())
+                for (const QVariant& rect : entry.value(LBRolloverRectArrayKey).toList())
                     add(platform::rectFromString(rect.toString()).translated(offset).intersected(V),
                         CursorKind::FieldPopup);
             }

@@ -6,6 +6,7 @@
 #include "canvas/LBGraphicView.h"
 
 #include "document/LBDocument.h"
+#include "graphics/LBFieldKeys.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/Range.h"
@@ -27,16 +28,6 @@ using platform::Range;
 
 namespace {
 
-// Keys of a field dictionary and of a rollover entry.
-const QString PropertyNameKey = QStringLiteral("LBPropertyName");
-const QString IdentityIndexKey = QStringLiteral("LBIdentityFieldIndex");
-const QString DateIndexKey = QStringLiteral("LBDateFormatIndex");
-const QString TimeIndexKey = QStringLiteral("LBTimeFormatIndex");
-const QString PhoneIndexKey = QStringLiteral("LBPhoneFormatIndex");
-const QString FieldDictionaryKey = QStringLiteral("LBFieldDictionary");
-const QString RolloverRectsKey = QStringLiteral("LBRolloverRectArray");
-const QString FieldRangeKey = QStringLiteral("LBFieldRange");
-
 const QString AddressProperty = QStringLiteral("kLBQIdentityAddressProperty");
 const QString SingleAddressProperty = QStringLiteral("kLBQIdentitySingleAddressProperty");
 const QString EmailProperty = QStringLiteral("kLBQIdentityEmailProperty");
@@ -52,13 +43,13 @@ enum class FieldKind { None, Identity, Date, Time, Phone };
 
 FieldKind fieldKind(const QVariantMap& field)
 {
-    if (field.contains(IdentityIndexKey))
+    if (field.contains(LBFieldIdentityIndexKey))
         return FieldKind::Identity;
-    if (field.contains(DateIndexKey))
+    if (field.contains(LBFieldDateFormatIndexKey))
         return FieldKind::Date;
-    if (field.contains(TimeIndexKey))
+    if (field.contains(LBFieldTimeFormatIndexKey))
         return FieldKind::Time;
-    if (field.contains(PhoneIndexKey))
+    if (field.contains(LBFieldPhoneFormatIndexKey))
         return FieldKind::Phone;
     return FieldKind::None;
 }
@@ -195,7 +186,7 @@ void LBGraphicView::displayFieldMenuAtPoint(const QPointF& point, const QString&
     _fieldMenuButton = nullptr;
     if (!_windowController)
         return;
-    const QVariantMap field = _fieldMenuRolloverDict.value(FieldDictionaryKey).toMap();
+    const QVariantMap field = _fieldMenuRolloverDict.value(LBRolloverFieldDictionaryKey).toMap();
     QStringList titles;
     qint64 selected = 0;
     qint64 checkedPhone = -1;
@@ -208,8 +199,8 @@ void LBGraphicView::displayFieldMenuAtPoint(const QPointF& point, const QString&
 
     switch (fieldKind(field)) {
     case FieldKind::Identity: {
-        selected = indexValue(field, IdentityIndexKey);
-        const qint64 phoneIndex = indexValue(field, PhoneIndexKey);
+        selected = indexValue(field, LBFieldIdentityIndexKey);
+        const qint64 phoneIndex = indexValue(field, LBFieldPhoneFormatIndexKey);
         if (propertyName == AddressProperty || propertyName == SingleAddressProperty
             || propertyName == EmailProperty) {
             titles = fieldNames({"Primary", "1st", "2nd", "Home", "Work"});
@@ -247,7 +238,7 @@ void LBGraphicView::displayFieldMenuAtPoint(const QPointF& point, const QString&
             }
             titles.append(title);
         }
-        selected = menuIndexForDateFormatIndex(indexValue(field, DateIndexKey));
+        selected = menuIndexForDateFormatIndex(indexValue(field, LBFieldDateFormatIndexKey));
         break;
     }
     case FieldKind::Time: {
@@ -260,12 +251,12 @@ void LBGraphicView::displayFieldMenuAtPoint(const QPointF& point, const QString&
             else
                 titles.append(time);
         }
-        selected = indexValue(field, TimeIndexKey);
+        selected = indexValue(field, LBFieldTimeFormatIndexKey);
         break;
     }
     case FieldKind::Phone:
         phoneFormats();
-        selected = indexValue(field, PhoneIndexKey);
+        selected = indexValue(field, LBFieldPhoneFormatIndexKey);
         break;
     case FieldKind::None: return;
     }
@@ -349,25 +340,25 @@ void LBGraphicView::textPopupMenuAction(QMenu* sender, qint64 position)
 {
     LBTextArea* target = targetTextObject();
     if (sender && sender == _fieldMenuButton && target && target->contents()) {
-        const Range range =
-            platform::rangeFromString(_fieldMenuRolloverDict.value(FieldRangeKey).toString());
-        const QVariantMap old = _fieldMenuRolloverDict.value(FieldDictionaryKey).toMap();
+        const Range range = platform::rangeFromString(
+            _fieldMenuRolloverDict.value(LBRolloverFieldRangeKey).toString());
+        const QVariantMap old = _fieldMenuRolloverDict.value(LBRolloverFieldDictionaryKey).toMap();
         QVariantMap field = old;
-        const QString property = field.value(PropertyNameKey).toString();
+        const QString property = field.value(LBFieldPropertyNameKey).toString();
         switch (fieldKind(field)) {
         case FieldKind::Identity:
             if (property == PhoneProperty && position >= 11)
-                field.insert(PhoneIndexKey, position - 11);
+                field.insert(LBFieldPhoneFormatIndexKey, position - 11);
             else if (property == FaxProperty && position >= 4)
-                field.insert(PhoneIndexKey, position - 4);
+                field.insert(LBFieldPhoneFormatIndexKey, position - 4);
             else
-                field.insert(IdentityIndexKey, position);
+                field.insert(LBFieldIdentityIndexKey, position);
             break;
         case FieldKind::Date:
-            field.insert(DateIndexKey, dateFormatIndexForMenuIndex(position));
+            field.insert(LBFieldDateFormatIndexKey, dateFormatIndexForMenuIndex(position));
             break;
-        case FieldKind::Time: field.insert(TimeIndexKey, position); break;
-        case FieldKind::Phone: field.insert(PhoneIndexKey, position); break;
+        case FieldKind::Time: field.insert(LBFieldTimeFormatIndexKey, position); break;
+        case FieldKind::Phone: field.insert(LBFieldPhoneFormatIndexKey, position); break;
         case FieldKind::None: break;
         }
         // Only while the entry still describes the text: the range within it and the
@@ -439,15 +430,16 @@ bool LBGraphicView::handleFieldClick(const LBGraphicPtr& g, const QPointF& point
     const QSizeF delta = box->blockAlignmentDelta();
     const QPointF offset = g->bounds().topLeft() + QPointF(delta.width(), delta.height());
     for (const QVariantMap& entry : *entries) {
-        for (const QVariant& rectText : entry.value(RolloverRectsKey).toList()) {
+        for (const QVariant& rectText : entry.value(LBRolloverRectArrayKey).toList()) {
             const QRectF rect = platform::rectFromString(rectText.toString()).translated(offset);
             if (!rect.contains(point))
                 continue;
-            const QVariantMap field = entry.value(FieldDictionaryKey).toMap();
+            const QVariantMap field = entry.value(LBRolloverFieldDictionaryKey).toMap();
             if (fieldKind(field) != FieldKind::None) {
                 setFieldMenuTarget(g, entry);
-                displayFieldMenuAtPoint(rect.topLeft(), field.value(PropertyNameKey).toString());
-            } else if (field.contains(QStringLiteral("IncludeZeros")) && _windowController) {
+                displayFieldMenuAtPoint(rect.topLeft(),
+                                        field.value(LBFieldPropertyNameKey).toString());
+            } else if (field.contains(LBCounterIncludeZerosKey) && _windowController) {
                 _windowController->customizeCounterField(entry, box);
             }
             return true;
@@ -466,10 +458,12 @@ bool LBGraphicView::openCounterSheetForEditedField(const Range& field)
                                        ->attributedString()
                                        .attribute(LBQFieldAttributeName, field.location)
                                        .toMap();
-    if (!dictionary.contains(QStringLiteral("IncludeZeros")))
+    if (!dictionary.contains(LBCounterIncludeZerosKey))
         return false;
     _windowController->customizeCounterField(
-        {{FieldDictionaryKey, dictionary}, {FieldRangeKey, platform::stringFromRange(field)}}, box);
+        {{LBRolloverFieldDictionaryKey, dictionary},
+         {LBRolloverFieldRangeKey, platform::stringFromRange(field)}},
+        box);
     return true;
 }
 

@@ -374,8 +374,8 @@ public:
     // box; answers whether it did (the click is then used up).
     bool textTabUnderPoint(const QPointF& point);
     void displayTextTypeMenuAtPoint(const QPointF& point);
-    // The text area and rollover entry ("LBFieldDictionary", "LBRolloverRectArray",
-    // "LBFieldRange") of the field a menu is for.
+    // The text area and rollover entry (LBTextArea::fieldRolloverArray) of the field a menu
+    // is for.
     void setFieldMenuTarget(const LBGraphicPtr& textArea, const QVariantMap& rolloverEntry);
     LBTextArea* targetTextObject() const;
     // The menus while up (built and kept even when not shown); nullptr otherwise.

@@ -189,7 +189,7 @@ void LBTextArea::drawTextContent(CanvasView* view, bool isSelected)
         return;
     }
 
-    const bool painted = imageOfType(FillImageType) || _textGradientType != 0;
+    const bool painted = imageOfType(FillImageType) || _textGradientType != NoTextGradient;
     // Straight text on the canvas shows its fields by the names the canvas gives them.
     const std::unique_ptr<platform::TextStorage> named =
         view && !painted && !_isCurved ? textAsShownIn(*view) : nullptr;

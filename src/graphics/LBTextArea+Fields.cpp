@@ -3,6 +3,7 @@
 
 #include "graphics/LBTextArea.h"
 
+#include "graphics/LBFieldKeys.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
@@ -30,9 +31,8 @@ const QString AddressIndexKey = QStringLiteral("AddressIndex");
 
 // The field options that get a rollover on the canvas.
 const QStringList FieldOptionKeys{
-    QStringLiteral("LBIdentityFieldIndex"), QStringLiteral("IncludeZeros"),
-    QStringLiteral("LBDateFormatIndex"),    QStringLiteral("LBTimeFormatIndex"),
-    QStringLiteral("LBPhoneFormatIndex"),
+    LBFieldIdentityIndexKey,   LBCounterIncludeZerosKey,   LBFieldDateFormatIndexKey,
+    LBFieldTimeFormatIndexKey, LBFieldPhoneFormatIndexKey,
 };
 
 bool hasFieldOptions(const QVariant& value)
@@ -114,10 +114,9 @@ std::optional<QList<QVariantMap>> LBTextArea::fieldRolloverArray() const
         for (const QRectF& rect :
              layout.layoutManager().rectArrayForCharacterRange(field, layout.container()))
             rects.append(platform::stringFromRect(rect));
-        _fieldRolloverArray->append(
-            {{QStringLiteral("LBFieldDictionary"), options.toMap()},
-             {QStringLiteral("LBRolloverRectArray"), rects},
-             {QStringLiteral("LBFieldRange"), platform::stringFromRange(field)}});
+        _fieldRolloverArray->append({{LBRolloverFieldDictionaryKey, options.toMap()},
+                                     {LBRolloverRectArrayKey, rects},
+                                     {LBRolloverFieldRangeKey, platform::stringFromRange(field)}});
     }
     return _fieldRolloverArray;
 }
@@ -134,7 +133,7 @@ std::optional<QList<QVariantMap>> LBTextArea::fieldRolloverArray(const CanvasVie
     const SharedLayout layout(*shown, QSizeF(bounds().width(), std::numeric_limits<float>::max()));
     for (QVariantMap& entry : *entries) {
         const Range field =
-            platform::rangeFromString(entry.value(QStringLiteral("LBFieldRange")).toString());
+            platform::rangeFromString(entry.value(LBRolloverFieldRangeKey).toString());
         // Where the field lies in the shown text: moved by the names shown before it.
         qsizetype location = field.location;
         for (const auto& [range, length] : renamed) {
@@ -145,7 +144,7 @@ std::optional<QList<QVariantMap>> LBTextArea::fieldRolloverArray(const CanvasVie
         for (const QRectF& rect : layout.layoutManager().rectArrayForCharacterRange(
                  Range(location, field.length), layout.container()))
             rects.append(platform::stringFromRect(rect));
-        entry.insert(QStringLiteral("LBRolloverRectArray"), rects);
+        entry.insert(LBRolloverRectArrayKey, rects);
     }
     return entries;
 }

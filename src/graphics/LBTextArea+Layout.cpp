@@ -180,7 +180,7 @@ QSizeF LBTextArea::blockAlignmentDeltaForText(const platform::AttributedString& 
 {
     // As drawn: straight text not painted through its glyphs (a fill image or gradient)
     // is the only text moved by the block alignment.
-    const bool painted = imageOfType(FillImageType) || _textGradientType != 0;
+    const bool painted = imageOfType(FillImageType) || _textGradientType != NoTextGradient;
     if (_isCurved || painted || (_horizontalAlignment == 0 && _verticalAlignment == 0))
         return QSizeF(0.0, 0.0);
     TextStorage storage;

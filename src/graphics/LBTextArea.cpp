@@ -459,7 +459,7 @@ void LBTextArea::setTextGradientType(qint64 type)
 {
     if (!changeValue(_textGradientType, type, &LBTextArea::setTextGradientType))
         return;
-    if (type == 0)
+    if (type == NoTextGradient)
         _textGradientFill.reset();
     else if (_textGradientFill)
         _textGradientFill->setGradientType(type, _textGradientCenter, textGradientCenterSize(),

@@ -229,10 +229,9 @@ public:
     // The same in any text.
     static QList<platform::Range> fieldsOverlappingRange(const platform::AttributedString& text,
                                                          const platform::Range& range);
-    // Rollover entries of the fields that have options ("LBFieldDictionary",
-    // "LBRolloverRectArray": rectangle texts in container coordinates, "LBFieldRange":
-    // range text), built on first request and kept until resetFieldRolloverArray();
-    // nullopt without text.
+    // Rollover entries of the fields that have options (keys in LBFieldKeys.h: the field's
+    // dictionary, its rectangle texts in container coordinates and its range text), built on
+    // first request and kept until resetFieldRolloverArray(); nullopt without text.
     std::optional<QList<QVariantMap>> fieldRolloverArray() const;
     // The same with the rectangles where the view draws the fields, which it may show under
     // other names (CanvasView::shownFieldName) that move the fields after them.
@@ -295,7 +294,14 @@ public:
     // Draws the box's outline even when it would not be (off screen and locked).
     void forceDrawTextOutline(bool force) { _forceDrawTextOutline = force; }
 
-    // --- Text gradient (type 0: none; otherwise an LBGradientFill type) ---
+    // --- Text gradient ---
+    // Its type as stored ("TextGradientType"): none, or a gradient kind of the fill; an
+    // LBGradientFill draws any other non-zero type as radial.
+    enum TextGradientType : qint64 {
+        NoTextGradient = 0,
+        LinearTextGradient = LinearGradientFill,
+        RadialTextGradient = RadialGradientFill,
+    };
     qint64 textGradientType() const { return _textGradientType; }
     void setTextGradientType(qint64 type);
     QColor textGradientColor1() const { return _textGradientColor1; }
@@ -439,7 +445,7 @@ protected:
     QDeadlineTimer _autoResizeEnablingDeadline;
     bool _enableAutoResizeTimer = false;
     bool _autoResizeTextBox = false;
-    qint64 _textGradientType = 0;
+    qint64 _textGradientType = NoTextGradient;
     QColor _textGradientColor1;
     QColor _textGradientColor2;
     double _textGradientCenter = 1.0;

@@ -242,8 +242,9 @@ void HUDGradientControls::applyType(int tag)
             if (_otherTypeHandler)
                 _otherTypeHandler(tag);
         } else if (tag == NoneTag) {
-            applyToGraphics([&](LBGraphic& g) { text(g).setTextGradientType(0); }, "",
-                            "Text Gradient Type");
+            applyToGraphics(
+                [&](LBGraphic& g) { text(g).setTextGradientType(LBTextArea::NoTextGradient); }, "",
+                "Text Gradient Type");
         }
         return;
     case LinearTag:

@@ -81,6 +81,71 @@ bool samePaper(const QSizeF& a, const QSizeF& b)
     return sameSize(a, b) || sameSize(a, b.transposed());
 }
 
+// What a change of card type into another kind of card starts from: that kind's usual paper
+// (the standard address-label sheet, plain or rounded as chosen; a size 10 envelope; a letter
+// page), the keys it leaves out and its orientation.
+struct CardKindPreset
+{
+    bool (*isKind)(qint64 code);
+    qint64 (*labelType)(qint64 chosen);
+    QVariantMap values;
+    QStringList removed;
+    bool landscape;
+};
+
+// The preset of the kind newType enters, or nullptr when it stays within oldType's kind.
+const CardKindPreset* presetEnteredBy(qint64 oldType, qint64 newType)
+{
+    static const CardKindPreset presets[] = {
+        {[](qint64 code) { return !isFullSheet(code); },
+         [](qint64 chosen) {
+             return qint64(Info::hasRoundedCorners(chosen) ? Info::HorizontalRoundedLabel
+                                                           : Info::HorizontalLabel);
+         },
+         {{Info::labelWidth, 288.0},
+          {Info::labelHeight, 108.0},
+          {Info::numRows, 7},
+          {Info::numColumns, 2},
+          {Info::topMargin, 18.0},
+          {Info::leftMargin, 11.232},
+          {Info::hLabelSpace, 13.536},
+          {Info::vLabelSpace, 0.0},
+          {Info::pageWidth, 612.0},
+          {Info::pageHeight, 792.0},
+          {Info::category, addressLabels},
+          {Info::paperSize, QStringLiteral("Letter")}},
+         {Info::description},
+         false},
+        {Info::isEnvelopeType,
+         [](qint64) { return qint64(Info::HorizontalEnvelope); },
+         {{Info::labelWidth, 684.0},
+          {Info::pageWidth, 684.0},
+          {Info::labelHeight, 297.0},
+          {Info::pageHeight, 297.0},
+          {Info::category, envelopes},
+          {Info::description, QStringLiteral("Envelope")},
+          {Info::paperSize, QStringLiteral("Letter")},
+          {Info::paperCode, QStringLiteral("Size 10")}},
+         {},
+         true},
+        {Info::isLetterheadType,
+         [](qint64) { return qint64(Info::HorizontalLetterhead); },
+         {{Info::labelWidth, 612.0},
+          {Info::labelHeight, 792.0},
+          {Info::category, letterhead},
+          {Info::description, letterhead},
+          {Info::paperSize, QStringLiteral("Letter")},
+          {Info::paperCode, QStringLiteral("US Letter")}},
+         {Info::pageWidth, Info::pageHeight},
+         false},
+    };
+    for (const CardKindPreset& preset : presets) {
+        if (!preset.isKind(oldType) && preset.isKind(newType))
+            return &preset;
+    }
+    return nullptr;
+}
+
 struct Envelope
 {
     const char* title;
@@ -802,55 +867,14 @@ void LBPaperSizeController::cardTypePopupAction(int index)
         layout.insert(Info::outerDiameter, 0.0);
     }
 
-    if (isFullSheet(oldType) && !isFullSheet(newType)) {
+    const CardKindPreset* preset = presetEnteredBy(oldType, newType);
+    if (preset) {
         toggleControlsForNewCardType(newType, oldType);
-        // The standard address-label sheet, plain or rounded as chosen.
-        const QVariantMap sheet{{Info::labelWidth, 288.0},
-                                {Info::labelHeight, 108.0},
-                                {Info::numRows, 7},
-                                {Info::numColumns, 2},
-                                {Info::topMargin, 18.0},
-                                {Info::leftMargin, 11.232},
-                                {Info::hLabelSpace, 13.536},
-                                {Info::vLabelSpace, 0.0},
-                                {Info::pageWidth, 612.0},
-                                {Info::pageHeight, 792.0},
-                                {Info::category, addressLabels},
-                                {Info::paperSize, QStringLiteral("Letter")}};
-        layout.insert(sheet);
-        layout.insert(Info::labelType, Info::hasRoundedCorners(newType)
-                                           ? Info::HorizontalRoundedLabel
-                                           : Info::HorizontalLabel);
-        layout.remove(Info::description);
-        setLandscape(false);
-        updateDimensionFields(false);
-    } else if (!Info::isEnvelopeType(oldType) && Info::isEnvelopeType(newType)) {
-        toggleControlsForNewCardType(newType, oldType);
-        const QVariantMap envelope{{Info::labelType, Info::HorizontalEnvelope},
-                                   {Info::labelWidth, 684.0},
-                                   {Info::pageWidth, 684.0},
-                                   {Info::labelHeight, 297.0},
-                                   {Info::pageHeight, 297.0},
-                                   {Info::category, envelopes},
-                                   {Info::description, QStringLiteral("Envelope")},
-                                   {Info::paperSize, QStringLiteral("Letter")},
-                                   {Info::paperCode, QStringLiteral("Size 10")}};
-        layout.insert(envelope);
-        setLandscape(true);
-        updateDimensionFields(false);
-    } else if (!Info::isLetterheadType(oldType) && Info::isLetterheadType(newType)) {
-        toggleControlsForNewCardType(newType, oldType);
-        const QVariantMap page{{Info::labelType, Info::HorizontalLetterhead},
-                               {Info::labelWidth, 612.0},
-                               {Info::labelHeight, 792.0},
-                               {Info::category, letterhead},
-                               {Info::description, letterhead},
-                               {Info::paperSize, QStringLiteral("Letter")},
-                               {Info::paperCode, QStringLiteral("US Letter")}};
-        layout.insert(page);
-        layout.remove(Info::pageWidth);
-        layout.remove(Info::pageHeight);
-        setLandscape(false);
+        layout.insert(preset->values);
+        layout.insert(Info::labelType, preset->labelType(newType));
+        for (const QString& key : preset->removed)
+            layout.remove(key);
+        setLandscape(preset->landscape);
         updateDimensionFields(false);
     } else if (Info::turnsBetween(oldType, newType)) {
         // (A change between a sheet and an envelope or letterhead, which lie the other way

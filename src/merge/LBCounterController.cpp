@@ -1,6 +1,7 @@
 #include "merge/LBCounterController.h"
 
 #include "document/LBDocument.h"
+#include "graphics/LBFieldKeys.h"
 #include "graphics/LBTextArea.h"
 #include "merge/LBMergeServices.h"
 #include "platform/core/Range.h"
@@ -110,23 +111,22 @@ void LBCounterController::customizeCounterField(const QVariantMap& rolloverEntry
         return;
     _counterRolloverDict = rolloverEntry;
     _counterTextObj = inTextObject;
-    const QVariantMap d = rolloverEntry.value(QStringLiteral("LBFieldDictionary")).toMap();
-    const bool zeros = d.value(QStringLiteral("IncludeZeros")).toLongLong() != 0
-                       || d.value(QStringLiteral("IncludeZeros")).toBool();
+    const QVariantMap d = rolloverEntry.value(LBRolloverFieldDictionaryKey).toMap();
+    const bool zeros = d.value(LBCounterIncludeZerosKey).toLongLong() != 0
+                       || d.value(LBCounterIncludeZerosKey).toBool();
     _leadingZerosButton->setChecked(zeros);
-    _numDigitsField->setText(QString::number(d.value(QStringLiteral("NumDigits")).toLongLong()));
+    _numDigitsField->setText(QString::number(d.value(LBCounterDigitsKey).toLongLong()));
     _numDigitsField->setEnabled(zeros);
     setLabelEnabled(_numDigitsText, zeros);
-    const bool hasStart = d.contains(QStringLiteral("StartNumber"));
+    const bool hasStart = d.contains(LBCounterStartNumberKey);
     _startNumberField->setEnabled(hasStart);
     _incrementField->setEnabled(hasStart);
     setLabelEnabled(_startNumberText, hasStart);
     setLabelEnabled(_incrementText, hasStart);
     _startNumberField->setText(
-        hasStart ? QString::number(d.value(QStringLiteral("StartNumber")).toLongLong())
-                 : QString());
-    _incrementField->setText(
-        hasStart ? QString::number(d.value(QStringLiteral("Increment")).toLongLong()) : QString());
+        hasStart ? QString::number(d.value(LBCounterStartNumberKey).toLongLong()) : QString());
+    _incrementField->setText(hasStart ? QString::number(d.value(LBCounterIncrementKey).toLongLong())
+                                      : QString());
     updateSaveButton();
     _counterWindow->setParent(parentWindow, Qt::Sheet | Qt::Dialog);
     _counterWindow->setWindowModality(parentWindow ? Qt::WindowModal : Qt::ApplicationModal);
@@ -169,9 +169,9 @@ void LBCounterController::save()
 {
     if (!_counterTextObj || !_counterTextObj->contents())
         return;
-    const QVariantMap d = _counterRolloverDict.value(QStringLiteral("LBFieldDictionary")).toMap();
-    const platform::Range r = platform::rangeFromString(
-        _counterRolloverDict.value(QStringLiteral("LBFieldRange")).toString());
+    const QVariantMap d = _counterRolloverDict.value(LBRolloverFieldDictionaryKey).toMap();
+    const platform::Range r =
+        platform::rangeFromString(_counterRolloverDict.value(LBRolloverFieldRangeKey).toString());
     platform::TextStorage& storage = *_counterTextObj->contents();
     // The run must still be that field: inside the text and carrying the same dictionary.
     if (r.length <= 0 || r.location < 0 || r.location + r.length > storage.length())
@@ -184,11 +184,11 @@ void LBCounterController::save()
         return;
     QVariantMap n = d;
     if (_startNumberField->isEnabled()) {
-        n.insert(QStringLiteral("StartNumber"), integerValue(_startNumberField));
-        n.insert(QStringLiteral("Increment"), integerValue(_incrementField));
+        n.insert(LBCounterStartNumberKey, integerValue(_startNumberField));
+        n.insert(LBCounterIncrementKey, integerValue(_incrementField));
     }
-    n.insert(QStringLiteral("IncludeZeros"), _leadingZerosButton->isChecked());
-    n.insert(QStringLiteral("NumDigits"), integerValue(_numDigitsField));
+    n.insert(LBCounterIncludeZerosKey, _leadingZerosButton->isChecked());
+    n.insert(LBCounterDigitsKey, integerValue(_numDigitsField));
     storage.removeAttribute(LBQFieldAttributeName, r);
     storage.addAttribute(LBQFieldAttributeName, n, r);
     _counterTextObj->resetFieldRolloverArray();

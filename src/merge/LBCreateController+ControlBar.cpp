@@ -417,10 +417,11 @@ void LBCreateController::rebuildOptionItems(const ControlFlags& flags)
         QAction* heading =
             menu->addAction(platform::titleForMenuItem(QStringLiteral("ENVELOPES & POSTCARDS")));
         heading->setEnabled(false);
-        const qint64 fim = doc ? doc->FIMType() : 0;
+        const qint64 fim = doc ? doc->FIMType() : LBDocument::NoFIM;
         const char* fimTitles[] = {"   FIM-A", "   FIM-B", "   FIM-C", "   FIM-D"};
-        for (qint64 i = 1; i <= 4; ++i)
-            addOption(menu, QString::fromLatin1(fimTitles[i - 1]), FIMTagBase + i, fim == i);
+        for (qint64 mark = LBDocument::FIMA; mark <= LBDocument::FIMD; ++mark)
+            addOption(menu, QString::fromLatin1(fimTitles[mark - LBDocument::FIMA]),
+                      FIMTagBase + mark, fim == mark);
     }
 
     if (flags.sheet) {
@@ -586,7 +587,8 @@ void LBCreateController::optionsAction(QAction* item)
         doc->updateChangeCount(platform::Document::ChangeDone);
         markOptions(menu, {BarcodeAboveTag, BarcodeBelowTag, BarcodeEnvelopeTag}, location);
     } else if (fim) {
-        const qint64 type = doc->FIMType() == tag - FIMTagBase ? 0 : tag - FIMTagBase;
+        const qint64 type =
+            doc->FIMType() == tag - FIMTagBase ? qint64(LBDocument::NoFIM) : tag - FIMTagBase;
         doc->setFIMType(type);
         doc->updateChangeCount(platform::Document::ChangeDone);
         markOptions(menu, {FIMTagBase + 1, FIMTagBase + 2, FIMTagBase + 3, FIMTagBase + 4},

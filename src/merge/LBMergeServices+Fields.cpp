@@ -3,6 +3,7 @@
 #include "merge/LBMergeServices.h"
 
 #include "document/LBDocument.h"
+#include "graphics/LBFieldKeys.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/DateFormatter.h"
@@ -233,7 +234,7 @@ QString LBMergeServices::propertyNameForFieldStr(const QString& name)
 
 QVariantMap LBMergeServices::fieldAttributeForFieldString(const QString& name)
 {
-    QVariantMap attribute{{QStringLiteral("LBFieldTimeStamp"), timeStamp()}};
+    QVariantMap attribute{{LBFieldTimeStampKey, timeStamp()}};
     const std::optional<QVariantMap> field = fieldForFieldName(name, nullptr);
     if (!field)
         return attribute;
@@ -241,33 +242,33 @@ QVariantMap LBMergeServices::fieldAttributeForFieldString(const QString& name)
     switch (integer(*field, QStringLiteral("propertyType"))) {
     case 3:
     case 16:
-        attribute.insert(QStringLiteral("LBPropertyName"), property);
-        attribute.insert(QStringLiteral("LBDateFormatIndex"), 0);
+        attribute.insert(LBFieldPropertyNameKey, property);
+        attribute.insert(LBFieldDateFormatIndexKey, 0);
         break;
     case 13:
-        attribute.insert(QStringLiteral("LBPropertyName"), property);
-        attribute.insert(QStringLiteral("LBTimeFormatIndex"), 0);
+        attribute.insert(LBFieldPropertyNameKey, property);
+        attribute.insert(LBFieldTimeFormatIndexKey, 0);
         break;
     case 14:
-        attribute.insert(QStringLiteral("LBPropertyName"), property);
-        attribute.insert(QStringLiteral("LBPhoneFormatIndex"), 0);
+        attribute.insert(LBFieldPropertyNameKey, property);
+        attribute.insert(LBFieldPhoneFormatIndexKey, 0);
         break;
     case 8:
-        attribute.insert(QStringLiteral("LBPropertyName"), property);
-        attribute.insert(QStringLiteral("LBIdentityFieldIndex"), 0);
+        attribute.insert(LBFieldPropertyNameKey, property);
+        attribute.insert(LBFieldIdentityIndexKey, 0);
         if (property == QLatin1String("kLBQIdentityPhoneProperty")
             || property == QLatin1String("kLBQIdentityFaxPhoneProperty"))
-            attribute.insert(QStringLiteral("LBPhoneFormatIndex"), 0);
+            attribute.insert(LBFieldPhoneFormatIndexKey, 0);
         break;
     case 10:
-        attribute.insert(QStringLiteral("LBPropertyName"), property);
+        attribute.insert(LBFieldPropertyNameKey, property);
         if (property != QLatin1String("kLBTotalCountField")) {
-            attribute.insert(QStringLiteral("StartNumber"), 1);
-            attribute.insert(QStringLiteral("Increment"), 1);
+            attribute.insert(LBCounterStartNumberKey, 1);
+            attribute.insert(LBCounterIncrementKey, 1);
         }
-        attribute.insert(QStringLiteral("IncludeZeros"),
+        attribute.insert(LBCounterIncludeZerosKey,
                          property == QLatin1String("kLBSerialNumberField"));
-        attribute.insert(QStringLiteral("NumDigits"), 6);
+        attribute.insert(LBCounterDigitsKey, 6);
         break;
     default: break;
     }
@@ -287,7 +288,7 @@ LBMergeServices::fieldStringAtIndex(qint64 index, const QString& inGroup,
             return std::nullopt;
         const QString name =
             children.at(index).toMap().value(QStringLiteral("fieldName")).toString();
-        const QVariantMap attribute{{QStringLiteral("LBFieldTimeStamp"), timeStamp()}};
+        const QVariantMap attribute{{LBFieldTimeStampKey, timeStamp()}};
         return platform::AttributedString(name, {{LBQFieldAttributeName, attribute}});
     }
     return std::nullopt;
@@ -556,8 +557,8 @@ QString LBMergeServices::formatPhoneNumber(const QString& raw, const QString& pa
 QString LBMergeServices::stringForDateField(const QVariantMap& field,
                                             const QVariantMap& fieldAttribute, qint64 fromContact)
 {
-    const qint64 format = integer(fieldAttribute, QStringLiteral("LBDateFormatIndex"));
-    const QString property = fieldAttribute.value(QStringLiteral("LBPropertyName")).toString();
+    const qint64 format = integer(fieldAttribute, LBFieldDateFormatIndexKey);
+    const QString property = fieldAttribute.value(LBFieldPropertyNameKey).toString();
     if (property == QLatin1String("kLBQCurrentDateProperty")
         || field.value(QStringLiteral("propertyName")).toString()
                == QLatin1String("kLBQCurrentDateProperty"))
@@ -587,19 +588,19 @@ QString LBMergeServices::stringForMultiDateField(const QVariantMap& field,
     if (i < 0)
         return {};
     return dateStringForDate(QDateTime(dates->entries.at(i).value.toDate(), QTime(12, 0)),
-                             integer(fieldAttribute, QStringLiteral("LBDateFormatIndex")));
+                             integer(fieldAttribute, LBFieldDateFormatIndexKey));
 }
 
 QString LBMergeServices::stringForTimeField(const QVariantMap&, const QVariantMap& fieldAttribute,
                                             qint64)
 {
-    return timeStringForDate(now(), integer(fieldAttribute, QStringLiteral("LBTimeFormatIndex")));
+    return timeStringForDate(now(), integer(fieldAttribute, LBFieldTimeFormatIndexKey));
 }
 
 QString LBMergeServices::stringForPhoneField(const QVariantMap& field,
                                              const QVariantMap& fieldAttribute, qint64 fromContact)
 {
-    const qint64 n = integer(fieldAttribute, QStringLiteral("LBPhoneFormatIndex"));
+    const qint64 n = integer(fieldAttribute, LBFieldPhoneFormatIndexKey);
     const QString raw = stringForStandardField(field, fromContact);
     if (n < 1 || raw.isNull())
         return raw;
@@ -615,12 +616,11 @@ QString LBMergeServices::stringForCounterField(const QVariantMap& field,
                                                const QVariantMap& fieldAttribute,
                                                qint64 currentIndex, qint64 totalCount)
 {
-    const qint64 s = integer(fieldAttribute, QStringLiteral("StartNumber"));
-    const qint64 i = integer(fieldAttribute, QStringLiteral("Increment"));
-    const bool zeros = integer(fieldAttribute, QStringLiteral("IncludeZeros")) == 1
-                       || fieldAttribute.value(QStringLiteral("IncludeZeros")).toBool();
-    const qint64 d =
-        std::min(integer(fieldAttribute, QStringLiteral("NumDigits")), maximumCounterDigits);
+    const qint64 s = integer(fieldAttribute, LBCounterStartNumberKey);
+    const qint64 i = integer(fieldAttribute, LBCounterIncrementKey);
+    const bool zeros = integer(fieldAttribute, LBCounterIncludeZerosKey) == 1
+                       || fieldAttribute.value(LBCounterIncludeZerosKey).toBool();
+    const qint64 d = std::min(integer(fieldAttribute, LBCounterDigitsKey), maximumCounterDigits);
     const auto fit = [&](qint64 number) {
         QString text = QString::number(number);
         if (!zeros || d < 0)
@@ -674,9 +674,8 @@ LBMergeServices::fieldStringForIdentityField(const QVariantMap& field,
                                              const QVariantMap& fieldAttribute, qint64 fromContact,
                                              qint64 addressIndexOverride)
 {
-    const qint64 k = addressIndexOverride != -1
-                         ? addressIndexOverride
-                         : integer(fieldAttribute, QStringLiteral("LBIdentityFieldIndex"));
+    const qint64 k = addressIndexOverride != -1 ? addressIndexOverride
+                                                : integer(fieldAttribute, LBFieldIdentityIndexKey);
     const QString property = field.value(QStringLiteral("propertyName")).toString();
     QString group;
     qint64 child = k;
@@ -718,8 +717,8 @@ LBMergeServices::fieldStringForIdentityField(const QVariantMap& field,
         return std::nullopt;
     if (phone) {
         QVariantMap attribute = fieldAttributeForFieldString(run->string());
-        attribute.insert(QStringLiteral("LBPhoneFormatIndex"),
-                         integer(fieldAttribute, QStringLiteral("LBPhoneFormatIndex")));
+        attribute.insert(LBFieldPhoneFormatIndexKey,
+                         integer(fieldAttribute, LBFieldPhoneFormatIndexKey));
         run->addAttribute(LBQFieldAttributeName, attribute, platform::Range(0, run->length()));
     }
     return run;

@@ -642,7 +642,8 @@ const LBRenderingView::PlainMerge* LBRenderingView::plainMergeFor(const LBGraphi
     plan = std::make_shared<PlainMerge>();
     const AttributedString source =
         text->contents() ? text->contents()->attributedString() : AttributedString();
-    bool usable = !source.isEmpty() && !text->isCurved() && text->textGradientType() == 0
+    bool usable = !source.isEmpty() && !text->isCurved()
+                  && text->textGradientType() == LBTextArea::NoTextGradient
                   && !text->imageOfType(LBGraphic::FillImageType) && hasOneSetOfAttributes(source);
     if (usable) {
         plan->string = source.string();

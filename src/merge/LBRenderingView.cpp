@@ -132,7 +132,7 @@ LBRenderingView::LBRenderingView(const QRectF& frame, const Pages& graphics, QWi
 {
     setGeometry(frame.toAlignedRect());
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFIMType(1);
+    setFIMType(LBDocument::FIMA);
 }
 
 LBRenderingView::~LBRenderingView()

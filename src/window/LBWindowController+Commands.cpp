@@ -30,11 +30,6 @@ platform::UserDefaults& defaults()
     return platform::UserDefaults::standardUserDefaults();
 }
 
-QString dialogString(const char* key)
-{
-    return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
-}
-
 QString toolbarString(const char* key)
 {
     return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("Toolbar"));
@@ -272,20 +267,20 @@ void LBWindowController::lockTextAction(QObject* sender)
         return;
     if (_textIsLocked && sender
         && !defaults().boolForKey(QStringLiteral("LBDisableUnlockInfoSheetKey"))) {
-        platform::Alert alert;
+        platform::Alert alert = platform::Alert::fromDialogStrings(
+            QStringLiteral("Unlock Text"),
+            QStringLiteral(
+                "With text unlocked, you can change any of the text you see in this preview. "
+                "Click a text box to change its contents. To discard your changes and return to "
+                "the original text, click the Lock Text button again.\r\rTo make changes to the "
+                "overall design of your document, you should switch to Design mode.\r\rADDRESSES "
+                "& BARCODES\rIf you enable address barcodes, the barcode will be generated from "
+                "the zip/postal code in the contact record (even if you change the unlocked "
+                "text). If you need to modify the zip/postal code for a contact, you should "
+                "create a new address for that contact.\r\rNote: the 'Live Addresses' feature "
+                "allows you to choose which address to use for a particular contact."),
+            {QStringLiteral("OK"), QStringLiteral("Don't tell me again")});
         alert.style = platform::Alert::Informational;
-        alert.messageText = dialogString("Unlock Text");
-        alert.informativeText = dialogString(
-            "With text unlocked, you can change any of the text you see in this preview. Click "
-            "a text box to change its contents. To discard your changes and return to the "
-            "original text, click the Lock Text button again.\r\rTo make changes to the overall "
-            "design of your document, you should switch to Design mode.\r\rADDRESSES & "
-            "BARCODES\rIf you enable address barcodes, the barcode will be generated from the "
-            "zip/postal code in the contact record (even if you change the unlocked text). If "
-            "you need to modify the zip/postal code for a contact, you should create a new "
-            "address for that contact.\r\rNote: the 'Live Addresses' feature allows you to "
-            "choose which address to use for a particular contact.");
-        alert.buttons = {dialogString("OK"), dialogString("Don't tell me again")};
         // The sheet only explains: the text is unlocked while it is up.
         QPointer<LBWindowController> self(this);
         alert.beginSheetModalForWindow(window(), [self](const platform::Alert::Response& response) {
@@ -296,16 +291,16 @@ void LBWindowController::lockTextAction(QObject* sender)
         return;
     }
     if (!_textIsLocked && defaults().boolForKey(QStringLiteral("Show Lock Info Sheet"))) {
-        platform::Alert alert;
+        platform::Alert alert = platform::Alert::fromDialogStrings(
+            QStringLiteral("Are you sure you want to lock the text?"),
+            QStringLiteral(
+                "Any changes you've made to the text will be discarded and your document will be "
+                "locked in its original format.\r\rIf you're happy with the text as it now "
+                "appears, you can leave the text unlocked. Your changes will be saved with the "
+                "document.\r\rDo you want to discard your changes and lock the text?"),
+            {QStringLiteral("Lock text"), QStringLiteral("Lock text without asking"),
+             QStringLiteral("Cancel")});
         alert.style = platform::Alert::Informational;
-        alert.messageText = dialogString("Are you sure you want to lock the text?");
-        alert.informativeText = dialogString(
-            "Any changes you've made to the text will be discarded and your document will be "
-            "locked in its original format.\r\rIf you're happy with the text as it now appears, "
-            "you can leave the text unlocked. Your changes will be saved with the "
-            "document.\r\rDo you want to discard your changes and lock the text?");
-        alert.buttons = {dialogString("Lock text"), dialogString("Lock text without asking"),
-                         dialogString("Cancel")};
         alert.cancelButton = 2;
         QPointer<LBWindowController> self(this);
         alert.beginSheetModalForWindow(window(), [self](const platform::Alert::Response& response) {
@@ -403,13 +398,13 @@ void LBWindowController::confirmDestructiveDownsample()
     LBDocument* doc = document();
     if (_mode != DesignMode || !doc || !commandCanvas())
         return;
-    platform::Alert alert;
-    alert.messageText = dialogString("Downsample the images of this page permanently?");
-    alert.informativeText = dialogString(
-        "The document is saved, and each image of this page that is larger than 300 dpi needs "
-        "is replaced in it by a copy reduced to 300 dpi. The document gets smaller, but the "
-        "full-size images are gone from it: this cannot be undone.");
-    alert.buttons = {dialogString("Downsample"), dialogString("Cancel")};
+    platform::Alert alert = platform::Alert::fromDialogStrings(
+        QStringLiteral("Downsample the images of this page permanently?"),
+        QStringLiteral(
+            "The document is saved, and each image of this page that is larger than 300 dpi "
+            "needs is replaced in it by a copy reduced to 300 dpi. The document gets smaller, "
+            "but the full-size images are gone from it: this cannot be undone."),
+        {QStringLiteral("Downsample"), QStringLiteral("Cancel")});
     alert.cancelButton = 1;
     QPointer<LBWindowController> self(this);
     alert.beginSheetModalForWindow(window(), [self](const platform::Alert::Response& response) {
@@ -438,12 +433,11 @@ void LBWindowController::openInsertMenuAlert()
 {
     if (defaults().boolForKey(QStringLiteral("DisableInsertMenuAlert")))
         return;
-    platform::Alert alert;
-    alert.messageText = dialogString("Insert");
-    alert.informativeText = dialogString(
-        "To insert a shape, photo or iCorbeil image, drag an item from the browser on the right "
-        "side of the window and drop it on the design canvas.");
-    alert.buttons = {dialogString("OK")};
+    platform::Alert alert = platform::Alert::fromDialogStrings(
+        QStringLiteral("Insert"),
+        QStringLiteral("To insert a shape, photo or iCorbeil image, drag an item from the browser "
+                       "on the right side of the window and drop it on the design canvas."),
+        {QStringLiteral("OK")});
     alert.showsSuppressionButton = true;
     QPointer<LBWindowController> self(this);
     alert.beginSheetModalForWindow(window(), [self](const platform::Alert::Response& response) {

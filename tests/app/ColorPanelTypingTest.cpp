@@ -95,25 +95,10 @@ protected:
 
 } // namespace
 
-TEST_F(ColorPanelTyping, AShapesFillIsTheColourTyped)
-{
-    auto shape = std::make_shared<LBRectangle>();
-    shape->setBounds(QRectF(20, 20, 120, 80));
-    HUDWindowController* palette = paletteOn(shape, HUDWindowController::ShapeColorTools);
-    ASSERT_NE(palette, nullptr);
-    auto* well =
-        palette->window()->findChild<platform::ColorWell*>(QStringLiteral("_shapeFillColor"));
-    const auto fill = [this] { return layer().value(0)->fillColor(); };
-    for (const char* typed : {"#2e7d32", "#a0142c"}) {
-        SCOPED_TRACE(typed);
-        typeIntoPanel(well, QLatin1String(typed), fill);
-        EXPECT_EQ(fill().name(), QLatin1String(typed));
-    }
-}
-
-// Six digits or three, with or without "#", in either case: the colour they stand for once
-// the typing ends. Text that is no colour leaves the fill as it was and is told about.
-TEST_F(ColorPanelTyping, ShortAndBareNotationsApplyAndWhatIsNoColourIsTold)
+// A shape's fill is the colour typed: six digits or three, with or without "#", in either
+// case, the colour they stand for once the typing ends, one colour after another. Text that
+// is no colour leaves the fill as it was and is told about.
+TEST_F(ColorPanelTyping, AShapesFillIsTheColourTypedInAnyNotationAndWhatIsNoColourIsTold)
 {
     auto shape = std::make_shared<LBRectangle>();
     shape->setBounds(QRectF(20, 20, 120, 80));
@@ -127,9 +112,10 @@ TEST_F(ColorPanelTyping, ShortAndBareNotationsApplyAndWhatIsNoColourIsTold)
         const char* typed;
         const char* fill; // nullptr: no colour, the fill stays
     } cases[] = {
-        {"#3A7BD5", "#3a7bd5"}, {"3a7bd6", "#3a7bd6"}, {"#F80", "#ff8800"},
-        {"f81", "#ff8811"},     {"#12", nullptr},      {"1234", nullptr},
-        {"#12345", nullptr},    {"#G80", nullptr},     {"blue", nullptr},
+        {"#2e7d32", "#2e7d32"}, {"#a0142c", "#a0142c"}, {"#3A7BD5", "#3a7bd5"},
+        {"3a7bd6", "#3a7bd6"},  {"#F80", "#ff8800"},    {"f81", "#ff8811"},
+        {"#12", nullptr},       {"1234", nullptr},      {"#12345", nullptr},
+        {"#G80", nullptr},      {"blue", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

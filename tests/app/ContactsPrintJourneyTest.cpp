@@ -743,11 +743,14 @@ TEST_F(ContactsPrintJourney, AStoppedOrVanishedPrintServerIsToldWhileTheWindowAn
         (server.*c.end)();
         // (Watched once the server is gone: the test's own wait for a killed server to end
         // holds the window's thread, the program's does not.)
-        const EventLoopWatch watch;
+        const EventLoopWatch watch([this] { return alerts.isEmpty(); });
         if (!c.midJob)
             pressPrintKeys();
         const QString reason = failureReason();
-        EXPECT_LT(watch.longestGapMs(), 500);
+        // A stopped server is waited for up to the answer limit, all of it with the window
+        // answering; a killed one is heard at once.
+        if (c.end == &PrintServer::stop)
+            EXPECT_TRUE(watch.answered()) << watch.firingsWhileRunning();
         EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.told))) << reason.toStdString();
         EXPECT_EQ(panelsShown - panels, c.midJob ? 1 : 0);
         EXPECT_FALSE(LBDocument::isPrinting());
@@ -852,12 +855,14 @@ TEST_F(ContactsPrintJourney, EveryRouteListsThePrintersOrTellsAStoppedServerWhil
             ASSERT_NO_FATAL_FAILURE(route.prepare());
             alerts.clear();
             reasons.clear();
-            const EventLoopWatch watch;
+            bool asked = false;
+            const EventLoopWatch watch([&] { return stopped && asked && !route.told(); });
             ASSERT_NO_FATAL_FAILURE(route.ask());
+            asked = true;
             EXPECT_TRUE(waitFor(stopped ? route.told : route.listed))
                 << alerts.join(u'\n').toStdString() << reasons.join(u'\n').toStdString();
             if (stopped)
-                EXPECT_LT(watch.longestGapMs(), 500);
+                EXPECT_TRUE(watch.answered()) << watch.firingsWhileRunning();
             else
                 EXPECT_TRUE(alerts.filter(QStringLiteral("print")).isEmpty())
                     << alerts.join(u'\n').toStdString();

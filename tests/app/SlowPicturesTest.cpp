@@ -363,18 +363,19 @@ TEST_F(SlowPictures, GraphicsPlacedFromAKitFavouritesOrAPasteAwaitTheirPictures)
             return;
         const qsizetype before = layer().size();
         const qint64 started = platform::ghostscriptConversionsStarted();
-        const EventLoopWatch watch;
+        LBGraphicPtr placed;
+        const EventLoopWatch watch([&] { return !placed || !markedWithTheReason({placed}, "2"); });
         route.place(eps);
         if (::testing::Test::HasFatalFailure())
             return;
         ASSERT_EQ(layer().size(), before + 1) << "not placed at once";
-        const LBGraphicPtr placed = layer().first();
+        placed = layer().first();
         const platform::ImagePtr awaiting = placed->imageOfType(LBGraphic::FillImageType);
         ASSERT_TRUE(awaiting);
         EXPECT_TRUE(awaiting->isAwaitingPreparation());
         EXPECT_EQ(placed->bounds().size(), QSizeF(80, 40));
         ASSERT_TRUE(waitFor([&] { return markedWithTheReason({placed}, "2"); }));
-        EXPECT_LT(watch.longestGapMs(), 1000) << "the window waited for gs";
+        EXPECT_TRUE(watch.answered()) << "the window waited for gs";
         EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 1);
     }
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();

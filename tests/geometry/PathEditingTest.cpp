@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace path_editing_test {
+
 using namespace LBPathEditing;
 using namespace pathtest;
 using LBPathGeometry::length;
@@ -492,3 +494,5 @@ TEST(PathBoxes, DrawsEachElementBoxInRed)
     EXPECT_EQ(image.pixelColor(10, 25), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(30, 25).alpha(), 0);
 }
+
+} // namespace path_editing_test

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace path_length_test {
+
 using namespace LBPathGeometry;
 using namespace pathtest;
 
@@ -367,3 +369,5 @@ TEST(PathLength, KeptMeasuresFollowEdits)
         EXPECT_EQ(answers(before), beforeAnswers) << name;
     }
 }
+
+} // namespace path_length_test

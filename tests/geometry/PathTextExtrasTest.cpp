@@ -23,6 +23,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace path_text_extras_test {
+
 using namespace pathtext;
 using namespace LBPathText;
 using pathtest::pointsNear;
@@ -513,3 +515,5 @@ TEST(PathTextExtras, AProposedRectIsCutToThePathAtItsMiddle)
 }
 
 } // namespace
+
+} // namespace path_text_extras_test

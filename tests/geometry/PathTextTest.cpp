@@ -18,6 +18,8 @@
 #include <cmath>
 #include <functional>
 
+namespace path_text_test {
+
 using namespace pathtext;
 using namespace LBPathText;
 using platform::LayoutManager;
@@ -454,3 +456,5 @@ TEST(PathText, BrokenPreconditionsNameTheSourceFile)
 }
 
 } // namespace
+
+} // namespace path_text_test

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace path_transforms_test {
+
 using namespace LBPathGeometry;
 using namespace pathtest;
 
@@ -426,3 +428,5 @@ TEST(PathDecoration, WaveSamples)
     EXPECT_BROKEN_PRECONDITION(EXPECT_EQ(bezierPathWithWavelength(line, 0, 2, 1), line),
                                "LBPathGeometry", "wavelength cannot be 0 or negative");
 }
+
+} // namespace path_transforms_test

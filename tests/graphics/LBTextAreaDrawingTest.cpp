@@ -207,7 +207,7 @@ TEST(LBTextAreaDrawing, PaintedTextIgnoresCurvesAndAlignment)
     const QRect plain = inkBounds(drawnImage(box, Page));
     f.document.quietly([&] {
         box.setIsCurved(true);
-        box.setTextGradientType(2);
+        box.setTextGradientType(LBTextArea::LinearTextGradient);
         box.setTextGradientColor1(QColor(255, 0, 0));
         box.setTextGradientColor2(QColor(0, 0, 255));
         box.setTextGradientAngle(0);
@@ -233,7 +233,7 @@ TEST(LBTextAreaDrawing, PaintedTextIgnoresCurvesAndAlignment)
     EXPECT_GT(gaps, 10);
 
     // A fill picture paints the letters with the picture.
-    f.document.quietly([&] { box.setTextGradientType(0); });
+    f.document.quietly([&] { box.setTextGradientType(LBTextArea::NoTextGradient); });
     QImage green(20, 20, QImage::Format_ARGB32_Premultiplied);
     green.fill(QColor(0, 200, 0));
     f.document.quietly(
@@ -275,7 +275,7 @@ TEST(LBTextAreaDrawing, PaintedTextIsThePaintingThroughTheGlyphs)
     f.setText(testText(QStringLiteral("Painted text, two lines\nof glyphs"),
                        {{platform::FontAttributeName, testFont(19)}}));
     f.document.quietly([&] {
-        box.setTextGradientType(2);
+        box.setTextGradientType(LBTextArea::LinearTextGradient);
         box.setTextGradientColor1(QColor(255, 0, 0));
         box.setTextGradientColor2(QColor(0, 0, 255));
         box.setTextGradientAngle(30);

@@ -328,7 +328,7 @@ TEST(LBTextAreaFields, TextGradientSetters)
     // The painter is made on first drawing and follows the settings from then on.
     f.setText(testText(QStringLiteral("Gradient")));
     f.document.quietly([&] {
-        box.setTextGradientType(2);
+        box.setTextGradientType(LBTextArea::LinearTextGradient);
         box.setTextGradientColor1(QColor(255, 0, 0));
     });
     EXPECT_FALSE(box._textGradientFill);
@@ -353,7 +353,7 @@ TEST(LBTextAreaFields, TextGradientSetters)
     EXPECT_NEAR(box._textGradientFill->startColor().alphaF(), 1.0, 1e-3);
 
     // Type 0 drops the painter; undo brings the type back.
-    f.document.step([&] { box.setTextGradientType(0); });
+    f.document.step([&] { box.setTextGradientType(LBTextArea::NoTextGradient); });
     EXPECT_FALSE(box._textGradientFill);
     f.document.undo();
     EXPECT_EQ(box.textGradientType(), 2);

@@ -545,7 +545,7 @@ TEST(LBTextArea, CopiesCarryTheTextAndSettings)
         box.setDrawsOnInsideOfCurve(true);
         box.setCurveStartingAngle(90);
         box.setSpiralRate(0.5);
-        box.setTextGradientType(3);
+        box.setTextGradientType(LBTextArea::RadialTextGradient);
         box.setTextGradientColor1(Qt::red);
         box.setTextGradientColor2(Qt::blue);
         box.setTextGradientCenter(0.3);

@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace image_browser_and_path_bar_test {
+
 using namespace kitbrowsertest;
 
 namespace {
@@ -258,3 +260,5 @@ TEST(KitBrowserBundle, PicturesAndTablesAreTheLibrarysOwn)
         bundle.localizedString(QStringLiteral("BackupAdvice"), QStringLiteral("DialogStrings"))
             .contains(u'\r'));
 }
+
+} // namespace image_browser_and_path_bar_test

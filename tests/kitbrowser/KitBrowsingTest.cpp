@@ -20,6 +20,8 @@
 
 #include <functional>
 
+namespace kit_browsing_test {
+
 using namespace kitbrowsertest;
 using kitfixtures::Graphic;
 using kitfixtures::Kit;
@@ -612,3 +614,5 @@ TEST_F(KitBrowsing, CleanupGoesHomeWithoutLoading)
     EXPECT_EQ(_controller->mode(), 0);
     EXPECT_TRUE(_controller->graphicsArray().isEmpty());
 }
+
+} // namespace kit_browsing_test

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QUrl>
 
+namespace kit_host_interface_test {
+
 using namespace kitbrowsertest;
 using kitfixtures::Graphic;
 using kitfixtures::Kit;
@@ -623,3 +625,5 @@ TEST_F(KitHostInterface, TheViewGoesWithTheController)
     host.resize(320, 420); // nothing of the browser is left to answer
     host.repaint();
 }
+
+} // namespace kit_host_interface_test

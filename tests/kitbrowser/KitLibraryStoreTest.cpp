@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+namespace kit_library_store_test {
+
 using namespace kitbrowsertest;
 using kitfixtures::Graphic;
 using kitfixtures::Kit;
@@ -474,3 +476,5 @@ TEST_F(KitLibraryStore, ALockedStoreIsLeftAlone)
     SGCorbeilController controller(QStringLiteral("iCorbeil View"));
     EXPECT_EQ(kitNames(controller.allKits()), QStringList{QStringLiteral("Kept")});
 }
+
+} // namespace kit_library_store_test

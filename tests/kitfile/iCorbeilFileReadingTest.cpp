@@ -15,6 +15,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+namespace i_corbeil_file_reading_test {
+
 using namespace kittest;
 
 namespace {
@@ -406,3 +408,5 @@ TEST_F(KitReading, HugeFilesOfAKitAreRefusedByNameAndSize)
                              "\u201ccontents.xml\u201d is 200 GB, more than Veltrin reads as a "
                              "kit's contents (200 MB)."));
 }
+
+} // namespace i_corbeil_file_reading_test

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace i_corbeil_file_writing_test {
+
 using namespace kittest;
 
 namespace {
@@ -404,3 +406,5 @@ TEST_F(KitWriting, AManifestThatCannotBeWrittenIsReported)
                                       QStringLiteral("Unable to serialize contents.xml")}));
     EXPECT_TRUE(QFileInfo::exists(kitPath() + "/Images/Rose.png")); // nothing deleted
 }
+
+} // namespace i_corbeil_file_writing_test

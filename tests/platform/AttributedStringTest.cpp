@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace attributed_string_test {
+
 using namespace platform;
 
 namespace {
@@ -298,3 +300,5 @@ TEST(AttributedString, DrawsAtAPoint)
     EXPECT_EQ(image.pixelColor(8, 12), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(13, 2), QColor(Qt::white));
 }
+
+} // namespace attributed_string_test

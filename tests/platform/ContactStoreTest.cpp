@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace contact_store_test {
+
 using namespace platform;
 
 namespace {
@@ -783,3 +785,5 @@ TEST(VCardReaderTest, CountryNamesAndCodesGiveTheCountrysCode)
         EXPECT_EQ(VCardReader::countryCodeForName(QString::fromUtf8(name)), QLatin1String(code))
             << name;
 }
+
+} // namespace contact_store_test

@@ -38,6 +38,7 @@ public:
     }
     int saves = 0;
     bool saveSucceeds = true;
+    QByteArray contents; // of the file, as it was read
 };
 
 // A long reading that goes on until the test lets it end, or it is cancelled.
@@ -101,6 +102,9 @@ protected:
         types.read = [this](const QString& path, const QString& type,
                             platform::Error* error) -> std::unique_ptr<platform::Document> {
             reads << path;
+            QFile file(path);
+            const QByteArray contents =
+                file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             if (duringRead)
                 duringRead();
             if (path.contains(QLatin1String("broken"))) {
@@ -109,6 +113,7 @@ protected:
             }
             auto document = std::make_unique<FakeDocument>();
             document->setFileType(type);
+            document->contents = contents;
             return document;
         };
         controller().setDocumentTypes(types);
@@ -289,7 +294,9 @@ TEST_F(DocumentControllerTest, AFileSavedByAnotherProgramWhileItIsReadIsReadAgai
         if (c.opens) {
             ASSERT_NE(opened, nullptr) << error.description.toStdString();
             // What it read is what is there: nothing another program saved is unknown to it.
-            EXPECT_FALSE(opened->fileWasChangedByAnotherProgram());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(static_cast<FakeDocument*>(opened)->contents, file.readAll());
             EXPECT_TRUE(asked.isEmpty());
         } else {
             EXPECT_EQ(opened, nullptr);

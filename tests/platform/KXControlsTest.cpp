@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kxcontrols_test {
+
 using namespace platform;
 
 TEST(KXControlBarTest, BarImageStretchesInThreeSlices)
@@ -100,3 +102,5 @@ TEST(KXImagePopUpButtonTest, PullDownKeepsItsTitleItemAndNeverActsOnIt)
     button.chooseItemAtIndex(2);
     EXPECT_EQ(activated.size(), 2);
 }
+
+} // namespace kxcontrols_test

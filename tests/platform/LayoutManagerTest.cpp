@@ -18,6 +18,8 @@
 #include <limits>
 #include <memory>
 
+namespace layout_manager_test {
+
 using namespace platform;
 
 namespace {
@@ -1026,3 +1028,5 @@ TEST_F(LayoutManagerTest, ShortcutsLayTextOutExactlyAsTheLongWay)
         EXPECT_TRUE(answers() == longWay);
     }
 }
+
+} // namespace layout_manager_test

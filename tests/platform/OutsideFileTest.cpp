@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace outside_file_test {
+
 using namespace platform;
 
 namespace {
@@ -266,3 +268,5 @@ TEST_F(OutsideFileTest, AVCardWithA60MBPhotoStillReads)
     ASSERT_EQ(store->people().size(), 1);
     EXPECT_EQ(store->people().first()->imageData().size(), photo.size());
 }
+
+} // namespace outside_file_test

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace range_test {
+
 using namespace platform;
 
 TEST(Range, TextForms)
@@ -38,3 +40,5 @@ TEST(Range, Arithmetic)
     EXPECT_TRUE(Range(2, 3).contains(4));
     EXPECT_FALSE(Range(2, 3).contains(5));
 }
+
+} // namespace range_test

@@ -16,6 +16,8 @@
 #include <cfloat>
 #include <climits>
 
+namespace text_forms_test {
+
 using namespace platform;
 
 TEST(TextForms, GeometryTextsRoundTrip)
@@ -313,3 +315,5 @@ TEST(TextForms, RoundingToHundredthsReadsAsTheValueWrittenWithTwoDecimals)
     }
     EXPECT_TRUE(std::isnan(roundedToHundredths(std::numeric_limits<double>::quiet_NaN())));
 }
+
+} // namespace text_forms_test

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace text_storage_test {
+
 using namespace platform;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(TextStorage, LayoutManagersBelongToOneStorage)
     }
     EXPECT_TRUE(b.layoutManagers().isEmpty());
 }
+
+} // namespace text_storage_test

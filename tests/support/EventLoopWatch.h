@@ -1,38 +1,42 @@
 #pragma once
 
 // Whether the window goes on answering while the program waits for something slow (a print
-// server that does not answer), measured as the user feels it: a timer posted every 50 ms
-// keeps firing. The longest gap between two firings, since the watch began, is how long
-// the event loop was held up at most. Nothing here waits: the test waits for its own
-// condition (WaitFor.h) and then asks for the longest gap.
+// server that does not answer, a conversion that runs to its time limit), shown by what its
+// event loop delivers meanwhile: a timer posted every 10 ms counts the firings that come
+// while the operation is still under way (`running` says so at each firing). A window
+// held up for the operation delivers none of them until the operation has ended; one that
+// goes on answering delivers them all along. Nothing here measures time or waits: the test
+// waits for its own condition (WaitFor.h) and then asks how many firings came meanwhile.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
 
 class EventLoopWatch
 {
 public:
-    static constexpr int intervalMs = 50;
+    static constexpr int intervalMs = 10;
+    // Firings enough to show a loop that went on, rather than one let go once the
+    // operation ended (its overdue timer fires once, beside the end's own events).
+    static constexpr int answering = 3;
 
-    EventLoopWatch()
+    explicit EventLoopWatch(std::function<bool()> running) : _running(std::move(running))
     {
         _timer.setInterval(intervalMs);
         QObject::connect(&_timer, &QTimer::timeout, [this] {
-            _longest = std::max(_longest, _sinceLast.restart());
-            ++_firings;
+            if (_running())
+                ++_firingsWhileRunning;
         });
-        _sinceLast.start();
         _timer.start();
     }
 
-    // The longest the loop went without the timer, the time since its last firing included.
-    qint64 longestGapMs() const { return std::max(_longest, _sinceLast.elapsed()); }
-    int firings() const { return _firings; }
+    int firingsWhileRunning() const { return _firingsWhileRunning; }
+    bool answered() const { return _firingsWhileRunning >= answering; }
 
 private:
+    std::function<bool()> _running;
     QTimer _timer;
-    QElapsedTimer _sinceLast;
-    qint64 _longest = 0;
-    int _firings = 0;
+    int _firingsWhileRunning = 0;
 };

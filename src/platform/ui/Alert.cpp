@@ -1,5 +1,7 @@
 #include "platform/ui/Alert.h"
 
+#include "platform/core/Strings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -134,6 +136,21 @@ Alert::Response responseOf(const QMessageBox& box, int cancelButton)
 }
 
 } // namespace
+
+Alert Alert::fromDialogStrings(const QString& message, const QString& informative,
+                               const QStringList& buttons)
+{
+    const auto dialogString = [](const QString& key) {
+        return LocalizedString(key, QStringLiteral("DialogStrings"));
+    };
+    Alert alert;
+    alert.messageText = dialogString(message);
+    if (!informative.isEmpty())
+        alert.informativeText = dialogString(informative);
+    for (const QString& button : buttons)
+        alert.buttons.append(dialogString(button));
+    return alert;
+}
 
 QString Alert::informativeTextWhenChecked(bool checked) const
 {

@@ -66,6 +66,11 @@ struct VELTRIN_PLATFORM_EXPORT Alert
     // The informative text shown while the check box is in that state.
     QString informativeTextWhenChecked(bool checked) const;
 
+    // An alert whose message, informative text (none when empty) and button titles are the
+    // texts of these keys in the "DialogStrings" table; the caller sets what else it needs.
+    static Alert fromDialogStrings(const QString& message, const QString& informative = {},
+                                   const QStringList& buttons = {});
+
     // A sheet on the window when there is one, else a modal alert.
     void beginSheetModalForWindow(QWidget* window, Handler handler = nullptr) const;
     Response runModal() const;
