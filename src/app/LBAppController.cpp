@@ -825,7 +825,10 @@ void LBAppController::installMenuTable()
         file->items.append(printers);
         file->items.append(menuItem(tr("Preferences..."), "showPreferences:"));
         file->items.append(platform::MenuItemSpec{});
-        file->items.append(menuItem(tr("&Quit"), "terminate:", shortcutText(QKeySequence::Quit)));
+        // The platform's key for quitting, and Ctrl+Q under a keyboard scheme that has none.
+        const QString quitKey = shortcutText(QKeySequence::Quit);
+        file->items.append(menuItem(tr("&Quit"), "terminate:",
+                                    quitKey.isEmpty() ? QStringLiteral("Ctrl+Q") : quitKey));
     }
     platform::MenuSpec inspector;
     inspector.title = tr("&Inspector");
