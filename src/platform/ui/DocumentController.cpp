@@ -477,7 +477,8 @@ void DocumentController::operationEnded(Operation* operation)
                 again->readings = ended->readings + 1;
         } else {
             endOpen(ended->path, changed ? nullptr : ended->reading.get(), ended->done && !changed,
-                    changed ? keptChanging(ended->path) : ended->error, ended->requests, nullptr);
+                    changed ? keptChanging(ended->path) : ended->error, ended->requests, nullptr,
+                    true);
         }
     } else if ((ended->kind == Operation::Kind::Save || ended->kind == Operation::Kind::Work)
                && ended->didWrite) {
@@ -581,7 +582,7 @@ bool DocumentController::isSavingDocument(const Document* document) const
 
 Document* DocumentController::endOpen(const QString& path, DocumentReading* reading, bool read,
                                       Error error, const QList<OpenRequest>& requests,
-                                      Error* errorOut)
+                                      Error* errorOut, bool afterOperation)
 {
     const bool takesFile = std::any_of(requests.cbegin(), requests.cend(),
                                        [](const OpenRequest& r) { return r.takesFile; });
@@ -612,19 +613,47 @@ Document* DocumentController::endOpen(const QString& path, DocumentReading* read
             *errorOut = error;
         if (error.domain != CancelledErrorDomain
             && std::any_of(requests.cbegin(), requests.cend(),
-                           [](const OpenRequest& r) { return r.alertsFailure; })) {
-            Alert alert;
-            alert.messageText = dialogString("The document \u201c%1\u201d could not be opened.")
-                                    .arg(QFileInfo(path).fileName());
-            alert.informativeText = error.description;
-            alert.runModal();
-        }
+                           [](const OpenRequest& r) { return r.alertsFailure; }))
+            tellOpenFailure(path, error, requests, afterOperation);
     }
     for (const OpenRequest& request : requests) {
         if (request.didOpen)
             request.didOpen(document, document ? Error() : error);
     }
     return document;
+}
+
+void DocumentController::tellOpenFailure(const QString& path, const Error& error,
+                                         const QList<OpenRequest>& requests, bool later)
+{
+    Alert alert;
+    alert.messageText = dialogString("The document \u201c%1\u201d could not be opened.")
+                            .arg(QFileInfo(path).fileName());
+    alert.informativeText = error.description;
+    if (!later) {
+        alert.runModal();
+        return;
+    }
+    // The end of a reading on a worker is told once that end is over, whoever learns it
+    // told and the controller's state settled, on the window the open was asked from while
+    // it is there: an alert running its own loop inside the end would let other opens end,
+    // files handed over open and timers fire before the end is done.
+    QPointer<QWidget> window;
+    for (const OpenRequest& request : requests) {
+        if (request.alertsFailure && request.window) {
+            window = request.window;
+            break;
+        }
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [alert, window] {
+            if (QWidget* shown = shownWindow(window))
+                alert.beginSheetModalForWindow(shown);
+            else
+                alert.runModal();
+        },
+        Qt::QueuedConnection);
 }
 
 void DocumentController::openDocument(QWidget* window, const QStringList& others,

@@ -218,9 +218,15 @@ private:
     bool startDocumentOperation(Operation* operation, const QString& title, const QString& message);
     void placeProgress(Operation* operation);
     // The end of an open: the document made of a reading (or the failure) added, shown
-    // and told; the document, or nullptr.
+    // and told; the document, or nullptr. A failure at the end of an operation is shown
+    // once that end is over (afterOperation).
     Document* endOpen(const QString& path, DocumentReading* reading, bool read, Error error,
-                      const QList<OpenRequest>& requests, Error* errorOut);
+                      const QList<OpenRequest>& requests, Error* errorOut,
+                      bool afterOperation = false);
+    // The alert of a file that could not be opened: at once, or later, on the window the
+    // open was asked from while it is shown.
+    void tellOpenFailure(const QString& path, const Error& error,
+                         const QList<OpenRequest>& requests, bool later);
 
     DocumentTypes _types;
     QList<Document*> _documents;
