@@ -163,7 +163,10 @@ QString noPrinterReason()
 } // namespace
 
 PrintOperation::PrintOperation(PrintableView& view, const PrintInfo& printInfo)
-    : _view(view), _printInfo(printInfo)
+    : _view(&view), _printInfo(printInfo)
+{}
+
+PrintOperation::PrintOperation(const PrintInfo& printInfo) : _printInfo(printInfo)
 {}
 
 PrintOperation::~PrintOperation() = default;
@@ -228,7 +231,7 @@ bool PrintOperation::applyPageLayout(QPrinter& printer) const
 bool PrintOperation::pageRange(const QString& printerName, qint64* first, qint64* last)
 {
     qint64 count = 0;
-    if (!_view.knowsPageRange(printerName, first, &count) || count < 1) {
+    if (!_view->knowsPageRange(printerName, first, &count) || count < 1) {
         _errorString = QStringLiteral("nothing to print");
         return false;
     }
@@ -263,17 +266,15 @@ PrintOperation::Result PrintOperation::replaceFile(const QString& file, const QP
     return Result::Failed;
 }
 
-PrintOperation::Result PrintOperation::run()
+PrintOperation::Result PrintOperation::runPanel()
 {
-    // A PDF file without the panel needs no printer, and asks the print system nothing.
-    if (!_showsPrintPanel && _printInfo.jobDisposition() == PrintInfo::Save)
-        return saveWithoutPrinter();
-
+    if (!_showsPrintPanel || _printer)
+        return Result::Printed;
     PrintInfo::waitForDefaultPrinterQuery();
-    QPrinter printer(QPrinter::HighResolution);
+    _printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *_printer;
     setUpPrinter(printer);
-
-    if (_showsPrintPanel) {
+    {
         bool accepted = false;
         if (panelHandler()) {
             accepted = panelHandler()(printer);
@@ -286,14 +287,35 @@ PrintOperation::Result PrintOperation::run()
             if (accepted && !kept.chosenByTheUser())
                 applyPageLayout(printer);
         }
-        if (!accepted)
+        if (!accepted) {
+            _printer.reset();
             return Result::Cancelled;
+        }
         if (printer.outputFormat() == QPrinter::NativeFormat)
             _printInfo.setPrinterName(printer.printerName());
         _printInfo.setOrientation(printer.pageLayout().orientation() == QPageLayout::Landscape
                                       ? PrintInfo::Landscape
                                       : PrintInfo::Portrait);
     }
+    return Result::Printed;
+}
+
+PrintOperation::Result PrintOperation::run()
+{
+    Q_ASSERT(_view);
+    // A PDF file without the panel needs no printer, and asks the print system nothing.
+    if (!_showsPrintPanel && _printInfo.jobDisposition() == PrintInfo::Save)
+        return saveWithoutPrinter();
+
+    if (!_printer && runPanel() == Result::Cancelled)
+        return Result::Cancelled;
+    if (!_printer) {
+        // (No panel: the printer of the settings.)
+        PrintInfo::waitForDefaultPrinterQuery();
+        _printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        setUpPrinter(*_printer);
+    }
+    QPrinter& printer = *_printer;
 
     qint64 first = 1;
     qint64 last = 0;
@@ -385,7 +407,7 @@ PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device, int
             painter.end();
             return Result::Failed;
         }
-        const QRectF rect = _view.rectForPage(page);
+        const QRectF rect = _view->rectForPage(page);
         painter.save();
         painter.scale(scale, scale);
         painter.translate(-rect.topLeft());
@@ -393,10 +415,10 @@ PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device, int
             GraphicsContext context(&painter, false);
             context.setBaseTransform(painter.transform());
             GraphicsContext::Scope scope(context);
-            _view.drawPage(rect);
+            _view->drawPage(rect);
         }
         painter.restore();
-        _view.endPage();
+        _view->endPage();
     }
     if (!painter.end()) {
         _errorString = QStringLiteral("the job could not be finished");
@@ -415,16 +437,28 @@ bool PrintOperation::submit(QPrinter& printer, const QString& spoolPath)
 void PrintOperation::checkPrintSystem(QObject* context,
                                       std::function<void(const QString& trouble)> proceed)
 {
+    const auto trouble = [] {
+        return Printers::serverDoesNotAnswer()
+               + QStringLiteral(" Try again once it answers, or export the sheets as a PDF.");
+    };
+    QPointer<QObject> asking(context);
     PrintConnection::checkServer(
         context, serverCheckLimitMs,
-        [proceed = std::move(proceed)](PrintConnection::Outcome outcome, const QString&) {
+        [asking, trouble, proceed = std::move(proceed)](PrintConnection::Outcome outcome,
+                                                        const QString&) {
             // Only a server that keeps a request waiting holds Qt up; where none runs, or
             // the library is missing, Qt finds no printers at once and says so.
-            proceed(outcome == PrintConnection::Outcome::NoAnswer
-                        ? Printers::serverDoesNotAnswer()
-                              + QStringLiteral(" Try again once it answers, or export the "
-                                               "sheets as a PDF.")
-                        : QString());
+            if (outcome == PrintConnection::Outcome::NoAnswer) {
+                proceed(trouble());
+                return;
+            }
+            // Qt's printer and its panel ask the server again, first of all for its printers
+            // and its default printer: asked off the window's thread first, so that a server
+            // that stopped since the check holds up no window.
+            Printers::askQt(asking, PrintJob::answerLimitMs(),
+                            [trouble, proceed](const QList<Printers::Printer>&, bool answered) {
+                                proceed(answered ? QString() : trouble());
+                            });
         });
 }
 

@@ -35,6 +35,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QObject;
 class QPageLayout;
@@ -69,6 +70,8 @@ public:
     enum class Result { Printed, Cancelled, Failed };
 
     PrintOperation(PrintableView& view, const PrintInfo& printInfo);
+    // A job whose view is given later (setView()), once its panel has run (runPanel()).
+    explicit PrintOperation(const PrintInfo& printInfo);
     ~PrintOperation();
     PrintOperation(const PrintOperation&) = delete;
     PrintOperation& operator=(const PrintOperation&) = delete;
@@ -80,11 +83,18 @@ public:
     // the program).
     void setJobTitle(const QString& title) { _jobTitle = title; }
 
+    void setView(PrintableView& view) { _view = &view; }
+
     // Runs the job: the panel when asked (Cancelled when the user cancels it), then every
     // page of the range the view states, limited to what the panel chose. Failed, with
     // errorString(), when the printer or the file cannot be written; Printed for a job for
     // a printer once its pages are written and it is on its way (printJob()).
     Result run();
+    // The panel alone, before the job is set up to draw (what drawing sets for the whole
+    // process is then not set while the panel waits for the user and other windows draw):
+    // Cancelled when the user cancels it, else Printed; run() then prints what it chose
+    // without showing it again. Nothing when the job shows no panel.
+    Result runPanel();
     QString errorString() const { return _errorString; }
     // The job handed to the print system on its worker, then followed there until it ends
     // (whenFailed() hears of the end of a job that did not print, a job the print system
@@ -131,8 +141,10 @@ private:
     bool writePdf(const QString& path, const QPageLayout& layout, int resolution, qint64 first,
                   qint64 last, Error* error);
 
-    PrintableView& _view;
+    PrintableView* _view = nullptr;
     PrintInfo _printInfo;
+    // The printer set up and chosen in the panel, once runPanel() ran.
+    std::unique_ptr<QPrinter> _printer;
     bool _showsPrintPanel = true;
     QWidget* _window = nullptr;
     QString _jobTitle;
