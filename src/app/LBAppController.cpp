@@ -1200,7 +1200,7 @@ void LBAppController::terminateWithoutAsking()
         auto* design = dynamic_cast<LBDocument*>(document);
         if (!design || !design->isDocumentEdited())
             continue;
-        design->saveTemporaryFileIfDirty();
+        design->saveTemporaryFileIfDirtyAtOnce();
         if (QFileInfo::exists(design->temporaryFilePath()))
             copies << design->temporaryFilePath();
     }

@@ -169,6 +169,7 @@ void LBDocument::prepareForPrinting(bool envelopeFeed, qint64 resolution)
     if (controller)
         controller->moveGraphicsToActualPosition();
     setPrinting(true);
+    _preparedForPrinting = true;
 }
 
 std::unique_ptr<SheetRenderer> LBDocument::makePrintRenderer(const QRectF& frame, bool rotated)
@@ -286,6 +287,7 @@ QString LBDocument::printerNameForPrinting(const QString& current) const
 
 void LBDocument::printingComplete()
 {
+    _preparedForPrinting = false;
     if (_origDimensionInfo) {
         _dimensionInfo = *_origDimensionInfo;
         _origDimensionInfo.reset();
