@@ -15,6 +15,7 @@
 #include "layouts/LBLayoutSheetController.h"
 #include "merge/LBCreateController.h"
 #include "merge/LBFieldsController.h"
+#include "merge/LBMergeServices.h"
 #include "merge/MergeClasses.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
@@ -465,7 +466,9 @@ void LBAppController::checkForAutoRecoverFiles()
     // What programs that ended without cleaning up left, now this program's; the copies of
     // programs still running are theirs.
     RunningProgramFolder* folder = runningProgramFolder();
-    const QStringList entries = folder ? folder->adoptLeftovers() : QStringList();
+    // Exports those programs left unfinished beside the users' files are mended first.
+    const QStringList entries = LBMergeServices::recoverInterruptedExports(
+        folder ? folder->adoptLeftovers() : QStringList());
     _autoRecoverCopies.clear();
     for (const QString& path : entries) {
         if (isDocumentFile(path))

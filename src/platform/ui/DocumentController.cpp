@@ -145,6 +145,9 @@ struct DocumentController::Operation
     QPointer<QWidget> host;
     bool onHost = false;
     QTimer* shown = nullptr;
+    // Work on the window's thread, a step each time its timer fires, while it has steps.
+    std::function<bool(WorkProgress&)> step;
+    QTimer* stepping = nullptr;
 
     bool isOpen() const { return kind == Kind::Open; }
 
@@ -157,6 +160,8 @@ struct DocumentController::Operation
         }
         delete shown;
         shown = nullptr;
+        delete stepping;
+        stepping = nullptr;
         if (window) {
             if (done && !progress.isCancelled())
                 window->setValue(progress.fraction());
@@ -427,6 +432,17 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
         });
         operation->shown->start();
     }
+    if (operation->step) {
+        // Between the event loop's other events: a timer of no interval fires once the
+        // events waiting have been handled.
+        operation->stepping = new QTimer(this);
+        operation->stepping->setInterval(0);
+        connect(operation->stepping, &QTimer::timeout, this, [operation] {
+            if (operation->progress.isCancelled() || !operation->step(operation->progress))
+                operation->stepping->stop();
+        });
+        operation->stepping->start();
+    }
     operation->thread.reset(QThread::create([operation] {
         operation->done = operation->work(operation->progress, &operation->error);
     }));
@@ -568,6 +584,21 @@ bool DocumentController::runDocumentWork(Document* document, const QString& titl
     auto* working = new Operation;
     working->kind = Operation::Kind::Work;
     working->document = document;
+    working->work = std::move(work);
+    working->didWrite = std::move(didWork);
+    return startDocumentOperation(working, title, message);
+}
+
+bool DocumentController::runDocumentSteps(Document* document, const QString& title,
+                                          const QString& message,
+                                          std::function<bool(WorkProgress&)> step,
+                                          std::function<bool(WorkProgress&, Error*)> work,
+                                          std::function<void(const Error&)> didWork)
+{
+    auto* working = new Operation;
+    working->kind = Operation::Kind::Work;
+    working->document = document;
+    working->step = std::move(step);
     working->work = std::move(work);
     working->didWrite = std::move(didWork);
     return startDocumentOperation(working, title, message);

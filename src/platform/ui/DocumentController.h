@@ -164,6 +164,16 @@ public:
     bool runDocumentWork(Document* document, const QString& title, const QString& message,
                          std::function<bool(WorkProgress& progress, Error* error)> work,
                          std::function<void(const Error& error)> didWork);
+    // Runs work for the document of which a part must be done on the window's thread
+    // (drawing its pages for an export), the same way: `work` on a worker thread, while
+    // `step` is called on the window's thread again and again, between the event loop's
+    // other events, as long as it returns true and the operation goes on (its steps short:
+    // the window answers between them; the two sides meet through what they share).
+    // `didWork` learns the end as for runDocumentWork().
+    bool runDocumentSteps(Document* document, const QString& title, const QString& message,
+                          std::function<bool(WorkProgress& progress)> step,
+                          std::function<bool(WorkProgress& progress, Error* error)> work,
+                          std::function<void(const Error& error)> didWork);
     // Runs a long reading of the document's file for Revert (Document::beginReverting()) on
     // a worker thread the same way; `didRead` learns, on the main thread, that it ended (an
     // empty error) or why not, with the reading. false as runWriting() says.

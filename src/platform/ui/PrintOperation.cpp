@@ -399,32 +399,116 @@ PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device, int
     // Pictures go into a PDF without loss unless they came as JPEG (Image), and so do the
     // bitmaps drawing makes (shadows, effects).
     painter.setRenderHint(QPainter::LosslessImageRendering);
-    // One unit a point, whatever the device's resolution.
-    const double scale = resolution / 72.0;
     for (qint64 page = first; page <= last; ++page) {
-        if (page > first && !device.newPage()) {
-            _errorString = QStringLiteral("the printer refused a page");
+        if (!drawPage(painter, device, resolution, page, page > first)) {
             painter.end();
             return Result::Failed;
         }
-        const QRectF rect = _view->rectForPage(page);
-        painter.save();
-        painter.scale(scale, scale);
-        painter.translate(-rect.topLeft());
-        {
-            GraphicsContext context(&painter, false);
-            context.setBaseTransform(painter.transform());
-            GraphicsContext::Scope scope(context);
-            _view->drawPage(rect);
-        }
-        painter.restore();
-        _view->endPage();
     }
     if (!painter.end()) {
         _errorString = QStringLiteral("the job could not be finished");
         return Result::Failed;
     }
     return Result::Printed;
+}
+
+bool PrintOperation::drawPage(QPainter& painter, QPagedPaintDevice& device, int resolution,
+                              qint64 page, bool newPage)
+{
+    if (newPage && !device.newPage()) {
+        _errorString = QStringLiteral("the printer refused a page");
+        return false;
+    }
+    // One unit a point, whatever the device's resolution.
+    const double scale = resolution / 72.0;
+    const QRectF rect = _view->rectForPage(page);
+    painter.save();
+    painter.scale(scale, scale);
+    painter.translate(-rect.topLeft());
+    {
+        GraphicsContext context(&painter, false);
+        context.setBaseTransform(painter.transform());
+        GraphicsContext::Scope scope(context);
+        _view->drawPage(rect);
+    }
+    painter.restore();
+    _view->endPage();
+    return true;
+}
+
+// A PDF file of the job being written a page at a time.
+struct PrintOperation::PdfSteps
+{
+    std::unique_ptr<QPdfWriter> writer;
+    QPainter painter;
+    int resolution = 0;
+    qint64 first = 1;
+    qint64 last = 0;
+    qint64 next = 1;
+};
+
+bool PrintOperation::beginPdfSteps(QIODevice& device)
+{
+    Q_ASSERT(_view);
+    _pdfSteps = std::make_unique<PdfSteps>();
+    PdfSteps& steps = *_pdfSteps;
+    // (The printer the job was set up for still counts: its calibration.)
+    if (!pageRange(_printInfo.printerName(), &steps.first, &steps.last)) {
+        _pdfSteps.reset();
+        return false;
+    }
+    steps.next = steps.first;
+    steps.resolution = _printInfo.resolution() > 0 ? _printInfo.resolution() : 1200;
+    steps.writer = std::make_unique<QPdfWriter>(&device);
+    steps.writer->setPageLayout(pageLayout({}));
+    steps.writer->setResolution(steps.resolution);
+    steps.writer->setTitle(_jobTitle);
+    steps.writer->setCreator(QCoreApplication::applicationName());
+    if (!steps.painter.begin(steps.writer.get())) {
+        _errorString = QStringLiteral("the PDF file cannot be begun");
+        _pdfSteps.reset();
+        return false;
+    }
+    steps.painter.setRenderHint(QPainter::LosslessImageRendering);
+    return true;
+}
+
+bool PrintOperation::drawNextPdfPage()
+{
+    if (!_pdfSteps || _pdfSteps->next > _pdfSteps->last)
+        return false;
+    PdfSteps& steps = *_pdfSteps;
+    const qint64 page = steps.next++;
+    if (!drawPage(steps.painter, *steps.writer, steps.resolution, page, page > steps.first)) {
+        steps.next = steps.last + 1;
+        steps.painter.end();
+        _failedPdfSteps = true;
+        return false;
+    }
+    return steps.next <= steps.last;
+}
+
+qint64 PrintOperation::pdfPageCount() const
+{
+    return _pdfSteps ? _pdfSteps->last - _pdfSteps->first + 1 : 0;
+}
+
+qint64 PrintOperation::pdfPagesDrawn() const
+{
+    return _pdfSteps ? _pdfSteps->next - _pdfSteps->first : 0;
+}
+
+bool PrintOperation::endPdfSteps()
+{
+    if (!_pdfSteps)
+        return false;
+    bool ended = !std::exchange(_failedPdfSteps, false);
+    if (_pdfSteps->painter.isActive() && !_pdfSteps->painter.end() && ended) {
+        _errorString = QStringLiteral("the job could not be finished");
+        ended = false;
+    }
+    _pdfSteps.reset();
+    return ended;
 }
 
 bool PrintOperation::submit(QPrinter& printer, const QString& spoolPath)

@@ -37,8 +37,10 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QObject;
 class QPageLayout;
+class QPainter;
 class QPageSize;
 class QPagedPaintDevice;
 class QPrinter;
@@ -103,6 +105,19 @@ public:
     // The settings as the panel left them (printer, paper, orientation).
     const PrintInfo& printInfo() const { return _printInfo; }
 
+    // The job's pages written as a PDF into the device a page at a time, for a job drawn
+    // between the event loop's other events (the caller puts the file in place): the paper
+    // of the settings, their resolution (1200 when they have none), the range the view
+    // states for the settings' printer. beginPdfSteps() false with errorString() when the
+    // view has no pages or the PDF cannot be begun; drawNextPdfPage() draws the next page,
+    // true while pages are left; endPdfSteps() ends the PDF, false with errorString() when a
+    // page or its end failed (the device keeps its own write failures).
+    bool beginPdfSteps(QIODevice& device);
+    bool drawNextPdfPage();
+    qint64 pdfPageCount() const;
+    qint64 pdfPagesDrawn() const;
+    bool endPdfSteps();
+
     // Tests answer the panel in place of the user: the handler gets the printer the panel
     // would show and returns whether to print. An empty handler shows the real panel.
     using PanelHandler = std::function<bool(QPrinter& printer)>;
@@ -136,6 +151,10 @@ private:
     // Draws the pages first ... last into the device at the resolution (dots an inch);
     // Failed with an empty _errorString when the device cannot be drawn into.
     Result printPages(QPagedPaintDevice& device, int resolution, qint64 first, qint64 last);
+    // Draws one page with the painter begun on the device, on a new page of it unless it
+    // is the first; false with _errorString when the device takes no new page.
+    bool drawPage(QPainter& painter, QPagedPaintDevice& device, int resolution, qint64 page,
+                  bool newPage);
     // Writes the pages first ... last as a new PDF file at the path on the page; false
     // with the reason when the drawing or any write fails (the file is removed).
     bool writePdf(const QString& path, const QPageLayout& layout, int resolution, qint64 first,
@@ -145,6 +164,10 @@ private:
     PrintInfo _printInfo;
     // The printer set up and chosen in the panel, once runPanel() ran.
     std::unique_ptr<QPrinter> _printer;
+    // The PDF being written a page at a time.
+    struct PdfSteps;
+    std::unique_ptr<PdfSteps> _pdfSteps;
+    bool _failedPdfSteps = false;
     bool _showsPrintPanel = true;
     QWidget* _window = nullptr;
     QString _jobTitle;
