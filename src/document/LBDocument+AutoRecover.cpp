@@ -4,6 +4,7 @@
 #include "document/LBDocument.h"
 
 #include "document/LBDocumentWriting.h"
+#include "graphics/LBGraphic.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
@@ -60,6 +61,8 @@ std::function<void(const platform::WorkProgress&)>& temporaryCopyWorkHook()
 struct LBDocument::TemporaryCopyAside
 {
     std::unique_ptr<LBDocumentWriting> writing;
+    // The pictures the document named when its contents were taken.
+    QStringList pictures;
     platform::WorkProgress progress;
     bool written = false;
     platform::Error error;
@@ -175,7 +178,10 @@ void LBDocument::writeTemporaryCopy()
     }
     auto aside = std::make_shared<TemporaryCopyAside>();
     aside->writing = std::move(writing);
+    aside->pictures = picturesNamed();
     _temporaryCopyAside = aside;
+    // The copy holds the document as it is now; what changes meanwhile goes into the next.
+    _temporaryFileDirty = false;
     TemporaryCopyAside* work = aside.get();
     const std::function<void(const platform::WorkProgress&)> hook = temporaryCopyWorkHook();
     aside->thread.reset(QThread::create([work, hook] {
@@ -186,7 +192,11 @@ void LBDocument::writeTemporaryCopy()
     }));
     connect(
         aside->thread.get(), &QThread::finished, this,
-        [this, aside] { temporaryCopyWrittenAside(aside); }, Qt::QueuedConnection);
+        [this, written = std::weak_ptr<TemporaryCopyAside>(aside)] {
+            if (const std::shared_ptr<TemporaryCopyAside> done = written.lock())
+                temporaryCopyWrittenAside(done);
+        },
+        Qt::QueuedConnection);
     aside->thread->start();
 }
 
@@ -197,26 +207,56 @@ void LBDocument::temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAs
     aside->thread->wait();
     _temporaryCopyAside.reset();
     if (!aside->written) {
+        _temporaryFileDirty = true;
         if (!aside->progress.isCancelled())
             qWarning().noquote() << QStringLiteral("The AutoRecover copy cannot be written: %1")
                                         .arg(aside->error.description);
         return;
     }
-    // Changed since its contents were taken: written whole now, the copy would hold the
-    // window as before; it is copied again at the next round.
-    if (aside->writing->contentsFileFor(*this).isEmpty())
+    // The copy holds the contents as they were taken, with the pictures the package holds
+    // now: while those are the ones the contents name, it is the document as it was then
+    // (typing meanwhile goes into the next copy). Pictures placed or removed since: it is
+    // copied again at the next round.
+    if (picturesNamed() != aside->pictures) {
+        _temporaryFileDirty = true;
         return;
-    // The package takes the contents written aside, as a save does (the save's own writing,
-    // should one run beside, is the save's again afterwards).
-    const auto kept = std::exchange(_contentsWrittenAside, aside->writing->handle());
-    saveTemporaryFile();
-    _contentsWrittenAside = kept;
+    }
+    const bool changedMeanwhile = _temporaryFileDirty;
+    _temporaryCopyContents = aside->writing->contentsFile();
+    if (!saveTemporaryFile())
+        _temporaryFileDirty = true;
+    else
+        _temporaryFileDirty = changedMeanwhile;
+    _temporaryCopyContents.clear();
+}
+
+QStringList LBDocument::picturesNamed() const
+{
+    QStringList pictures;
+    for (const Page& page : _documentGraphics) {
+        for (const Layer& layer : page) {
+            for (const LBGraphicPtr& graphic : layer) {
+                for (const qint64 type : {LBGraphic::FillImageType, LBGraphic::ObjectMaskType,
+                                          LBGraphic::ExternalMaskType})
+                    pictures << graphic->imageFilePathOfType(type);
+            }
+        }
+    }
+    for (qint64 f = 0; f < 2; ++f)
+        pictures << face(f).backgroundImagePath;
+    pictures.removeAll(QString());
+    pictures.sort();
+    pictures.removeDuplicates();
+    return pictures;
 }
 
 void LBDocument::stopTemporaryCopyAside()
 {
-    if (const std::shared_ptr<TemporaryCopyAside> aside = std::exchange(_temporaryCopyAside, {}))
+    // (The copy given up is still to be written.)
+    if (const std::shared_ptr<TemporaryCopyAside> aside = std::exchange(_temporaryCopyAside, {})) {
         aside->stop();
+        _temporaryFileDirty = true;
+    }
 }
 
 bool LBDocument::saveTemporaryFile()

@@ -921,7 +921,10 @@ bool LBDocument::writeToFile(const QString& path, const QString& type, SaveOpera
     // Contents written aside before the save (a large merge's), while they still are the
     // document's.
     const auto aside = _contentsWrittenAside.lock();
-    const QString asideFile = aside ? (*aside)->contentsFileFor(*this) : QString();
+    const QString asideFile = _writingTemporaryCopy && !_temporaryCopyContents.isEmpty()
+                                  ? _temporaryCopyContents
+                              : aside ? (*aside)->contentsFileFor(*this)
+                                      : QString();
     package.addFileWrapper(
         contentsName, asideFile.isEmpty()
                           ? FileWrapper::regularFileWithContents(dataRepresentationOfType(type))

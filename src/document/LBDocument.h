@@ -562,9 +562,10 @@ public:
     // changed since the last copy; then sets the exists flag. A document whose contents a
     // save writes aside (a large merge's records, LBDocumentWriting) has them written the
     // same way, on a worker thread, the window answering meanwhile; the copy is written
-    // once they are, while the document is still what they hold (changed meanwhile, it
-    // stays to be copied at the next round). While a copy's contents are being written,
-    // a round writes no other.
+    // once they are, holding the document as it was when they were taken (what changed
+    // meanwhile goes into the next copy; pictures placed or removed meanwhile make it wait
+    // for the next round). While a copy's contents are being written, a round writes no
+    // other.
     void saveTemporaryFileIfDirty();
     // The same at once, on this thread, whatever the document's size (the program stops
     // without its event loop): a copy's contents still being written aside are given up.
@@ -923,6 +924,11 @@ private:
     // The contents of the copy being written aside on a worker, while they are.
     struct TemporaryCopyAside;
     std::shared_ptr<TemporaryCopyAside> _temporaryCopyAside;
+    // While the copy is written with contents written aside: their file.
+    QString _temporaryCopyContents;
+    // The picture files the graphics and faces name, sorted, once each: a copy's contents
+    // written aside go with the pictures the package then holds while these are the same.
+    QStringList picturesNamed() const;
     // Writes a copy: its contents first aside when they are large (see
     // saveTemporaryFileIfDirty()), else at once.
     void writeTemporaryCopy();

@@ -42,6 +42,9 @@ public:
     // After write(): the file holding the document's contents, while the document is still
     // what was written; empty otherwise.
     QString contentsFileFor(LBDocument& document) const;
+    // After write(): the file holding the contents the document had when the writing was
+    // made, whatever it became since; empty until it is whole.
+    QString contentsFile() const { return _written ? _file : QString(); }
     // What the document keeps of the writing: gone with it.
     std::weak_ptr<const LBDocumentWriting*> handle() const { return _handle; }
 

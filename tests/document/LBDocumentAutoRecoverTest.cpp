@@ -165,8 +165,9 @@ TEST_F(AutoRecoverTest, TheCopyHoldsThePictures)
 
 // A document whose contents a save writes aside (a large merge's records) has its copy's
 // contents written the same way, on a worker: the window answers meanwhile (the copy timer
-// comes round again, and starts no other copy while this one is written), and the copy then
-// holds every record.
+// comes round again, and starts no other copy while this one is written, whatever the user
+// changes), and the copy then holds every record, as the document was when it began; what
+// changed meanwhile goes into the next copy.
 TEST_F(AutoRecoverTest, ALargeMergesCopyIsWrittenOnAWorkerWhileTheWindowAnswers)
 {
     QSemaphore go;
@@ -180,17 +181,23 @@ TEST_F(AutoRecoverTest, ALargeMergesCopyIsWrittenOnAWorkerWhileTheWindowAnswers)
     const auto unhooked = qScopeGuard([] { LBDocument::setTemporaryCopyWorkHook({}); });
     constexpr qint64 records = 5000;
     document->setImportTextArray(largeMergeRecords(records), 3);
-    edit();
+    edit("first");
     ASSERT_TRUE(waitFor([&] { return held == 1; })) << "the contents were not written aside";
+    edit("while it is written");
     ASSERT_TRUE(timerComesRound(3)) << "the window did not answer while the copy was written";
     EXPECT_EQ(held, 1) << "a second copy while the first was written";
     EXPECT_TRUE(document->isWritingTemporaryCopy());
     EXPECT_FALSE(QFileInfo::exists(copy()));
 
     go.release();
-    ASSERT_TRUE(
-        waitFor([&] { return !document->isWritingTemporaryCopy() && QFileInfo::exists(copy()); }));
-    EXPECT_EQ(counting->writes, 1);
+    ASSERT_TRUE(waitFor([&] { return counting->writes == 1; })) << "no copy";
+    const auto graphicsIn = [this] {
+        return LBDocument::graphicsFromDocumentDictionary(contentsOf(copy()))
+            .pages.value(0)
+            .value(1)
+            .size();
+    };
+    EXPECT_EQ(graphicsIn(), 1);
     platform::Error error;
     const std::unique_ptr<LBDocument> copied =
         LBDocument::initWithContentsOfFile(copy(), LBDocument::LabelDocumentType, &error);
@@ -198,9 +205,12 @@ TEST_F(AutoRecoverTest, ALargeMergesCopyIsWrittenOnAWorkerWhileTheWindowAnswers)
     qint64 columns = 0;
     EXPECT_TRUE(copied->importTextArrayAndColumnCount(&columns) == largeMergeRecords(records));
     EXPECT_EQ(columns, 3);
-    // Copied, the document waits for its next change.
-    ASSERT_TRUE(timerComesRound(2));
-    EXPECT_EQ(held, 1);
+
+    // The change made meanwhile: the next copy.
+    go.release();
+    ASSERT_TRUE(waitFor([&] { return counting->writes == 2; })) << "no second copy";
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(graphicsIn(), 2);
 }
 
 TEST_F(AutoRecoverTest, AFailedCopyKeepsThePreviousOne)
