@@ -14,6 +14,7 @@
 #include "canvas/LBTextView.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
@@ -291,9 +292,18 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
 
     bool changed = false;
     if (type.isNull()) {
-        changed = makeNewImageFromPasteboard(pasteboard, q);
+        QString refusal;
+        changed = makeNewImageFromPasteboard(pasteboard, q, &refusal);
         setFocus();
         _origPoint = QPointF();
+        // Told once the drop is over.
+        if (!refusal.isEmpty())
+            QTimer::singleShot(0, this, [this, refusal] {
+                alertPictureDataRefused(platform::LocalizedString(
+                                            QStringLiteral("The dropped picture cannot be placed."),
+                                            QStringLiteral("DialogStrings")),
+                                        refusal, window());
+            });
         return changed;
     }
     if (type == platform::ColorPboardType) {

@@ -4,7 +4,8 @@
 // centred on a point or on the page (in the first label of a sheet whose labels lie on the
 // page, fitted to that label), and is inserted front-most through the document.
 //
-// PICT pictures have no decoder here: files and data of that kind insert nothing.
+// PICT pictures have no decoder here: files and data of that kind insert nothing, and the
+// user is told so.
 
 #include "canvas/LBGraphicView.h"
 
@@ -49,6 +50,31 @@ QString extensionForPasteboardType(const QString& type)
         .preferredSuffix();
 }
 
+// A PICT picture: a file ending in "pict" or "pct", or data whose picture starts after the
+// format's 512-byte file header with its version opcode (version 1 or 2).
+bool isPictPicture(const QString& path, const QByteArray& data)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("pict") || extension == QLatin1String("pct"))
+        return true;
+    constexpr qsizetype opcodeAt = 512 + 10;
+    return data.size() > opcodeAt + 4
+           && (data.mid(opcodeAt, 2) == QByteArray("\x11\x01", 2)
+               || data.mid(opcodeAt, 4) == QByteArray("\x00\x11\x02\xff", 4));
+}
+
+QString dialogString(const QString& key)
+{
+    return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+}
+
+QString pictRefusal()
+{
+    return dialogString(QStringLiteral("Veltrin cannot read PICT pictures: this system has no "
+                                       "PICT decoder. Save the picture as PNG, TIFF or PDF "
+                                       "and place that file."));
+}
+
 } // namespace
 
 const QStringList& LBGraphicView::imageFileTypes()
@@ -62,9 +88,12 @@ const QStringList& LBGraphicView::imageFileTypes()
 }
 
 bool LBGraphicView::makeNewImageFromPasteboard(platform::Pasteboard& pasteboard,
-                                               const QPointF& atPoint)
+                                               const QPointF& atPoint, QString* refusal)
 {
     Q_UNUSED(atPoint); // pictures from a pasteboard always land in the middle of the page
+    QString ignored;
+    QString& why = refusal ? *refusal : ignored;
+    why.clear();
     LBDocument* doc = document();
     if (!doc)
         return false;
@@ -77,6 +106,7 @@ bool LBGraphicView::makeNewImageFromPasteboard(platform::Pasteboard& pasteboard,
         return false;
     if (type == platform::PICTPboardType) {
         qWarning("A PICT picture on the pasteboard cannot be read: there is no PICT decoder.");
+        why = pictRefusal();
         return false;
     }
     const QString path = LBDocument::newTemporaryFilePath(extensionForPasteboardType(type));
@@ -84,9 +114,11 @@ bool LBGraphicView::makeNewImageFromPasteboard(platform::Pasteboard& pasteboard,
     if (!LBDocument::writeWorkingFile(path, pasteboard.dataForType(type), &error)) {
         qWarning("The picture on the pasteboard could not be written to \"%s\": %s",
                  qPrintable(path), qPrintable(error));
+        why = error;
         return false;
     }
     if (!makeNewImageFromContentsOfFile(path, kNoPoint, QSizeF(0.0, 0.0))) {
+        why = pictureFileRefusal(path);
         doc->rememberTemporaryFileName(path);
         return false;
     }
@@ -155,49 +187,61 @@ void LBGraphicView::stopPlacingPictures()
 
 void LBGraphicView::alertPictureFileRefused(const QString& path, QWidget* window)
 {
-    const auto string = [](const QString& key) {
-        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
-    };
     platform::Alert alert;
-    alert.messageText = string(QStringLiteral("The file \u201c%1\u201d cannot be imported."))
+    alert.messageText = dialogString(QStringLiteral("The file \u201c%1\u201d cannot be imported."))
                             .arg(QFileInfo(path).fileName());
+    alert.informativeText = pictureFileRefusal(path);
+    alert.buttons = {dialogString(QStringLiteral("OK"))};
+    alert.beginSheetModalForWindow(window);
+}
+
+void LBGraphicView::alertPictureDataRefused(const QString& message, const QString& refusal,
+                                            QWidget* window)
+{
+    platform::Alert alert;
+    alert.messageText = message;
+    alert.informativeText = refusal;
+    alert.buttons = {dialogString(QStringLiteral("OK"))};
+    alert.beginSheetModalForWindow(window);
+}
+
+QString LBGraphicView::pictureFileRefusal(const QString& path)
+{
     // A file too large to read, or holding a picture too large to read, is one; the user
     // learns its size rather than that it is none.
     QString refused;
     const std::optional<QByteArray> data =
         platform::readOutsideFile(path, platform::FileBound::Picture, &refused);
-    const std::optional<QSize> tooLarge =
-        data ? platform::Image::tooLargeToRead(*data) : std::nullopt;
+    if (!data)
+        return refused;
+    const std::optional<QSize> tooLarge = platform::Image::tooLargeToRead(*data);
     // A bitmap of a kind the program reads, damaged: its decoder says what is wrong with it
     // ("its rows are stored top-down and run-length encoded"). (PDF and PostScript are not
     // read again here: their readers may take their whole time again.)
-    const QString kind = data ? platform::Image::fileExtensionForData(*data) : QString();
+    const QString kind = platform::Image::fileExtensionForData(*data);
     QString damage;
-    if (data && !tooLarge && !kind.isEmpty() && kind != QLatin1String("pdf")
+    if (!tooLarge && !kind.isEmpty() && kind != QLatin1String("pdf")
         && kind != QLatin1String("eps"))
         platform::Image::fromData(*data, &damage, platform::Image::SizeOnly);
-    if (!data) {
-        alert.informativeText = refused;
-    } else if (tooLarge) {
+    if (tooLarge) {
         const qint64 megapixels = qRound64(double(tooLarge->width()) * tooLarge->height() / 1e6);
-        alert.informativeText =
-            string(QStringLiteral("The picture is %1 \u00d7 %2 pixels (%3 megapixels), more than "
+        return dialogString(
+                   QStringLiteral("The picture is %1 \u00d7 %2 pixels (%3 megapixels), more than "
                                   "Veltrin can read."))
-                .arg(QStringLiteral("%L1").arg(tooLarge->width()),
-                     QStringLiteral("%L1").arg(tooLarge->height()),
-                     QStringLiteral("%L1").arg(megapixels));
-    } else if (!damage.isEmpty()) {
-        alert.informativeText = damage;
-    } else if (QString reason; !platform::Image::needsPreparation(*data)
-                               && platform::Image::fromData(*data, &reason) && !reason.isEmpty()) {
-        // A PDF or EPS picture that cannot be drawn says why.
-        alert.informativeText = reason;
-    } else {
-        alert.informativeText =
-            string(QStringLiteral("The file is not a picture Veltrin can read."));
+            .arg(QStringLiteral("%L1").arg(tooLarge->width()),
+                 QStringLiteral("%L1").arg(tooLarge->height()),
+                 QStringLiteral("%L1").arg(megapixels));
     }
-    alert.buttons = {string(QStringLiteral("OK"))};
-    alert.beginSheetModalForWindow(window);
+    if (!damage.isEmpty())
+        return damage;
+    if (QString reason; !platform::Image::needsPreparation(*data)
+                        && platform::Image::fromData(*data, &reason) && !reason.isEmpty()) {
+        // A PDF or EPS picture that cannot be drawn says why.
+        return reason;
+    }
+    if (kind.isEmpty() && isPictPicture(path, *data))
+        return pictRefusal();
+    return dialogString(QStringLiteral("The file is not a picture Veltrin can read."));
 }
 
 bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, const QPointF& atPoint,

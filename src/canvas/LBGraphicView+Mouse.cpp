@@ -266,8 +266,10 @@ void LBGraphicView::mouseDown(QMouseEvent* event, int clickCount)
             && edited->hitTest(p, false, _shapeGraphicForCrop.get())) {
             if (auto* box = dynamic_cast<LBTextArea*>(edited); box && box->textEditor()) {
                 // A counter clicked where the editor does not take the press itself opens
-                // its sheet, as a click on it in the editor does.
-                if (auto* editor = qobject_cast<LBTextView*>(box->textEditor())) {
+                // its sheet, as a click on it in the editor does (not with Shift held, which
+                // extends the text's selection there).
+                if (auto* editor = qobject_cast<LBTextView*>(box->textEditor());
+                    editor && !event->modifiers().testFlag(Qt::ShiftModifier)) {
                     const platform::Range field =
                         editor->fieldAtPoint(editor->convertPointFromSuperview(event->position()));
                     if (!field.isEmpty() && openCounterSheetForEditedField(field))
@@ -375,7 +377,9 @@ void LBGraphicView::selectAndTrackMouseWithEvent(QMouseEvent* event)
         selectGraphic(g);
     }
 
-    // A press on a merge field's run opens its menu (or the counter sheet) and ends there.
+    // A press on a merge field's run opens its menu (or the counter sheet) and ends there,
+    // whether the box was selected before or this press selected it. With Shift held a
+    // press only changes the selection.
     if (!shift && handleFieldClick(g, p))
         return;
 

@@ -10,6 +10,7 @@
 #include "graphics/PicturesAwaitPreparation.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/Strings.h"
 #include "platform/ui/Pasteboard.h"
 #include "shapes/LBImage.h"
 
@@ -154,18 +155,34 @@ void LBGraphicView::paste(QObject* sender)
     const QString type = pasteboard.availableTypeFromArray(
         {LBPrintLinePboardType, LBPrintLine1PboardType, platform::FilenamesPboardType});
     if (type.isNull()) {
-        if (makeNewImageFromPasteboard(pasteboard, kNoPoint))
+        QString refusal;
+        if (makeNewImageFromPasteboard(pasteboard, kNoPoint, &refusal))
             setUndoActionName(QStringLiteral("Paste"));
+        else if (!refusal.isEmpty())
+            alertPictureDataRefused(
+                platform::LocalizedString(
+                    QStringLiteral("The picture on the clipboard cannot be pasted."),
+                    QStringLiteral("DialogStrings")),
+                refusal, window());
         return;
     }
     if (type == platform::FilenamesPboardType) {
         const QStringList paths = pasteboard.filenames();
         bool imported = false;
-        for (const QString& path : paths)
-            imported = makeNewImageFromContentsOfFile(path, kNoPoint, QSizeF(0.0, 0.0));
+        QString refused;
+        for (const QString& path : paths) {
+            if (makeNewImageFromContentsOfFile(path, kNoPoint, QSizeF(0.0, 0.0)))
+                imported = true;
+            else if (refused.isNull())
+                refused = path;
+        }
         setFocus();
         if (imported)
             setUndoActionName(QStringLiteral("Paste"));
+        // The files the design could take are placed; the user hears of the first it could
+        // not.
+        if (!refused.isNull())
+            alertPictureFileRefused(refused, window());
         return;
     }
 

@@ -540,8 +540,10 @@ public:
     // ==== Pictures from files and pasteboards (LBGraphicView+Images.cpp) ===============
     // An image graphic from the pasteboard's best picture (PDF, PostScript, TIFF, PNG, then
     // any other), written to a working file and centred on the page; names the step
-    // "Paste". False when there is none or it cannot be inserted.
-    bool makeNewImageFromPasteboard(platform::Pasteboard& pasteboard, const QPointF& atPoint);
+    // "Paste". False when there is none or it cannot be inserted; then `refusal`, when
+    // given, says why a picture there was refused (empty when there was none).
+    bool makeNewImageFromPasteboard(platform::Pasteboard& pasteboard, const QPointF& atPoint,
+                                    QString* refusal = nullptr);
     // An image graphic from the file: a "pict" file is refused, an "eps" file converted to
     // a PDF working file. Its natural size (shrunk to the page when far larger) or the
     // given size at the zoom; centred on the point, or on the page for (-1, -1). Names no
@@ -556,9 +558,16 @@ public:
     // The file extensions (lower case) of the pictures platform::Image reads.
     static const QStringList& imageFileTypes();
     // Tells the user, in a sheet on the window, that the file at the path cannot be
-    // imported: a picture too large to read, with its size, else no picture the program
-    // reads. Said wherever a picture file is refused.
+    // imported, and why (pictureFileRefusal()). Said wherever a picture file is refused.
     static void alertPictureFileRefused(const QString& path, QWidget* window);
+    // Why the picture file at the path cannot be placed: a picture too large to read, with
+    // its size; a damaged one, as its decoder says; a PICT picture, which this system has no
+    // decoder for; else no picture the program reads.
+    static QString pictureFileRefusal(const QString& path);
+    // Tells the user, in a sheet on the window, that the picture pasted or dropped cannot
+    // be placed, and why.
+    static void alertPictureDataRefused(const QString& message, const QString& refusal,
+                                        QWidget* window);
 
     // ==== Cursors (LBGraphicView+Cursors.cpp) =========================================
     enum class CursorKind {
@@ -865,7 +874,7 @@ private:
     // choice and its hiding.
     void popUpTextMenu(QMenu* menu, const QPointF& atPoint, QAction* atAction);
     // The merge-field click of a press on g (a text box or shape with text): true when a
-    // field's run took the click.
+    // field's run took the click (a counter's opens its sheet). Never called with Shift held.
     bool handleFieldClick(const LBGraphicPtr& g, const QPointF& point);
     QPointF rulerPoint(platform::RulerView* ruler, const QPointF& point) const;
     // The six ruler locations (min, mid, max) of a rectangle on each ruler.

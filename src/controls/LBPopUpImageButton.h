@@ -69,9 +69,9 @@ public:
     LBPopUpImageButtonCell* cell() const { return _cell.get(); }
 
     // The same three operations, onto the cell.
-    void setPopupImage(const std::shared_ptr<platform::Image>& image);
-    void setAlternatePopupImage(const std::shared_ptr<platform::Image>& image);
-    void setTitleRectOffsets(const QRectF& offsets);
+    void setPopupImage(const std::shared_ptr<platform::Image>& image) override;
+    void setAlternatePopupImage(const std::shared_ptr<platform::Image>& image) override;
+    void setTitleRectOffsets(const QRectF& offsets) override;
 
     QRectF titleRect() const override;
     QString fittedTitle(const QString& title, qreal width) const override;

@@ -630,6 +630,8 @@ void SGCorbeilController::tableViewSelectionDidChange(const QString& table, int 
 {
     if (table == QLatin1String("infoKitTable"))
         loadKitInfoAtIndex(selectedRow);
+    else if (selectedRow >= 0)
+        tableViewRowActivated(table, selectedRow);
 }
 
 void SGCorbeilController::tableViewRowActivated(const QString& table, int selectedRow)
@@ -650,6 +652,7 @@ void SGCorbeilController::tableViewRowActivated(const QString& table, int select
             return clearSelection();
         d->showLastImport = selectedRow == 6;
         clearSelection();
+        d->levelOpened();
         switchToMode(modes[selectedRow], d->mode, true);
         return;
     }
@@ -666,5 +669,6 @@ void SGCorbeilController::tableViewRowActivated(const QString& table, int select
     else
         return clearSelection();
     clearSelection();
+    d->levelOpened();
     switchToMode(m + 1, m, true);
 }

@@ -265,9 +265,9 @@ public:
     QVariant tableViewObjectValue(const QString& table, const QString& column, int row) const;
     void tableViewSetObjectValue(const QString& table, const QVariant& value, const QString& column,
                                  int row);
-    // A click selects a row (the kit information sheet shows the selected kit); a
-    // double-click, or Return, on a row of the home, intermediate or colours list opens it,
-    // one level down.
+    // A row selected in the home, intermediate or colours list (a click, the arrow keys) is
+    // opened, one level down, as Return on it does; in the kit information sheet the
+    // selected kit is shown.
     void tableViewSelectionDidChange(const QString& table, int selectedRow);
     void tableViewRowActivated(const QString& table, int row);
 

@@ -278,4 +278,11 @@ struct SGCorbeilController::Private
     QString kitPreviewPath(const SGKitRecord& kit) const;
 
     QPointer<QObject> hostFilter;
+    // Watches the presses on the lists and the browsers, so that the second click of a
+    // double-click on a list's row, which lands on what came in its place, chooses nothing
+    // there (made with the interface).
+    class SecondClickGuard;
+    SecondClickGuard* secondClickGuard = nullptr;
+    // A row of a list was opened: by the press under way, if there is one.
+    void levelOpened();
 };

@@ -20,21 +20,27 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyleHints>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -168,6 +174,7 @@ private:
 // Zoom sliders run from 1 to 2 in thousandths.
 constexpr int SliderScale = 1000;
 
+
 QTableView* makeTable(QWidget* parent, QAbstractTableModel* model, bool header)
 {
     auto* table = new QTableView(parent);
@@ -203,6 +210,64 @@ QFont helvetica(bool bold, bool italic = false)
 }
 
 } // namespace
+
+// A click on a list's row opens it at once, and the list gives way to the next one, the kits
+// or the graphics: the second click of a double-click lands there. A press that soon after
+// the one that opened a level (the platform's double-click interval) is swallowed, with the
+// rest of its click, so that a double-click opens one level as a click does.
+class SGCorbeilController::Private::SecondClickGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    void levelOpened()
+    {
+        if (_pressing)
+            _openingPress = _lastPress;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const ulong at = static_cast<QMouseEvent*>(event)->timestamp();
+            const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+            if (_swallowing || (_openingPress && at - *_openingPress <= interval)) {
+                _swallowing = true;
+                return true;
+            }
+            _openingPress.reset();
+            _lastPress = at;
+            _pressing = true;
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            _pressing = false;
+            if (_swallowing) {
+                _swallowing = false;
+                _openingPress.reset();
+                return true;
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::optional<ulong> _openingPress;
+    ulong _lastPress = 0;
+    bool _pressing = false;
+    bool _swallowing = false;
+};
+
+void SGCorbeilController::Private::levelOpened()
+{
+    if (secondClickGuard)
+        secondClickGuard->levelOpened();
+}
 
 QPixmap SGCorbeilController::Private::pixmap(const QString& name) const
 {
@@ -341,6 +406,11 @@ void SGCorbeilController::Private::loadInterface()
     graphicsSearchField =
         searchField(graphicsView, QStringLiteral("graphicsSearchField"), &graphicsSearchMenuButton);
 
+    secondClickGuard = new SecondClickGuard(rootView);
+    for (QAbstractItemView* view :
+         std::initializer_list<QAbstractItemView*>{homeTable, intermediateTable, colorsTable,
+                                                   kitBrowser, graphicBrowser})
+        view->viewport()->installEventFilter(secondClickGuard);
     for (platform::ImageBrowserView* browser :
          {kitBrowser, static_cast<platform::ImageBrowserView*>(graphicBrowser)}) {
         QObject::connect(browser, &platform::ImageBrowserView::selectionDidChange, q,
@@ -683,10 +753,11 @@ void SGCorbeilController::Private::buildCoverFlowWindow()
     coverFlowWindow->setFirstKeyView(coverFlowView);
     auto* bar = new QWidget(coverFlowWindow->contentView());
     bar->setAutoFillBackground(true);
+    // The bar and its count are dark and white; its buttons keep the style's own colours,
+    // whatever they are, so that their titles read on their faces.
     QPalette dark = bar->palette();
     dark.setColor(QPalette::Window, QColor::fromRgbF(0.25, 0.25, 0.25));
     dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::ButtonText, Qt::white);
     bar->setPalette(dark);
     auto* row = new QHBoxLayout(bar);
     coverFlowCountField = new QLabel(bar);
@@ -694,11 +765,6 @@ void SGCorbeilController::Private::buildCoverFlowWindow()
     outlets.insert(QStringLiteral("coverFlowCountField"), coverFlowCountField);
     auto* cancel = new QPushButton(localized(QStringLiteral("Cancel")), bar);
     auto* choose = new QPushButton(localized(QStringLiteral("Choose")), bar);
-    for (QPushButton* button : {cancel, choose}) {
-        QPalette white = button->palette();
-        white.setColor(QPalette::ButtonText, Qt::white);
-        button->setPalette(white);
-    }
     outlets.insert(QStringLiteral("coverFlowChooseButton"), choose);
     outlets.insert(QStringLiteral("coverFlowCancelButton"), cancel);
     row->addWidget(coverFlowCountField);

@@ -178,6 +178,14 @@ QPushButton* button(const QString& title, QWidget* parent)
     return new QPushButton(title, parent);
 }
 
+// The close button says what it does: a new document's chooser closes the new document with
+// it, while the chooser of a change of layout only cancels the change.
+QString closeButtonTitle(const Controller& controller)
+{
+    return Controller::dialogString(controller.isNewDocumentLayout() ? QStringLiteral("Close")
+                                                                     : QStringLiteral("Cancel"));
+}
+
 } // namespace
 
 // The widgets of one chooser; owned by its dialog.
@@ -262,7 +270,7 @@ protected:
 
 private:
     // The row of buttons under a step: a leading button on the left (none when its title
-    // is empty), then Go Back (when asked for), Cancel and the default button.
+    // is empty), then Go Back (when asked for), the close button and the default button.
     struct ButtonBar
     {
         QPushButton* back = nullptr;
@@ -330,6 +338,8 @@ private:
     QPushButton* _customGoBackButton = nullptr;
     QPushButton* _customCloseButton = nullptr;
     QPushButton* _chooseCustomDesignButton = nullptr;
+    // Every step's close button.
+    QList<QPushButton*> _closeButtons;
 };
 
 LayoutSheetViews::LayoutSheetViews(Controller& controller, QDialog& dialog)
@@ -377,8 +387,9 @@ LayoutSheetViews::ButtonBar LayoutSheetViews::addButtonBar(QWidget* page, QBoxLa
         connect(buttons.back, &QPushButton::clicked, &_controller, &Controller::goBackAction);
         bar->addWidget(buttons.back);
     }
-    buttons.close = button(Controller::dialogString(QStringLiteral("Cancel")), page);
+    buttons.close = button(closeButtonTitle(_controller), page);
     connect(buttons.close, &QPushButton::clicked, &_controller, &Controller::closeDocumentAction);
+    _closeButtons.append(buttons.close);
     bar->addWidget(buttons.close);
     buttons.next = button(nextTitle, page);
     buttons.next->setDefault(true);
@@ -798,6 +809,8 @@ void LayoutSheetViews::refresh()
     _customGoBackButton->setVisible(sheetMode || _controller.isNewDocumentLayout());
     if (sheetMode)
         _standardContinueButton->setText(Controller::dialogString(QStringLiteral("Choose")));
+    for (QPushButton* close : std::as_const(_closeButtons))
+        close->setText(closeButtonTitle(_controller));
 
     _templatePrompt->setText(_controller.templatePrompt());
     if (_templateSearch->text() != _controller.templateSearchText())

@@ -427,9 +427,9 @@ QList<ContactPersonPtr> LBMergeServices::recordsMatchingSearchStr(
 }
 
 // The selection of the columns by who is selected rather than by row, to be found again in
-// lists made anew: the contacts folder changed on disk, another own card or another people
-// order. Rows would point at other people after such a change, and the people the user
-// chose to print for would silently become the first one of the list.
+// lists made anew: the contacts folder changed on disk, another own card, another people
+// order or another search. Rows would point at other people after such a change, and the
+// people the user chose to print for would silently become the first one of the list.
 struct LBMergeServices::KeptSelection
 {
     bool hadPeople = false; // the people column had rows (an empty one selects its first)
@@ -437,6 +437,9 @@ struct LBMergeServices::KeptSelection
     QString groupName;
     QList<platform::ContactPersonPtr> people;
     QStringList subgroups;
+    // The people stand for the whole list that printed ("All" with no row chosen and a
+    // search): where they are the whole new list, no row is chosen either.
+    bool wholeList = false;
 };
 
 LBMergeServices::KeptSelection LBMergeServices::keptSelection() const
@@ -492,8 +495,11 @@ void LBMergeServices::selectAgain(const KeptSelection& kept)
     for (qsizetype i = 0; i < _personArray.size(); ++i)
         if (wasSelected(_personArray.at(i)))
             rows.append(_subgroupArray.size() + i);
-    // When none of them is left, the first row, as for a new list.
-    if (!rows.isEmpty())
+    // When none of them is left, what a new list chooses; people found by a search that
+    // are all the new list shows stay no row chosen.
+    if (kept.wholeList && (rows.isEmpty() || rows.size() == numberOfPeopleRows()))
+        _selectedPeopleRows.clear();
+    else if (!rows.isEmpty())
         _selectedPeopleRows = rows;
 }
 
@@ -537,7 +543,11 @@ void LBMergeServices::groupSelectionChanged()
         _subgroupArray = _groupArray.at(r - 1)->subgroups;
         sortGroups(_subgroupArray);
     }
-    if (numberOfPeopleRows() > 0)
+    // A group comes with no row chosen, which stands for all of its people: the members of
+    // its subgroups, then its own. Its first row would be its first subgroup, or its first
+    // person, alone. "All" starts at its first person rather than at everyone in the
+    // contacts.
+    if (r == 0 && numberOfPeopleRows() > 0)
         _selectedPeopleRows = {0};
 }
 
@@ -573,8 +583,17 @@ void LBMergeServices::selectPeopleRows(const QList<qint64>& rows)
 
 void LBMergeServices::processContactSearchStr(const QString& text)
 {
+    // The search narrows the list, not the choice made in it: the people chosen stay chosen
+    // where the list still shows them, so that clearing the search prints whom it printed.
+    KeptSelection kept = keptSelection();
+    if (kept.groupRow == 0 && kept.people.isEmpty() && kept.subgroups.isEmpty()
+        && !_searchStr.isEmpty()) {
+        // "All" with no row chosen prints whom the search finds: they stay the ones printed.
+        kept.people = _selectedPeople;
+        kept.wholeList = true;
+    }
     _searchStr = text;
-    groupSelectionChanged();
+    selectAgain(kept);
     selectionChanged();
 }
 

@@ -71,19 +71,24 @@ QString joinNames(const QStringList& parts)
     return present.join(QLatin1Char(' '));
 }
 
+// The name in the order the card writes it: first name first, or the family name first
+// ("山田 太郎", "Nagy János") for a card that writes it so.
 QString firstLast(const platform::ContactPerson& p)
 {
-    return joinNames({nameText(p, platform::ContactFirstNameProperty),
-                      nameText(p, platform::ContactLastNameProperty)});
+    const QString first = nameText(p, platform::ContactFirstNameProperty);
+    const QString last = nameText(p, platform::ContactLastNameProperty);
+    return p.lastNameFirst() ? joinNames({last, first}) : joinNames({first, last});
 }
 
 QString fullName(const platform::ContactPerson& p)
 {
-    return joinNames({nameText(p, platform::ContactTitleProperty),
-                      nameText(p, platform::ContactFirstNameProperty),
-                      nameText(p, platform::ContactMiddleNameProperty),
-                      nameText(p, platform::ContactLastNameProperty),
-                      nameText(p, platform::ContactSuffixProperty)});
+    const QString title = nameText(p, platform::ContactTitleProperty);
+    const QString first = nameText(p, platform::ContactFirstNameProperty);
+    const QString middle = nameText(p, platform::ContactMiddleNameProperty);
+    const QString last = nameText(p, platform::ContactLastNameProperty);
+    const QString suffix = nameText(p, platform::ContactSuffixProperty);
+    return p.lastNameFirst() ? joinNames({title, last, first, middle, suffix})
+                             : joinNames({title, first, middle, last, suffix});
 }
 
 QString initial(const platform::ContactPerson& p, const QString& property, bool upper)

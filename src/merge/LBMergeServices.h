@@ -88,7 +88,9 @@ public:
     // Rows: the groups column has "All" and then every group sorted by name; the people
     // column the subgroups of the selected group and then its people matching the search,
     // in the people order of "Contact Sort Field". Any change of group, search, order or
-    // people selection rebuilds the selected people.
+    // people selection rebuilds the selected people. A group comes with no people row
+    // chosen, which prints all of it (its subgroups' members, then its own); "All" with its
+    // first row. A new search keeps the people chosen that the list still shows.
     enum class RowIcon { AllGroups, Group, Person, Organization, SelfPerson };
     // Both keep the people selected, found again by who they are.
     void readAddressBook();

@@ -1,9 +1,11 @@
 // The zoom: slider values mapped to zoom factors, the presets, zooming in, out, to 100 %
-// and to fit, and the button bar's two pop-ups.
+// and to fit, and the button bar's two pop-ups (the program's image pop-up buttons, which
+// shorten a title too long for them by one ellipsis at its end).
 
 #include "window/LBWindowController.h"
 
 #include "canvas/LBGraphicView.h"
+#include "controls/LBPopUpImageButton.h"
 #include "layouts/LBPageView.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/KXControlBar.h"
@@ -187,7 +189,7 @@ void LBWindowController::zoomToFitNewLayout()
 platform::KXPopUpImageButton* LBWindowController::dpiPopupButton()
 {
     if (!_dpiPopupButton && _controlBar) {
-        _dpiPopupButton = new platform::KXPopUpImageButton(_controlBar, false);
+        _dpiPopupButton = new LBPopUpImageButton(_controlBar, false);
         setUpPopup(_dpiPopupButton, QStringLiteral("DpiPopup"), QRectF(19, 6, 12, 0));
         const QSizeF size = _dpiPopupButton->popupImage() ? _dpiPopupButton->popupImage()->size()
                                                           : QSizeF(60, ControlBarHeight);
@@ -201,7 +203,7 @@ platform::KXPopUpImageButton* LBWindowController::dpiPopupButton()
 platform::KXPopUpImageButton* LBWindowController::zoomPopupButton()
 {
     if (!_zoomPopupButton && _controlBar) {
-        _zoomPopupButton = new platform::KXPopUpImageButton(_controlBar, false);
+        _zoomPopupButton = new LBPopUpImageButton(_controlBar, false);
         const QString name =
             _mode == PreviewMode ? QStringLiteral("ZoomPopup2") : QStringLiteral("ZoomPopup");
         setUpPopup(_zoomPopupButton, name, QRectF(8, 6, 1, 0));

@@ -11,8 +11,10 @@
 #include "platform/drawing/Bundle.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/PreferencesWindow.h"
 #include "platform/ui/Printers.h"
 #include "platform/ui/WindowController.h"
+#include "shapes/LBImage.h"
 #include "shapes/ShapeClasses.h"
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -50,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -519,6 +523,56 @@ TEST_F(AppLaunch, ClosingTheLastDocumentWindowLeavesTheProgramsWindowWithItsMenu
     runPostedEvents();
     EXPECT_TRUE(controller->isTerminating());
     EXPECT_TRUE(alerts.isEmpty());
+}
+
+// At the first start the new document's chooser offers Close, not Cancel: it closes the new
+// document, as the program's own window then says. The chooser that changes a layout
+// cancels the change and leaves the document open.
+TEST_F(AppLaunch, TheFirstStartsChooserSaysItClosesTheNewDocument)
+{
+    launch();
+    ASSERT_EQ(openDocuments().size(), 1);
+    platform::Document* document = openDocuments().first();
+    QWidget* window = document->appropriateWindowForDocModalOperations();
+    ASSERT_TRUE(waitFor([window] { return !LayoutChooser(window).empty(); }))
+        << "the new document shows no chooser";
+    const LayoutChooser chooser(window);
+    // Every step says it: the project types, the sheets, the designs.
+    chooser.clickProject(QStringLiteral("Labels"));
+    for (const char* next : {"Continue", "Continue"}) {
+        for (QPushButton* button : chooser.sheet()->findChildren<QPushButton*>()) {
+            if (button->isVisible())
+                EXPECT_NE(button->text(), QStringLiteral("Cancel")) << "on step " << chooser.step();
+        }
+        chooser.clickButton(QLatin1String(next));
+    }
+    ASSERT_EQ(chooser.step(), 2);
+    chooser.clickButton(QStringLiteral("Close"));
+    ASSERT_TRUE(waitFor([this] { return openDocuments().isEmpty(); }))
+        << "the new document stayed open";
+    EXPECT_TRUE(waitFor([this] {
+        return controller->applicationWindow()
+               && controller->applicationWindow()->window()->isVisible();
+    }));
+
+    // Page > Change Layout on a document: Cancel leaves it as it was.
+    controller->applicationWindow()
+        ->menuItemWithSelector(QStringLiteral("newDocument:"))
+        ->trigger();
+    ASSERT_TRUE(waitFor([this] { return openDocuments().size() == 1; }));
+    auto* labels =
+        dynamic_cast<LBWindowController*>(openDocuments().first()->windowControllers().value(0));
+    ASSERT_NE(labels, nullptr);
+    QWidget* second = labels->window();
+    ASSERT_TRUE(waitFor([second] { return !LayoutChooser(second).empty(); }));
+    LayoutChooser(second).chooseFirstDesign(QStringLiteral("Letterhead"));
+    ASSERT_TRUE(waitFor([second] { return LayoutChooser(second).empty(); }));
+    ASSERT_TRUE(steps::choose(*labels, "openLayoutSheet:"));
+    ASSERT_TRUE(waitFor([second] { return !LayoutChooser(second).empty(); }));
+    LayoutChooser(second).clickButton(QStringLiteral("Cancel"));
+    ASSERT_TRUE(waitFor([second] { return LayoutChooser(second).empty(); }));
+    EXPECT_EQ(openDocuments().size(), 1);
+    EXPECT_TRUE(second->isVisible());
 }
 
 TEST_F(AppLaunch, AStopAskedByTheSystemKeepsEditedWorkAsAutoRecoverCopiesAndEnds)
@@ -1010,6 +1064,92 @@ TEST_F(AppLaunch, EveryMenuPathInTheGuideIsInTheWindowsMenuBar)
                                "Inspector > Arrange (group)", "Arrange > Ungroup"})
         EXPECT_TRUE(told.contains(QLatin1String(wanted))) << "the guide does not tell " << wanted;
     EXPECT_TRUE(text.contains(QLatin1String("<b>Draw label outlines</b>")));
+}
+
+// What users looked for in the guide is there: how the own card for return addresses is
+// chosen, how a contacts group and its subgroups are chosen and what a search does to them,
+// that a kit's preview opens with a right click, that a disc design shows the whole sheet, and
+// that downsampling works in design only. The menus and panes it names are reached as it
+// says: This Is Me in the Me pane of File > Preferences..., and File > Downsample Images
+// Permanently… offered for a picture in design and not in preview.
+TEST_F(AppLaunch, WhatUsersLookForIsInTheGuideAsTheProgramDoesIt)
+{
+    QFile guide(platform::Bundle().pathForFileResource(QStringLiteral("Veltrin.html")));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    // The guide's paragraphs and list items as plain text.
+    QString html = QString::fromUtf8(guide.readAll()).replace(u'\n', u' ');
+    html.replace(QRegularExpression(QStringLiteral("<(p|li|h2)>")), QStringLiteral("\n"));
+    html.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    QStringList paragraphs;
+    for (const QString& paragraph : html.split(u'\n'))
+        paragraphs << paragraph.simplified();
+    const auto told = [&paragraphs](const char* about, std::initializer_list<const char*> says) {
+        const QStringList found = paragraphs.filter(QString::fromUtf8(about));
+        const bool all = !found.isEmpty() && std::all_of(says.begin(), says.end(), [&](auto s) {
+            return found.join(u' ').contains(QString::fromUtf8(s));
+        });
+        return all ? QString()
+                   : found.join(u'\n') + QStringLiteral(" (") + QLatin1String(about)
+                         + QStringLiteral(")");
+    };
+    for (const QString& missing :
+         {told("My First Last", {"File > Preferences...", "Me", "This Is Me"}),
+          told("Click a group", {"subgroups", "subfolders"}),
+          told("Search", {"emptying the field", "without changing whom you print for"}),
+          told("Right-click", {"kit", "preview"}), told("Disc labels.", {"whole sheet"}),
+          told("Downsample Images Permanently", {"design mode only", "View > Design"})})
+        EXPECT_TRUE(missing.isEmpty()) << "the guide does not tell: " << missing.toStdString();
+
+    launch();
+    ASSERT_FALSE(openDocuments().isEmpty());
+    platform::WindowController* window = windowOf(openDocuments().first());
+    // File > Preferences..., Me, This Is Me.
+    ASSERT_TRUE(steps::choose(*window, "showPreferences:"));
+    platform::PreferencesWindow* preferences = controller->preferencesWindow();
+    ASSERT_NE(preferences, nullptr);
+    QAction* me = nullptr;
+    for (QAction* pane : preferences->findChildren<QAction*>())
+        if (pane->text().trimmed() == QStringLiteral("Me"))
+            me = pane;
+    ASSERT_NE(me, nullptr) << "no Me pane";
+    me->trigger();
+    QPushButton* thisIsMe = nullptr;
+    for (QPushButton* button : preferences->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("This Is Me") && button->isVisible())
+            thisIsMe = button;
+    EXPECT_NE(thisIsMe, nullptr) << "no This Is Me in the Me pane";
+    preferences->close();
+
+    // A design with a picture: File > Downsample Images Permanently… in design, not in
+    // preview.
+    QImage pixels(40, 30, QImage::Format_RGB32);
+    pixels.fill(Qt::blue);
+    const QTemporaryDir pictures;
+    const QString path = pictures.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(pixels.save(path));
+    auto* design = new LBDocument;
+    design->setOpenedExistingFile(true);
+    documents().addDocument(design);
+    auto* designWindow = new LBWindowController;
+    design->addWindowController(designWindow);
+    designWindow->window()->show();
+    ASSERT_TRUE(steps::choose(*designWindow, "switchToDesignMode:"));
+    runPostedEvents();
+    auto picture = std::make_shared<LBImage>();
+    picture->setImageFilePath(path, true, false, LBGraphic::FillImageType);
+    designWindow->designController()->insertGraphic(picture, true);
+    runPostedEvents();
+    const auto downsampleOffered = [designWindow] {
+        designWindow->validateMenus();
+        const QAction* item =
+            designWindow->menuItemWithSelector(QStringLiteral("destructiveDownsample:"));
+        return item && item->isEnabled();
+    };
+    EXPECT_TRUE(downsampleOffered()) << "not offered in design";
+    ASSERT_TRUE(steps::choose(*designWindow, "switchToViewMode:"));
+    runPostedEvents();
+    EXPECT_FALSE(downsampleOffered()) << "offered in preview";
 }
 
 // The new document's layout chooser is a sheet over its window, whose menus are out of reach

@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPrintDialog>
@@ -245,17 +246,14 @@ protected:
     }
 
     // A sheet of address labels in preview, the Friends group clicked in the contacts
-    // list and both its people chosen.
+    // list, which chooses both its people.
     void chooseTheFriends()
     {
         LBContactColumns* list =
             newAddressedDesignInPreview(QStringLiteral("Labels"), QStringLiteral("5160"));
         ASSERT_NE(list, nullptr);
         clickRow(list->groupTable(), QStringLiteral("Friends"));
-        // The group's first person comes selected; the user adds the others.
-        QAbstractItemModel* people = list->personTable()->model();
-        ASSERT_EQ(people->rowCount(), 2);
-        clickRow(list->personTable(), people->index(1, 0).data().toString(), Qt::ShiftModifier);
+        ASSERT_EQ(list->personTable()->model()->rowCount(), 2);
         auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
         ASSERT_NE(services, nullptr);
         ASSERT_EQ(services->numSelectedPeople(), 2);
@@ -336,6 +334,49 @@ protected:
         EXPECT_EQ(alerts.filter(QStringLiteral("could not be printed")).size(), 1)
             << alerts.join(u'\n').toStdString();
         return reasons.join(u'\n');
+    }
+
+    // File > Print… on an envelope: the sheet that asks how the printer takes it answered
+    // with its Print, then the print panel with printing into the file.
+    std::unique_ptr<Poppler::Document> printEnvelopes(const QString& name)
+    {
+        printTo = folder.filePath(name);
+        const int panelsBefore = panelsShown;
+        pressPrintKeys();
+        LBEnvelopeFeedSheet* feed = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            feed = window->window()->findChild<LBEnvelopeFeedSheet*>();
+            return feed && feed->isVisible();
+        })) << "no envelope feed sheet";
+        if (!feed || !feed->isVisible())
+            return nullptr;
+        QPushButton* go = nullptr;
+        for (QPushButton* button : feed->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Print"))
+                go = button;
+        EXPECT_NE(go, nullptr) << "no Print on the feed sheet";
+        if (!go)
+            return nullptr;
+        QTest::mouseClick(go, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return panelsShown == panelsBefore + 1; })) << "no print panel";
+        return Poppler::Document::load(printTo);
+    }
+
+    // The last names among these that each page of the document holds, a page's names
+    // joined by spaces, sorted by the pages' names.
+    static QStringList namesByPage(const Poppler::Document& printed, const QStringList& names)
+    {
+        QStringList pages;
+        for (int i = 0; i < printed.numPages(); ++i) {
+            const QString text = printed.page(i)->text(QRectF());
+            QStringList found;
+            for (const QString& name : names)
+                if (text.contains(name))
+                    found << name;
+            pages << found.join(u' ');
+        }
+        pages.sort();
+        return pages;
     }
 
     QDir contacts;
@@ -1002,21 +1043,8 @@ TEST_F(ContactsPrintJourney, AnEnvelopePrintsTheWholeReturnAddressInItsCorner)
 
     // File > Print…: an envelope first asks how the printer takes it; its Print goes on to
     // the print panel.
-    printTo = folder.filePath(QStringLiteral("Envelope.pdf"));
-    pressPrintKeys();
-    LBEnvelopeFeedSheet* feed = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        feed = window->window()->findChild<LBEnvelopeFeedSheet*>();
-        return feed && feed->isVisible();
-    })) << "no envelope feed sheet";
-    QPushButton* go = nullptr;
-    for (QPushButton* button : feed->findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("Print"))
-            go = button;
-    ASSERT_NE(go, nullptr);
-    QTest::mouseClick(go, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([this] { return panelsShown == 1; })) << "no print panel";
-    const std::unique_ptr<Poppler::Document> printed = Poppler::Document::load(printTo);
+    const std::unique_ptr<Poppler::Document> printed =
+        printEnvelopes(QStringLiteral("Envelope.pdf"));
     ASSERT_NE(printed, nullptr);
     ASSERT_GE(printed->numPages(), 1);
     const std::unique_ptr<Poppler::Page> page = printed->page(0);
@@ -1103,4 +1131,125 @@ TEST_F(ContactsPrintJourney, ThePeopleChosenStayChosenWhenTheContactsChange)
         EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
     for (const char* name : {"Abbott", "Baker", "Cole"})
         EXPECT_FALSE(text.contains(QLatin1String(name))) << name;
+}
+
+// A wedding's envelopes for one group of the contacts: the folder "Guests" holds cards of
+// its own and the subfolders "Family" and "Colleagues". Clicking "Guests" in the contacts
+// list chooses all its people, the subfolders' members and its own, not its first
+// subfolder; a search typed into the toolbar's field and cleared again leaves them chosen.
+// Each of them prints on an envelope of its own, and nobody else does.
+TEST_F(ContactsPrintJourney, AGroupPrintsItsSubgroupsPeopleAndItsOwnAndAClearedSearchKeepsThem)
+{
+    person("Guests", "gil", "Grant", "Gil", "7 Hill Road");
+    person("Guests", "hal", "Hayes", "Hal", "8 Lake Road");
+    person("Guests/Family", "fay", "Fisher", "Fay", "9 Mill Lane");
+    person("Guests/Family", "flo", "Ford", "Flo", "10 Moor Lane");
+    person("Guests/Colleagues", "cal", "Cross", "Cal", "11 Park Row");
+    person("Guests/Colleagues", "kit", "Kemp", "Kit", "12 Quay Row");
+    platform::ContactStore::setSharedStore(nullptr);
+    openDocument();
+    LBContactColumns* list =
+        newAddressedDesignInPreview(QStringLiteral("Envelopes"), QStringLiteral("Size 10"));
+    ASSERT_NE(list, nullptr);
+    clickRow(list->groupTable(), QStringLiteral("Guests"));
+    auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
+    ASSERT_NE(services, nullptr);
+    // The subfolders are listed above the group's own people.
+    QAbstractItemModel* rows = list->personTable()->model();
+    ASSERT_EQ(rows->rowCount(), 4);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("Colleagues"));
+    EXPECT_EQ(rows->index(1, 0).data().toString(), QStringLiteral("Family"));
+
+    const QStringList everyone{"Archer", "Baker",  "Cole", "Dunn",  "Grant",
+                               "Hayes",  "Fisher", "Ford", "Cross", "Kemp"};
+    const QStringList guests{"Cross", "Fisher", "Ford", "Grant", "Hayes", "Kemp"};
+    QLineEdit* search = window->searchField();
+    ASSERT_NE(search, nullptr);
+    for (const char* when : {"chosen", "after a search was cleared"}) {
+        SCOPED_TRACE(when);
+        if (when != std::string_view("chosen")) {
+            search->setFocus();
+            QTest::keyClicks(search, QStringLiteral("hay"));
+            QTest::keyClick(search, Qt::Key_Return);
+            ASSERT_EQ(rows->rowCount(), 3);
+            QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(search, Qt::Key_Backspace);
+            ASSERT_EQ(rows->rowCount(), 4);
+        }
+        EXPECT_EQ(window->selectedPeopleCount()->text().toStdString(), "6 people selected");
+        const std::unique_ptr<Poppler::Document> printed =
+            printEnvelopes(QStringLiteral("Guests.pdf"));
+        ASSERT_NE(printed, nullptr);
+        EXPECT_EQ(namesByPage(*printed, everyone).join(QStringLiteral(" | ")).toStdString(),
+                  guests.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+// Address labels for people of four countries, each card written as its country writes
+// names: the name prints in the card's order (family name first where the card's formatted
+// name puts it first) and the address in its country's layout. (The machines the tests run
+// on have no font for Chinese and Japanese: those letters print as no text the PDF can give
+// back, so their labels are checked by their other words.)
+TEST_F(ContactsPrintJourney, NamesAndAddressesPrintInTheOrderOfTheirCardAndCountry)
+{
+    struct Card
+    {
+        const char* file;
+        const char* lines;   // N, FN and ADR
+        QStringList printed; // the label's lines, as far as the PDF holds their words
+    } const cards[] = {
+        {"taro",
+         "N:山田;太郎;;;\r\nFN:山田 "
+         "太郎\r\nADR;TYPE=home:;;丸の内1-1;千代田区;東京都;100-0005;Japan",
+         {"Japan", "100-0005", "1-1"}},
+        {"ming",
+         "N:王;小明;;;\r\nFN:王小明\r\nADR;TYPE=home:;;建国路1号;朝阳区;北京市;100020;China",
+         {"China", "100020", "1"}},
+        {"janos",
+         "N:Nagy;János;;;\r\nFN:Nagy János\r\nADR;TYPE=home:;;Fő utca 1.;Budapest;;1011;Hungary",
+         {"Nagy János", "Fő utca 1.", "Budapest 1011", "Hungary"}},
+        {"john",
+         "N:Smith;John;;;\r\nFN:John Smith\r\nADR;TYPE=home:;;1 High Street;London;;SW1A "
+         "1AA;United Kingdom",
+         {"John Smith", "1 High Street", "London", "SW1A 1AA", "United Kingdom"}},
+    };
+    ASSERT_TRUE(contacts.mkpath(QStringLiteral("World")));
+    for (const Card& c : cards) {
+        QFile file(contacts.filePath(QStringLiteral("World/%1.vcf").arg(QLatin1String(c.file))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:") + c.file + "\r\n" + c.lines
+                   + "\r\nEND:VCARD\r\n");
+    }
+    platform::ContactStore::setSharedStore(nullptr);
+    openDocument();
+    LBContactColumns* list =
+        newAddressedDesignInPreview(QStringLiteral("Labels"), QStringLiteral("5160"));
+    ASSERT_NE(list, nullptr);
+    clickRow(list->groupTable(), QStringLiteral("World"));
+    const std::unique_ptr<Poppler::Document> printed = print(QStringLiteral("World.pdf"));
+    ASSERT_NE(printed, nullptr);
+    ASSERT_EQ(printed->numPages(), 1);
+
+    // The lines of each label by its words: the sheet's labels are 2.625 × 1 in, three
+    // across, 0.1875 in from the left and 0.5 in from the top, 0.125 in apart.
+    std::map<std::pair<int, int>, std::map<int, QStringList>> labels;
+    for (const std::unique_ptr<Poppler::TextBox>& word : printed->page(0)->textList()) {
+        const QRectF box = word->boundingBox();
+        if (box.top() > 720)
+            continue; // the page's number and date at its foot
+        const std::pair<int, int> label{int((box.center().y() - 36) / 72),
+                                        int((box.center().x() - 13.5) / 198)};
+        labels[label][qRound(box.top())].append(word->text());
+    }
+    QStringList labelTexts;
+    for (const auto& [place, lines] : labels) {
+        QStringList text;
+        for (const auto& [top, words] : lines)
+            text << words.join(u' ');
+        labelTexts << text.join(QStringLiteral(" / "));
+    }
+    for (const Card& c : cards)
+        EXPECT_TRUE(labelTexts.contains(c.printed.join(QStringLiteral(" / "))))
+            << c.file << " not among:\n"
+            << labelTexts.join(u'\n').toStdString();
 }

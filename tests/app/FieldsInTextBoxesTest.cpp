@@ -1,6 +1,7 @@
 // Merge fields in a text box as a user meets them on the canvas: a click where a counter is
-// drawn opens its Counter sheet, whether the box is selected, edited or neither, also behind an import
-// field shown under a long column title; the guide's counter steps,
+// drawn opens its Counter sheet, whether the box is selected, edited or neither, also behind
+// an import field shown under a long column title, while a Shift-click only changes the
+// selection; the guide's counter steps,
 // followed word for word, number the exported labels; an import field shows its column's
 // title while the box is edited too, and the text keeps the field.
 
@@ -170,7 +171,7 @@ protected:
 
 } // namespace
 
-TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheet)
+TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheetButAShiftClickOnlySelects)
 {
     openBoxWithCounter();
     const QString shown = LongTitle + QStringLiteral(" No. Serial Number");
@@ -178,35 +179,57 @@ TEST_F(FieldsInTextBoxes, AClickWhereTheCounterIsDrawnOpensItsSheet)
     const QPointF text = drawnCentre(*box(), shown, QStringLiteral("No."));
     const QVariantMap field =
         box()->contents()->attributedString().attribute(LBQFieldAttributeName, 13).toMap();
+    const auto notSelected = [&] { canvas()->clearSelection(); };
+    const auto selected = [&] {
+        canvas()->clearSelection();
+        clickAt(text);
+    };
+    const auto edited = [&] {
+        canvas()->clearSelection();
+        doubleClickAt(text);
+    };
     const struct
     {
         const char* state;
-        bool editing;
         std::function<void()> bring;
+        bool editing;
+        Qt::KeyboardModifiers keys;
+        bool opensSheet;
+        bool selectedAfter; // the box, when the click opens no sheet and edits nothing
     } states[] = {
-        {"the box not selected", false, [&] { canvas()->clearSelection(); }},
-        {"the box selected by a click on its text", false,
-         [&] {
-             canvas()->clearSelection();
-             clickAt(text);
-         }},
-        {"the box edited after a double click on its text", true,
-         [&] {
-             canvas()->clearSelection();
-             doubleClickAt(text);
-         }},
+        // A click on the counter of a box not selected selects the box and opens the sheet.
+        {"the box not selected", notSelected, false, Qt::NoModifier, true, true},
+        {"the box selected by a click on its text", selected, false, Qt::NoModifier, true, true},
+        {"the box edited after a double click on its text", edited, true, Qt::NoModifier, true,
+         true},
+        // Shift extends or reduces the selection, whatever lies under the pointer.
+        {"Shift held, the box not selected", notSelected, false, Qt::ShiftModifier, false, true},
+        {"Shift held, the box selected", selected, false, Qt::ShiftModifier, false, false},
+        {"Shift held, the box edited", edited, true, Qt::ShiftModifier, false, true},
     };
     for (const auto& s : states) {
         SCOPED_TRACE(s.state);
         s.bring();
         ASSERT_EQ(canvas()->editorView() != nullptr, s.editing);
-        clickAt(counter);
-        QDialog* sheet = counterSheet();
-        ASSERT_NE(sheet, nullptr) << "the click opened no Counter sheet";
-        ASSERT_NE(button(sheet, QStringLiteral("Cancel")), nullptr);
-        button(sheet, QStringLiteral("Cancel"))->click();
+        const auto [target, at] = drawnAt(counter);
+        QTest::mouseClick(target, Qt::LeftButton, s.keys, at);
         runPostedEvents();
-        EXPECT_FALSE(sheet->isVisible());
+        QDialog* sheet = s.opensSheet ? counterSheet() : nullptr;
+        if (!s.opensSheet) {
+            for (QDialog* each :
+                 window->window()->findChildren<QDialog*>(QStringLiteral("Counter")))
+                EXPECT_FALSE(each->isVisible()) << "the click opened the Counter sheet";
+            if (s.editing)
+                EXPECT_NE(canvas()->editorView(), nullptr) << "the editing ended";
+            else
+                EXPECT_EQ(canvas()->graphicIsSelected(box()), s.selectedAfter);
+        } else {
+            ASSERT_NE(sheet, nullptr) << "the click opened no Counter sheet";
+            ASSERT_NE(button(sheet, QStringLiteral("Cancel")), nullptr);
+            button(sheet, QStringLiteral("Cancel"))->click();
+            runPostedEvents();
+            EXPECT_FALSE(sheet->isVisible());
+        }
         EXPECT_EQ(
             box()->contents()->attributedString().attribute(LBQFieldAttributeName, 13).toMap(),
             field);

@@ -20,13 +20,19 @@
 #include "window/LBDrawerController.h"
 #include "window/LBEditController.h"
 
+#include <QClipboard>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineF>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -198,6 +204,68 @@ TEST_F(InsertCommands, ADamagedPictureIsRefusedWithWhatIsWrongWithIt)
                            QStringLiteral("The BMP picture is damaged: its rows are stored "
                                           "top-down and run-length encoded, which BMP does not "
                                           "allow.")}));
+}
+
+// A PICT picture, which this system has no decoder for, is refused saying so, whether its
+// file is chosen with Insert > Image File…, pasted as a file, or its picture pasted.
+TEST_F(InsertCommands, APictPictureIsRefusedSayingThereIsNoDecoderForIt)
+{
+    QStringList said;
+    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
+        said << alert.messageText << alert.informativeText;
+        return platform::Alert::Response{};
+    });
+    openDocument();
+    enterDesign();
+    // The file header, the picture's size and frame, and the version 2 opcode.
+    QByteArray pict(512, '\0');
+    pict += QByteArray("\x00\x40\x00\x00\x00\x00\x00\x20\x00\x20", 10);
+    pict += QByteArray("\x00\x11\x02\xff\x0c\x00", 6) + QByteArray(64, '\0');
+    const QString logo = textFile("Logo.pict", pict);
+    const QString reason = QStringLiteral(
+        "Veltrin cannot read PICT pictures: this system has no PICT decoder. Save the picture "
+        "as PNG, TIFF or PDF and place that file.");
+    const QString fileRefused =
+        QStringLiteral("The file \u201cLogo.pict\u201d cannot be imported.");
+    const struct
+    {
+        const char* road;
+        std::function<void()> take;
+        QString message;
+    } roads[] = {
+        {"Insert > Image File\u2026",
+         [&] {
+             ASSERT_TRUE(choose("importAction:"));
+             QFileDialog* panel = openPanel();
+             ASSERT_NE(panel, nullptr);
+             answerPanel(panel, logo);
+         },
+         fileRefused},
+        {"Edit > Paste of the file",
+         [&] {
+             auto* data = new QMimeData;
+             data->setUrls({QUrl::fromLocalFile(logo)});
+             QGuiApplication::clipboard()->setMimeData(data);
+             ASSERT_TRUE(choose("paste:"));
+         },
+         fileRefused},
+        {"Edit > Paste of the picture",
+         [&] {
+             auto* data = new QMimeData;
+             data->setData(QStringLiteral("image/x-pict"), pict.mid(512));
+             QGuiApplication::clipboard()->setMimeData(data);
+             ASSERT_TRUE(choose("paste:"));
+         },
+         QStringLiteral("The picture on the clipboard cannot be pasted.")},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        said.clear();
+        const qsizetype before = layer().size();
+        r.take();
+        EXPECT_EQ(layer().size(), before);
+        EXPECT_EQ(said, (QStringList{r.message, reason}));
+    }
 }
 
 TEST_F(InsertCommands, APdfThatKeepsItsReaderBusyIsRefusedAloudAfterItsTime)

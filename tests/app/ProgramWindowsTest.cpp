@@ -1,15 +1,18 @@
 // The program's windows as a user handles them: a document window whose saved frame was
-// made on a larger screen, and the preferences window closed from the keyboard.
+// made on a larger screen, the preferences window closed from the keyboard, and the design
+// window's resolution and zoom pop-ups.
 
 #include "ProgramFixture.h"
 #include "WaitFor.h"
 
+#include "controls/LBPopUpImageButton.h"
 #include "platform/core/TextForms.h"
 #include "platform/ui/KXControlBar.h"
 #include "platform/ui/KXPopUpImageButton.h"
 #include "platform/ui/PreferencesWindow.h"
 #include "platform/ui/WindowController.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
@@ -110,8 +113,8 @@ TEST_F(ProgramWindows, PreferencesCloseWithEscapeAndCtrlW)
     }
 }
 
-// The design's display resolution pop-up at the foot of the window is too narrow for the
-// items' names: it says the resolution rather than a cut-off name.
+// The design's display resolution pop-up at the foot of the window says the resolution, never
+// a name cut off before it.
 TEST_F(ProgramWindows, TheResolutionPopUpSaysItsValueWhenItsNameDoesNotFit)
 {
     openDocument();
@@ -126,4 +129,39 @@ TEST_F(ProgramWindows, TheResolutionPopUpSaysItsValueWhenItsNameDoesNotFit)
     EXPECT_TRUE(shown == title || title.contains(QLatin1Char('(') + shown + QLatin1Char(')')))
         << shown.toStdString() << " for " << title.toStdString();
     EXPECT_LE(QFontMetricsF(resolution->font()).horizontalAdvance(shown), room);
+}
+
+// The foot of the design's window holds the program's own image pop-ups: the title inset by
+// the offsets the window gives (left, top, right), shortened when too long by one ellipsis
+// at its end. The resolution pop-up is wide enough for every resolution's name.
+TEST_F(ProgramWindows, TheResolutionAndZoomPopUpsAreTheProgramsImagePopUps)
+{
+    openDocument();
+    enterDesign();
+    const struct
+    {
+        const char* name;
+        platform::KXPopUpImageButton* popup;
+        QRectF offsets;
+    } popups[] = {{"resolution", window->dpiPopupButton(), QRectF(19, 6, 12, 0)},
+                  {"zoom", window->zoomPopupButton(), QRectF(8, 6, 1, 0)}};
+    for (const auto& [name, popup, offsets] : popups) {
+        SCOPED_TRACE(name);
+        auto* own = dynamic_cast<LBPopUpImageButton*>(popup);
+        ASSERT_NE(own, nullptr) << "not the program's image pop-up";
+        ASSERT_TRUE(own->isVisible());
+        const QRectF room = own->titleRect();
+        EXPECT_EQ(room, QRectF(offsets.x(), offsets.y(),
+                               own->width() - offsets.x() - offsets.width(), own->height()));
+        for (int i = 0; i < own->numberOfItems(); ++i) {
+            const QString title = own->itemTitleAtIndex(i);
+            EXPECT_EQ(own->fittedTitle(title, room.width()), title) << title.toStdString();
+        }
+        const QString longer = own->displayedTitle() + QStringLiteral(" and a long tail");
+        const QString shortened =
+            own->fittedTitle(longer, QFontMetricsF(own->font()).horizontalAdvance(longer) / 2);
+        EXPECT_TRUE(shortened.endsWith(QChar(0x2026))) << shortened.toStdString();
+        EXPECT_EQ(shortened.count(QChar(0x2026)), 1) << shortened.toStdString();
+        EXPECT_TRUE(longer.startsWith(shortened.chopped(1))) << shortened.toStdString();
+    }
 }

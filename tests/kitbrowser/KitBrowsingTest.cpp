@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSlider>
 #include <QTableView>
@@ -78,14 +79,16 @@ protected:
     }
 
 public:
-    // A list's row opened as a user opens it: a click selects it, the double-click opens it.
+    // A row opened as a user opens it: a list's row by a click, a kit by a double-click (its
+    // first click selects it).
     static void open(QAbstractItemView* list, int row, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         const QModelIndex index = list->model()->index(row, 0);
         list->scrollTo(index);
         const QPoint at = list->visualRect(index).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, keys, at);
+        if (qobject_cast<platform::ImageBrowserView*>(list))
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, keys, at);
     }
     void home(int row) { open(outlet<QTableView>("homeTable"), row); }
     void pickName(const QString& name)
@@ -365,17 +368,36 @@ TEST_F(KitBrowsing, MatchingThePrimaryColourOnly)
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Rose Paper")});
 }
 
-// A click selects, in the lists and among the kits; a double-click opens one level, and a
-// Control-click (which shows a kit's preview) opens nothing.
-TEST_F(KitBrowsing, AClickSelectsAndADoubleClickOpensOneLevel)
+// A click in a list opens its row, one level down (a double-click as well, no further); among
+// the kits a click selects and a double-click opens, and a Control-click (which shows a kit's preview) opens nothing.
+TEST_F(KitBrowsing, AListOpensTheRowClickedAndTheKitsTheOneDoubleClicked)
 {
+    // A double-click as the platform delivers it: the first click on the home list, the second
+    // press, the double-click and the release on the list that came in its place.
     auto* homeTable = outlet<QTableView>("homeTable");
-    const QPoint kitsRow = homeTable->visualRect(homeTable->model()->index(0, 0)).center();
-    QTest::mouseClick(homeTable->viewport(), Qt::LeftButton, {}, kitsRow);
-    EXPECT_EQ(_controller->mode(), 0);
-    EXPECT_EQ(homeTable->selectionModel()->selectedRows().value(0).row(), 0);
-    QTest::mouseDClick(homeTable->viewport(), Qt::LeftButton, {}, kitsRow);
-    EXPECT_EQ(_controller->mode(), 1);
+    auto* types = outlet<QTableView>("intermediateTable");
+    const QPoint kitTypesRow = homeTable->visualRect(homeTable->model()->index(2, 0)).center();
+    ulong at = 1000000;
+    const auto send = [&at, kitTypesRow](QWidget* to, QEvent::Type type) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, kitTypesRow, to->mapToGlobal(kitTypesRow), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        event.setTimestamp(at += 40);
+        QApplication::sendEvent(to, &event);
+    };
+    send(homeTable->viewport(), QEvent::MouseButtonPress);
+    send(homeTable->viewport(), QEvent::MouseButtonRelease);
+    EXPECT_EQ(_controller->mode(), 8);
+    for (const QEvent::Type second :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        send(types->viewport(), second);
+    EXPECT_EQ(_controller->mode(), 8); // not a level further
+    const QPoint firstType = types->visualRect(types->model()->index(0, 0)).center();
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, firstType);
+    EXPECT_EQ(_controller->mode(), 9);
+    back(0);
+    home(0);
+    ASSERT_EQ(_controller->mode(), 1);
 
     auto* browser = outlet<platform::ImageBrowserView>("kitBrowser");
     browser->resize(400, 400);
@@ -387,12 +409,9 @@ TEST_F(KitBrowsing, AClickSelectsAndADoubleClickOpensOneLevel)
     EXPECT_EQ(_controller->mode(), 1);
     open(browser, 2);
     EXPECT_EQ(_controller->mode(), 2); // Holiday's types, not a level further
-    // Return opens the selected row too.
-    auto* types = outlet<QTableView>("intermediateTable");
+    // A row reached with the keys opens as well.
     types->setFocus();
-    types->selectRow(0);
-    types->setCurrentIndex(types->model()->index(0, 0));
-    QTest::keyClick(types, Qt::Key_Return);
+    QTest::keyClick(types, Qt::Key_Down);
     EXPECT_EQ(_controller->mode(), 3);
 }
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <optional>
+
 namespace {
 
 QStringList displayNames(const QList<platform::ContactPersonPtr>& people)
@@ -217,6 +219,70 @@ TEST_F(ContactColumnsTest, TheSelectionFollowsThePeopleWhenTheListsAreMadeAgain)
     services->readAddressBook();
     EXPECT_TRUE(services->selectedPeopleRows().isEmpty());
     EXPECT_EQ(services->selectedPeople().size(), 2);
+}
+
+// Choosing a group chooses all its people; a search narrows the list and keeps the people
+// chosen that it still shows, and clearing it keeps whom it printed: the rows chosen,
+// "All" with no row (the people found), a group with no row (all of it).
+TEST_F(ContactColumnsTest, ASearchClearedKeepsThePeopleItPrinted)
+{
+    const auto ann = person(QStringLiteral("UID:ann\nN:Archer;Ann"));
+    const auto bob = person(QStringLiteral("UID:bob\nN:Smith;Bob"));
+    const auto cy = person(QStringLiteral("UID:cy\nN:Smith;Cy"));
+    const auto dan = person(QStringLiteral("UID:dan\nN:Dunn;Dan"));
+    auto family = std::make_shared<platform::ContactGroup>();
+    family->name = QStringLiteral("Family");
+    family->members = {dan, cy};
+    auto guests = std::make_shared<platform::ContactGroup>();
+    guests->name = QStringLiteral("Guests");
+    guests->members = {bob, ann};
+    guests->subgroups = {family};
+    store.addGroup(guests);
+    services->readAddressBook();
+    struct Case
+    {
+        const char* what;
+        qint64 groupRow;                   // 2: Guests
+        std::optional<QList<qint64>> rows; // none: as the group came
+        const char* search;
+        QStringList chosen; // before, while searching and after clearing
+        QStringList found;
+        QStringList cleared;
+    } const cases[] = {
+        {"All, two rows",
+         0,
+         QList<qint64>{0, 1},
+         "dunn",
+         {"Ann Archer", "Dan Dunn"},
+         {"Dan Dunn"},
+         {"Dan Dunn"}},
+        {"All, no row",
+         0,
+         QList<qint64>{},
+         "smith",
+         {"Ann Archer", "Dan Dunn", "Bob Smith", "Cy Smith"},
+         {"Bob Smith", "Cy Smith"},
+         {"Bob Smith", "Cy Smith"}},
+        {"a group as it was chosen",
+         2,
+         std::nullopt,
+         "smith",
+         {"Dan Dunn", "Cy Smith", "Ann Archer", "Bob Smith"},
+         {"Dan Dunn", "Cy Smith", "Ann Archer", "Bob Smith"},
+         {"Dan Dunn", "Cy Smith", "Ann Archer", "Bob Smith"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services->processContactSearchStr(QString());
+        services->selectGroupRow(c.groupRow);
+        if (c.rows)
+            services->selectPeopleRows(*c.rows);
+        EXPECT_EQ(displayNames(services->selectedPeople()), c.chosen);
+        services->processContactSearchStr(QLatin1String(c.search));
+        EXPECT_EQ(displayNames(services->selectedPeople()), c.found);
+        services->processContactSearchStr(QString());
+        EXPECT_EQ(displayNames(services->selectedPeople()), c.cleared);
+    }
 }
 
 TEST_F(ContactColumnsTest, OwnCardIsMarkedAndFollowsThePreference)

@@ -76,12 +76,13 @@ protected:
     {
         return platform::UserDefaults::standardUserDefaults();
     }
-    // The cards of the text added to the store; returns them.
+    // The cards of the text added to the store, read as a file of their own (cards without
+    // a UID are told apart by their file, as those of a folder are); returns them.
     QList<platform::ContactPersonPtr> addCards(const QString& vcards)
     {
         QList<platform::ContactPersonPtr> added;
-        for (const auto& person :
-             platform::VCardReader::read(vcards.toUtf8(), QStringLiteral("test.vcf"), nullptr)) {
+        const QString file = QStringLiteral("test%1.vcf").arg(++cardFiles);
+        for (const auto& person : platform::VCardReader::read(vcards.toUtf8(), file, nullptr)) {
             store.addPerson(person);
             added.append(person);
         }
@@ -101,5 +102,6 @@ protected:
     }
 
     platform::ContactStore store;
+    int cardFiles = 0;                   // the files read by addCards()
     LBMergeServices* services = nullptr; // the window's
 };

@@ -173,6 +173,34 @@ TEST_F(MergeFieldsTest, NamesCompaniesAndInitials)
                 << c.name << " of person " << i;
 }
 
+// A name prints in the order its card writes it: the formatted name of a Japanese, Chinese
+// or Hungarian card puts the family name first, and so does the name made of the parts; a
+// card without a formatted name keeps first-last.
+TEST_F(MergeFieldsTest, NamesFollowTheOrderOfTheirCard)
+{
+    struct Case
+    {
+        const char* lines; // N and FN
+        const char* firstLast;
+        const char* fullName;
+    } const cases[] = {
+        {"N:山田;太郎;;;\nFN:山田 太郎", "山田 太郎", "山田 太郎"},
+        {"N:王;小明;;;\nFN:王小明", "王 小明", "王 小明"},
+        {"N:Nagy;János;;Dr.;\nFN:Dr. Nagy János", "Nagy János", "Dr. Nagy János"},
+        {"N:Smith;John;Paul;;Jr.\nFN:John Paul Smith Jr.", "John Smith", "John Paul Smith Jr."},
+        {"N:Smith;John;;;", "John Smith", "John Smith"},
+    };
+    for (const Case& c : cases) {
+        services->setSelectedPeople(addCards(card(QString::fromUtf8(c.lines))));
+        EXPECT_EQ(services->stringForCustomField(field(QStringLiteral("First Last")), 0),
+                  QString::fromUtf8(c.firstLast))
+            << c.lines;
+        EXPECT_EQ(services->stringForCustomField(field(QStringLiteral("Full Name or Company")), 0),
+                  QString::fromUtf8(c.fullName))
+            << c.lines;
+    }
+}
+
 TEST_F(MergeFieldsTest, DatesInTwoLocales)
 {
     const QDateTime date(QDate(2026, 2, 1), QTime(14, 5, 9));

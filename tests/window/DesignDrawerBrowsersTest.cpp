@@ -21,15 +21,23 @@
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -262,6 +270,68 @@ TEST_F(DesignDrawerBrowsers, TheKitBrowserImportsTheSampleKitOnceAndBuildsGraphi
     drawer->setMode(DesignDrawer::KitsMode);
     // (passed on; the kit browser keeps it only in its kit and graphic lists)
     drawer->setShiftKeyDown(false);
+}
+
+// The kit browser as the drawer shows it: a click on a list's row opens it, one level down;
+// the kits' preview window (the button beside the path bar) shows Cancel and Choose in
+// colours that read on their faces, in the program's palette and in a dark one.
+TEST_F(DesignDrawerBrowsers, TheKitListsOpenOnAClickAndThePreviewsButtonsRead)
+{
+    drawer->setMode(DesignDrawer::KitsMode);
+    QApplication::processEvents(); // the sample kit's import
+    SGCorbeilController* kits = drawer->corbeilController();
+    ASSERT_NE(kits, nullptr);
+    const auto clickRow = [kits](const char* table, int row) {
+        auto* list = qobject_cast<QTableView*>(kits->outlet(QLatin1String(table)));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->model()->rowCount(), row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 0)).center());
+    };
+    clickRow("homeTable", 2); // Kit Types
+    EXPECT_EQ(kits->mode(), 8);
+    clickRow("intermediateTable", 0);
+    EXPECT_EQ(kits->mode(), 9); // that kit type's kits
+
+    auto* previewButton = qobject_cast<QAbstractButton*>(kits->outlet("coverFlowButton"));
+    ASSERT_NE(previewButton, nullptr);
+    ASSERT_TRUE(previewButton->isVisibleTo(kits->view()));
+    previewButton->click();
+    auto* preview = qobject_cast<QWidget*>(kits->outlet("coverFlowWindow"));
+    ASSERT_TRUE(preview && preview->isVisible());
+    // WCAG's contrast of two colours, 1 to 21.
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF())
+                   + 0.0722 * linear(c.blueF());
+        };
+        const double l1 = luminance(a), l2 = luminance(b);
+        return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+    };
+    const QPalette standard = QApplication::palette();
+    QPalette dark = standard;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Button, QColor(60, 60, 60));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    for (const auto& [name, palette] :
+         {std::pair{"the program's palette", standard}, std::pair{"a dark palette", dark}}) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        for (const char* outlet : {"coverFlowCancelButton", "coverFlowChooseButton"}) {
+            auto* button = qobject_cast<QPushButton*>(kits->outlet(QLatin1String(outlet)));
+            ASSERT_NE(button, nullptr) << outlet;
+            const QPalette shown = button->palette();
+            EXPECT_GE(contrast(shown.color(QPalette::ButtonText), shown.color(QPalette::Button)),
+                      4.5)
+                << button->text().toStdString();
+        }
+    }
+    QApplication::setPalette(standard);
+    kits->coverFlowCancelAction();
 }
 
 TEST_F(DesignDrawerBrowsers, OneKitFileFillsOneSelectedPlaceholder)

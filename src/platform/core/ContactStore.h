@@ -173,10 +173,14 @@ public:
     // The properties this person has values for.
     QStringList properties() const;
 
-    // Person flags: 1 (masked with 7) shows the card as a company.
+    // Person flags: CompanyFlag (masked with 7) shows the card as a company;
+    // LastNameFirstFlag says the card writes its name family name first ("山田 太郎",
+    // "Nagy János"), as its formatted name shows.
+    enum Flag : qint64 { CompanyFlag = 1, LastNameFirstFlag = 0x10 };
     qint64 flags() const { return _flags; }
     void setFlags(qint64 flags) { _flags = flags; }
-    bool isCompany() const { return (_flags & 7) == 1; }
+    bool isCompany() const { return (_flags & 7) == CompanyFlag; }
+    bool lastNameFirst() const { return (_flags & LastNameFirstFlag) != 0; }
 
     // The picture's encoded bytes; empty without one.
     QByteArray imageData() const { return value(QStringLiteral("Photo")).toByteArray(); }

@@ -449,6 +449,26 @@ int preference(const Property& p)
     return p.hasType("pref") ? 100 : 0;
 }
 
+// Whether the formatted name writes the family name before the given name ("山田 太郎",
+// "山田太郎", "Dr. Nagy János"): it holds the last name followed by the first, white space
+// aside, and not the first followed by the last. A name whose parts give no answer (one
+// part, or both orders alike) is taken as written first name first.
+bool writesLastNameFirst(const QString& formattedName, const QString& last, const QString& first)
+{
+    if (formattedName.isEmpty() || last.isEmpty() || first.isEmpty())
+        return false;
+    const auto bare = [](const QString& text) {
+        QString kept;
+        kept.reserve(text.size());
+        for (const QChar c : text)
+            if (!c.isSpace())
+                kept.append(c);
+        return kept.toCaseFolded();
+    };
+    const QString name = bare(formattedName);
+    return name.contains(bare(last) + bare(first)) && !name.contains(bare(first) + bare(last));
+}
+
 // One card being assembled.
 class CardBuilder
 {
@@ -495,6 +515,13 @@ private:
     {
         return std::any_of(_values.cbegin(), _values.cend(),
                            [&](const auto& entry) { return entry.first == property; });
+    }
+    QString text(const QString& property) const
+    {
+        for (const auto& entry : _values)
+            if (entry.first == property)
+                return entry.second.toString();
+        return {};
     }
     QList<ContactReadIssue>* _issues;
     QString _fileName;
@@ -684,8 +711,12 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
             }
         }
     }
-    if (isOrg)
-        person->setFlags(1);
+    qint64 flags = isOrg ? qint64(ContactPerson::CompanyFlag) : 0;
+    if (hasName
+        && writesLastNameFirst(formattedName, text(ContactLastNameProperty),
+                               text(ContactFirstNameProperty)))
+        flags |= ContactPerson::LastNameFirstFlag;
+    person->setFlags(flags);
     if (person->uniqueId().isEmpty())
         person->setUniqueId(QStringLiteral("%1#%2").arg(_fileName, QString::number(position)));
     set(ContactUIDProperty, person->uniqueId());

@@ -18,7 +18,9 @@
 //
 // Mapping (vCard -> property identifiers of ContactStore.h):
 //   N          Last; First; Middle; Title (prefix); Suffix   (FN splits into First Last
-//              when there is no N; KIND:org keeps FN as the organization when there is no ORG)
+//              when there is no N; KIND:org keeps FN as the organization when there is no ORG;
+//              an FN that writes the last name before the first marks the card's name
+//              order, ContactPerson::lastNameFirst())
 //   NICKNAME   Nickname            ORG   Organization; Department       TITLE  JobTitle
 //   ADR        Address (multi-value dictionary: Street, City, State, ZIP, Country,
 //              CountryCode from a two-letter country or the country's name)

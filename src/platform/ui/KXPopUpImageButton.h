@@ -25,13 +25,14 @@ public:
     explicit KXPopUpImageButton(QWidget* parent = nullptr, bool pullsDown = false);
     ~KXPopUpImageButton() override;
 
+    // The three setters a program's own image pop-up (drawn its own way) takes too.
     std::shared_ptr<Image> popupImage() const { return _popupImage; }
-    void setPopupImage(const std::shared_ptr<Image>& image);
-    void setAlternatePopupImage(const std::shared_ptr<Image>& image);
+    virtual void setPopupImage(const std::shared_ptr<Image>& image);
+    virtual void setAlternatePopupImage(const std::shared_ptr<Image>& image);
 
     // x = left, y = top, width = right, height = bottom.
     QRectF titleRectOffsets() const { return _titleRectOffsets; }
-    void setTitleRectOffsets(const QRectF& offsets);
+    virtual void setTitleRectOffsets(const QRectF& offsets);
 
     // Where the title is drawn, in the button.
     virtual QRectF titleRect() const;
