@@ -15,6 +15,7 @@
 #include "layouts/LBLayoutSheetController.h"
 #include "merge/LBCreateController.h"
 #include "merge/LBFieldsController.h"
+#include "merge/LBMergeServices.h"
 #include "merge/MergeClasses.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
@@ -465,7 +466,9 @@ void LBAppController::checkForAutoRecoverFiles()
     // What programs that ended without cleaning up left, now this program's; the copies of
     // programs still running are theirs.
     RunningProgramFolder* folder = runningProgramFolder();
-    const QStringList entries = folder ? folder->adoptLeftovers() : QStringList();
+    // Exports those programs left unfinished beside the users' files are mended first.
+    const QStringList entries = LBMergeServices::recoverInterruptedExports(
+        folder ? folder->adoptLeftovers() : QStringList());
     _autoRecoverCopies.clear();
     for (const QString& path : entries) {
         if (isDocumentFile(path))
@@ -825,7 +828,10 @@ void LBAppController::installMenuTable()
         file->items.append(printers);
         file->items.append(menuItem(tr("Preferences..."), "showPreferences:"));
         file->items.append(platform::MenuItemSpec{});
-        file->items.append(menuItem(tr("&Quit"), "terminate:", shortcutText(QKeySequence::Quit)));
+        // The platform's key for quitting, and Ctrl+Q under a keyboard scheme that has none.
+        const QString quitKey = shortcutText(QKeySequence::Quit);
+        file->items.append(menuItem(tr("&Quit"), "terminate:",
+                                    quitKey.isEmpty() ? QStringLiteral("Ctrl+Q") : quitKey));
     }
     platform::MenuSpec inspector;
     inspector.title = tr("&Inspector");
@@ -1197,7 +1203,7 @@ void LBAppController::terminateWithoutAsking()
         auto* design = dynamic_cast<LBDocument*>(document);
         if (!design || !design->isDocumentEdited())
             continue;
-        design->saveTemporaryFileIfDirty();
+        design->saveTemporaryFileIfDirtyAtOnce();
         if (QFileInfo::exists(design->temporaryFilePath()))
             copies << design->temporaryFilePath();
     }

@@ -3,15 +3,19 @@
 
 #include "document/LBDocument.h"
 
+#include "document/LBDocumentWriting.h"
+#include "graphics/LBGraphic.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/WorkProgress.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,7 +48,40 @@ QString newCopyPath(const QString& extension)
            });
 }
 
+std::function<void(const platform::WorkProgress&)>& temporaryCopyWorkHook()
+{
+    static std::function<void(const platform::WorkProgress&)> hook;
+    return hook;
+}
+
 } // namespace
+
+// A copy's contents written aside on a worker: the writing, what the worker is told, and how
+// it ended (read once the worker has).
+struct LBDocument::TemporaryCopyAside
+{
+    std::unique_ptr<LBDocumentWriting> writing;
+    // The pictures the document named when its contents were taken.
+    QStringList pictures;
+    platform::WorkProgress progress;
+    bool written = false;
+    platform::Error error;
+    std::unique_ptr<QThread> thread;
+
+    // The worker told to stop and waited for.
+    void stop()
+    {
+        progress.cancel();
+        if (thread)
+            thread->wait();
+    }
+};
+
+void LBDocument::setTemporaryCopyWorkHook(
+    std::function<void(const platform::WorkProgress& progress)> hook)
+{
+    temporaryCopyWorkHook() = std::move(hook);
+}
 
 void LBDocument::setAutoRecoverMinuteLength(int milliseconds)
 {
@@ -98,6 +135,14 @@ void LBDocument::killTempFileTimer()
 void LBDocument::saveTemporaryFileIfDirty()
 {
     if (!_temporaryFilePath.isEmpty() && isDocumentEdited() && _temporaryFileDirty)
+        writeTemporaryCopy();
+    _temporaryFileExists = true;
+}
+
+void LBDocument::saveTemporaryFileIfDirtyAtOnce()
+{
+    stopTemporaryCopyAside();
+    if (!_temporaryFilePath.isEmpty() && isDocumentEdited() && _temporaryFileDirty)
         saveTemporaryFile();
     _temporaryFileExists = true;
 }
@@ -112,9 +157,106 @@ void LBDocument::forceSaveTemporaryFile()
         if (!_tempFileTimer)
             return;
         if (!_temporaryFilePath.isEmpty())
-            saveTemporaryFile();
+            writeTemporaryCopy();
         _temporaryFileExists = true;
     });
+}
+
+void LBDocument::writeTemporaryCopy()
+{
+    // The copy whose contents are being written holds the document as it was then, and a
+    // document set up for a job (pictures at print resolution, graphics at zoom 1) is no
+    // document to copy: the change waits for the next round.
+    if (_temporaryCopyAside || _preparedForPrinting)
+        return;
+    // A large document's contents, written whole here, held the window for as long as
+    // they took and their whole text in memory: they are written as a save writes them.
+    std::unique_ptr<LBDocumentWriting> writing = LBDocumentWriting::forDocument(*this);
+    if (!writing) {
+        saveTemporaryFile();
+        return;
+    }
+    auto aside = std::make_shared<TemporaryCopyAside>();
+    aside->writing = std::move(writing);
+    aside->pictures = picturesNamed();
+    _temporaryCopyAside = aside;
+    // The copy holds the document as it is now; what changes meanwhile goes into the next.
+    _temporaryFileDirty = false;
+    TemporaryCopyAside* work = aside.get();
+    const std::function<void(const platform::WorkProgress&)> hook = temporaryCopyWorkHook();
+    aside->thread.reset(QThread::create([work, hook] {
+        if (hook)
+            hook(work->progress);
+        if (!work->progress.isCancelled())
+            work->written = work->writing->write(work->progress, &work->error);
+    }));
+    connect(
+        aside->thread.get(), &QThread::finished, this,
+        [this, written = std::weak_ptr<TemporaryCopyAside>(aside)] {
+            if (const std::shared_ptr<TemporaryCopyAside> done = written.lock())
+                temporaryCopyWrittenAside(done);
+        },
+        Qt::QueuedConnection);
+    aside->thread->start();
+}
+
+void LBDocument::temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside)
+{
+    if (_temporaryCopyAside != aside)
+        return;
+    aside->thread->wait();
+    _temporaryCopyAside.reset();
+    if (!aside->written) {
+        _temporaryFileDirty = true;
+        if (!aside->progress.isCancelled())
+            qWarning().noquote() << QStringLiteral("The AutoRecover copy cannot be written: %1")
+                                        .arg(aside->error.description);
+        return;
+    }
+    // The copy holds the contents as they were taken, with the pictures the package holds
+    // now: while those are the ones the contents name, it is the document as it was then
+    // (typing meanwhile goes into the next copy). Pictures placed or removed since: it is
+    // copied again at the next round.
+    if (picturesNamed() != aside->pictures) {
+        _temporaryFileDirty = true;
+        return;
+    }
+    const bool changedMeanwhile = _temporaryFileDirty;
+    _temporaryCopyContents = aside->writing->contentsFile();
+    if (!saveTemporaryFile())
+        _temporaryFileDirty = true;
+    else
+        _temporaryFileDirty = changedMeanwhile;
+    _temporaryCopyContents.clear();
+}
+
+QStringList LBDocument::picturesNamed() const
+{
+    QStringList pictures;
+    for (const Page& page : _documentGraphics) {
+        for (const Layer& layer : page) {
+            for (const LBGraphicPtr& graphic : layer) {
+                for (const qint64 type : {LBGraphic::FillImageType, LBGraphic::ObjectMaskType,
+                                          LBGraphic::ExternalMaskType})
+                    pictures << graphic->imageFilePathOfType(type);
+            }
+        }
+    }
+    for (qint64 f = 0; f < 2; ++f)
+        pictures << face(f).backgroundImagePath;
+    pictures.removeAll(QString());
+    pictures.sort();
+    pictures.removeDuplicates();
+    return pictures;
+}
+
+void LBDocument::stopTemporaryCopyAside()
+{
+    // (The copy given up is still to be written.)
+    if (const std::shared_ptr<TemporaryCopyAside> aside = std::exchange(_temporaryCopyAside, {})) {
+        aside->stop();
+        _temporaryFileDirty = true;
+    }
 }
 
 bool LBDocument::saveTemporaryFile()

@@ -929,9 +929,12 @@ bool LBDocument::writeToFile(const QString& path, const QString& type, SaveOpera
     FileWrapper& package = *media;
     // Contents written aside before the save (a large merge's), while they still are the
     // document's; the save takes them for its package alone (an AutoRecover copy sharing
-    // them would leave the package's member as the file was written).
+    // them would leave the package's member as the file was written). An AutoRecover copy
+    // takes the contents written aside for it alone.
     const auto aside = _writingTemporaryCopy ? nullptr : _contentsWrittenAside.lock();
-    const QString asideFile = aside ? (*aside)->contentsFileFor(*this) : QString();
+    const QString asideFile = _writingTemporaryCopy ? _temporaryCopyContents
+                              : aside               ? (*aside)->contentsFileFor(*this)
+                                                    : QString();
     package.addFileWrapper(
         contentsName, asideFile.isEmpty()
                           ? FileWrapper::regularFileWithContents(dataRepresentationOfType(type))
@@ -959,7 +962,7 @@ bool LBDocument::writeToFile(const QString& path, const QString& type, SaveOpera
     // The records written aside are the package's member alone from now on: a link kept
     // beside it would leave the member as the file was written, whatever the member it
     // replaces had.
-    if (!asideFile.isEmpty())
+    if (aside && !asideFile.isEmpty())
         (*aside)->contentsFileTaken();
     if (previews)
         writeQuickLookAndSpotlight(path);

@@ -181,6 +181,7 @@ void LBDocument::prepareForPrinting(bool envelopeFeed, qint64 resolution)
     if (controller)
         controller->moveGraphicsToActualPosition();
     setPrinting(true);
+    _preparedForPrinting = true;
 }
 
 std::unique_ptr<SheetRenderer> LBDocument::makePrintRenderer(const QRectF& frame, bool rotated)
@@ -218,30 +219,43 @@ platform::PrintOperation::Result LBDocument::runPrintJob(const platform::PrintIn
         return Result::Cancelled;
 
     const bool envelope = showPanels && isEnvelope();
-    if (controller)
-        controller->printOpWillRun();
-    prepareForPrinting(envelope, 0);
-    // The renderer, turned when the envelope prints the other way than the paper (the job
-    // then prints in the other orientation).
+    // The job's settings; the renderer is turned when the envelope prints the other way
+    // than the paper (the job then prints in the other orientation).
     platform::PrintInfo jobInfo = printInfo;
     using Orientation = platform::PrintInfo::Orientation;
     const bool turned =
         envelope && _envelopePrintLandscape != (jobInfo.orientation() == Orientation::Landscape);
-    _printRenderingView = makePrintRenderer(QRectF(QPointF(), documentSize()), turned);
     if (turned)
         jobInfo.setOrientation(jobInfo.orientation() == Orientation::Landscape
                                    ? Orientation::Portrait
                                    : Orientation::Landscape);
-
     jobInfo.setPrinterName(printerNameForPrinting(jobInfo.printerName()));
     if (jobInfo.resolution() <= 0)
         jobInfo.setResolution(int(LBProcessState::printResolution()));
 
-    // The job; the window hears that it ran.
-    platform::PrintOperation operation(*_printRenderingView, jobInfo);
+    // The panel first: what the job sets up for drawing (the process's printing state, the
+    // graphics at their page positions) is the job's alone, not set while the panel waits
+    // for the user and the program's windows go on drawing.
+    platform::PrintOperation operation(jobInfo);
     operation.setShowsPrintPanel(showPanels);
     operation.setWindow(controller ? controller->window() : nullptr);
     operation.setJobTitle(documentName());
+    if (operation.runPanel() == Result::Cancelled) {
+        if (_origPrintInfo) {
+            ourSetPrintInfo(*_origPrintInfo);
+            _origPrintInfo.reset();
+        }
+        if (controller)
+            controller->printOpDidRun();
+        return Result::Cancelled;
+    }
+
+    // The job; the window hears that it ran.
+    if (controller)
+        controller->printOpWillRun();
+    prepareForPrinting(envelope, 0);
+    _printRenderingView = makePrintRenderer(QRectF(QPointF(), documentSize()), turned);
+    operation.setView(*_printRenderingView);
     setPrintJobRunning(true);
     const Result result = operation.run();
     setPrintJobRunning(false);
@@ -285,6 +299,7 @@ QString LBDocument::printerNameForPrinting(const QString& current) const
 
 void LBDocument::printingComplete()
 {
+    _preparedForPrinting = false;
     if (_origDimensionInfo) {
         _dimensionInfo = *_origDimensionInfo;
         _origDimensionInfo.reset();

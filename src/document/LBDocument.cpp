@@ -89,6 +89,7 @@ LBDocument::~LBDocument()
     _imageQualityObserver.reset();
     _autoRecoverIntervalObserver.reset();
     killTempFileTimer();
+    stopTemporaryCopyAside();
     deleteTemporaryFile();
     // The graphics may outlive the document (held by the pasteboard, say); they must not
     // reach it any more. The undo history goes first, with the graphics it holds.
@@ -215,6 +216,7 @@ void LBDocument::close()
 void LBDocument::removeRetainers()
 {
     killTempFileTimer();
+    stopTemporaryCopyAside();
     undoManager()->removeAllActionsWithTarget(this);
     _imageQualityObserver.reset();
     _autoRecoverIntervalObserver.reset();

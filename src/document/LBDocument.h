@@ -570,11 +570,26 @@ public:
     void killTempFileTimer();
     bool tempFileTimerIsRunning() const;
     // The timer's action: writes a copy when the document has a path, is edited and
-    // changed since the last copy; then sets the exists flag.
+    // changed since the last copy; then sets the exists flag. A document whose contents a
+    // save writes aside (a large merge's records, LBDocumentWriting) has them written the
+    // same way, on a worker thread, the window answering meanwhile; the copy is written
+    // once they are, holding the document as it was when they were taken (what changed
+    // meanwhile goes into the next copy; pictures placed or removed meanwhile make it wait
+    // for the next round). While a copy's contents are being written, a round writes no
+    // other.
     void saveTemporaryFileIfDirty();
+    // The same at once, on this thread, whatever the document's size (the program stops
+    // without its event loop): a copy's contents still being written aside are given up.
+    void saveTemporaryFileIfDirtyAtOnce();
     // Writes a copy as a save writes (Document::saveToFile()): the new copy takes the
     // previous one's place in one step, only once it is complete and on the disk.
     bool saveTemporaryFile();
+    // Whether a copy's contents are being written aside.
+    bool isWritingTemporaryCopy() const { return _temporaryCopyAside != nullptr; }
+    // Tests: run on the worker before a copy's contents are written aside, given what the
+    // work is told, to hold it there until the test lets it go or the copy is given up.
+    static void
+    setTemporaryCopyWorkHook(std::function<void(const platform::WorkProgress& progress)> hook);
     void deleteTemporaryFile();
     // The length of an AutoRecover minute in milliseconds (60,000; tests shorten it).
     static void setAutoRecoverMinuteLength(int milliseconds);
@@ -930,5 +945,21 @@ private:
     bool _temporaryFileDirty = false;
     bool _writingTemporaryCopy = false;
     bool _forcedTemporarySavePending = false;
+    // The document is set up for a print job or an export (prepareForPrinting() until
+    // printingComplete()): no copy is written meanwhile.
+    bool _preparedForPrinting = false;
+    // The contents of the copy being written aside on a worker, while they are.
+    struct TemporaryCopyAside;
+    std::shared_ptr<TemporaryCopyAside> _temporaryCopyAside;
+    // While the copy is written with contents written aside: their file.
+    QString _temporaryCopyContents;
+    // The picture files the graphics and faces name, sorted, once each: a copy's contents
+    // written aside go with the pictures the package then holds while these are the same.
+    QStringList picturesNamed() const;
+    // Writes a copy: its contents first aside when they are large (see
+    // saveTemporaryFileIfDirty()), else at once.
+    void writeTemporaryCopy();
+    void temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside);
+    void stopTemporaryCopyAside();
     platform::ObserverToken _autoRecoverIntervalObserver;
 };

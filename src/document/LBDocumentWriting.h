@@ -44,6 +44,9 @@ public:
     // After write(): the file holding the document's contents, while the document is still
     // what was written; empty otherwise.
     QString contentsFileFor(LBDocument& document) const;
+    // After write(): the file holding the contents the document had when the writing was
+    // made, whatever it became since; empty until it is whole.
+    QString contentsFile() const { return _written ? _file : QString(); }
     // The package saved holds the file now (a link to it, or a copy): its name here goes,
     // and contentsFileFor() gives nothing from now on.
     void contentsFileTaken() const;

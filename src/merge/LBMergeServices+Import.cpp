@@ -382,11 +382,10 @@ void LBMergeServices::failRecordsImport(const QString& reason)
                             .arg(_recordsImport->fileName());
     alert.informativeText = reason;
     alert.buttons = {dialogText(QStringLiteral("OK"))};
-    const QPointer<LBMergeServices> self(this);
-    const std::shared_ptr<RecordsImport> import = _recordsImport;
-    alert.runModal();
-    if (recordsImportGoesOn(self, import))
-        endRecordsImport(false);
+    // The import is over before the user hears why, and the alert waits on the window
+    // without a loop of its own: the end of the import's work is done by the time it shows.
+    endRecordsImport(false);
+    alert.beginSheetModalForWindow(_window.window());
 }
 
 void LBMergeServices::recordsRead()

@@ -16,9 +16,11 @@
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/DocumentFileDialog.h"
 #include "platform/ui/Printers.h"
 #include "platform/ui/ShownText.h"
@@ -38,9 +40,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -90,6 +96,57 @@ private:
     LBDocument& _document;
     QList<std::pair<QPointer<LBGraphicView>, QList<LBGraphicPtr>>> _kept;
 };
+
+// The process-wide state that drawing reads (printing, a job running, pictures at print
+// resolution): the job's while one of its sheets is drawn, the screen's in between, when the
+// window's own drawing and every other window's come.
+struct DrawingState
+{
+    bool printing = false;
+    bool jobRunning = false;
+    bool fullResolution = false;
+    qint64 displayResolution = 0;
+
+    static DrawingState now()
+    {
+        return {LBProcessState::isPrinting(), LBProcessState::isPrintJobRunning(),
+                LBProcessState::useFullResolutionImages(),
+                LBProcessState::imageDisplayResolution()};
+    }
+    void apply() const
+    {
+        LBProcessState::setPrinting(printing);
+        LBProcessState::setPrintJobRunning(jobRunning);
+        LBProcessState::setUseFullResolutionImages(fullResolution);
+        LBProcessState::setImageDisplayResolution(displayResolution);
+    }
+};
+
+// The notes of exports under way in the program's folder.
+const QString exportNotePrefix = QStringLiteral("Export-");
+const QString exportNoteSuffix = QStringLiteral(".exporting");
+
+bool isExportNote(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.startsWith(exportNotePrefix) && name.endsWith(exportNoteSuffix);
+}
+
+// Notes the export of the file in the program's folder; the note's path, empty when there
+// is no folder to note it in.
+QString noteExport(const QString& path)
+{
+    const QString folder = LBProcessState::temporaryFolderPath();
+    if (folder.isEmpty())
+        return QString();
+    const QString note = folder + exportNotePrefix
+                         + QString::number(QRandomGenerator::global()->generate64(), 16)
+                         + exportNoteSuffix;
+    // The path's own bytes, whatever they are.
+    if (!platform::replaceFile(note, QFile::encodeName(QFileInfo(path).absoluteFilePath())))
+        return QString();
+    return note;
+}
 
 void showAlert(QWidget* window, const QString& message, const QString& information)
 {
@@ -161,6 +218,7 @@ LBMergeServices::LBMergeServices(LBWindowController& window) : _window(window)
 LBMergeServices::~LBMergeServices()
 {
     stopRecordsImport();
+    stopSheetsExport();
     // The contact tables read this model: they go first.
     delete _contactColumns;
     delete _calibrationController;
@@ -172,6 +230,7 @@ LBMergeServices::~LBMergeServices()
 void LBMergeServices::windowWillClose()
 {
     stopRecordsImport();
+    stopSheetsExport();
 }
 
 LBPrintCalibrationController* LBMergeServices::calibrationController() const
@@ -393,31 +452,40 @@ void LBMergeServices::exportAction()
 void LBMergeServices::exportChosen(const QString& path, qint64 resolution, qint64 formatType,
                                    qint64 tiffCompression, double jpgQuality, bool fullSheet)
 {
-    QString error;
-    if (exportToFile(path, resolution, formatType, tiffCompression, jpgQuality, fullSheet,
-                     &error)) {
-        // A picture holds one sheet: the user learns that the others are not in it.
-        if (_sheetsOfLastPicture > 1) {
-            platform::Alert alert;
-            alert.style = platform::Alert::Informational;
-            alert.messageText =
-                dialogString(QStringLiteral("The picture holds the first of %1 sheets."))
-                    .arg(_sheetsOfLastPicture);
-            alert.informativeText =
-                dialogString(QStringLiteral("To export every sheet, choose PDF as the format."));
-            alert.buttons = {dialogString(QStringLiteral("OK"))};
-            alert.beginSheetModalForWindow(_window.window());
+    const auto told = [this, path](bool exported, const QString& error) {
+        if (exported) {
+            // A picture holds one sheet: the user learns that the others are not in it.
+            if (_sheetsOfLastPicture > 1) {
+                platform::Alert alert;
+                alert.style = platform::Alert::Informational;
+                alert.messageText =
+                    dialogString(QStringLiteral("The picture holds the first of %1 sheets."))
+                        .arg(_sheetsOfLastPicture);
+                alert.informativeText = dialogString(
+                    QStringLiteral("To export every sheet, choose PDF as the format."));
+                alert.buttons = {dialogString(QStringLiteral("OK"))};
+                alert.beginSheetModalForWindow(_window.window());
+            }
+            return;
         }
+        if (error.isEmpty())
+            return; // cancelled (no records, or by the user)
+        QString message =
+            dialogString(QStringLiteral("The file \u201c%@\u201d could not be exported."));
+        message.replace(QStringLiteral("%@"), QFileInfo(path).fileName());
+        // The reason as the other alerts give theirs: the system's and the writers' words
+        // come without a full stop.
+        showAlert(_window.window(), message, platform::sentence(error));
+    };
+    // Every sheet as a PDF: many of them are long work.
+    if (formatType == LBExportPanel::PDF && (fullSheet || exportsFullSheetOnly())) {
+        exportSheetsToFile(path, told);
         return;
     }
-    if (error.isEmpty())
-        return; // cancelled (no records)
-    QString message =
-        dialogString(QStringLiteral("The file \u201c%@\u201d could not be exported."));
-    message.replace(QStringLiteral("%@"), QFileInfo(path).fileName());
-    // The reason as the other alerts give theirs: the system's and the writers' words
-    // come without a full stop.
-    showAlert(_window.window(), message, platform::sentence(error));
+    QString error;
+    const bool exported = exportToFile(path, resolution, formatType, tiffCompression, jpgQuality,
+                                       fullSheet, &error);
+    told(exported, error);
 }
 
 bool LBMergeServices::writeExportFile(const QString& path, const QByteArray& data, QString* error)
@@ -540,6 +608,288 @@ bool LBMergeServices::makeExport(const QString& path, QByteArray* data, qint64 r
         return writeExportFile(path, result, error);
     *data = result;
     return true;
+}
+
+// ==== Every sheet as a PDF file =========================================================
+
+// An export of every sheet as a PDF file, from its start to its end: the window at 100 %, its
+// design's selection kept and no undo recorded, the document set up for the job and its
+// renderer, the job, and the file being written. The sheets are drawn on the window's thread
+// (their renderer and graphics are the window's) a sheet at a time; the file is put in place
+// by a worker, which makes its hidden sibling, waits for the sheets, and writes it out to the
+// disk and into its place as a save does. The two meet in `meeting`.
+struct LBMergeServices::SheetsExport
+{
+    struct Meeting
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        // Set by the worker: the file to write, beside its place.
+        QString sibling;
+        // Set on the window's thread.
+        enum class Pages { Drawing, Drawn, Failed };
+        Pages pages = Pages::Drawing;
+        QString failure;
+        // Made and drawn into on the window's thread; once the pages are drawn, the worker
+        // writes it out. It goes with the meeting, on the window's thread.
+        std::unique_ptr<platform::NewFileDevice> device;
+
+        void end(Pages how, const QString& why = QString())
+        {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (pages != Pages::Drawing)
+                    return;
+                pages = how;
+                failure = why;
+            }
+            changed.notify_all();
+        }
+    };
+
+    SheetsExport(LBWindowController& window, LBDocument& document, const QString& path)
+        : window(window),
+          document(document),
+          path(path),
+          output(window, document),
+          keptZoom(window.zoomSliderValue())
+    {
+        window.setZoomSliderValue(DocumentWindowController::ActualSizeZoomSliderValue);
+        note = noteExport(path);
+        // The job's settings: the document's own, saving a PDF file (no printer asked).
+        platform::PrintInfo info = document.printInfo();
+        info.setJobDisposition(platform::PrintInfo::Save);
+        info.setJobSavingPath(path);
+        screen = DrawingState::now();
+        window.printOpWillRun();
+        document.prepareForPrinting(false, 0);
+        if (info.resolution() <= 0)
+            info.setResolution(int(LBProcessState::printResolution()));
+        renderer = document.makePrintRenderer(QRectF(QPointF(), document.documentSize()), false);
+        LBProcessState::setPrintJobRunning(true);
+        job = DrawingState::now();
+        screen.apply();
+        if (renderer) {
+            operation = std::make_unique<platform::PrintOperation>(*renderer, info);
+            operation->setShowsPrintPanel(false);
+            operation->setWindow(window.window());
+            operation->setJobTitle(document.documentName());
+        }
+    }
+    SheetsExport(const SheetsExport&) = delete;
+    SheetsExport& operator=(const SheetsExport&) = delete;
+    ~SheetsExport() { release(); }
+
+    qint64 sheets() const { return renderer ? renderer->numberOfPages() : 0; }
+
+    // The job at once, on this thread: whether the file was written, and why not.
+    bool runAtOnce(QString* error)
+    {
+        if (!operation)
+            return false;
+        job.apply();
+        const bool printed = operation->run() == platform::PrintOperation::Result::Printed;
+        screen.apply();
+        if (!printed && error)
+            *error = operation->errorString();
+        return printed;
+    }
+
+    // One step on the window's thread: the file begun once the worker has made its place,
+    // then a sheet; false once none is left, or the export cannot go on.
+    bool step(platform::WorkProgress& progress)
+    {
+        if (!operation)
+            return fail(QString());
+        if (!meeting->device) {
+            QString sibling;
+            {
+                const std::lock_guard<std::mutex> lock(meeting->mutex);
+                sibling = meeting->sibling;
+            }
+            // (The worker makes the place in a moment.)
+            if (sibling.isEmpty())
+                return true;
+            meeting->device = std::make_unique<platform::NewFileDevice>(sibling);
+            platform::Error error;
+            if (!meeting->device->create(&error))
+                return fail(error.description);
+            job.apply();
+            const bool begun = operation->beginPdfSteps(*meeting->device);
+            screen.apply();
+            return begun || fail(operation->errorString());
+        }
+        job.apply();
+        const bool more = operation->drawNextPdfPage();
+        screen.apply();
+        const qint64 count = operation->pdfPageCount();
+        progress.setFraction(count > 0 ? double(operation->pdfPagesDrawn()) / double(count) : 1.0);
+        if (more)
+            return true;
+        job.apply();
+        const bool ended = operation->endPdfSteps();
+        screen.apply();
+        if (!ended)
+            return fail(operation->errorString());
+        meeting->end(Meeting::Pages::Drawn);
+        return false;
+    }
+
+    bool fail(const QString& reason)
+    {
+        meeting->end(Meeting::Pages::Failed,
+                     reason.isEmpty() ? QStringLiteral("the sheets cannot be drawn") : reason);
+        return false;
+    }
+
+    // On the worker: the file put at the path as a save puts it, once its pages are drawn;
+    // false and the reason when it cannot be, or when the export was stopped (nothing is
+    // then left at the path or beside it).
+    static bool putInPlace(const std::shared_ptr<Meeting>& meeting, const QString& path,
+                           platform::WorkProgress& progress, platform::Error* error)
+    {
+        return platform::replaceItem(
+            path,
+            [&](const QString& written, platform::Error* writeError) {
+                std::unique_lock<std::mutex> lock(meeting->mutex);
+                meeting->sibling = written;
+                while (meeting->pages == Meeting::Pages::Drawing) {
+                    if (progress.isCancelled())
+                        return platform::Error::fail(writeError, platform::CancelledErrorDomain, 0,
+                                                     QStringLiteral("The export was stopped."));
+                    meeting->changed.wait_for(lock, std::chrono::milliseconds(20));
+                }
+                if (meeting->pages == Meeting::Pages::Failed)
+                    return platform::Error::fail(writeError, QString(), 0, meeting->failure);
+                lock.unlock();
+                return meeting->device->finish(writeError);
+            },
+            error);
+    }
+
+    // What the export set up put back, once (the file's device waits for the worker).
+    void release()
+    {
+        if (std::exchange(released, true))
+            return;
+        meeting->end(Meeting::Pages::Failed, QStringLiteral("The export was stopped."));
+        job.apply();
+        if (operation)
+            operation->endPdfSteps();
+        operation.reset();
+        // The renderer completes the job: positions, zoom, resolution and state come back.
+        renderer.reset();
+        LBProcessState::setPrintJobRunning(false);
+        window.printOpDidRun();
+        window.setZoomSliderValue(keptZoom);
+        if (!note.isEmpty())
+            QFile::remove(note);
+    }
+
+    LBWindowController& window;
+    LBDocument& document;
+    const QString path;
+    const OutputOfDesign output;
+    const double keptZoom;
+    QString note;
+    DrawingState screen;
+    DrawingState job;
+    std::unique_ptr<SheetRenderer> renderer;
+    std::unique_ptr<platform::PrintOperation> operation;
+    std::shared_ptr<Meeting> meeting = std::make_shared<Meeting>();
+    std::function<void(bool, const QString&)> didExport;
+    bool released = false;
+};
+
+void LBMergeServices::exportSheetsToFile(const QString& path,
+                                         std::function<void(bool, const QString&)> didExport)
+{
+    _sheetsOfLastPicture = 0;
+    LBDocument* doc = document();
+    // (One at a time: its progress is on the window.)
+    if (_sheetsExport)
+        return;
+    if (!doc || !SheetRenderer::hasFactory()) {
+        didExport(false, QStringLiteral("Nothing draws the sheets."));
+        return;
+    }
+    if (!checkRecordsForOutput()) {
+        didExport(false, QString());
+        return;
+    }
+    auto job = std::make_shared<SheetsExport>(_window, *doc, path);
+    if (job->sheets() < LongExportSheets) {
+        QString error;
+        const bool exported = job->runAtOnce(&error);
+        job.reset();
+        didExport(exported, error);
+        return;
+    }
+    _sheetsExport = job;
+    job->didExport = std::move(didExport);
+    const QPointer<LBMergeServices> self(this);
+    const QString name = QFileInfo(path).fileName();
+    const bool started = platform::DocumentController::sharedDocumentController().runDocumentSteps(
+        doc, dialogString(QStringLiteral("Exporting \u201c%1\u201d")).arg(doc->displayName()),
+        dialogString(QStringLiteral("Writing the sheets into \u201c%1\u201d\u2026")).arg(name),
+        [job](platform::WorkProgress& progress) { return job->step(progress); },
+        [meeting = job->meeting, path](platform::WorkProgress& progress, platform::Error* error) {
+            return SheetsExport::putInPlace(meeting, path, progress, error);
+        },
+        [self, job](const platform::Error& error) {
+            if (self)
+                self->endSheetsExport(job, error);
+        });
+    // A save of the document runs: its progress came forward, and nothing is exported.
+    if (!started) {
+        _sheetsExport.reset();
+        std::exchange(job->didExport, {})(false, QString());
+    }
+}
+
+void LBMergeServices::endSheetsExport(const std::shared_ptr<SheetsExport>& done,
+                                      const platform::Error& error)
+{
+    if (_sheetsExport != done)
+        return;
+    _sheetsExport.reset();
+    const std::function<void(bool, const QString&)> didExport = std::exchange(done->didExport, {});
+    done->release();
+    if (!didExport)
+        return;
+    if (error.domain.isEmpty() && error.description.isEmpty())
+        didExport(true, QString());
+    else
+        didExport(false,
+                  error.domain == platform::CancelledErrorDomain ? QString() : error.description);
+}
+
+void LBMergeServices::stopSheetsExport()
+{
+    // The window goes: what the export set up on it is put back now; its worker, told,
+    // stops soon, and its file is not put in place.
+    if (const std::shared_ptr<SheetsExport> job = std::exchange(_sheetsExport, {}))
+        job->release();
+}
+
+QStringList LBMergeServices::recoverInterruptedExports(const QStringList& entries)
+{
+    QStringList others;
+    for (const QString& entry : entries) {
+        if (!isExportNote(entry)) {
+            others << entry;
+            continue;
+        }
+        QFile note(entry);
+        if (note.open(QIODevice::ReadOnly)) {
+            const QString exported = QFile::decodeName(note.readAll());
+            note.close();
+            if (QFileInfo(exported).isAbsolute())
+                platform::Document::recoverInterruptedSave(exported);
+        }
+        QFile::remove(entry);
+    }
+    return others;
 }
 
 void LBMergeServices::importAction()

@@ -40,6 +40,7 @@ class LBTextArea;
 
 namespace platform {
 class AttributedString;
+struct Error;
 class WorkProgress;
 } // namespace platform
 
@@ -286,6 +287,23 @@ public:
                       qint64 tiffCompression, double jpgQuality, bool fullSheet, QString* error);
     // Writes the data at the path the same way; false and the reason.
     static bool writeExportFile(const QString& path, const QByteArray& data, QString* error);
+    // The export of the full sheets as a PDF file chosen in the export panel: of
+    // LongExportSheets sheets or more, an operation of the document controller, its progress
+    // on the window with Cancel, the sheets drawn one at a time between the window's other
+    // events (drawing's process-wide state set for the time of each) and the file written
+    // and put in place as a save puts it, on a worker: Cancel, a quit or the window's
+    // closing stops it and leaves nothing at the path or beside it. Fewer sheets are
+    // exported at once. Returns at once; `didExport` learns the end: whether the file was
+    // exported, and why not (no reason when it was cancelled).
+    static constexpr qint64 LongExportSheets = 10;
+    void exportSheetsToFile(const QString& path,
+                            std::function<void(bool, const QString&)> didExport);
+    bool isExportingSheets() const { return _sheetsExport != nullptr; }
+    // An export under way notes in the program's folder the file it puts in place: a start
+    // after the program was killed mends what the export left beside the file
+    // (Document::recoverInterruptedSave()) and removes the note. The entries of that folder
+    // that are no such notes.
+    static QStringList recoverInterruptedExports(const QStringList& entries);
     LBExportPanel* exportPanel() const;
     // Layouts exported whole only (envelopes, pages, letterhead, discs).
     bool exportsFullSheetOnly() const;
@@ -320,6 +338,11 @@ private:
     // The export written at the path, or with none made into *data.
     bool makeExport(const QString& path, QByteArray* data, qint64 resolution, qint64 formatType,
                     qint64 tiffCompression, double jpgQuality, bool fullSheet, QString* error);
+    // The export of sheets under way (exportSheetsToFile()).
+    struct SheetsExport;
+    std::shared_ptr<SheetsExport> _sheetsExport;
+    void endSheetsExport(const std::shared_ptr<SheetsExport>& done, const platform::Error& error);
+    void stopSheetsExport();
     // Says, at most once a day, why the contacts folder cannot be read.
     void alertWhenContactsCannotBeRead();
     // Says which contacts files were left out of the contacts whole (too large, or

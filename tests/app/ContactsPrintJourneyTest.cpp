@@ -23,6 +23,7 @@
 #include "platform/core/ContactStore.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/PreferencesWindow.h"
+#include "platform/ui/PrintConnection.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/PrintOperation.h"
@@ -868,6 +869,67 @@ TEST_F(ContactsPrintJourney, EveryRouteListsThePrintersOrTellsAStoppedServerWhil
                     << alerts.join(u'\n').toStdString();
             route.done();
         }
+    }
+}
+
+// The print server stops (SIGSTOP) right after it answered the check made before a print and
+// before the printers are listed: what Qt then asks it (its printers and its default printer,
+// which its printer and its panel ask first) is asked off the window's thread, within the
+// answer limit. The window answers meanwhile (what it was sent after the server stopped
+// arrives before the user hears anything), and the user hears that the server does not answer.
+TEST_F(ContactsPrintJourney, AServerThatStopsRightAfterItsCheckIsToldWhileTheWindowAnswers)
+{
+    const int answerLimit = platform::PrintJob::answerLimitMs();
+    const auto restore = qScopeGuard([answerLimit] {
+        platform::PrintJob::setAnswerLimitMs(answerLimit);
+        platform::PrintConnection::setServerCheckedHook({});
+    });
+    START_PRINT_SERVER_OR_SKIP(server);
+    printToTheSystemsPrinters();
+    const std::optional<QString> refused =
+        server.addQueue(QStringLiteral("Office_PDF"), cupsPdfDriver);
+    ASSERT_FALSE(refused) << refused->toStdString();
+    openDocument();
+    const QString notAnswering = platform::Printers::serverDoesNotAnswer();
+    QMenu* menu = nullptr;
+    struct Route
+    {
+        const char* what;
+        std::function<void()> ask;
+        std::function<bool()> told;
+    } const routes[] = {
+        {"File > Print…", [&] { pressPrintKeys(); },
+         [&] {
+             return alerts.filter(QStringLiteral("could not be printed")).size() == 1
+                    && reasons.join(u'\n').contains(notAnswering);
+         }},
+        {"File > Preferred Printer", [&] { menu = openPreferredPrinterMenu(); },
+         [&] { return menu && menuItem(menu, notAnswering); }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        server.resume();
+        // (A server that answers, however busy the machine, is not cut short meanwhile.)
+        platform::PrintJob::setAnswerLimitMs(2000);
+        alerts.clear();
+        reasons.clear();
+        bool stopped = false;
+        std::optional<bool> toldBeforeDelivery;
+        platform::PrintConnection::setServerCheckedHook([&] {
+            server.stop();
+            stopped = true;
+            QMetaObject::invokeMethod(
+                qApp, [&] { toldBeforeDelivery = route.told(); }, Qt::QueuedConnection);
+        });
+        route.ask();
+        ASSERT_TRUE(waitFor(route.told, 4 * generousDeadlineMs))
+            << alerts.join(u'\n').toStdString() << reasons.join(u'\n').toStdString();
+        platform::PrintConnection::setServerCheckedHook({});
+        EXPECT_TRUE(stopped);
+        ASSERT_TRUE(toldBeforeDelivery.has_value()) << "the window was held";
+        EXPECT_FALSE(*toldBeforeDelivery) << "the window was held until the server was given up";
+        EXPECT_EQ(panelsShown, 0);
+        EXPECT_FALSE(LBDocument::isPrinting());
     }
 }
 

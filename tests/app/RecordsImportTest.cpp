@@ -493,3 +493,32 @@ TEST_F(RecordsImport, RecordsOfAnUnnamedEncodingPrintAsTheFileHasThem)
         EXPECT_TRUE(words.contains(QString::fromUtf8(word)))
             << word << " not in: " << words.join(u' ').toStdString();
 }
+
+// A file too large to read at once that cannot be imported (it holds no text) is told once
+// the import has ended, in a sheet on the window, not from inside the end of the import's
+// work, which an alert of its own loop would hold open while the program went on.
+TEST_F(RecordsImport, ALargeFileThatCannotBeImportedIsToldOnTheWindowOnceTheImportEnded)
+{
+    openDocument();
+    auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
+    ASSERT_NE(services, nullptr);
+    struct Told
+    {
+        QWidget* window;
+        bool importing;
+    };
+    QList<Told> told;
+    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget* on) {
+        alerts << alert.messageText;
+        told.append({on, services->isImportingRecords()});
+        return platform::Alert::Response{};
+    });
+    chooseImport(textFile("records.bin", QByteArray(LBDocumentReading::ReadInPiecesBytes, '\0')));
+    ASSERT_TRUE(steps::importEnded(*window)) << "the import did not end";
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); })) << "not told";
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("The file \u201crecords.bin\u201d cannot be "
+                                                 "imported.")});
+    EXPECT_EQ(told.first().window, window->window());
+    EXPECT_FALSE(told.first().importing);
+    EXPECT_TRUE(document->importTextArrayAndColumnCount(nullptr).isEmpty());
+}

@@ -5,12 +5,19 @@
 
 #include "PackageTestSupport.h"
 
+#include "LargeMergeDocument.h"
 #include "MessageLog.h"
 #include "WaitFor.h"
 
+#include "platform/core/WorkProgress.h"
+
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTimer>
 
+#include <atomic>
 #include <climits>
 #include <limits>
 
@@ -154,6 +161,56 @@ TEST_F(AutoRecoverTest, TheCopyHoldsThePictures)
     const QString package = path("Card.quarnlb");
     ASSERT_TRUE(saveAs(package));
     EXPECT_EQ(membersOf(package), membersOf(copy()));
+}
+
+// A document whose contents a save writes aside (a large merge's records) has its copy's
+// contents written the same way, on a worker: the window answers meanwhile (the copy timer
+// comes round again, and starts no other copy while this one is written, whatever the user
+// changes), and the copy then holds every record, as the document was when it began; what
+// changed meanwhile goes into the next copy.
+TEST_F(AutoRecoverTest, ALargeMergesCopyIsWrittenOnAWorkerWhileTheWindowAnswers)
+{
+    QSemaphore go;
+    std::atomic<int> held{0};
+    LBDocument::setTemporaryCopyWorkHook([&](const platform::WorkProgress& work) {
+        ++held;
+        const QDeadlineTimer deadline(generousDeadlineMs);
+        while (!work.isCancelled() && !deadline.hasExpired() && !go.tryAcquire(1, 5)) {
+        }
+    });
+    const auto unhooked = qScopeGuard([] { LBDocument::setTemporaryCopyWorkHook({}); });
+    constexpr qint64 records = 5000;
+    document->setImportTextArray(largeMergeRecords(records), 3);
+    edit("first");
+    ASSERT_TRUE(waitFor([&] { return held == 1; })) << "the contents were not written aside";
+    edit("while it is written");
+    ASSERT_TRUE(timerComesRound(3)) << "the window did not answer while the copy was written";
+    EXPECT_EQ(held, 1) << "a second copy while the first was written";
+    EXPECT_TRUE(document->isWritingTemporaryCopy());
+    EXPECT_FALSE(QFileInfo::exists(copy()));
+
+    go.release();
+    ASSERT_TRUE(waitFor([&] { return counting->writes == 1; })) << "no copy";
+    const auto graphicsIn = [this] {
+        return LBDocument::graphicsFromDocumentDictionary(contentsOf(copy()))
+            .pages.value(0)
+            .value(1)
+            .size();
+    };
+    EXPECT_EQ(graphicsIn(), 1);
+    platform::Error error;
+    const std::unique_ptr<LBDocument> copied =
+        LBDocument::initWithContentsOfFile(copy(), LBDocument::LabelDocumentType, &error);
+    ASSERT_NE(copied, nullptr) << error.description.toStdString();
+    qint64 columns = 0;
+    EXPECT_TRUE(copied->importTextArrayAndColumnCount(&columns) == largeMergeRecords(records));
+    EXPECT_EQ(columns, 3);
+
+    // The change made meanwhile: the next copy.
+    go.release();
+    ASSERT_TRUE(waitFor([&] { return counting->writes == 2; })) << "no second copy";
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(graphicsIn(), 2);
 }
 
 TEST_F(AutoRecoverTest, AFailedCopyKeepsThePreviousOne)

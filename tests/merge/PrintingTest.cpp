@@ -29,6 +29,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 class FakePrinters : public platform::Printers::Source
@@ -330,7 +332,11 @@ TEST_F(PrintingTest, AutomaticAlignmentLeavesTheEnvelopeAlone)
     EXPECT_EQ(layout(), before);
 }
 
-TEST_F(PrintingTest, ACancelledPanelPutsEverythingBack)
+// The panel comes before the job sets anything up for its drawing: while it waits for the
+// user, the program's windows draw as they do on the screen (not printing, pictures at the
+// screen's resolution, the graphics as they were, the envelope not yet fitted to its feed).
+// A cancelled panel then leaves everything as it was.
+TEST_F(PrintingTest, ThePanelComesBeforeTheJobsDrawingStateAndACancelPutsEverythingBack)
 {
     layout()[DimensionInfo::labelType] = DimensionInfo::HorizontalEnvelope;
     layout()[DimensionInfo::paperSize] = "Letter";
@@ -340,18 +346,29 @@ TEST_F(PrintingTest, ACancelledPanelPutsEverythingBack)
     const auto shape = square(QRectF(10, 10, 20, 20));
     shape->setZoomFactor(2.0);
     const QVariantMap before = layout();
-    QVariantMap during;
-    bool printingDuring = false;
+    struct During
+    {
+        QVariantMap layout;
+        bool printing;
+        bool jobRunning;
+        bool fullResolution;
+        double zoom;
+    };
+    std::optional<During> during;
     platform::PrintOperation::setPanelHandler([&](QPrinter&) {
-        during = document->dimensionInfo();
-        printingDuring = LBDocument::isPrinting();
+        during = During{document->dimensionInfo(), LBDocument::isPrinting(),
+                        LBDocument::isPrintJobRunning(), LBProcessState::useFullResolutionImages(),
+                        shape->zoomFactor()};
         return false;
     });
     document->ourPrintShowingPrintPanel(true);
-    // (The job runs once the print server answered.)
-    ASSERT_TRUE(waitFor([&] { return printingDuring; }));
-    EXPECT_DOUBLE_EQ(DimensionInfo::real(during, DimensionInfo::pageWidth), 792);
-    EXPECT_DOUBLE_EQ(DimensionInfo::real(during, DimensionInfo::topMargin), (612 - 297) / 2.0);
+    // (The panel comes once the print server answered.)
+    ASSERT_TRUE(waitFor([&] { return during.has_value(); }));
+    EXPECT_EQ(during->layout, before);
+    EXPECT_FALSE(during->printing);
+    EXPECT_FALSE(during->jobRunning);
+    EXPECT_FALSE(during->fullResolution);
+    EXPECT_DOUBLE_EQ(during->zoom, 2.0);
     EXPECT_EQ(document->dimensionInfo(), before);
     EXPECT_DOUBLE_EQ(shape->zoomFactor(), 2.0);
     EXPECT_FALSE(LBDocument::isPrinting());

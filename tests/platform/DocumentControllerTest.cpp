@@ -484,16 +484,42 @@ TEST_F(LongOpenTest, AFileSavedByAnotherProgramWhileAWorkerReadsItIsReadAgain)
     EXPECT_TRUE(asked.isEmpty());
 }
 
-TEST_F(LongOpenTest, AReadingThatFailsIsReportedWithItsReason)
+// The failure is told once the open has ended (its requests told, the controller's end
+// signalled): not from inside that end, where an alert's own loop would let other opens end
+// and timers fire first; on the window the open was asked from.
+TEST_F(LongOpenTest, AReadingThatFailsIsReportedWithItsReasonOnceTheOpenHasEnded)
 {
+    bool endSignalled = false;
+    const QMetaObject::Connection ending =
+        QObject::connect(&controller(), &platform::DocumentController::openingEnded,
+                         [&endSignalled] { endSignalled = true; });
+    struct Shown
+    {
+        QWidget* window;
+        qsizetype requestsTold;
+        bool endSignalled;
+    };
+    QList<Shown> shown;
+    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget* on) {
+        asked << alert.messageText;
+        reasons << alert.informativeText;
+        shown.append({on, told.size(), endSignalled});
+        return platform::Alert::Response{};
+    });
     control->fails = true;
     control->release = true;
     controller().openDocumentWithContentsOfFile(path(), nullptr, request(&window));
-    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !asked.isEmpty(); }));
+    QObject::disconnect(ending);
+    ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told.first().first, nullptr);
     EXPECT_EQ(told.first().second.description, QStringLiteral("torn"));
     EXPECT_EQ(asked, QStringList{QStringLiteral("The document \u201cOne.card\u201d could not be "
                                                 "opened.")});
     EXPECT_EQ(reasons, QStringList{QStringLiteral("torn")});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().window, &window);
+    EXPECT_EQ(shown.first().requestsTold, 1);
+    EXPECT_TRUE(shown.first().endSignalled);
     EXPECT_TRUE(controller().documents().isEmpty());
 }

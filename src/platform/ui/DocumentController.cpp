@@ -155,6 +155,9 @@ struct DocumentController::Operation
     QPointer<QWidget> host;
     bool onHost = false;
     QTimer* shown = nullptr;
+    // Work on the window's thread, a step each time its timer fires, while it has steps.
+    std::function<bool(WorkProgress&)> step;
+    QTimer* stepping = nullptr;
 
     bool isOpen() const { return kind == Kind::Open; }
 
@@ -167,6 +170,8 @@ struct DocumentController::Operation
         }
         delete shown;
         shown = nullptr;
+        delete stepping;
+        stepping = nullptr;
         if (window) {
             if (done && !progress.isCancelled())
                 window->setValue(progress.fraction());
@@ -482,6 +487,17 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
         });
         operation->shown->start();
     }
+    if (operation->step) {
+        // Between the event loop's other events: a timer of no interval fires once the
+        // events waiting have been handled.
+        operation->stepping = new QTimer(this);
+        operation->stepping->setInterval(0);
+        connect(operation->stepping, &QTimer::timeout, this, [operation] {
+            if (operation->progress.isCancelled() || !operation->step(operation->progress))
+                operation->stepping->stop();
+        });
+        operation->stepping->start();
+    }
     operation->thread.reset(QThread::create([operation] {
         operation->done = operation->work(operation->progress, &operation->error);
     }));
@@ -532,7 +548,8 @@ void DocumentController::operationEnded(Operation* operation)
                 again->readings = ended->readings + 1;
         } else {
             endOpen(ended->path, changed ? nullptr : ended->reading.get(), ended->done && !changed,
-                    changed ? keptChanging(ended->path) : ended->error, ended->requests, nullptr);
+                    changed ? keptChanging(ended->path) : ended->error, ended->requests, nullptr,
+                    true);
         }
     } else if ((ended->kind == Operation::Kind::Save || ended->kind == Operation::Kind::Work)
                && ended->didWrite) {
@@ -627,6 +644,21 @@ bool DocumentController::runDocumentWork(Document* document, const QString& titl
     return startDocumentOperation(working, title, message);
 }
 
+bool DocumentController::runDocumentSteps(Document* document, const QString& title,
+                                          const QString& message,
+                                          std::function<bool(WorkProgress&)> step,
+                                          std::function<bool(WorkProgress&, Error*)> work,
+                                          std::function<void(const Error&)> didWork)
+{
+    auto* working = new Operation;
+    working->kind = Operation::Kind::Work;
+    working->document = document;
+    working->step = std::move(step);
+    working->work = std::move(work);
+    working->didWrite = std::move(didWork);
+    return startDocumentOperation(working, title, message);
+}
+
 bool DocumentController::isSavingDocument(const Document* document) const
 {
     return std::any_of(_operations.cbegin(), _operations.cend(), [document](const Operation* o) {
@@ -636,7 +668,7 @@ bool DocumentController::isSavingDocument(const Document* document) const
 
 Document* DocumentController::endOpen(const QString& path, DocumentReading* reading, bool read,
                                       Error error, const QList<OpenRequest>& requests,
-                                      Error* errorOut)
+                                      Error* errorOut, bool afterOperation)
 {
     const bool takesFile = std::any_of(requests.cbegin(), requests.cend(),
                                        [](const OpenRequest& r) { return r.takesFile; });
@@ -667,19 +699,47 @@ Document* DocumentController::endOpen(const QString& path, DocumentReading* read
             *errorOut = error;
         if (error.domain != CancelledErrorDomain
             && std::any_of(requests.cbegin(), requests.cend(),
-                           [](const OpenRequest& r) { return r.alertsFailure; })) {
-            Alert alert;
-            alert.messageText = dialogString("The document \u201c%1\u201d could not be opened.")
-                                    .arg(shownFileName(path));
-            alert.informativeText = error.description;
-            alert.runModal();
-        }
+                           [](const OpenRequest& r) { return r.alertsFailure; }))
+            tellOpenFailure(path, error, requests, afterOperation);
     }
     for (const OpenRequest& request : requests) {
         if (request.didOpen)
             request.didOpen(document, document ? Error() : error);
     }
     return document;
+}
+
+void DocumentController::tellOpenFailure(const QString& path, const Error& error,
+                                         const QList<OpenRequest>& requests, bool later)
+{
+    Alert alert;
+    alert.messageText = dialogString("The document \u201c%1\u201d could not be opened.")
+                            .arg(shownFileName(path));
+    alert.informativeText = error.description;
+    if (!later) {
+        alert.runModal();
+        return;
+    }
+    // The end of a reading on a worker is told once that end is over, whoever learns it
+    // told and the controller's state settled, on the window the open was asked from while
+    // it is there: an alert running its own loop inside the end would let other opens end,
+    // files handed over open and timers fire before the end is done.
+    QPointer<QWidget> window;
+    for (const OpenRequest& request : requests) {
+        if (request.alertsFailure && request.window) {
+            window = request.window;
+            break;
+        }
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [alert, window] {
+            if (QWidget* shown = shownWindow(window))
+                alert.beginSheetModalForWindow(shown);
+            else
+                alert.runModal();
+        },
+        Qt::QueuedConnection);
 }
 
 void DocumentController::openDocument(QWidget* window, const QStringList& others,

@@ -167,6 +167,16 @@ public:
     bool runDocumentWork(Document* document, const QString& title, const QString& message,
                          std::function<bool(WorkProgress& progress, Error* error)> work,
                          std::function<void(const Error& error)> didWork);
+    // Runs work for the document of which a part must be done on the window's thread
+    // (drawing its pages for an export), the same way: `work` on a worker thread, while
+    // `step` is called on the window's thread again and again, between the event loop's
+    // other events, as long as it returns true and the operation goes on (its steps short:
+    // the window answers between them; the two sides meet through what they share).
+    // `didWork` learns the end as for runDocumentWork().
+    bool runDocumentSteps(Document* document, const QString& title, const QString& message,
+                          std::function<bool(WorkProgress& progress)> step,
+                          std::function<bool(WorkProgress& progress, Error* error)> work,
+                          std::function<void(const Error& error)> didWork);
     // Runs a long reading of the document's file for Revert (Document::beginReverting()) on
     // a worker thread the same way; `didRead` learns, on the main thread, that it ended (an
     // empty error) or why not, with the reading. false as runWriting() says.
@@ -223,9 +233,15 @@ private:
     bool startDocumentOperation(Operation* operation, const QString& title, const QString& message);
     void placeProgress(Operation* operation);
     // The end of an open: the document made of a reading (or the failure) added, shown
-    // and told; the document, or nullptr.
+    // and told; the document, or nullptr. A failure at the end of an operation is shown
+    // once that end is over (afterOperation).
     Document* endOpen(const QString& path, DocumentReading* reading, bool read, Error error,
-                      const QList<OpenRequest>& requests, Error* errorOut);
+                      const QList<OpenRequest>& requests, Error* errorOut,
+                      bool afterOperation = false);
+    // The alert of a file that could not be opened: at once, or later, on the window the
+    // open was asked from while it is shown.
+    void tellOpenFailure(const QString& path, const Error& error,
+                         const QList<OpenRequest>& requests, bool later);
 
     DocumentTypes _types;
     QList<Document*> _documents;

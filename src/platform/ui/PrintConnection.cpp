@@ -432,6 +432,12 @@ namespace {
 
 // The check's thread, owned by an object of the context's thread, which tells the answer
 // there and goes; gone with its context before it answered, it stops and joins the thread.
+std::function<void()>& checkedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 class ServerCheck : public QObject
 {
 public:
@@ -449,6 +455,8 @@ public:
                 [this, outcome, message] {
                     const Answered answered = std::move(_answered);
                     deleteLater();
+                    if (const auto& hook = checkedHook())
+                        hook();
                     answered(outcome, message);
                 },
                 Qt::QueuedConnection);
@@ -473,6 +481,11 @@ void PrintConnection::checkServer(QObject* context, int limitMs,
                                   std::function<void(Outcome, const QString&)> answered)
 {
     new ServerCheck(context, limitMs, std::move(answered));
+}
+
+void PrintConnection::setServerCheckedHook(std::function<void()> hook)
+{
+    checkedHook() = std::move(hook);
 }
 
 } // namespace platform

@@ -100,6 +100,9 @@ public:
     // thread is stopped and joined with it.
     static void checkServer(QObject* context, int limitMs,
                             std::function<void(Outcome outcome, const QString& message)> answered);
+    // Tests: run on the context's thread as each check has its answer, before whoever asked
+    // hears it (a test stops the server there, between the check and what follows it).
+    static void setServerCheckedHook(std::function<void()> hook);
 
     // The client library's functions (PrintConnection.cpp).
     struct Library;

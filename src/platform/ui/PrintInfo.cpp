@@ -20,9 +20,10 @@ std::optional<PrintInfo>& shared()
     return printInfo;
 }
 
-std::future<PrintInfo>& pendingQuery()
+// Shared: a thread of the print system's own waits for the query through a copy.
+std::shared_future<PrintInfo>& pendingQuery()
 {
-    static std::future<PrintInfo> query;
+    static std::shared_future<PrintInfo> query;
     return query;
 }
 
@@ -35,7 +36,7 @@ bool& queryDeferred()
 
 void waitForRunningQuery()
 {
-    if (const std::future<PrintInfo>& query = pendingQuery(); query.valid())
+    if (const std::shared_future<PrintInfo>& query = pendingQuery(); query.valid())
         query.wait();
 }
 
@@ -101,7 +102,7 @@ void keepAnswer(const PrintInfo& answer)
 // The query's answer made the shared settings, unless they were set meanwhile.
 void takeAnswer()
 {
-    std::future<PrintInfo>& query = pendingQuery();
+    std::shared_future<PrintInfo>& query = pendingQuery();
     if (shared() || !query.valid())
         return;
     shared() = query.get();
@@ -132,7 +133,7 @@ PrintInfo PrintInfo::sharedPrintInfo(bool* answered)
             *answered = false;
         return lastAnswer().value_or(PrintInfo());
     }
-    std::future<PrintInfo>& query = pendingQuery();
+    std::shared_future<PrintInfo>& query = pendingQuery();
     // A print server slow to answer, or not answering, does not hold up a document: until
     // it answers, documents take the paper the default printer had at the last answer.
     if (query.valid() && query.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
@@ -154,7 +155,7 @@ PrintInfo PrintInfo::sharedPrintInfo(bool* answered)
 void PrintInfo::queryDefaultPrinterInBackground()
 {
     queryDeferred() = false;
-    std::future<PrintInfo>& query = pendingQuery();
+    std::shared_future<PrintInfo>& query = pendingQuery();
     if (shared() || query.valid())
         return;
     query = std::async(std::launch::async, [] {
@@ -192,6 +193,16 @@ void PrintInfo::waitForDefaultPrinterQuery()
 void PrintInfo::waitForRunningDefaultPrinterQuery()
 {
     waitForRunningQuery();
+}
+
+std::function<void()> PrintInfo::waiterForDefaultPrinterQuery()
+{
+    if (queryDeferred())
+        queryDefaultPrinterInBackground();
+    return [query = pendingQuery()] {
+        if (query.valid())
+            query.wait();
+    };
 }
 
 void PrintInfo::setSharedPrintInfo(const PrintInfo& printInfo)

@@ -89,6 +89,10 @@ public:
     // The end of the program waits for a query under way, before the application takes the
     // plug-in down; one still deferred is not asked.
     static void waitForRunningDefaultPrinterQuery();
+    // The same wait for a thread other than the window's, which asks the print system
+    // itself once the query is done: asks a deferred query now, and returns what waits for
+    // the query under way (called on that thread; nothing to wait for when none runs).
+    static std::function<void()> waiterForDefaultPrinterQuery();
 
 private:
     QString _paperName;

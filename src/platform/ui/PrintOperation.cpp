@@ -163,7 +163,10 @@ QString noPrinterReason()
 } // namespace
 
 PrintOperation::PrintOperation(PrintableView& view, const PrintInfo& printInfo)
-    : _view(view), _printInfo(printInfo)
+    : _view(&view), _printInfo(printInfo)
+{}
+
+PrintOperation::PrintOperation(const PrintInfo& printInfo) : _printInfo(printInfo)
 {}
 
 PrintOperation::~PrintOperation() = default;
@@ -228,7 +231,7 @@ bool PrintOperation::applyPageLayout(QPrinter& printer) const
 bool PrintOperation::pageRange(const QString& printerName, qint64* first, qint64* last)
 {
     qint64 count = 0;
-    if (!_view.knowsPageRange(printerName, first, &count) || count < 1) {
+    if (!_view->knowsPageRange(printerName, first, &count) || count < 1) {
         _errorString = QStringLiteral("nothing to print");
         return false;
     }
@@ -263,17 +266,15 @@ PrintOperation::Result PrintOperation::replaceFile(const QString& file, const QP
     return Result::Failed;
 }
 
-PrintOperation::Result PrintOperation::run()
+PrintOperation::Result PrintOperation::runPanel()
 {
-    // A PDF file without the panel needs no printer, and asks the print system nothing.
-    if (!_showsPrintPanel && _printInfo.jobDisposition() == PrintInfo::Save)
-        return saveWithoutPrinter();
-
+    if (!_showsPrintPanel || _printer)
+        return Result::Printed;
     PrintInfo::waitForDefaultPrinterQuery();
-    QPrinter printer(QPrinter::HighResolution);
+    _printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *_printer;
     setUpPrinter(printer);
-
-    if (_showsPrintPanel) {
+    {
         bool accepted = false;
         if (panelHandler()) {
             accepted = panelHandler()(printer);
@@ -286,14 +287,35 @@ PrintOperation::Result PrintOperation::run()
             if (accepted && !kept.chosenByTheUser())
                 applyPageLayout(printer);
         }
-        if (!accepted)
+        if (!accepted) {
+            _printer.reset();
             return Result::Cancelled;
+        }
         if (printer.outputFormat() == QPrinter::NativeFormat)
             _printInfo.setPrinterName(printer.printerName());
         _printInfo.setOrientation(printer.pageLayout().orientation() == QPageLayout::Landscape
                                       ? PrintInfo::Landscape
                                       : PrintInfo::Portrait);
     }
+    return Result::Printed;
+}
+
+PrintOperation::Result PrintOperation::run()
+{
+    Q_ASSERT(_view);
+    // A PDF file without the panel needs no printer, and asks the print system nothing.
+    if (!_showsPrintPanel && _printInfo.jobDisposition() == PrintInfo::Save)
+        return saveWithoutPrinter();
+
+    if (!_printer && runPanel() == Result::Cancelled)
+        return Result::Cancelled;
+    if (!_printer) {
+        // (No panel: the printer of the settings.)
+        PrintInfo::waitForDefaultPrinterQuery();
+        _printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        setUpPrinter(*_printer);
+    }
+    QPrinter& printer = *_printer;
 
     qint64 first = 1;
     qint64 last = 0;
@@ -377,32 +399,116 @@ PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device, int
     // Pictures go into a PDF without loss unless they came as JPEG (Image), and so do the
     // bitmaps drawing makes (shadows, effects).
     painter.setRenderHint(QPainter::LosslessImageRendering);
-    // One unit a point, whatever the device's resolution.
-    const double scale = resolution / 72.0;
     for (qint64 page = first; page <= last; ++page) {
-        if (page > first && !device.newPage()) {
-            _errorString = QStringLiteral("the printer refused a page");
+        if (!drawPage(painter, device, resolution, page, page > first)) {
             painter.end();
             return Result::Failed;
         }
-        const QRectF rect = _view.rectForPage(page);
-        painter.save();
-        painter.scale(scale, scale);
-        painter.translate(-rect.topLeft());
-        {
-            GraphicsContext context(&painter, false);
-            context.setBaseTransform(painter.transform());
-            GraphicsContext::Scope scope(context);
-            _view.drawPage(rect);
-        }
-        painter.restore();
-        _view.endPage();
     }
     if (!painter.end()) {
         _errorString = QStringLiteral("the job could not be finished");
         return Result::Failed;
     }
     return Result::Printed;
+}
+
+bool PrintOperation::drawPage(QPainter& painter, QPagedPaintDevice& device, int resolution,
+                              qint64 page, bool newPage)
+{
+    if (newPage && !device.newPage()) {
+        _errorString = QStringLiteral("the printer refused a page");
+        return false;
+    }
+    // One unit a point, whatever the device's resolution.
+    const double scale = resolution / 72.0;
+    const QRectF rect = _view->rectForPage(page);
+    painter.save();
+    painter.scale(scale, scale);
+    painter.translate(-rect.topLeft());
+    {
+        GraphicsContext context(&painter, false);
+        context.setBaseTransform(painter.transform());
+        GraphicsContext::Scope scope(context);
+        _view->drawPage(rect);
+    }
+    painter.restore();
+    _view->endPage();
+    return true;
+}
+
+// A PDF file of the job being written a page at a time.
+struct PrintOperation::PdfSteps
+{
+    std::unique_ptr<QPdfWriter> writer;
+    QPainter painter;
+    int resolution = 0;
+    qint64 first = 1;
+    qint64 last = 0;
+    qint64 next = 1;
+};
+
+bool PrintOperation::beginPdfSteps(QIODevice& device)
+{
+    Q_ASSERT(_view);
+    _pdfSteps = std::make_unique<PdfSteps>();
+    PdfSteps& steps = *_pdfSteps;
+    // (The printer the job was set up for still counts: its calibration.)
+    if (!pageRange(_printInfo.printerName(), &steps.first, &steps.last)) {
+        _pdfSteps.reset();
+        return false;
+    }
+    steps.next = steps.first;
+    steps.resolution = _printInfo.resolution() > 0 ? _printInfo.resolution() : 1200;
+    steps.writer = std::make_unique<QPdfWriter>(&device);
+    steps.writer->setPageLayout(pageLayout({}));
+    steps.writer->setResolution(steps.resolution);
+    steps.writer->setTitle(_jobTitle);
+    steps.writer->setCreator(QCoreApplication::applicationName());
+    if (!steps.painter.begin(steps.writer.get())) {
+        _errorString = QStringLiteral("the PDF file cannot be begun");
+        _pdfSteps.reset();
+        return false;
+    }
+    steps.painter.setRenderHint(QPainter::LosslessImageRendering);
+    return true;
+}
+
+bool PrintOperation::drawNextPdfPage()
+{
+    if (!_pdfSteps || _pdfSteps->next > _pdfSteps->last)
+        return false;
+    PdfSteps& steps = *_pdfSteps;
+    const qint64 page = steps.next++;
+    if (!drawPage(steps.painter, *steps.writer, steps.resolution, page, page > steps.first)) {
+        steps.next = steps.last + 1;
+        steps.painter.end();
+        _failedPdfSteps = true;
+        return false;
+    }
+    return steps.next <= steps.last;
+}
+
+qint64 PrintOperation::pdfPageCount() const
+{
+    return _pdfSteps ? _pdfSteps->last - _pdfSteps->first + 1 : 0;
+}
+
+qint64 PrintOperation::pdfPagesDrawn() const
+{
+    return _pdfSteps ? _pdfSteps->next - _pdfSteps->first : 0;
+}
+
+bool PrintOperation::endPdfSteps()
+{
+    if (!_pdfSteps)
+        return false;
+    bool ended = !std::exchange(_failedPdfSteps, false);
+    if (_pdfSteps->painter.isActive() && !_pdfSteps->painter.end() && ended) {
+        _errorString = QStringLiteral("the job could not be finished");
+        ended = false;
+    }
+    _pdfSteps.reset();
+    return ended;
 }
 
 bool PrintOperation::submit(QPrinter& printer, const QString& spoolPath)
@@ -415,16 +521,28 @@ bool PrintOperation::submit(QPrinter& printer, const QString& spoolPath)
 void PrintOperation::checkPrintSystem(QObject* context,
                                       std::function<void(const QString& trouble)> proceed)
 {
+    const auto trouble = [] {
+        return Printers::serverDoesNotAnswer()
+               + QStringLiteral(" Try again once it answers, or export the sheets as a PDF.");
+    };
+    QPointer<QObject> asking(context);
     PrintConnection::checkServer(
         context, serverCheckLimitMs,
-        [proceed = std::move(proceed)](PrintConnection::Outcome outcome, const QString&) {
+        [asking, trouble, proceed = std::move(proceed)](PrintConnection::Outcome outcome,
+                                                        const QString&) {
             // Only a server that keeps a request waiting holds Qt up; where none runs, or
             // the library is missing, Qt finds no printers at once and says so.
-            proceed(outcome == PrintConnection::Outcome::NoAnswer
-                        ? Printers::serverDoesNotAnswer()
-                              + QStringLiteral(" Try again once it answers, or export the "
-                                               "sheets as a PDF.")
-                        : QString());
+            if (outcome == PrintConnection::Outcome::NoAnswer) {
+                proceed(trouble());
+                return;
+            }
+            // Qt's printer and its panel ask the server again, first of all for its printers
+            // and its default printer: asked off the window's thread first, so that a server
+            // that stopped since the check holds up no window.
+            Printers::askQt(asking, PrintJob::answerLimitMs(),
+                            [trouble, proceed](const QList<Printers::Printer>&, bool answered) {
+                                proceed(answered ? QString() : trouble());
+                            });
         });
 }
 

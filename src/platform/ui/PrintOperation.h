@@ -35,9 +35,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QIODevice;
 class QObject;
 class QPageLayout;
+class QPainter;
 class QPageSize;
 class QPagedPaintDevice;
 class QPrinter;
@@ -69,6 +72,8 @@ public:
     enum class Result { Printed, Cancelled, Failed };
 
     PrintOperation(PrintableView& view, const PrintInfo& printInfo);
+    // A job whose view is given later (setView()), once its panel has run (runPanel()).
+    explicit PrintOperation(const PrintInfo& printInfo);
     ~PrintOperation();
     PrintOperation(const PrintOperation&) = delete;
     PrintOperation& operator=(const PrintOperation&) = delete;
@@ -80,11 +85,18 @@ public:
     // the program).
     void setJobTitle(const QString& title) { _jobTitle = title; }
 
+    void setView(PrintableView& view) { _view = &view; }
+
     // Runs the job: the panel when asked (Cancelled when the user cancels it), then every
     // page of the range the view states, limited to what the panel chose. Failed, with
     // errorString(), when the printer or the file cannot be written; Printed for a job for
     // a printer once its pages are written and it is on its way (printJob()).
     Result run();
+    // The panel alone, before the job is set up to draw (what drawing sets for the whole
+    // process is then not set while the panel waits for the user and other windows draw):
+    // Cancelled when the user cancels it, else Printed; run() then prints what it chose
+    // without showing it again. Nothing when the job shows no panel.
+    Result runPanel();
     QString errorString() const { return _errorString; }
     // The job handed to the print system on its worker, then followed there until it ends
     // (whenFailed() hears of the end of a job that did not print, a job the print system
@@ -92,6 +104,19 @@ public:
     PrintJob* printJob() const { return _printJob; }
     // The settings as the panel left them (printer, paper, orientation).
     const PrintInfo& printInfo() const { return _printInfo; }
+
+    // The job's pages written as a PDF into the device a page at a time, for a job drawn
+    // between the event loop's other events (the caller puts the file in place): the paper
+    // of the settings, their resolution (1200 when they have none), the range the view
+    // states for the settings' printer. beginPdfSteps() false with errorString() when the
+    // view has no pages or the PDF cannot be begun; drawNextPdfPage() draws the next page,
+    // true while pages are left; endPdfSteps() ends the PDF, false with errorString() when a
+    // page or its end failed (the device keeps its own write failures).
+    bool beginPdfSteps(QIODevice& device);
+    bool drawNextPdfPage();
+    qint64 pdfPageCount() const;
+    qint64 pdfPagesDrawn() const;
+    bool endPdfSteps();
 
     // Tests answer the panel in place of the user: the handler gets the printer the panel
     // would show and returns whether to print. An empty handler shows the real panel.
@@ -126,13 +151,23 @@ private:
     // Draws the pages first ... last into the device at the resolution (dots an inch);
     // Failed with an empty _errorString when the device cannot be drawn into.
     Result printPages(QPagedPaintDevice& device, int resolution, qint64 first, qint64 last);
+    // Draws one page with the painter begun on the device, on a new page of it unless it
+    // is the first; false with _errorString when the device takes no new page.
+    bool drawPage(QPainter& painter, QPagedPaintDevice& device, int resolution, qint64 page,
+                  bool newPage);
     // Writes the pages first ... last as a new PDF file at the path on the page; false
     // with the reason when the drawing or any write fails (the file is removed).
     bool writePdf(const QString& path, const QPageLayout& layout, int resolution, qint64 first,
                   qint64 last, Error* error);
 
-    PrintableView& _view;
+    PrintableView* _view = nullptr;
     PrintInfo _printInfo;
+    // The printer set up and chosen in the panel, once runPanel() ran.
+    std::unique_ptr<QPrinter> _printer;
+    // The PDF being written a page at a time.
+    struct PdfSteps;
+    std::unique_ptr<PdfSteps> _pdfSteps;
+    bool _failedPdfSteps = false;
     bool _showsPrintPanel = true;
     QWidget* _window = nullptr;
     QString _jobTitle;

@@ -2,12 +2,28 @@
 
 #include "platform/ui/PrintConnection.h"
 #include "platform/ui/PrintInfo.h"
+#include "platform/ui/PrintJob.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QPrinterInfo>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
 
 namespace platform {
 
 namespace {
+
+// Qt's printers, asked on the calling thread.
+QList<Printers::Printer> qtPrinters()
+{
+    QList<Printers::Printer> list;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        list.append({info.printerName(), info.makeAndModel()});
+    return list;
+}
 
 class SystemPrinters : public Printers::Source
 {
@@ -15,10 +31,7 @@ public:
     QList<Printers::Printer> printers() const override
     {
         PrintInfo::waitForDefaultPrinterQuery();
-        QList<Printers::Printer> list;
-        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-            list.append({info.printerName(), info.makeAndModel()});
-        return list;
+        return qtPrinters();
     }
 
     QList<QPageSize> paperSizes(const QString& printerName) const override
@@ -40,6 +53,61 @@ const Printers::Source& source()
     static const SystemPrinters system;
     const std::shared_ptr<const Printers::Source>& replacement = installed();
     return replacement ? *replacement : system;
+}
+
+// One round of Qt's look-ups on a thread of its own, and who waits for its answer (main
+// thread only, but for what the thread fills in before it says it is done).
+using Told = std::shared_ptr<std::function<void(const QList<Printers::Printer>&, bool)>>;
+struct QtLookUp
+{
+    QList<Printers::Printer> printers;
+    // The waiting callers' ends, each told once: by the answer or by its own limit.
+    QList<Told> waiting;
+};
+
+// The round under way, and those who asked after it began: an answer the server gave before
+// they asked tells them nothing of it now, so a round of their own follows.
+std::shared_ptr<QtLookUp>& lookUpUnderWay()
+{
+    static std::shared_ptr<QtLookUp> lookUp;
+    return lookUp;
+}
+QList<Told>& askedMeanwhile()
+{
+    static QList<Told> asked;
+    return asked;
+}
+
+void startLookUp(QList<Told> waiting)
+{
+    auto lookUp = std::make_shared<QtLookUp>();
+    lookUp->waiting = std::move(waiting);
+    lookUpUnderWay() = lookUp;
+    std::function<void()> waitForDefaultPrinter = PrintInfo::waiterForDefaultPrinterQuery();
+    // Left to itself: a stopped server may hold it for as long as it likes, and nobody
+    // waits for it then.
+    std::thread([lookUp, waitForDefaultPrinter = std::move(waitForDefaultPrinter)] {
+        waitForDefaultPrinter();
+        lookUp->printers = qtPrinters();
+        QPrinterInfo::defaultPrinter();
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [lookUp] {
+                lookUpUnderWay().reset();
+                for (const Told& told : std::as_const(lookUp->waiting)) {
+                    if (*told)
+                        std::exchange(*told, {})(lookUp->printers, true);
+                }
+                QList<Told> next = std::exchange(askedMeanwhile(), {});
+                next.removeIf([](const Told& told) { return !*told; });
+                if (!next.isEmpty())
+                    startLookUp(std::move(next));
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 } // namespace
@@ -66,16 +134,45 @@ void Printers::listPrinters(QObject* context, Listed listed)
         listed(printers(), QString());
         return;
     }
+    QPointer<QObject> asking(context);
     PrintConnection::checkServer(
         context, serverCheckLimitMs,
-        [listed = std::move(listed)](PrintConnection::Outcome outcome, const QString&) {
+        [asking, listed = std::move(listed)](PrintConnection::Outcome outcome, const QString&) {
             // Only a server that keeps a request waiting holds Qt up; where none runs, or
             // the library is missing, Qt finds no printers at once.
-            if (outcome == PrintConnection::Outcome::NoAnswer)
+            if (outcome == PrintConnection::Outcome::NoAnswer) {
                 listed({}, serverDoesNotAnswer());
-            else
-                listed(printers(), QString());
+                return;
+            }
+            askQt(asking, PrintJob::answerLimitMs(),
+                  [listed](const QList<Printer>& printers, bool answered) {
+                      listed(printers, answered ? QString() : serverDoesNotAnswer());
+                  });
         });
+}
+
+void Printers::askQt(QObject* context, int limitMs, Asked asked)
+{
+    if (!context)
+        return;
+    if (installed()) {
+        asked(printers(), true);
+        return;
+    }
+    auto told = std::make_shared<std::function<void(const QList<Printer>&, bool)>>(
+        [context = QPointer<QObject>(context),
+         asked = std::move(asked)](const QList<Printer>& printers, bool answered) {
+            if (context)
+                asked(printers, answered);
+        });
+    if (lookUpUnderWay())
+        askedMeanwhile().append(told);
+    else
+        startLookUp({told});
+    QTimer::singleShot(limitMs, context, [told] {
+        if (*told)
+            std::exchange(*told, {})({}, false);
+    });
 }
 
 void Printers::setSource(std::shared_ptr<const Source> newSource)

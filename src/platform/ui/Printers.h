@@ -8,7 +8,8 @@
 // Qt's look-up asks the print server on the calling thread and waits for as long as the
 // server takes: a stopped server froze the window. Whatever lists printers for the user
 // asks with listPrinters(), which checks off the window's thread first that the server
-// answers.
+// answers, and then asks Qt itself off that thread too, within the answer limit: a server
+// that stops between the two is told as one that does not answer.
 
 #include "platform/core/VeltrinPlatformExport.h"
 
@@ -62,6 +63,17 @@ public:
     // place of the system's asks no server: it is told at once.
     using Listed = std::function<void(const QList<Printer>& printers, const QString& trouble)>;
     static void listPrinters(QObject* context, Listed listed);
+
+    // Qt's own look-ups (its printers and its default printer, what its print panel and
+    // its printer ask first) made on a thread of their own, once the default printer's
+    // query is done, and waited for at most limitMs: `asked` is told on the context's thread
+    // with the printers and true when Qt had its answers in time, else with none and false
+    // (its thread is then left to end when the server answers; the look-ups that follow
+    // meanwhile wait for that same one, Qt's print system being asked from one thread at a
+    // time). Nothing once the context is gone. A source put in place of the system's asks
+    // no server: it is told at once.
+    using Asked = std::function<void(const QList<Printer>& printers, bool answered)>;
+    static void askQt(QObject* context, int limitMs, Asked asked);
 
     // Replaces the system's printers by the source's; nullptr puts the system's back.
     static void setSource(std::shared_ptr<const Source> source);

@@ -1,11 +1,13 @@
 #include "platform/ui/ProgressWindow.h"
 
 #include "platform/core/Strings.h"
+#include "platform/ui/WindowController.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -29,6 +31,32 @@ ProgressWindow::Monitor& monitor()
 // The bar counts in thousandths of the maximum, so real values show smoothly.
 constexpr int BarSteps = 1000;
 
+// The keys of a progress window: the window has the keyboard while it is up, and neither
+// the menu bar's keys (window shortcuts of the document's window) nor the program's reach it
+// on their own. The program's keys (Quit, New, Open) are the window's shortcuts; a menu key
+// that is none of them goes to the main window's menus while that window goes on answering
+// (an open), and does nothing while the window waits for the work (a save).
+class ProgressKeys : public QObject
+{
+public:
+    explicit ProgressKeys(QDialog* dialog) : QObject(dialog)
+    {
+        WindowController::takeProgramKeysIn(dialog);
+        dialog->installEventFilter(this);
+    }
+    bool leavesWindowAnswering = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // (The window's focused button passes on the keys it does not take.)
+        if (event->type() == QEvent::KeyPress && leavesWindowAnswering
+            && WindowController::performKeyEquivalentInMainWindow(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 struct ProgressWindow::Widgets
@@ -42,6 +70,7 @@ struct ProgressWindow::Widgets
     bool cancelled = false;
     // Whether the window it is a sheet of goes on answering (setLeavesWindowAnswering()).
     bool leavesWindowAnswering = false;
+    ProgressKeys* keys = nullptr;
 };
 
 void ProgressWindow::setMonitor(Monitor newMonitor)
@@ -83,6 +112,8 @@ void ProgressWindow::makeDialog(QWidget* documentWindow)
     _widgets->bar->setRange(0, BarSteps);
     layout->addWidget(_widgets->message);
     layout->addWidget(_widgets->bar);
+    _widgets->keys = new ProgressKeys(dialog);
+    _widgets->keys->leavesWindowAnswering = _widgets->leavesWindowAnswering;
     _widgets->cancel = nullptr;
     _widgets->dialog = dialog;
     if (_widgets->cancelAction)
@@ -95,7 +126,23 @@ void ProgressWindow::makeDialog(QWidget* documentWindow)
 
 ProgressWindow::~ProgressWindow()
 {
-    delete _widgets->dialog.data();
+    dropDialog();
+}
+
+void ProgressWindow::dropDialog()
+{
+    // Gone once control is back in the event loop: the work may end from a key or a click
+    // in the window itself (Quit), whose event is still being handled.
+    if (QDialog* dialog = _widgets->dialog) {
+        // (Nothing it still sends reaches this object.)
+        dialog->disconnect();
+        for (QDialogButtonBox* buttons : dialog->findChildren<QDialogButtonBox*>())
+            buttons->disconnect();
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    _widgets->dialog = nullptr;
+    _widgets->keys = nullptr;
 }
 
 void ProgressWindow::showState()
@@ -164,6 +211,7 @@ void ProgressWindow::setLeavesWindowAnswering()
 {
     if (std::exchange(_widgets->leavesWindowAnswering, true) || !_widgets->dialog)
         return;
+    _widgets->keys->leavesWindowAnswering = true;
     // (A shown window takes another modality only once shown again.)
     QDialog* dialog = _widgets->dialog;
     const bool shown = dialog->isVisible();
@@ -181,7 +229,7 @@ QWidget* ProgressWindow::documentWindow() const
 void ProgressWindow::moveToWindow(QWidget* documentWindow)
 {
     // Made again where it goes: a sheet cannot become a window of its own in place.
-    delete _widgets->dialog.data();
+    dropDialog();
     makeDialog(documentWindow);
 }
 

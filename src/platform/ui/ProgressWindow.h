@@ -76,6 +76,7 @@ private:
     void changed(Change change);
     void showState();
     void makeDialog(QWidget* documentWindow);
+    void dropDialog();
     void addCancelButton();
 
     QString _title;
