@@ -28,12 +28,14 @@ TEST(TextForms, GeometryTextsRoundTrip)
     EXPECT_EQ(rectFromString(stringFromRect(odd)), odd);
 }
 
-
 // Whole numbers are written without the general conversion: every one of them, and the
-// values around where that stops, read exactly as the general conversion writes them.
+// values around where that stops, read exactly as the general conversion writes them. What
+// is not finite is written as 0: no infinity or NaN is stored.
 TEST(TextForms, GeometryTextsWriteEveryNumberAsTheGeneralConversion)
 {
     const auto general = [](double v) {
+        if (!std::isfinite(v))
+            return QStringLiteral("0");
         return QString::number(v == 0 ? 0.0 : v, 'g', QLocale::FloatingPointShortest);
     };
     QList<double> values;
@@ -63,11 +65,18 @@ TEST(TextForms, LenientGeometryReaders)
         {"", QRectF(0, 0, 0, 0)},
         {"garbage 7 and 8", QRectF(7, 8, 0, 0)},
         {"{{1, 2}, {3, 4}, {5, 6}}", QRectF(1, 2, 3, 4)},
+        // A number written as not finite is 0 in its place; the others keep theirs.
+        {"{{nan, nan}, {inf, inf}}", QRectF(0, 0, 0, 0)},
+        {"{{12, NaN}, {-inf, 40}}", QRectF(12, 0, 0, 40)},
+        {"{{1, 2}, {Infinity, 4}}", QRectF(1, 2, 0, 4)},
+        {"nanny 7 and 8", QRectF(7, 8, 0, 0)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rectFromString(QString::fromLatin1(c.text)), c.rect) << c.text;
     EXPECT_EQ(pointFromString(QStringLiteral("{0.5}")), QPointF(0.5, 0));
     EXPECT_EQ(sizeFromString(QStringLiteral("{100, 50}")), QSizeF(100, 50));
+    EXPECT_EQ(pointFromString(QStringLiteral("{nan, 3}")), QPointF(0, 3));
+    EXPECT_EQ(sizeFromString(QStringLiteral("{inf, 50}")), QSizeF(0, 50));
 }
 
 TEST(TextForms, IntegerReadersTakeTheLeadingNumberOnly)
@@ -184,8 +193,10 @@ TEST(TextForms, NumberWriters)
         {-0.0, "-0.00", "-0.000000"},
         {-0.001, "-0.00", "-0.001000"},
         {1e20, "100000000000000000000.00", "100000000000000000000.000000"},
-        {qInf(), "inf", "inf"},
-        {-qInf(), "-inf", "-inf"},
+        // Nothing that is not finite is stored: it is written as 0.
+        {qInf(), "0.00", "0.000000"},
+        {-qInf(), "0.00", "0.000000"},
+        {qQNaN(), "0.00", "0.000000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(format2f(c.value), QLatin1String(c.twoDecimals)) << c.value;
