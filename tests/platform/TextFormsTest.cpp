@@ -143,6 +143,11 @@ TEST(TextForms, RealReaders)
     }
     EXPECT_EQ(typedDouble(QStringLiteral("0.00")), 0.0); // a typed 0 is a number
     EXPECT_EQ(typedDouble(QStringLiteral(" -2.5 cm")), -2.5);
+    EXPECT_EQ(typedDouble(QStringLiteral("90\u00ba")), 90.0);
+    EXPECT_EQ(typedDouble(QStringLiteral("1e308")), 1e308);
+    // A number with more than a unit after it is no number typed: "12,5" is not 12.
+    for (const char* text : {"12,5", "1 2", "3 cm 4", "nan", "inf", "2.5.1", "7pt!"})
+        EXPECT_FALSE(typedDouble(QString::fromLatin1(text))) << text;
 }
 
 TEST(TextForms, BoolReader)

@@ -228,7 +228,22 @@ bool startsWithNumber(const QString& text)
 
 std::optional<double> typedDouble(const QString& text)
 {
-    if (!startsWithNumber(text))
+    const qsizetype start = skipSpace(text);
+    const qsizetype length = numberLength(text, start);
+    if (length == 0)
+        return std::nullopt;
+    // After the number, at most a unit word: letters, or a sign that stands for a unit.
+    const auto inUnit = [](QChar c) {
+        return c.isLetter() || c == u'%' || c == u'\u00b0' || c == u'\u00ba';
+    };
+    qsizetype i = start + length;
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    while (i < text.size() && inUnit(text[i]))
+        ++i;
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    if (i != text.size())
         return std::nullopt;
     return doubleValue(text);
 }

@@ -46,8 +46,10 @@ VELTRIN_PLATFORM_EXPORT bool boolValue(const QString& text);
 // Whether the readers find a number at the start of the text (after white space): "0.00",
 // "-2", ".5x" do; "", "abc", "-" and "." do not.
 VELTRIN_PLATFORM_EXPORT bool startsWithNumber(const QString& text);
-// What a user typed, read as doubleValue() reads it; none, rather than 0, for a text that
-// starts with no number.
+// What a user typed into a number field, read as doubleValue() reads it: a number with at
+// most a unit word after it ("2.5 cm", "90º", "40%"), white space around; none, rather
+// than 0, for any other text: no number ("", "abc", "nan"), or more than a unit after it
+// ("12,5", "1 2").
 VELTRIN_PLATFORM_EXPORT std::optional<double> typedDouble(const QString& text);
 
 // The same readers for a stored value of any kind: texts as above, numbers converted
