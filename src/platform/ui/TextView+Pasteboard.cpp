@@ -86,7 +86,7 @@ bool TextView::acceptsPastedLength(qsizetype length, qsizetype kept, QWidget* wi
     alert.messageText = LocalizedString(QStringLiteral("The text is too long to paste."),
                                         QStringLiteral("DialogStrings"));
     alert.informativeText =
-        LocalizedString(QStringLiteral("A text holds at most %1 characters. With the %2 "
+        LocalizedString(QStringLiteral("A text box holds at most %1 characters; with the %2 "
                                        "characters pasted, this one would hold %3."),
                         QStringLiteral("DialogStrings"))
             .arg(locale.toString(MaximumPastedTextLength), locale.toString(length),
