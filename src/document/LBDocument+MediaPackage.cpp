@@ -68,6 +68,14 @@ bool sameFile(const QString& path, const FileWrapper& member)
     return true;
 }
 
+// The text with its first letter a capital, to begin a sentence.
+QString capitalized(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
 bool isPostScript(const QString& extension)
 {
     return extension == QLatin1String("eps") || extension == QLatin1String("EPS");
@@ -182,8 +190,10 @@ struct LBDocument::PackageWrite
     QSet<QString> downsampledCopies;
     // Gone files written from what the document holds, by path: the member each got.
     QHash<QString, QString> heldMembers;
-    // Paths of pictures the window shows that could not be written.
+    // Pictures the document names that could not be written: their files, and how the user
+    // knows each (see pictureShownAs()).
     QStringList unwritten;
+    QStringList unwrittenShownAs;
 
     const FileWrapper* savedMembers() const { return saved ? &*saved : nullptr; }
     const FileWrapper* temporaryMembers() const { return temporary ? &*temporary : nullptr; }
@@ -268,28 +278,52 @@ std::optional<FileWrapper> LBDocument::packageWithMediaFiles(const QString& fina
                 name, write.savedMembers(), write.temporaryMembers(), write.oldTemporaryMembers()))
             write.package.addFileWrapper(name, *member);
     }
-    // A copy for AutoRecover keeps what it can; a save that left out a picture the window
-    // shows would lose it while reporting success.
+    // A copy for AutoRecover keeps what it can; a save that left out a picture the document
+    // names would lose it while reporting success.
     if (write.unwritten.isEmpty() || _writingTemporaryCopy)
         return write.package;
     QStringList names;
-    for (const QString& path : std::as_const(write.unwritten)) {
-        const QString name = QStringLiteral("\"%1\"").arg(pictureName(path));
+    for (const QString& name : std::as_const(write.unwrittenShownAs)) {
         if (!names.contains(name))
             names.append(name);
     }
     const QString reason =
         names.size() == 1
-            ? QStringLiteral("The picture %1 cannot be saved: its file \"%2\" is gone, and the "
-                             "document holds no whole copy of it. Put the file back, or place the "
-                             "picture again, and save again.")
-                  .arg(names.first(), QDir::toNativeSeparators(write.unwritten.first()))
-            : QStringLiteral("The pictures %1 cannot be saved: their files are gone, and the "
-                             "document holds no whole copies of them. Put the files back, or "
-                             "place the pictures again, and save again.")
-                  .arg(names.join(QStringLiteral(", ")));
+            ? QStringLiteral("%1 cannot be saved: its file \"%2\" is gone, and the document "
+                             "holds no whole copy of it. Put the file back, place the picture "
+                             "again or delete it, and save again.")
+                  .arg(capitalized(names.first()),
+                       QDir::toNativeSeparators(write.unwritten.first()))
+            : QStringLiteral("These pictures cannot be saved: %1. Their files are gone, and the "
+                             "document holds no whole copies of them. Put the files back, place "
+                             "the pictures again or delete them, and save again.")
+                  .arg(names.join(QStringLiteral("; ")));
     platform::Error::fail(error, LBDocumentErrorDomain, WriteFailedError, reason);
     return std::nullopt;
+}
+
+QString LBDocument::graphicShownAs(qint64 page, qint64 layer, const LBGraphic& graphic) const
+{
+    const char* kind = graphic.isPlaceholder()                  ? "placeholder"
+                       : dynamic_cast<const LBImage*>(&graphic) ? "image"
+                       : graphic.isTextBox()                    ? "text box"
+                                                                : "shape";
+    const QString layerName = _layerNames.value(page).value(layer);
+    return layerName.isEmpty()
+               ? QStringLiteral("the %1 on page %2").arg(QLatin1String(kind)).arg(page + 1)
+               : QStringLiteral("the %1 in the layer \u201c%2\u201d of page %3")
+                     .arg(QLatin1String(kind), layerName)
+                     .arg(page + 1);
+}
+
+QString LBDocument::pictureShownAs(const QString& path, const QString& whose) const
+{
+    // The placed file's name where the document knows it; its member's means nothing to
+    // the user.
+    const QString name = fileNameOf(path);
+    const QString known = pictureName(path);
+    return known != name ? QStringLiteral("the picture \u201c%1\u201d of %2").arg(known, whose)
+                         : QStringLiteral("the picture of %1").arg(whose);
 }
 
 QString LBDocument::pictureName(const QString& path) const
@@ -369,9 +403,10 @@ QString LBDocument::storeFile(PackageWrite& write, const QString& path, bool rec
 void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
 {
     const QDir package(write.finalPath);
-    for (const Page& page : std::as_const(_documentGraphics)) {
-        for (const Layer& layer : page) {
-            for (const LBGraphicPtr& graphic : layer) {
+    for (qint64 p = 0; p < _documentGraphics.size(); ++p) {
+        const Page& page = _documentGraphics.at(p);
+        for (qint64 l = 0; l < page.size(); ++l) {
+            for (const LBGraphicPtr& graphic : page.at(l)) {
                 for (const qint64 type : {LBGraphic::FillImageType, LBGraphic::ObjectMaskType,
                                           LBGraphic::ExternalMaskType}) {
                     const QString path = graphic->imageFilePathOfType(type);
@@ -407,10 +442,14 @@ void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
                         member = storeFile(write, path, true, held);
                     }
                     if (member.isEmpty()) {
-                        // A graphic that shows nothing of it keeps naming the file (it may
-                        // come back); one that shows it must not lose it.
-                        if (graphic->imageOfType(type))
-                            write.unwritten.append(path);
+                        // The graphic keeps naming the file (it may come back); the save
+                        // fails, saying which picture it could not write.
+                        write.unwritten.append(path);
+                        write.unwrittenShownAs.append(
+                            type == LBGraphic::FillImageType
+                                ? pictureShownAs(path, graphicShownAs(p, l, *graphic))
+                                : QStringLiteral("the mask of %1")
+                                      .arg(graphicShownAs(p, l, *graphic)));
                         continue;
                     }
                     graphic->updateImageFileName(package.filePath(member), type);
@@ -462,7 +501,8 @@ void LBDocument::addDownsampledCopy(PackageWrite& write, LBGraphic& graphic, con
 
 void LBDocument::moveBackgroundImageIntoDocumentPackage(PackageWrite& write)
 {
-    for (Face& f : _faces) {
+    for (qint64 index = 0; index < qint64(std::size(_faces)); ++index) {
+        Face& f = _faces[index];
         if (f.backgroundImagePath.isEmpty())
             continue;
         // A file that cannot be read keeps its path: the face still names its picture.
@@ -473,17 +513,20 @@ void LBDocument::moveBackgroundImageIntoDocumentPackage(PackageWrite& write)
                 const QByteArray data = picture ? picture->data() : QByteArray();
                 return {data, platform::Image::fileExtensionForData(data)};
             });
-        if (!member.isEmpty())
+        if (!member.isEmpty()) {
             f.backgroundImagePath = QDir(write.finalPath).filePath(member);
-        else if (picture)
+        } else {
             write.unwritten.append(f.backgroundImagePath);
+            write.unwrittenShownAs.append(backgroundShownAs(index));
+        }
     }
 }
 
 // ==== Opening ============================================================================
 
 bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& package,
-                                                        const QString& filePath)
+                                                        const QString& filePath,
+                                                        QStringList* notRead)
 {
     const QDir folder(filePath);
     // A member of the package by the last component of a stored path; nullptr for a name
@@ -513,7 +556,6 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
     // A picture that cannot be read is left out, and the user told why once the window is
     // up; the reduced copy of a picture is not one (the picture is read in its place).
     QHash<QString, platform::ImagePtr> pictures;
-    QStringList notRead;
     const auto readPicture = [&](const FileWrapper& member, const QString& name,
                                  const LBGraphicPtr& graphic, bool reducedCopy = false) {
         auto read = pictures.constFind(name);
@@ -522,7 +564,7 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
             const platform::ImagePtr picture =
                 pictureOf(member, name, pictureName(name), drawingSizeOf(*graphic), &reason);
             if (!picture && !reducedCopy)
-                notRead.append(reason);
+                notRead->append(reason);
             if (picture && picture->isAwaitingPreparation())
                 preparePictureLater(picture->data());
             read = pictures.insert(name, picture);
@@ -532,9 +574,21 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
         return *read;
     };
     bool nonStandard = false;
-    for (const Page& page : std::as_const(_documentGraphics)) {
-        for (const Layer& layer : page) {
-            for (const LBGraphicPtr& graphic : layer) {
+    // A picture missing from the package is told by the graphic that shows it, each once.
+    QSet<QString> missing;
+    const auto tellMissing = [&](const QString& name, const QString& shownAs) {
+        qWarning().noquote()
+            << QStringLiteral("The picture \"%1\" is missing from the document").arg(name);
+        if (!missing.contains(name)) {
+            missing.insert(name);
+            notRead->append(
+                QStringLiteral("%1 is missing from the document.").arg(capitalized(shownAs)));
+        }
+    };
+    for (qint64 p = 0; p < _documentGraphics.size(); ++p) {
+        const Page& page = _documentGraphics.at(p);
+        for (qint64 l = 0; l < page.size(); ++l) {
+            for (const LBGraphicPtr& graphic : page.at(l)) {
                 const QString fillPath = graphic->imageFilePathOfType(LBGraphic::FillImageType);
                 const QString fill = fileNameOf(fillPath);
                 if (!memberPath(fill).isNull()) {
@@ -567,9 +621,7 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                                 }
                             }
                         } else {
-                            qWarning().noquote() << QStringLiteral("The picture \"%1\" is missing "
-                                                                   "from the document")
-                                                        .arg(fill);
+                            tellMissing(fill, pictureShownAs(fill, graphicShownAs(p, l, *graphic)));
                         }
                     }
                     if (picture)
@@ -589,6 +641,10 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                             graphic->setImage(picture, type);
                             graphic->setImageFileData(picture->data(), type);
                         }
+                    } else if (!memberPath(mask).isNull()) {
+                        tellMissing(
+                            mask,
+                            QStringLiteral("the mask of %1").arg(graphicShownAs(p, l, *graphic)));
                     }
                     graphic->updateImageFileName(memberPath(mask), type);
                 }
@@ -598,14 +654,24 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
         }
     }
     _downsampledImageDPI = LBProcessState::imageDisplayResolution();
-    if (!notRead.isEmpty()) {
-        // Once the document's window is up (a document read for no window says nothing).
-        performAfterDelay([this, notRead] {
-            if (windowController())
-                alertPicturesNotRead(*this, notRead);
-        });
-    }
     return nonStandard;
+}
+
+void LBDocument::tellPicturesNotRead(const QStringList& reasons)
+{
+    if (reasons.isEmpty())
+        return;
+    // Once the document's window is up (a document read for no window says nothing).
+    performAfterDelay([this, reasons] {
+        if (windowController())
+            alertPicturesNotRead(*this, reasons);
+    });
+}
+
+QString LBDocument::backgroundShownAs(qint64 face) const
+{
+    return face == 0 ? QStringLiteral("the background picture")
+                     : QStringLiteral("the background picture of the second face");
 }
 
 void LBDocument::rememberMembersNotRead(const FileWrapper& package)
@@ -637,7 +703,8 @@ void LBDocument::rememberMembersNotRead(const FileWrapper& package)
 }
 
 void LBDocument::loadBackgroundImageFromDocumentFileWrappers(const FileWrapper& package,
-                                                             const QString& filePath, qint64 f)
+                                                             const QString& filePath, qint64 f,
+                                                             QStringList* notRead)
 {
     const QString name = _backgroundMembersToLoad[f == 0 ? 0 : 1];
     if (name.isEmpty())
@@ -655,6 +722,9 @@ void LBDocument::loadBackgroundImageFromDocumentFileWrappers(const FileWrapper& 
                                 .arg(name, missing ? QStringLiteral("missing from the document")
                                                    : QStringLiteral("no file of the document"));
     face(f).backgroundImagePath = missing ? path : QString();
+    if (missing)
+        notRead->append(QStringLiteral("%1 is missing from the document.")
+                            .arg(capitalized(backgroundShownAs(f))));
 }
 
 void LBDocument::convertNonStandardImages()

@@ -321,12 +321,14 @@ bool LBDocument::readFromPackage(const FileWrapper& package, const QByteArray& t
     const QString packagePath = package.path();
     platform::UndoManager* undo = undoManager();
     undo->disableUndoRegistration();
-    const bool nonStandard = loadImageFilesFromDocumentFileWrappers(package, packagePath);
+    QStringList notRead;
+    const bool nonStandard = loadImageFilesFromDocumentFileWrappers(package, packagePath, &notRead);
     for (qint64 f = 0; f < 2; ++f) {
         if (!face(f).backgroundImage)
-            loadBackgroundImageFromDocumentFileWrappers(package, packagePath, f);
+            loadBackgroundImageFromDocumentFileWrappers(package, packagePath, f, &notRead);
         _backgroundMembersToLoad[f].clear();
     }
+    tellPicturesNotRead(notRead);
     undo->enableUndoRegistration();
     rememberMembersNotRead(package);
     // Clean once the reading is over, and saved then when conversions asked for it.
@@ -919,8 +921,9 @@ bool LBDocument::writeToFile(const QString& path, const QString& type, SaveOpera
         return false;
     FileWrapper& package = *media;
     // Contents written aside before the save (a large merge's), while they still are the
-    // document's.
-    const auto aside = _contentsWrittenAside.lock();
+    // document's; the save takes them for its package alone (an AutoRecover copy sharing
+    // them would leave the package's member as the file was written).
+    const auto aside = _writingTemporaryCopy ? nullptr : _contentsWrittenAside.lock();
     const QString asideFile = aside ? (*aside)->contentsFileFor(*this) : QString();
     package.addFileWrapper(
         contentsName, asideFile.isEmpty()
@@ -946,6 +949,11 @@ bool LBDocument::writeToFile(const QString& path, const QString& type, SaveOpera
     Error fileError;
     if (!package.writeToPath(path, &fileError))
         return fail(error, WriteFailedError, fileError.description);
+    // The records written aside are the package's member alone from now on: a link kept
+    // beside it would leave the member as the file was written, whatever the member it
+    // replaces had.
+    if (!asideFile.isEmpty())
+        (*aside)->contentsFileTaken();
     if (previews)
         writeQuickLookAndSpotlight(path);
     return true;

@@ -770,11 +770,22 @@ private:
     void replaceGraphicsTree(const Pages& pages);
     void loadLayerLists(const QVariantMap& dictionary);
     // The package's picture members into the graphics and faces; true when a PostScript
-    // or Photoshop picture was met.
+    // or Photoshop picture was met. Why each picture that could not be read or is missing
+    // was left out goes to *notRead, naming it as the user knows it.
     bool loadImageFilesFromDocumentFileWrappers(const platform::FileWrapper& package,
-                                                const QString& filePath);
+                                                const QString& filePath, QStringList* notRead);
     void loadBackgroundImageFromDocumentFileWrappers(const platform::FileWrapper& package,
-                                                     const QString& filePath, qint64 face);
+                                                     const QString& filePath, qint64 face,
+                                                     QStringList* notRead);
+    // Tells the user, once the window is up, which pictures the reading left out and why.
+    void tellPicturesNotRead(const QStringList& reasons);
+    // How the user finds a graphic, a picture and a face's background in the document, for
+    // the messages about them: "the image in the layer “Foreground” of page 1", "the
+    // picture “Logo.png” of …" (the placed file's name where the document knows it), "the
+    // background picture".
+    QString graphicShownAs(qint64 page, qint64 layer, const LBGraphic& graphic) const;
+    QString pictureShownAs(const QString& path, const QString& whose) const;
+    QString backgroundShownAs(qint64 face) const;
     // Notes the package's files that nothing just read names (_membersNotRead).
     void rememberMembersNotRead(const platform::FileWrapper& package);
     // What the document holds of a picture whose file is gone: the bytes to write in its

@@ -3,20 +3,14 @@
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
-#include "platform/core/FileOperations.h"
-#include "platform/core/FileWrapper.h"
 #include "platform/core/PiecewiseWriting.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/WorkProgress.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
-
-#include <cerrno>
-
-#include <unistd.h>
 
 using platform::Error;
 
@@ -84,27 +78,21 @@ QString LBDocumentWriting::progressMessage() const
 
 bool LBDocumentWriting::write(platform::WorkProgress& progress, Error* error)
 {
-    QFile file(_file);
+    // A new file as every file of a save is, readable by this user alone until the save
+    // puts it in place (an unfinished one goes with the device).
+    platform::NewFileDevice file(_file);
     const auto failed = [&](const QString& reason) {
-        file.close();
-        QFile::remove(_file);
         return Error::fail(error, platform::FileErrorDomain, QFileDevice::WriteError,
                            QStringLiteral("The records of \u201c%1\u201d cannot be written to "
                                           "\u201c%2\u201d: %3")
                                .arg(_name, QDir::toNativeSeparators(_file), reason));
     };
     const auto stopped = [&] {
-        file.close();
-        QFile::remove(_file);
         return Error::fail(error, platform::CancelledErrorDomain, 0,
                            QStringLiteral("The saving of \"%1\" was cancelled.").arg(_name));
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file.create())
         return failed(file.errorString());
-    const int descriptor = file.handle();
-    const auto put = [descriptor](const QByteArray& bytes) {
-        return platform::FileWrapper::writeAll(descriptor, bytes.constData(), bytes.size());
-    };
 
     QByteArray text = _text.left(_markAt);
     platform::ArchivedStringListWriter archive;
@@ -120,8 +108,9 @@ bool LBDocumentWriting::write(platform::WorkProgress& progress, Error* error)
             return stopped();
         spelled.append(archived, text);
         archived.clear();
-        if (!put(text))
-            return failed(platform::systemErrorText(errno));
+        // (A failure is kept for finish(); the rest is not written.)
+        if (file.write(text) < 0)
+            return failed(file.errorString());
         text.clear();
         progress.setFraction(double(i + 1) / double(count));
     }
@@ -129,9 +118,9 @@ bool LBDocumentWriting::write(platform::WorkProgress& progress, Error* error)
     spelled.append(archived, text);
     spelled.finish(text);
     text += _text.mid(_markAt + _markSize);
-    if (!put(text) || ::fsync(descriptor) != 0)
-        return failed(platform::systemErrorText(errno));
-    file.close();
+    file.write(text);
+    if (!file.finish())
+        return failed(file.errorString());
     _written = true;
     progress.setFraction(1.0);
     return true;
@@ -149,4 +138,12 @@ QString LBDocumentWriting::contentsFileFor(LBDocument& document) const
     if (document.documentDataWithRecords(_mark) != _text)
         return QString();
     return _file;
+}
+
+void LBDocumentWriting::contentsFileTaken() const
+{
+    // (Linked, the package's member is the same file: it keeps one name, the package's,
+    // and takes what the member it replaces had.)
+    _written = false;
+    QFile::remove(_file);
 }

@@ -10,9 +10,11 @@
 //   the very bytes the whole writer gives, and put on the disk; it stops between pieces
 //   once it is cancelled;
 // - the save that follows takes that file as the package's "Contents.quarnd" (a link where
-//   the file system allows it) as long as the document still is what was written, and
-//   writes its contents itself otherwise.
-// The file goes with the writing.
+//   the file system allows it, the file's own name then removed, so that the member is a
+//   file of the package alone and takes what the member it replaces had) as long as the
+//   document still is what was written, and writes its contents itself otherwise.
+// The file is readable by this user alone until the save puts it in place, and goes with
+// the writing.
 
 #include "platform/ui/Document.h"
 
@@ -42,6 +44,9 @@ public:
     // After write(): the file holding the document's contents, while the document is still
     // what was written; empty otherwise.
     QString contentsFileFor(LBDocument& document) const;
+    // The package saved holds the file now (a link to it, or a copy): its name here goes,
+    // and contentsFileFor() gives nothing from now on.
+    void contentsFileTaken() const;
     // What the document keeps of the writing: gone with it.
     std::weak_ptr<const LBDocumentWriting*> handle() const { return _handle; }
 
@@ -57,8 +62,9 @@ private:
     qsizetype _markSize = 0;
     QStringList _records;
     QString _file;
-    // Set by the worker once the file is whole (a save may ask while it writes).
-    std::atomic<bool> _written = false;
+    // Set by the worker once the file is whole (a save may ask while it writes); cleared
+    // once a save took it.
+    mutable std::atomic<bool> _written = false;
     std::shared_ptr<const LBDocumentWriting*> _handle =
         std::make_shared<const LBDocumentWriting*>(this);
 };

@@ -540,9 +540,10 @@ TEST_F(AppLaunch, TheFirstStartsChooserSaysItClosesTheNewDocument)
     // Every step says it: the project types, the sheets, the designs.
     chooser.clickProject(QStringLiteral("Labels"));
     for (const char* next : {"Continue", "Continue"}) {
-        for (QPushButton* button : chooser.sheet()->findChildren<QPushButton*>())
+        for (QPushButton* button : chooser.sheet()->findChildren<QPushButton*>()) {
             if (button->isVisible())
                 EXPECT_NE(button->text(), QStringLiteral("Cancel")) << "on step " << chooser.step();
+        }
         chooser.clickButton(QLatin1String(next));
     }
     ASSERT_EQ(chooser.step(), 2);

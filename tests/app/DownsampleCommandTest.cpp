@@ -240,10 +240,10 @@ TEST_F(DownsampleCommand, TheSwapWaitsForTheSavesAnswer)
         if (c.manyRecords)
             document->setImportTextArray(largeMergeRecords(5000), 3);
         if (c.changedByAnother) {
+            // Written anew by another program (a touch alone would be no change).
             QFile contents(QDir(saved).filePath(QStringLiteral("Contents.quarnd")));
-            ASSERT_TRUE(contents.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(contents.setFileTime(QDateTime::currentDateTime().addDays(-1),
-                                             QFileDevice::FileModificationTime));
+            ASSERT_TRUE(contents.open(QIODevice::Append));
+            ASSERT_EQ(contents.write("\n"), 1);
         }
         const qint64 qualityBefore = defaults().integerForKey(quality);
         alerts.clear();

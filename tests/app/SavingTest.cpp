@@ -4,13 +4,18 @@
 // no copy of it holds the pictures: only what the window holds can. Names as long as the
 // file system allows save, keep their AutoRecover copy and export. What the user set on a
 // document or an exported file (its mode, group, attributes) stays when it is saved over;
-// what another program saved in the document is replaced only when the user says so.
+// what another program saved in the document is replaced only when the user says so, even
+// while a long save is written, and a document only touched since is no change. A save
+// never makes the document's folder again, never replaces a document the user may not
+// change (Save As… is offered instead), and fails, saying which, when a picture of the
+// document is missing, as the document says when it is opened.
 
 #include "ProgramFixture.h"
 
 #include "FileAttributes.h"
 #include "FileTestSupport.h"
 #include "KeyboardSteps.h"
+#include "LargeMergeDocument.h"
 #include "WaitFor.h"
 #include "merge/LBExportPanel.h"
 #include "platform/core/FileOperations.h"
@@ -25,7 +30,14 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
+#include <ctime>
 #include <iostream>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +52,7 @@ protected:
         platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
             alerts << alert.messageText;
             informativeTexts << alert.informativeText;
+            alertButtons << alert.buttons;
             platform::Alert::Response response;
             if (!answers.isEmpty())
                 response.returnCode = answers.takeFirst();
@@ -129,14 +142,102 @@ protected:
         window = nullptr;
     }
 
+    // Edit > Select All and a nudge, after the document got a large merge's records: its
+    // saves write the records before the save itself.
+    void giveLargeMergeRecords()
+    {
+        document->setImportTextArray(largeMergeRecords(8000), 3);
+        nudge();
+    }
+
+    bool isSaving() const
+    {
+        return platform::DocumentController::sharedDocumentController().isSavingDocument(document);
+    }
+
+    void forgetAlerts()
+    {
+        alerts.clear();
+        informativeTexts.clear();
+        alertButtons.clear();
+    }
+
     QStringList informativeTexts;
+    QList<QStringList> alertButtons;
     QList<int> answers;
 };
+
+// While it lives, the program runs as an ordinary user (nobody) when the tests run as the
+// administrator, whom the system lets change anything: the system then decides what the
+// user may change as it does for a user. Elsewhere the tests' own user is such a user.
+class AsOrdinarySaver
+{
+public:
+    static constexpr uid_t nobody = 65534;
+
+    AsOrdinarySaver()
+    {
+        if (::geteuid() != 0)
+            return;
+        // (The saved ids stay the administrator's, to come back.)
+        _switched = ::setresgid(nobody, nobody, 0) == 0 && ::setresuid(nobody, nobody, 0) == 0;
+        EXPECT_TRUE(_switched) << "cannot act as an ordinary user";
+    }
+    ~AsOrdinarySaver()
+    {
+        if (_switched) {
+            EXPECT_EQ(::setresuid(0, 0, 0), 0);
+            EXPECT_EQ(::setresgid(0, 0, 0), 0);
+        }
+    }
+    AsOrdinarySaver(const AsOrdinarySaver&) = delete;
+    AsOrdinarySaver& operator=(const AsOrdinarySaver&) = delete;
+
+    // The user the program will run as.
+    static uid_t user() { return ::geteuid() == 0 ? nobody : ::geteuid(); }
+    static gid_t group() { return ::geteuid() == 0 ? nobody : ::getegid(); }
+
+private:
+    bool _switched = false;
+};
+
+// Gives the item, and everything in it, the owner and the modes (folders, files).
+void giveOwnerAndModes(const QString& item, uid_t owner, gid_t group, mode_t folders, mode_t files)
+{
+    QStringList entries{item};
+    QDirIterator it(item, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    // Files first: a folder made read-only no longer lets its files be changed.
+    std::reverse(entries.begin(), entries.end());
+    for (const QString& entry : std::as_const(entries)) {
+        const QByteArray name = QFile::encodeName(entry);
+        const QFileInfo info(entry);
+        if (owner != ::geteuid()) {
+            EXPECT_EQ(::lchown(name.constData(), owner, group), 0) << name.constData();
+        }
+        if (!info.isSymLink()) {
+            EXPECT_EQ(::chmod(name.constData(), info.isDir() ? folders : files), 0);
+        }
+    }
+}
+
+// Sets the item's times to an hour from now, as `touch` does with a time.
+void touchLater(const QString& item)
+{
+    struct timespec times[2] = {};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec += 3600;
+    times[1] = times[0];
+    EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(item).constData(), times, 0), 0);
+}
 
 const char* const noLongerThere =
     "The document \u201cLabels.quarnlb\u201d is no longer where it was.";
 const char* const changedByAnother = "The document \u201cLabels.quarnlb\u201d was changed by "
                                      "another application since it was opened.";
+const char* const couldNotBeSaved = "The document \u201cLabels.quarnlb\u201d could not be saved.";
 
 // Makes the file, or the folder and everything in it, this user's alone, of another group,
 // with a user attribute and an access list, each where the system lets it; what it could
@@ -284,9 +385,11 @@ TEST_F(Saving, APictureTheWindowDoesNotHoldWholeFailsTheSaveByName)
     saveByTheKeys();
     ASSERT_EQ(alerts, (QStringList{noLongerThere,
                                    "The document \u201cLabels.quarnlb\u201d could not be saved."}));
+    // Named as the user finds it; its file, by its path.
     EXPECT_TRUE(informativeTexts.last().startsWith(
-        QStringLiteral("The picture \"%1\" cannot be saved").arg(member)))
+        "The picture of the image in the layer \u201cForeground\u201d of page 1 cannot be saved"))
         << informativeTexts.last().toStdString();
+    EXPECT_TRUE(informativeTexts.last().contains(member)) << informativeTexts.last().toStdString();
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_TRUE(window->window()->isWindowModified());
     // Nothing made, nothing left over.
@@ -562,4 +665,309 @@ TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
         alerts.clear();
         informativeTexts.clear();
     }
+}
+
+// The document's folder renamed before File > Save, or while a long save (a large merge's
+// records) is written: the save is refused with the reason and Save As… offered, which saves
+// where the user chooses; the folder is never made again, and the moved one keeps what it
+// held.
+TEST_F(Saving, ASaveNeverMakesTheDocumentsFolderAgain)
+{
+    const QString moved = folder.filePath(QStringLiteral("Moved"));
+    for (const bool whileSaving : {false, true}) {
+        SCOPED_TRACE(whileSaving ? "while a long save is written" : "before the save");
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Folder")));
+        openDocument(nullptr, "Folder/Labels.quarnlb");
+        enterDesign();
+        placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+        if (whileSaving)
+            giveLargeMergeRecords();
+        saveByTheKeys();
+        ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
+        nudge();
+        const auto rename = [&] {
+            ASSERT_TRUE(QDir().rename(folder.filePath(QStringLiteral("Folder")), moved));
+        };
+        if (!whileSaving)
+            rename();
+
+        answers = {platform::Alert::FirstButtonReturn}; // Save As…
+        saveByTheKeys();
+        if (whileSaving) {
+            ASSERT_TRUE(isSaving()) << "the records were not written apart";
+            rename();
+        }
+        const QMap<QString, QByteArray> kept = treeOf(moved);
+        ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing said";
+        EXPECT_EQ(alerts, QStringList{couldNotBeSaved});
+        EXPECT_TRUE(informativeTexts.value(0).contains(
+            QDir::toNativeSeparators(folder.filePath(QStringLiteral("Folder")))))
+            << informativeTexts.value(0).toStdString();
+        EXPECT_EQ(alertButtons.value(0), (QStringList{"Save As\u2026", "Cancel"}));
+        auto* panel = openPanel<platform::DocumentFileDialog>();
+        ASSERT_NE(panel, nullptr) << "Save As… showed no panel";
+        const QString chosen = QDir(moved).filePath(QStringLiteral("Chosen.quarnlb"));
+        answerPanel(panel, chosen);
+        ASSERT_TRUE(waitFor([&] {
+            return document->fileName() == chosen && !document->isDocumentEdited();
+        })) << "not saved where chosen";
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("Folder"))))
+            << "the folder was made again";
+        QMap<QString, QByteArray> now = treeOf(moved);
+        now.removeIf([](const auto& entry) { return entry.key().startsWith("Chosen.quarnlb"); });
+        EXPECT_EQ(now, kept);
+        closeEverything();
+        ASSERT_TRUE(QDir(moved).removeRecursively());
+        forgetAlerts();
+    }
+}
+
+// Ctrl+S of an ordinary user on a document that user may not change: another user's
+// read-only package (0555, its files 0444) in a folder the user may write, or the user's own
+// document in a folder the user may not write. The save says why and offers Save As…, which
+// saves elsewhere; the document stays as it was, with nothing hidden left beside it.
+TEST_F(Saving, ADocumentTheUserMayNotChangeIsNotReplacedAndSaveAsIsOffered)
+{
+    // Everyone may reach the folders of the test.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const QString place = folder.filePath(QStringLiteral("Folder"));
+    struct Case
+    {
+        const char* what;
+        bool readOnlyDocument; // else a read-only folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another user's read-only document", true, "You may not change"},
+        {"a document in a read-only folder", false, "You may not save in the folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Folder")));
+        openDocument(nullptr, "Folder/Labels.quarnlb");
+        enterDesign();
+        placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+        const QString package = document->fileName();
+        if (c.readOnlyDocument) {
+            // Another user's where the tests may give it away, else the user's own.
+            const uid_t other = ::geteuid() == 0 ? 4243 : ::geteuid();
+            giveOwnerAndModes(package, other, ::geteuid() == 0 ? 4243 : ::getegid(), 0555, 0444);
+            ASSERT_EQ(::chmod(QFile::encodeName(place).constData(), 0777), 0);
+        } else {
+            giveOwnerAndModes(package, AsOrdinarySaver::user(), AsOrdinarySaver::group(), 0755,
+                              0644);
+            ASSERT_EQ(::chmod(QFile::encodeName(place).constData(), 0555), 0);
+        }
+        const QMap<QString, QByteArray> before = treeOf(place);
+        const QMap<QString, FileAttributes> attributes = attributeTreeOf(place);
+
+        answers = {platform::Alert::FirstButtonReturn}; // Save As…
+        {
+            AsOrdinarySaver saver;
+            saveByTheKeys();
+        }
+        ASSERT_EQ(alerts, QStringList{couldNotBeSaved});
+        EXPECT_TRUE(informativeTexts.first().startsWith(c.reason))
+            << informativeTexts.first().toStdString();
+        EXPECT_EQ(alertButtons.first(), (QStringList{"Save As\u2026", "Cancel"}));
+        EXPECT_EQ(treeOf(place), before);
+        EXPECT_EQ(attributeTreeOf(place), attributes);
+        EXPECT_EQ(QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                        | QDir::NoDotAndDotDot),
+                  QStringList{"Labels.quarnlb"})
+            << "something left beside the document";
+        auto* panel = openPanel<platform::DocumentFileDialog>();
+        ASSERT_NE(panel, nullptr) << "Save As… showed no panel";
+        const QString mine = folder.filePath(QStringLiteral("Mine.quarnlb"));
+        answerPanel(panel, mine);
+        EXPECT_TRUE(waitFor([&] { return !document->isDocumentEdited(); }));
+        EXPECT_EQ(document->fileName(), mine);
+        closeEverything();
+        ASSERT_EQ(::chmod(QFile::encodeName(place).constData(), 0755), 0);
+        giveOwnerAndModes(package, ::geteuid(), ::getegid(), 0755, 0644);
+        ASSERT_TRUE(platform::removeItem(place));
+        ASSERT_TRUE(platform::removeItem(mine));
+        forgetAlerts();
+    }
+}
+
+// A large document (a merge of 8,000 records, written before the save itself) keeps what
+// the user set on its package and every member when File > Save replaces it, as a small one
+// does.
+TEST_F(Saving, ALargeDocumentKeepsWhatTheUserSetOnEveryMember)
+{
+    openDocument();
+    enterDesign();
+    placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+    giveLargeMergeRecords();
+    saveByTheKeys();
+    ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
+    const QString package = document->fileName();
+    makePrivate(package);
+    const QMap<QString, FileAttributes> before = attributeTreeOf(package);
+    ASSERT_EQ(before.value("Contents.quarnd").mode & 07707, 0600u);
+    nudge();
+    saveByTheKeys();
+    ASSERT_TRUE(isSaving()) << "the records were not written apart";
+    ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(attributeTreeOf(package), before);
+}
+
+// Another program saves the document while File > Save writes a large merge's records: the
+// save asks before replacing it, right when it would. Cancel keeps their save; Save Anyway
+// replaces it, and the next save, knowing the file by what it wrote, asks nothing.
+TEST_F(Saving, WhatAnotherProgramSavesDuringALongSaveIsReplacedOnlyWhenTheUserSaysSo)
+{
+    for (const int answer :
+         {platform::Alert::ThirdButtonReturn, platform::Alert::SecondButtonReturn}) {
+        const bool anyway = answer == platform::Alert::SecondButtonReturn;
+        SCOPED_TRACE(anyway ? "Save Anyway" : "Cancel");
+        openDocument();
+        enterDesign();
+        placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+        giveLargeMergeRecords();
+        const QString package = document->fileName();
+        answers = {answer};
+        saveByTheKeys();
+        ASSERT_TRUE(isSaving()) << "the records were not written apart";
+        saveEmptyDocument(package); // the other program's save
+        const QMap<QString, QByteArray> theirs = treeOf(package);
+        ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "replaced unasked";
+        EXPECT_EQ(alerts, QStringList{changedByAnother});
+        if (!anyway) {
+            EXPECT_TRUE(waitFor([&] { return !isSaving(); }));
+            EXPECT_EQ(treeOf(package), theirs);
+            EXPECT_TRUE(document->isDocumentEdited());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
+            EXPECT_GT(bytesOf(package + "/Contents.quarnd").size(),
+                      theirs.value("Contents.quarnd").size() * 10);
+            nudge();
+            saveByTheKeys();
+            ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
+            EXPECT_EQ(alerts.size(), 1) << alerts.join(u'\n').toStdString();
+        }
+        closeEverything();
+        ASSERT_TRUE(platform::removeItem(package));
+        forgetAlerts();
+    }
+}
+
+// Another program writes the document the moment File > Save has put it in place: the next
+// save asks before replacing that (the save knows the file by what it wrote, not by what
+// was there a moment later).
+TEST_F(Saving, AChangeRightAfterASaveIsNotTakenForTheSaves)
+{
+    openDocument();
+    enterDesign();
+    placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+    platform::FileOperationHooks hooks;
+    hooks.exchange = [](const QString& ours, const QString& placed) {
+        if (::renameat2(AT_FDCWD, QFile::encodeName(ours).constData(), AT_FDCWD,
+                        QFile::encodeName(placed).constData(), RENAME_EXCHANGE)
+            != 0) {
+            ADD_FAILURE() << "no exchange here";
+            return false;
+        }
+        QFile contents(placed + "/Contents.quarnd");
+        EXPECT_TRUE(contents.open(QIODevice::Append));
+        contents.write("\n");
+        return true;
+    };
+    platform::setFileOperationHooks(hooks);
+    const auto restore = qScopeGuard([] { platform::setFileOperationHooks({}); });
+    saveByTheKeys();
+    platform::setFileOperationHooks({});
+    ASSERT_FALSE(document->isDocumentEdited()) << "not saved";
+    ASSERT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+
+    nudge();
+    answers = {platform::Alert::ThirdButtonReturn}; // Cancel
+    saveByTheKeys();
+    EXPECT_EQ(alerts, QStringList{changedByAnother});
+}
+
+// A document whose package or files were only touched (their times changed, their bytes
+// not) saves without a question; a file written anew, even to the same size, is asked about.
+TEST_F(Saving, ADocumentOnlyTouchedSinceSavesWithoutAQuestion)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString& package)> change;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"the package touched", [](const QString& package) { touchLater(package); }, false},
+        {"its contents touched",
+         [](const QString& package) { touchLater(package + "/Contents.quarnd"); }, false},
+        {"a file of it written anew, the same size",
+         [](const QString& package) {
+             QFile preview(package + "/Preview.jpg");
+             ASSERT_TRUE(preview.open(QIODevice::ReadWrite));
+             QByteArray bytes = preview.readAll();
+             ASSERT_FALSE(bytes.isEmpty());
+             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+             preview.seek(0);
+             preview.write(bytes);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openDocument();
+        enterDesign();
+        placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+        const QString package = document->fileName();
+        c.change(package);
+        answers = {platform::Alert::ThirdButtonReturn}; // Cancel, when asked
+        saveByTheKeys();
+        if (c.asks) {
+            EXPECT_EQ(alerts, QStringList{changedByAnother});
+            EXPECT_TRUE(document->isDocumentEdited());
+        } else {
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+            EXPECT_FALSE(document->isDocumentEdited());
+        }
+        closeEverything();
+        ASSERT_TRUE(platform::removeItem(package));
+        forgetAlerts();
+    }
+}
+
+// A picture whose file went missing from the package (deleted by hand) is told when the
+// document opens, by the graphic that shows it; a save then fails, saying which picture it
+// cannot write, and leaves the package as it was.
+TEST_F(Saving, AMissingPictureIsToldOnOpeningAndFailsTheSave)
+{
+    openDocument();
+    enterDesign();
+    placePicture(pictureFile("holiday.jpg", QSize(40, 30), Qt::red));
+    saveByTheKeys();
+    ASSERT_FALSE(document->isDocumentEdited()) << "not saved";
+    const QString package = document->fileName();
+    const QString member =
+        QFileInfo(layer().first()->imageFilePathOfType(LBGraphic::FillImageType)).fileName();
+    closeEverything();
+    ASSERT_TRUE(QFile::remove(QDir(package).filePath(member)));
+
+    openAlso(package);
+    ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing told on opening";
+    EXPECT_EQ(alerts, QStringList{"A picture of the document \u201cLabels.quarnlb\u201d could not "
+                                  "be read and is left out."});
+    const QString picture =
+        QStringLiteral("The picture of the image in the layer \u201cForeground\u201d of page 1");
+    EXPECT_EQ(informativeTexts.value(0), picture + " is missing from the document.");
+
+    const QMap<QString, QByteArray> before = treeOf(package);
+    enterDesign();
+    nudge();
+    saveByTheKeys();
+    ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(alerts.last(), couldNotBeSaved);
+    EXPECT_TRUE(informativeTexts.last().startsWith(picture + " cannot be saved"))
+        << informativeTexts.last().toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(treeOf(package), before);
 }

@@ -56,10 +56,10 @@ TEST_F(PackageTest, EachSourceFileIsStoredOnceAndKeptFromSaveToSave)
     EXPECT_TRUE(a->imageFilePathOfType(0).startsWith(copy + "/"));
 }
 
-TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersKeepTheirNames)
+TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersFailTheSaveByName)
 {
     // A camera photo whose file went, a background whose file was deleted, and a graphic
-    // that names a file it never showed. The photo's bytes are not what encoding its
+    // that names a file it never showed, which nothing can write. The photo's bytes are not what encoding its
     // pixels again gives: only the bytes as read are the user's photo.
     const QByteArray photo = cameraJpeg(40, 30);
     const auto image = placeImage(writeFile("photo.jpg", photo), QRectF(0, 0, 40, 30));
@@ -75,6 +75,19 @@ TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersKeepTheirNames
     named->setImageFilePath(gone, LBGraphic::FillImageType);
     MessageLog log;
     const QString package = path("Card.quarnlb");
+    // The save fails, naming the picture it cannot write, and writes nothing.
+    platform::Error error;
+    EXPECT_FALSE(document->saveToFile(package, LBDocument::LabelDocumentType,
+                                      platform::Document::SaveAsOperation, &error));
+    EXPECT_TRUE(error.description.startsWith("The picture of the image in the layer "
+                                             "\u201cForeground\u201d of page 1 cannot be saved"))
+        << error.description.toStdString();
+    EXPECT_TRUE(error.description.contains(QDir::toNativeSeparators(gone)));
+    EXPECT_FALSE(QFileInfo::exists(package));
+    EXPECT_TRUE(log.contains("Couldn't copy image file into document package: " + gone));
+    EXPECT_EQ(named->imageFilePathOfType(0), gone);
+    // Without it, the rest is saved.
+    document->removeGraphic(named, 1);
     ASSERT_TRUE(saveAs(package));
 
     // The pictures shown, as they were read.
@@ -85,9 +98,6 @@ TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersKeepTheirNames
     EXPECT_EQ(bytesOf(member), photo);
     EXPECT_EQ(QFileInfo(document->backgroundImagePath(1)).path(), package);
     EXPECT_EQ(bytesOf(document->backgroundImagePath(1)), back);
-    // The other still names its file, logged.
-    EXPECT_TRUE(log.contains("Couldn't copy image file into document package: " + gone));
-    EXPECT_EQ(named->imageFilePathOfType(0), gone);
     const std::unique_ptr<LBDocument> opened = open(package);
     ASSERT_NE(opened, nullptr);
     EXPECT_NE(opened->backgroundImage(1), nullptr);

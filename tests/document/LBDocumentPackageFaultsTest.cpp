@@ -199,18 +199,18 @@ TEST_F(PackageTest, NamesLeadingOutOfThePackageCountAsMissing)
     EXPECT_TRUE(log.contains("secret.png"));
     EXPECT_EQ(treeOf(package), before);
 
-    // Saving it copies nothing from outside.
+    // Saving it copies nothing from outside: the pictures missing from the package fail
+    // the save, which says which.
     const QString copy = path("Copy.quarnlb");
     platform::Error saveError;
-    ASSERT_TRUE(opened->saveToFile(copy, LBDocument::LabelDocumentType,
-                                   platform::Document::SaveAsOperation, &saveError));
-    for (const QString& member : membersOf(copy)) {
-        QFile file(QDir(copy).filePath(member));
-        file.open(QIODevice::ReadOnly);
-        QFile secret(outside);
-        secret.open(QIODevice::ReadOnly);
-        EXPECT_NE(file.readAll(), secret.readAll()) << member.toStdString();
-    }
+    EXPECT_FALSE(opened->saveToFile(copy, LBDocument::LabelDocumentType,
+                                    platform::Document::SaveAsOperation, &saveError));
+    EXPECT_TRUE(saveError.description.startsWith("These pictures cannot be saved: the picture of "
+                                                 "the image"))
+        << saveError.description.toStdString();
+    EXPECT_TRUE(saveError.description.contains("the background picture"))
+        << saveError.description.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
 TEST_F(PackageTest, AFailedSaveLeavesThePreviousPackageAsItWas)
@@ -305,14 +305,13 @@ TEST_F(PackageTest, FilesBesideThePackageAreNeverTakenOrTouched)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->imageOfType(LBGraphic::FillImageType), nullptr);
     EXPECT_EQ(opened->imageFilePathForGraphic(*shown), QString());
-    // Saved twice (the second replaces the first): the neighbour stays as it was.
-    for (int i = 0; i < 2; ++i) {
-        platform::Error error;
-        ASSERT_TRUE(opened->saveToFile(package, LBDocument::LabelDocumentType,
-                                       platform::Document::SaveOperation, &error))
-            << error.description.toStdString();
-        EXPECT_TRUE(membersOf(package).isEmpty());
-    }
+    // Saved, the picture is not taken from the neighbour: the save fails for want of it,
+    // and the neighbour stays as it was.
+    platform::Error error;
+    EXPECT_FALSE(opened->saveToFile(package, LBDocument::LabelDocumentType,
+                                    platform::Document::SaveOperation, &error));
+    EXPECT_TRUE(error.description.contains("cannot be saved")) << error.description.toStdString();
+    EXPECT_TRUE(membersOf(package).isEmpty());
     EXPECT_EQ(treeOf(path("Card~.quarnlb")), mine);
 }
 

@@ -49,24 +49,36 @@ TEST_F(LBDocumentWritingTest, SmallContentsAreWrittenWithTheSaveAndLargeOnesAsid
     EXPECT_TRUE(bytesOf(file) == document->documentData());
 
     // Saved meanwhile, the package holds those bytes, and reads back the same records.
+    const QByteArray asideBytes = bytesOf(file);
+    struct stat written = {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &written), 0);
     const QString package = path(QStringLiteral("Large.quarnlb"));
     ASSERT_TRUE(saveAs(package));
     const QString contents = package + QStringLiteral("/Contents.quarnd");
-    EXPECT_TRUE(bytesOf(contents) == bytesOf(file));
-    // Where the file system links, the package's contents are the very file written aside.
-    struct stat written = {};
+    EXPECT_TRUE(bytesOf(contents) == asideBytes);
+    // Where the file system links, the package's contents are the very file written aside,
+    // the package's alone from then on (so that it takes what the member it replaces had).
     struct stat saved = {};
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &written), 0);
     ASSERT_EQ(::stat(QFile::encodeName(contents).constData(), &saved), 0);
     if (written.st_dev == saved.st_dev) {
         EXPECT_EQ(written.st_ino, saved.st_ino);
     }
+    EXPECT_EQ(saved.st_nlink, 1u);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(aside->contentsFileFor(*document).isEmpty());
     std::unique_ptr<LBDocument> opened = open(package, &error);
     ASSERT_NE(opened, nullptr) << error.description.toStdString();
     qint64 columns = 0;
     EXPECT_TRUE(opened->importTextArrayAndColumnCount(&columns) == records);
 
-    // Changed since, the document is written by the save itself.
+    // Changed since a writing, the document is written by the save itself.
+    writing =
+        document->beginWriting(LBDocument::LabelDocumentType, platform::Document::SaveOperation);
+    ASSERT_NE(writing, nullptr);
+    ASSERT_TRUE(writing->write(progress, &error)) << error.description.toStdString();
+    aside = static_cast<LBDocumentWriting*>(writing.get());
+    const QString again = aside->contentsFileFor(*document);
+    ASSERT_FALSE(again.isEmpty());
     struct Case
     {
         const char* name;
@@ -84,7 +96,7 @@ TEST_F(LBDocumentWritingTest, SmallContentsAreWrittenWithTheSaveAndLargeOnesAsid
     }
     // The file goes with the writing.
     writing.reset();
-    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(again));
 }
 
 TEST_F(LBDocumentWritingTest, ACancelledWritingLeavesNoFile)

@@ -220,6 +220,34 @@ TEST_F(Replacement, AMemberSharedWithAnotherFileIsLeftAsItIs)
     EXPECT_EQ(attributesOf(path("Copy/Picture.png")), shared);
 }
 
+// The folder moved (renamed) while the new item is written: nothing is put in place, the
+// folder is not made again at its old path, and nothing written is left in the moved one.
+TEST_F(Replacement, AFolderMovedWhileTheItemIsWrittenGetsNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(path("Folder")));
+    const QString item = path("Folder/Card.quarnlb");
+    Error error;
+    ASSERT_TRUE(package("old").writeToPath(item, &error));
+    const bool replaced = platform::replaceItem(
+        item,
+        [&](const QString& written, Error* writeError) {
+            if (!package("new").writeToPath(written, writeError))
+                return false;
+            EXPECT_TRUE(QDir().rename(path("Folder"), path("Moved")));
+            return true;
+        },
+        &error);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(error.code, QFileDevice::OpenError) << error.description.toStdString();
+    EXPECT_TRUE(error.description.contains(QDir::toNativeSeparators(path("Folder"))))
+        << error.description.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("Folder"))) << "the folder was made again";
+    EXPECT_EQ(QDir(path("Moved")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Card.quarnlb"})
+        << "something was left in the moved folder";
+    EXPECT_EQ(bytesOf(path("Moved/Card.quarnlb/Contents")), "old");
+}
+
 // A file never takes a folder's place, which would take everything in it.
 TEST_F(Replacement, AFileDoesNotReplaceAFolder)
 {

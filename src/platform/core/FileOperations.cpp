@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -365,18 +366,41 @@ bool syncItem(const QString& path, Error* error)
     return syncTree(path, error);
 }
 
-ItemStamp ItemStamp::ofItem(const QString& path)
+namespace {
+
+// The digest of a regular file's bytes; empty when it cannot be read.
+QByteArray digestOfFile(const QString& path)
 {
-    const auto entryOf = [](const QString& name, const struct stat& status) {
-        return Entry{name, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                     qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+} // namespace
+
+ItemStamp ItemStamp::ofItem(const QString& path, Bytes bytes)
+{
+    const auto entryOf = [bytes](const QString& name, const QString& file,
+                                 const struct stat& status) {
+        Entry entry{name,
+                    quint32(status.st_mode & S_IFMT),
+                    quint64(status.st_dev),
+                    quint64(status.st_ino),
+                    qint64(status.st_size),
+                    qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                    QByteArray()};
+        if (bytes == Bytes::Digested && S_ISREG(status.st_mode) && status.st_size <= DigestedBytes)
+            entry.digest = digestOfFile(file);
+        return entry;
     };
     ItemStamp stamp;
     const QByteArray item = QFile::encodeName(path);
     struct stat status = {};
     if (::stat(item.constData(), &status) != 0)
         return stamp;
-    stamp._entries.append(entryOf(QString(), status));
+    stamp._entries.append(entryOf(QString(), path, status));
     if (!S_ISDIR(status.st_mode))
         return stamp;
     QStringList members =
@@ -384,10 +408,38 @@ ItemStamp ItemStamp::ofItem(const QString& path)
     members.sort();
     for (const QString& member : std::as_const(members)) {
         struct stat memberStatus = {};
-        if (::lstat((item + '/' + QFile::encodeName(member)).constData(), &memberStatus) == 0)
-            stamp._entries.append(entryOf(member, memberStatus));
+        const QString file = path + u'/' + member;
+        if (::lstat(QFile::encodeName(file).constData(), &memberStatus) == 0)
+            stamp._entries.append(entryOf(member, file, memberStatus));
     }
     return stamp;
+}
+
+bool ItemStamp::stillHolds(const QString& path) const
+{
+    const ItemStamp now = ofItem(path);
+    if (now._entries.size() != _entries.size())
+        return false;
+    for (qsizetype i = 0; i < _entries.size(); ++i) {
+        const Entry& was = _entries.at(i);
+        const Entry& is = now._entries.at(i);
+        if (is.name != was.name || is.kind != was.kind)
+            return false;
+        Entry same = is;
+        same.digest = was.digest;
+        if (same == was)
+            continue;
+        // A folder is what it holds, which the members tell.
+        if (was.name.isEmpty() && S_ISDIR(was.kind))
+            continue;
+        // A file, by its bytes.
+        if (!S_ISREG(was.kind) || was.digest.isEmpty() || is.size != was.size)
+            return false;
+        const QString file = was.name.isEmpty() ? path : path + u'/' + was.name;
+        if (digestOfFile(file) != was.digest)
+            return false;
+    }
+    return true;
 }
 
 void setFileOperationHooks(const FileOperationHooks& newHooks)

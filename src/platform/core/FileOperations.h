@@ -55,26 +55,41 @@ bool syncItem(const QString& path, Error* error = nullptr);
 VELTRIN_PLATFORM_EXPORT QString systemErrorText(int code);
 
 // What an item on disk is at one moment, to tell later whether something has written it
-// since: which file it is (device and inode), its size and its time of change, and for a
-// folder the same of each item directly in it. Links are followed to the item; its
-// members' links are taken as they are. Empty when nothing is there.
+// since: which file it is (device and inode), its kind, its size and its time of change,
+// and for a folder the same of each item directly in it. Links are followed to the item;
+// its members' links are taken as they are. Empty when nothing is there. A stamp taken with
+// the digests of the files' bytes also tells a file only touched (its time changed, its
+// bytes not) from one written anew (stillHolds()).
 class ItemStamp
 {
 public:
+    enum class Bytes { NotRead, Digested };
+    // Files larger than this are not digested: reading them whole at every stamp would cost
+    // more than a question whether to replace them.
+    static constexpr qint64 DigestedBytes = 16 * 1024 * 1024;
+
     ItemStamp() = default;
-    static ItemStamp ofItem(const QString& path);
+    static ItemStamp ofItem(const QString& path, Bytes bytes = Bytes::NotRead);
 
     bool isEmpty() const { return _entries.isEmpty(); }
     bool operator==(const ItemStamp&) const = default;
+
+    // Whether the item at the path still holds what it held when this stamp was taken: the
+    // same members, each of the same kind, and every file the same bytes. A changed time
+    // alone (a folder's, or a digested file's whose bytes are the same) changes nothing;
+    // anything else of a file not digested does.
+    bool stillHolds(const QString& path) const;
 
 private:
     struct Entry
     {
         QString name; // empty for the item itself
+        quint32 kind = 0; // the file type bits of its mode
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
         qint64 modified = 0; // nanoseconds
+        QByteArray digest;   // of a file's bytes, when digested
         bool operator==(const Entry&) const = default;
     };
     QList<Entry> _entries;

@@ -179,7 +179,8 @@ QFileInfoList siblingsOf(const QFileInfo& target, QChar mark)
 void syncFolderOf(const QString& path)
 {
     Error error;
-    if (!syncItem(QFileInfo(path).absolutePath(), &error))
+    // (Through "." the folder is reached also where its path is a link to it.)
+    if (!syncItem(QFileInfo(path).absolutePath() + QStringLiteral("/."), &error))
         qWarning().noquote() << error.description;
 }
 
@@ -329,15 +330,133 @@ void giveWhatTheOldHad(const QByteArray& old, const QByteArray& written, mode_t 
 
 } // namespace
 
-bool replaceItem(const QString& path,
-                 const std::function<bool(const QString& written, Error* error)>& write,
-                 Error* error)
+namespace {
+
+// The folder of an item being replaced, held open for the whole replacement: the
+// replacement works in it through the descriptor, wherever it is moved meanwhile, so that
+// nothing it wrote is ever left behind in a folder the user moved away, and it puts the new
+// item in place only while the folder is still at the path the user knows.
+class HeldFolder
 {
-    const QString resolved = followLinks(path, error);
-    if (resolved.isNull())
-        return false;
-    const QFileInfo target(resolved);
-    const QString shown = QDir::toNativeSeparators(path);
+public:
+    explicit HeldFolder(const QString& folder)
+    {
+        _descriptor =
+            ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (_descriptor < 0) {
+            _failure = errno;
+            return;
+        }
+        if (::fstat(_descriptor, &_status) != 0) {
+            _failure = errno;
+            return;
+        }
+        // Where the system shows no descriptors as folders, the folder's path serves.
+        const QString through = QStringLiteral("/proc/self/fd/%1").arg(_descriptor);
+        _path = QFileInfo(through).isDir() ? through : folder;
+    }
+    ~HeldFolder()
+    {
+        if (_descriptor >= 0)
+            ::close(_descriptor);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    // The folder's path to work through; null when it could not be opened (failure()).
+    QString path() const { return _path; }
+    int failure() const { return _failure; }
+    // Whether the folder is the one at the path.
+    bool isAt(const QString& folder) const
+    {
+        struct stat now = {};
+        return !_path.isNull() && ::stat(QFile::encodeName(folder).constData(), &now) == 0
+               && now.st_dev == _status.st_dev && now.st_ino == _status.st_ino;
+    }
+
+private:
+    int _descriptor = -1;
+    int _failure = 0;
+    struct stat _status = {};
+    QString _path;
+};
+
+bool refused(Error* error, int code, const QString& description)
+{
+    return Error::fail(error, FileErrorDomain, code, description);
+}
+
+// Whether this user may write the item (in a folder, also every file and folder in it:
+// the old one goes once the new one is in place, and its folders' entries go with it), as
+// the system decides for this user: the first it may not, with the system's reason in
+// *reason, else null. Links are not followed.
+QString firstNotWritable(const QString& item, int* reason)
+{
+    const QByteArray name = QFile::encodeName(item);
+    struct stat status = {};
+    if (::lstat(name.constData(), &status) != 0 || S_ISLNK(status.st_mode))
+        return QString();
+    const bool folder = S_ISDIR(status.st_mode);
+    if (!folder && !S_ISREG(status.st_mode))
+        return QString();
+    if (::faccessat(AT_FDCWD, name.constData(), folder ? W_OK | X_OK : W_OK, AT_EACCESS) != 0) {
+        *reason = errno;
+        return item;
+    }
+    if (!folder)
+        return QString();
+    const QStringList members =
+        QDir(item).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& member : members) {
+        if (QString denied = firstNotWritable(item + u'/' + member, reason); !denied.isNull())
+            return denied;
+    }
+    return QString();
+}
+
+// Whether this user can replace the item at `file` (shown as `shown`) in its folder, as far
+// as its place tells beforehand; false and why not (see mayReplaceItem()).
+bool placeAllowsReplacing(const QString& folder, const QString& file, const QString& shown,
+                          Error* error)
+{
+    const QByteArray folderName = QFile::encodeName(folder);
+    struct stat status = {};
+    if (::stat(folderName.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return refused(error, QFileDevice::OpenError,
+                       QStringLiteral("The folder \"%1\" of \"%2\" is no longer there: it was "
+                                      "moved, renamed or deleted.")
+                           .arg(QDir::toNativeSeparators(folder), QFileInfo(shown).fileName()));
+    if (::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return refused(error, QFileDevice::PermissionsError,
+                       errno == EROFS
+                           ? QStringLiteral("The folder \"%1\" is on a disk that cannot be "
+                                            "written.")
+                                 .arg(QDir::toNativeSeparators(folder))
+                           : QStringLiteral("You may not save in the folder \"%1\".")
+                                 .arg(QDir::toNativeSeparators(folder)));
+    int reason = 0;
+    if (const QString denied = firstNotWritable(file, &reason); !denied.isNull()) {
+        const QString what = denied == file ? shown
+                                            : QDir::toNativeSeparators(QDir(shown).filePath(
+                                                QDir(file).relativeFilePath(denied)));
+        return refused(
+            error, QFileDevice::PermissionsError,
+            reason == EROFS
+                ? QStringLiteral("\"%1\" is on a disk that cannot be written.").arg(shown)
+                : QStringLiteral("You may not change \"%1\": it is read-only to you, "
+                                 "as its owner set it.")
+                      .arg(what));
+    }
+    return true;
+}
+
+bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QString& shown,
+                     const std::function<bool(const QString& written, Error* error)>& write,
+                     const std::function<bool(const QString& written, Error* error)>& beforePlacing,
+                     Error* error)
+{
+    // Everything through the folder held open.
+    const QFileInfo target(held.path() + u'/' + named.fileName());
     const QString file = target.absoluteFilePath();
     const bool replacing = target.exists() || target.isSymLink();
     // A new sibling, so that putting it in place is a rename within one folder.
@@ -347,13 +466,14 @@ bool replaceItem(const QString& path,
         return Error::fail(
             error, FileErrorDomain, QFileDevice::WriteError,
             QStringLiteral("No file can be written beside \"%1\": %2").arg(shown, reason));
-    // The writer makes the item itself.
+    // The writer makes the item itself, at the path it knows of the folder (what it got
+    // is removed through the folder held, wherever it went).
     QDir().rmdir(written);
-
-    if (!write(written, error)) {
+    const QString writing = named.absoluteDir().filePath(QFileInfo(written).fileName());
+    if (!write(writing, error)) {
         // The user knows the file by its own name, not by its hidden sibling's.
         if (error)
-            error->description.replace(QDir::toNativeSeparators(written), shown);
+            error->description.replace(QDir::toNativeSeparators(writing), shown);
         removeItem(written);
         return false;
     }
@@ -376,26 +496,52 @@ bool replaceItem(const QString& path,
         removeItem(written);
         return false;
     }
+    // The last moment: what is there now is what goes, and the folder must still be where
+    // the user knows it (else the new item would land in a folder moved away, or none).
+    const auto abandon = [&complete] {
+        removeItem(complete.sibling);
+        return false;
+    };
+    if (beforePlacing && !beforePlacing(complete.item, error))
+        return abandon();
+    if (!held.isAt(named.absolutePath())) {
+        abandon();
+        return refused(
+            error, QFileDevice::OpenError,
+            QStringLiteral("The folder \"%1\" was moved, renamed or deleted while \"%2\" "
+                           "was saved in it.")
+                .arg(QDir::toNativeSeparators(named.absolutePath()), QFileInfo(shown).fileName()));
+    }
+    // The old item goes once the new one has its place: it must be able to go, or the
+    // replacement would leave it beside the new one.
+    if (replacing) {
+        int reason = 0;
+        if (const QString denied = firstNotWritable(file, &reason); !denied.isNull()) {
+            abandon();
+            return refused(error, QFileDevice::PermissionsError,
+                           QStringLiteral("You may not change \"%1\": it is read-only to you, as "
+                                          "its owner set it.")
+                               .arg(shown));
+        }
+    }
 
     CompleteSibling old; // the replaced item, once aside
     if (!replacing) {
-        if (!moveItemToFreePath(complete.item, file, error)) {
-            removeItem(complete.sibling);
-            return false;
-        }
+        if (!moveItemToFreePath(complete.item, file, error))
+            return abandon();
         if (complete.sibling != complete.item)
             QDir().rmdir(complete.sibling);
     } else {
         switch (exchangeItems(complete.item, file, error)) {
         case ExchangeResult::Exchanged: old = complete; break;
-        case ExchangeResult::Failed: removeItem(complete.sibling); return false;
+        case ExchangeResult::Failed: return abandon();
         case ExchangeResult::Unsupported: {
             // Two steps: the old item stays whole under a sibling's name until the new one
             // has its place, and a start after a crash between them puts one back.
             Error moveError;
             old = moveToCompleteSibling(file, target, &moveError);
             if (old.isNull()) {
-                removeItem(complete.sibling);
+                abandon();
                 return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                                    QStringLiteral("\"%1\" cannot be replaced: %2")
                                        .arg(shown, moveError.description));
@@ -404,7 +550,7 @@ bool replaceItem(const QString& path,
                 moveItemToFreePath(old.item, file);
                 if (old.sibling != old.item)
                     QDir().rmdir(old.sibling);
-                removeItem(complete.sibling);
+                abandon();
                 return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                                    QStringLiteral("\"%1\" cannot be put in place: %2")
                                        .arg(shown, moveError.description));
@@ -416,9 +562,51 @@ bool replaceItem(const QString& path,
         }
     }
     syncFolderOf(file);
-    if (!old.isNull())
-        removeItem(old.sibling);
+    // (Seen to be removable just before; should it not go all the same, the next open of
+    // the document or of its folder's panel removes it.)
+    Error removal;
+    if (!old.isNull() && !removeItem(old.sibling, &removal))
+        qWarning().noquote() << removal.description;
     return true;
+}
+
+} // namespace
+
+bool mayReplaceItem(const QString& path, Error* error)
+{
+    const QString resolved = followLinks(path, error);
+    if (resolved.isNull())
+        return false;
+    const QFileInfo named(resolved);
+    return placeAllowsReplacing(named.absolutePath(), named.absoluteFilePath(),
+                                QDir::toNativeSeparators(path), error);
+}
+
+bool replaceItem(const QString& path,
+                 const std::function<bool(const QString& written, Error* error)>& write,
+                 Error* error,
+                 const std::function<bool(const QString& written, Error* error)>& beforePlacing)
+{
+    const QString resolved = followLinks(path, error);
+    if (resolved.isNull())
+        return false;
+    const QFileInfo named(resolved);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!placeAllowsReplacing(named.absolutePath(), named.absoluteFilePath(), shown, error))
+        return false;
+    const HeldFolder held(named.absolutePath());
+    if (held.path().isNull())
+        return refused(error, QFileDevice::OpenError,
+                       QStringLiteral("The folder \"%1\" of \"%2\" cannot be opened: %3")
+                           .arg(QDir::toNativeSeparators(named.absolutePath()), named.fileName(),
+                                systemErrorText(held.failure())));
+    if (replaceInFolder(held, named, shown, write, beforePlacing, error))
+        return true;
+    // Named in the reason by the folder's own path.
+    if (error)
+        error->description.replace(QDir::toNativeSeparators(held.path()),
+                                   QDir::toNativeSeparators(named.absolutePath()));
+    return false;
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes, Error* error)

@@ -41,14 +41,29 @@ namespace platform {
 
 struct Error;
 
+// Whether the item at the path can be replaced, as far as its place tells beforehand: its
+// folder is there and this user may write in it, and may change the item (a folder:
+// everything in it), as the system decides for this user (a read-only file of the user's
+// or another user's is not replaced). false and the reason otherwise, in FileErrorDomain:
+// QFileDevice::OpenError when the folder is gone, PermissionsError when the user may not
+// change the item or write in its folder. replaceItem() asks it first.
+VELTRIN_PLATFORM_EXPORT bool mayReplaceItem(const QString& path, Error* error = nullptr);
+
 // Makes the new item through `write`, which gets the path of a hidden sibling of `path`
 // (free; it makes the file or folder there) and returns false with the reason when it
 // fails, and puts it in place as described above; false (the item at the path untouched,
-// nothing left beside it) and the reason when any step fails. The folder must exist.
+// nothing left beside it) and the reason when any step fails. Its folder is never made: a
+// folder that is gone, or that is moved while the item is written (the replacement goes on
+// in it and leaves nothing there), fails with QFileDevice::OpenError; an item or folder the
+// user may not change with PermissionsError (see mayReplaceItem()).
+// `beforePlacing`, when given, gets the new item, complete, right before it takes the
+// item's place: the last moment to look at what is there and at what was written; its
+// false and reason abandon the replacement as a failed write does.
 VELTRIN_PLATFORM_EXPORT bool
 replaceItem(const QString& path,
             const std::function<bool(const QString& written, Error* error)>& write,
-            Error* error = nullptr);
+            Error* error = nullptr,
+            const std::function<bool(const QString& written, Error* error)>& beforePlacing = {});
 // A file holding the bytes put at the path as replaceItem() does, written by
 // NewFileDevice: false (the item at the path untouched) and the reason when it fails.
 VELTRIN_PLATFORM_EXPORT bool replaceFile(const QString& path, const QByteArray& bytes,

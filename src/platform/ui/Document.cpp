@@ -30,6 +30,19 @@ QString dialogString(const char* key)
     return LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
 }
 
+// A save given up right before its replacement because the file there is no longer what
+// the document read, wrote or was told to replace: another program saved it meanwhile.
+const QString documentErrorDomain = QStringLiteral("DocumentErrorDomain");
+constexpr int changedMeanwhileError = 1;
+
+// Whether a save failed for its place (the folder gone, or one the user may not write, a
+// document the user may not change), where saving elsewhere is the way out.
+bool isRefusedPlace(const Error& error)
+{
+    return error.domain == FileErrorDomain
+           && (error.code == QFileDevice::OpenError || error.code == QFileDevice::PermissionsError);
+}
+
 } // namespace
 
 Document::Document(QObject* parent)
@@ -143,29 +156,41 @@ bool Document::writeToFile(const QString& path, const QString& type, SaveOperati
 bool Document::saveToFile(const QString& path, const QString& type, SaveOperationType operation,
                           Error* error)
 {
-    // Through a link, the file it leads to is the one replaced.
+    // Through a link, the file it leads to is the one replaced. Its folder is never made:
+    // one that is gone was moved, renamed or deleted by the user.
     const QString target = followLinks(path, error);
     if (target.isNull())
         return false;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return Error::fail(error, FileErrorDomain, QFileDevice::WriteError,
-                           QStringLiteral("The folder of \"%1\" cannot be made.")
-                               .arg(QDir::toNativeSeparators(path)));
+    const bool ownFile = isOwnFile(path);
+    ItemStamp written;
     const bool saved = replaceItem(
         path,
-        [&](const QString& written, Error* writeError) {
+        [&](const QString& item, Error* writeError) {
             const QString previousSavingPath = std::exchange(_savingPath, target);
-            const bool wrote = writeToFile(written, type, operation, writeError);
+            const bool wrote = writeToFile(item, type, operation, writeError);
             _savingPath = previousSavingPath;
             return wrote;
         },
-        error);
+        error,
+        [&](const QString& item, Error* placeError) {
+            if (ownFile && !mayReplaceFileNow(target))
+                return Error::fail(placeError, documentErrorDomain, changedMeanwhileError,
+                                   dialogString("\u201c%1\u201d was changed by another "
+                                                "application while the document was saved.")
+                                       .arg(QDir::toNativeSeparators(path)));
+            // What the next save compares the file with: what this one wrote, not what is
+            // there a moment after it took its place.
+            if (operation != SaveToOperation)
+                written = ItemStamp::ofItem(item, ItemStamp::Bytes::Digested);
+            return true;
+        });
     if (!saved)
         return false;
     if (operation != SaveToOperation) {
         _fileType = type;
         // The document keeps the name the user knows it by, a link's too.
         setFileName(QFileInfo(path).absoluteFilePath());
+        _fileStamp = std::move(written);
         updateChangeCount(ChangeCleared);
         DocumentController& controller = DocumentController::sharedDocumentController();
         if (controller.documents().contains(this))
@@ -187,7 +212,7 @@ void Document::recoverInterruptedSaves(const QString& folder)
 bool Document::revertToContentsOfFile(const QString& path, const QString& type, Error* error)
 {
     // Taken before the reading: a change made while it reads is one it has not read.
-    ItemStamp stamp = ItemStamp::ofItem(path);
+    ItemStamp stamp = ItemStamp::ofItem(path, ItemStamp::Bytes::Digested);
     if (!readFromFile(path, type, error))
         return false;
     if (isOwnFile(path))
@@ -213,7 +238,8 @@ QString Document::typeForFileName(const QString& path) const
 void Document::setFileName(const QString& fileName)
 {
     _fileName = fileName;
-    _fileStamp = _fileName.isNull() ? ItemStamp() : ItemStamp::ofItem(_fileName);
+    _fileStamp =
+        _fileName.isNull() ? ItemStamp() : ItemStamp::ofItem(_fileName, ItemStamp::Bytes::Digested);
     // A document that loses its file (a recovered copy) keeps the title its windows were
     // given; it takes no untitled number until it is shown as untitled.
     if (_fileName.isNull())
@@ -283,9 +309,13 @@ void Document::saveDocumentWithDelegate(std::function<void(bool)> didSave)
         return;
     }
     // A file moved, renamed or deleted while the document was open is not made again
-    // unasked: the user says where the document goes.
+    // unasked: the user says where the document goes. Where its folder is gone too, the
+    // save says so and offers Save As.
     if (!QFileInfo::exists(_fileName)) {
-        askWhereToSaveMissingFile(std::move(didSave));
+        if (QFileInfo(QFileInfo(followLinks(_fileName)).absolutePath()).isDir())
+            askWhereToSaveMissingFile(std::move(didSave));
+        else
+            saveToOwnFile(std::move(didSave));
         return;
     }
     // Nor is what another program saved there replaced unasked.
@@ -306,7 +336,18 @@ void Document::saveDocumentWithDelegate(std::function<void(bool)> didSave)
 
 bool Document::fileWasChangedByAnotherProgram() const
 {
-    return !_fileName.isNull() && ItemStamp::ofItem(_fileName) != _fileStamp;
+    return !_fileName.isNull() && !_fileStamp.stillHolds(_fileName);
+}
+
+bool Document::mayReplaceFileNow(const QString& path) const
+{
+    return _fileStamp.stillHolds(path) || (_agreedStamp && _agreedStamp->stillHolds(path));
+}
+
+void Document::agreeToReplaceFile()
+{
+    _agreedStamp =
+        _fileName.isNull() ? ItemStamp() : ItemStamp::ofItem(_fileName, ItemStamp::Bytes::Digested);
 }
 
 bool Document::isOwnFile(const QString& path) const
@@ -336,9 +377,13 @@ void Document::askBeforeReplacingChangedFile(std::function<void()> save,
                                        if (self && response.returnCode == Alert::FirstButtonReturn)
                                            self->saveDocumentAs(didSave);
                                        else if (self
-                                                && response.returnCode == Alert::SecondButtonReturn)
+                                                && response.returnCode
+                                                       == Alert::SecondButtonReturn) {
+                                           // What is there now is what the user said to
+                                           // replace.
+                                           self->agreeToReplaceFile();
                                            save();
-                                       else if (didSave)
+                                       } else if (didSave)
                                            didSave(false);
                                    });
 }
@@ -359,13 +404,22 @@ std::unique_ptr<DocumentWriting> Document::beginWriting(const QString& type,
 void Document::saveFromCommand(const QString& path, const QString& type,
                                SaveOperationType operation, std::function<void(bool)> didSave)
 {
+    // A place the document cannot go is told before any long writing.
+    if (Error refused; !mayReplaceItem(path, &refused)) {
+        _agreedStamp.reset();
+        saveFailed(refused, path, type, operation, std::move(didSave));
+        return;
+    }
     const auto save = [this, path, type, operation, didSave] {
         Error error;
         const bool saved = saveToFile(path, type, operation, &error);
-        if (!saved)
-            presentError(Failure::Saving, error);
-        if (didSave)
-            didSave(saved);
+        _agreedStamp.reset();
+        if (saved) {
+            if (didSave)
+                didSave(true);
+            return;
+        }
+        saveFailed(error, path, type, operation, didSave);
     };
     std::unique_ptr<DocumentWriting> writing = beginWriting(type, operation);
     if (!writing) {
@@ -381,6 +435,7 @@ void Document::saveFromCommand(const QString& path, const QString& type,
                 save();
                 return;
             }
+            self->_agreedStamp.reset();
             // Cancelled, or stopped by a quit: nothing was saved, and nothing is said.
             if (error.domain != CancelledErrorDomain)
                 self->presentError(Failure::Saving, error);
@@ -390,6 +445,51 @@ void Document::saveFromCommand(const QString& path, const QString& type,
     // (A save of the document runs already: this one is not made.)
     if (!started && didSave)
         didSave(false);
+}
+
+void Document::saveFailed(const Error& error, const QString& path, const QString& type,
+                          SaveOperationType operation, std::function<void(bool)> didSave)
+{
+    if (error.domain == documentErrorDomain && error.code == changedMeanwhileError) {
+        // Asked as before a save: the file gone meanwhile, or changed.
+        if (!QFileInfo::exists(_fileName)) {
+            askWhereToSaveMissingFile(std::move(didSave));
+            return;
+        }
+        QPointer<Document> self(this);
+        askBeforeReplacingChangedFile(
+            [self, path, type, operation, didSave] {
+                if (self)
+                    self->saveFromCommand(path, type, operation, didSave);
+                else if (didSave)
+                    didSave(false);
+            },
+            didSave);
+        return;
+    }
+    if (!isRefusedPlace(error) || operation == SaveToOperation) {
+        presentError(Failure::Saving, error);
+        if (didSave)
+            didSave(false);
+        return;
+    }
+    // The document can still go elsewhere.
+    Alert alert;
+    alert.style = Alert::Warning;
+    alert.messageText =
+        dialogString("The document \u201c%1\u201d could not be saved.").arg(titleShown());
+    alert.informativeText = error.description;
+    alert.buttons = {dialogString("Save As\u2026"), dialogString("Cancel")};
+    alert.cancelButton = 1;
+    QPointer<Document> self(this);
+    alert.beginSheetModalForWindow(
+        appropriateWindowForDocModalOperations(),
+        [self, didSave = std::move(didSave)](const Alert::Response& response) {
+            if (self && response.returnCode == Alert::FirstButtonReturn)
+                self->saveDocumentAs(didSave);
+            else if (didSave)
+                didSave(false);
+        });
 }
 
 void Document::askWhereToSaveMissingFile(std::function<void(bool)> didSave)
@@ -411,9 +511,10 @@ void Document::askWhereToSaveMissingFile(std::function<void(bool)> didSave)
         [self, didSave = std::move(didSave)](const Alert::Response& response) {
             if (self && response.returnCode == Alert::FirstButtonReturn)
                 self->saveDocumentAs(didSave);
-            else if (self && response.returnCode == Alert::SecondButtonReturn)
+            else if (self && response.returnCode == Alert::SecondButtonReturn) {
+                self->agreeToReplaceFile();
                 self->saveToOwnFile(didSave);
-            else if (didSave)
+            } else if (didSave)
                 didSave(false);
         });
 }
@@ -504,7 +605,7 @@ void Document::revertDocumentToSaved()
     if (_fileName.isNull())
         return;
     // Taken before the reading: a change saved while it reads is one it has not read.
-    ItemStamp stamp = ItemStamp::ofItem(_fileName);
+    ItemStamp stamp = ItemStamp::ofItem(_fileName, ItemStamp::Bytes::Digested);
     std::unique_ptr<DocumentReading> reading = beginReverting(_fileName, _fileType);
     Error error;
     if (reading && reading->isLong()) {

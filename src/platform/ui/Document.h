@@ -17,8 +17,9 @@
 // their own way override updateChangeCount() and call this one last.
 //
 // Files: a subclass reads and writes its types in readFromFile() and writeToFile(); the
-// base runs the commands around them. A save never damages the file it replaces, and
-// touches no other file of the user's (replaceItem()): the document is written into a new
+// base runs the commands around them. A save never damages the file it replaces, never
+// makes its folder again, never replaces a document the user may not change, and touches
+// no other file of the user's (replaceItem()): the document is written into a new
 // hidden sibling of the file (".<name>-XXXXXX", shorter for the longest names), written out
 // to the disk and renamed ".<name>~XXXXXX" (complete), then exchanged with the old file in
 // one step, and the old one goes. Where
@@ -50,6 +51,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -161,9 +163,10 @@ public:
     void synchronizeWindowTitles();
 
     // Whether the document's file is no longer what the document read or last wrote there
-    // (another program, or another copy of this one, has saved it since; see ItemStamp).
-    // The state is taken when the document gets its file (setFileName()), when it saves
-    // it and when it reads it again.
+    // (another program, or another copy of this one, has saved it since; see ItemStamp):
+    // a file only touched, its bytes the same, is what it was. The state is taken when the
+    // document gets its file (setFileName()), from what a save wrote, and when it reads it
+    // again.
     bool fileWasChangedByAnotherProgram() const;
 
     // --- Commands ---
@@ -171,7 +174,10 @@ public:
     // gone (moved, renamed or deleted while the document was open) an alert on the window
     // says so and asks: Save As…, Save (there again) or Cancel. When another program has
     // changed the file since (fileWasChangedByAnotherProgram()), an alert asks before it
-    // is replaced: Save As…, Save Anyway or Cancel.
+    // is replaced: Save As…, Save Anyway or Cancel; so it does when another program saves
+    // it while a long save is written (looked at again right before the replacement).
+    // A folder that is gone, or one the user may not write, and a document the user may
+    // not change fail the save with the reason, and the alert offers Save As….
     virtual void saveDocument();
     // The same for saves the program starts (closing): didSave learns whether the
     // document was saved.
@@ -263,6 +269,16 @@ private:
                          std::function<void(bool)> didSave);
     // The alert of a file that is gone, and the save its answer asks for.
     void askWhereToSaveMissingFile(std::function<void(bool)> didSave);
+    // Tells the failure of a save of a command, and what its answer asks for: the question
+    // of a file another program changed while it was saved; Save As… offered where the
+    // place refused the document; the reason alone otherwise.
+    void saveFailed(const Error& error, const QString& path, const QString& type,
+                    SaveOperationType operation, std::function<void(bool)> didSave);
+    // Whether the document's file at the path may be replaced now: it still holds what the
+    // document read or wrote, or what the user said to replace since.
+    bool mayReplaceFileNow(const QString& path) const;
+    // Takes what the document's file holds now as what the user said to replace.
+    void agreeToReplaceFile();
     // The alert of a Save As onto the file of another open document.
     void refuseToReplaceOpenDocument(const QString& path);
     // The alert of a save over the document's file that another program changed, and what
@@ -275,8 +291,10 @@ private:
     void countUndoStep(ChangeType change);
 
     QString _fileName;
-    // What the file was when the document last read or wrote it.
+    // What the file was when the document last read or wrote it, and what the user said to
+    // replace for the save under way.
     ItemStamp _fileStamp;
+    std::optional<ItemStamp> _agreedStamp;
     QString _fileType;
     // The number of the untitled name, taken when first shown; 0 while none is.
     mutable qint64 _untitledNumber = 0;
