@@ -305,7 +305,7 @@ TEST_F(TypedNumbers, TheCustomSizeRefusesWhatNoSheetCanHave)
                 << kept;
         }
         if (!row.takesZero) {
-            chooser.clickButton(QStringLiteral("Cancel"));
+            chooser.clickButton(QStringLiteral("Close"));
             ASSERT_TRUE(waitFor([&] { return LayoutChooser(home->window()).empty(); }));
             continue;
         }
