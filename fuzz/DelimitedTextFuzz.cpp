@@ -1,7 +1,8 @@
-// The delimited-text reader: any data reads without a crash; every record has at least one
-// field and at most the widest's, and reads padded to the widest; text without quotes reads
-// as its lines split at the separator (so it rejoins to itself); and what the writer writes
-// of the records reads back as the same records.
+// The delimited-text reader: any data reads without a crash, in whatever encoding it is
+// taken for; every record has at least one field and at most the widest's, and reads
+// padded to the widest; text without quotes reads as its lines split at the separator (so
+// it rejoins to itself); and what the writer writes of the records reads back as the same
+// records.
 
 #include "FuzzTarget.h"
 
@@ -21,6 +22,9 @@ QList<QByteArray> seeds()
         DelimitedText::write({{"a", "b,c"}, {"d\"e", "\r"}}, QLatin1Char(',')),
         "\xEF\xBB\xBFM\xC3\xBCller,x\r",
         "M\xFCller;y\n\n",
+        // Shift JIS, and UTF-16 without a byte-order mark.
+        "\x96\xBC\x91\x4F\t\x8F\x5A\x8F\x8A\n\x8E\x52\x93\x63\t\x93\x8C\x8B\x9E\n",
+        QByteArray("N\0a\0m\0e\0,\0\xE9\0\n\0", 16),
     };
 }
 

@@ -1,26 +1,25 @@
 #include "app/LBAppController.h"
 #include "app/SingleInstance.h"
 #include "platform/core/ContactStore.h"
+#include "platform/core/FileNames.h"
 #include "platform/drawing/PDFReading.h"
 #include "shapes/ShapeClasses.h"
 
 #include <QApplication>
 
-#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 
 namespace {
 
 // The files named on the command line (the desktop entry passes them as "%F"), made
-// absolute; options are left to Qt.
+// absolute, with the bytes of their names kept (FileNames.h); options are left to Qt.
 QStringList filesOnCommandLine(int argc, char** argv)
 {
     QStringList files;
     for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (!argument.startsWith(QLatin1Char('-')))
-            files << QFileInfo(argument).absoluteFilePath();
+        if (argv[i][0] != '-')
+            files << platform::absolutePathFromNative(QByteArray(argv[i]));
     }
     return files;
 }
@@ -32,6 +31,9 @@ int main(int argc, char** argv)
     // Started only to read a PDF picture for the running program: nothing else runs.
     if (const std::optional<int> read = platform::servePDFReadingIfAsked(argc, argv))
         return *read;
+    // The user's folders are found where the environment names them, whatever bytes it
+    // names them with, before anything reads it.
+    platform::makeEnvironmentFoldersReachable();
     LBAppController::setUpApplicationIdentity();
     const QStringList files = filesOnCommandLine(argc, argv);
 

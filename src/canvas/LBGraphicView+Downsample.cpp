@@ -6,6 +6,7 @@
 #include "canvas/LBGraphicView.h"
 
 #include "graphics/LBProcessState.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
@@ -39,7 +40,7 @@ void setImageQuality(qint64 dpi, bool announce)
 
 QString canonicalFolder(const QString& path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString canonical = platform::canonicalPath(path);
     return canonical.isEmpty() ? QString() : QDir::cleanPath(canonical);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
+#include "platform/core/TextEncoding.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/ui/Alert.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -133,6 +135,37 @@ bool firstLineLooksLikeTitles(const platform::DelimitedText& text)
     return votes > 0;
 }
 
+// A line of the records as their encoding read them, for the user to judge it by: the
+// first whose fields hold more than ASCII (where encodings differ), else the first; its
+// fields joined, shortened.
+QString sampleLine(const platform::DelimitedText& text)
+{
+    static constexpr qsizetype MostFields = 20;
+    constexpr qsizetype Longest = 60;
+    const auto fieldsOf = [&text](qsizetype record) {
+        QStringList fields;
+        for (qsizetype c = 0; c < std::min(text.fieldCount(record), MostFields); ++c)
+            if (const QString field = text.field(record, c).trimmed(); !field.isEmpty())
+                fields << field;
+        return fields.join(QStringLiteral(", "));
+    };
+    QString line;
+    for (qsizetype r = 0; r < std::min<qsizetype>(text.recordCount(), 1000); ++r) {
+        const QString fields = fieldsOf(r);
+        if (r == 0)
+            line = fields;
+        if (std::any_of(fields.cbegin(), fields.cend(),
+                        [](QChar c) { return c.unicode() > 0x7F; })) {
+            line = fields;
+            break;
+        }
+    }
+    if (line.size() <= Longest)
+        return line;
+    line.truncate(line.at(Longest - 1).isHighSurrogate() ? Longest - 1 : Longest);
+    return line + QChar(0x2026);
+}
+
 } // namespace
 
 bool LBMergeServices::lockTextForRecords()
@@ -200,6 +233,10 @@ struct LBMergeServices::RecordsImport
     QString error;
     bool readersError = false;
     bool titlesLikely = false;
+    // The encoding the user chose for the file; empty: as its bytes tell it.
+    QByteArray encoding;
+    // What the user had said of the title line when the file was read again.
+    std::optional<bool> titlesSaid;
     // What the user said, and the records' width.
     bool titles = false;
     qsizetype columns = 0;
@@ -301,28 +338,35 @@ void LBMergeServices::importTextFile(const QString& path, bool commaSeparated)
     import->path = path;
     import->commaSeparated = commaSeparated;
     import->quick = QFileInfo(path).size() < LBDocumentReading::ReadInPiecesBytes;
-    const QChar separator = commaSeparated ? QLatin1Char(',') : QLatin1Char('\t');
-    const bool started = runRecordsImportWork(
-        dialogText(QStringLiteral("Reading “%1”…")).arg(import->fileName()),
-        [import, separator](platform::WorkProgress& progress) {
-            // The file's bytes go as soon as its records are read.
-            const std::optional<QByteArray> bytes = platform::readOutsideFile(
-                import->path, platform::FileBound::RecordsFile, &import->error);
-            if (!bytes)
-                return;
-            import->text = platform::DelimitedText::read(
-                *bytes, separator, &import->error, [import, &progress](double fraction) {
-                    progress.setFraction(fraction);
+    readRecordsFile();
+}
+
+void LBMergeServices::readRecordsFile()
+{
+    RecordsImport* import = _recordsImport.get();
+    import->text.reset();
+    import->error.clear();
+    const QChar separator = import->commaSeparated ? QLatin1Char(',') : QLatin1Char('\t');
+    const auto read = [import, separator](platform::WorkProgress& progress) {
+        // The file's bytes go as soon as its records are read.
+        const std::optional<QByteArray> bytes = platform::readOutsideFile(
+            import->path, platform::FileBound::RecordsFile, &import->error);
+        if (!bytes)
+            return;
+        const auto reading = [import, &progress](double fraction) {
+            progress.setFraction(fraction);
             return !import->stops(progress);
-        });
-    import->readersError = !import->text;
-    if (import->text)
-        import->titlesLikely = firstLineLooksLikeTitles(*import->text);
-},
-        &LBMergeServices::recordsRead);
-// The document's save runs: its progress came forward, and nothing is imported.
-if (!started)
-    endRecordsImport(false);
+        };
+        import->text = platform::DelimitedText::read(*bytes, separator, &import->error, reading,
+                                                     import->encoding);
+        import->readersError = !import->text;
+        if (import->text)
+            import->titlesLikely = firstLineLooksLikeTitles(*import->text);
+    };
+    const QString message = dialogText(QStringLiteral("Reading “%1”…")).arg(import->fileName());
+    // The document's save runs: its progress came forward, and nothing is imported.
+    if (!runRecordsImportWork(message, read, &LBMergeServices::recordsRead))
+        endRecordsImport(false);
 }
 
 bool LBMergeServices::recordsImportGoesOn(const QPointer<LBMergeServices>& self,
@@ -357,18 +401,40 @@ void LBMergeServices::recordsRead()
     const QString fileKey = QFileInfo(import.path).absoluteFilePath();
     platform::Alert ask;
     ask.messageText = import.title();
+    // Where the file's bytes do not tell its encoding, the user sees what the one assumed
+    // makes of it and may choose another, which reads the file again.
+    QString encodingNote;
+    if (text.encodingAssumed() || !import.encoding.isEmpty()) {
+        const QList<platform::TextEncoding::Choice>& encodings = platform::TextEncoding::choices();
+        ask.popUpTitle = dialogText(QStringLiteral("Text encoding:"));
+        for (const platform::TextEncoding::Choice& encoding : encodings)
+            ask.popUpItems << dialogText(encoding.title);
+        const auto read = std::find_if(encodings.cbegin(), encodings.cend(),
+                                       [&text](const platform::TextEncoding::Choice& encoding) {
+                                           return encoding.name == text.encoding();
+                                       });
+        ask.popUpSelected = int(read - encodings.cbegin());
+        if (read == encodings.cend())
+            ask.popUpItems << platform::TextEncoding::title(text.encoding());
+        encodingNote =
+            dialogText(QStringLiteral("The file does not say how its text is encoded: it was "
+                                      "read as %1, in which a line of it reads “%2”."))
+                .arg(ask.popUpItems.at(ask.popUpSelected), sampleLine(text));
+    }
     // The count is of records: a line of column titles is none, and the text follows the
     // check box as the user ticks or clears it.
-    ask.informativeTextForCheckBox = [&text](bool titles) {
+    ask.informativeTextForCheckBox = [&text, encodingNote](bool titles) {
         const qsizetype records = text.recordCount() - (titles ? 1 : 0);
-        return dialogText(
-                   QStringLiteral("The selected file appears to have %1$d record(s) and %2$d "
-                                  "field(s) per record. Your document should therefore have %2$d "
-                                  "import field(s). To add import fields, select 'Misc' in the "
-                                  "Fields tab on the right side of the main window.\r\rDo you "
-                                  "want to import this file?"))
-            .replace(QLatin1String("%1$d"), QString::number(std::max<qsizetype>(records, 0)))
-            .replace(QLatin1String("%2$d"), QString::number(text.columns()));
+        const QString counted =
+            dialogText(
+                QStringLiteral("The selected file appears to have %1$d record(s) and %2$d "
+                               "field(s) per record. Your document should therefore have %2$d "
+                               "import field(s). To add import fields, select 'Misc' in the "
+                               "Fields tab on the right side of the main window.\r\rDo you "
+                               "want to import this file?"))
+                .replace(QLatin1String("%1$d"), QString::number(std::max<qsizetype>(records, 0)))
+                .replace(QLatin1String("%2$d"), QString::number(text.columns()));
+        return encodingNote.isEmpty() ? counted : counted + QStringLiteral("\r\r") + encodingNote;
     };
     ask.buttons = {dialogText(QStringLiteral("Import")), dialogText(QStringLiteral("Cancel"))};
     ask.cancelButton = 1;
@@ -378,10 +444,16 @@ void LBMergeServices::recordsRead()
     ask.showsSuppressionButton = true;
     ask.suppressionButtonTitle = dialogText(QStringLiteral("The first line holds column titles"));
     const QVariant remembered = titleLineChoices().value(fileKey);
-    ask.suppressionButtonChecked = remembered.isValid() ? remembered.toBool() : import.titlesLikely;
+    ask.suppressionButtonChecked = import.titlesSaid.value_or(
+        remembered.isValid() ? remembered.toBool() : import.titlesLikely);
     const platform::Alert::Response answer = ask.runModal();
     if (!recordsImportGoesOn(self, kept))
         return;
+    if (answer.returnCode == platform::Alert::PopUpChangedReturn) {
+        import.titlesSaid = answer.suppressed;
+        import.encoding = platform::TextEncoding::choices().value(answer.popUpSelected).name;
+        return readRecordsFile();
+    }
     if (answer.returnCode != platform::Alert::FirstButtonReturn)
         return endRecordsImport(false);
     rememberTitleLineChoice(fileKey, answer.suppressed);

@@ -216,8 +216,9 @@ public:
     // import them, their texts are made on a worker thread again, and they are stored in
     // the document (marking it changed). Each piece on the worker is an operation of the
     // document controller, its progress on the window, whose Cancel ends the import; so do
-    // the window's closing and a quit. A file that is empty, not text or unreadable is
-    // named in an alert. Nothing of the document changes unless the records are stored
+    // the window's closing and a quit. Where the file's bytes do not tell its encoding,
+    // the question says the one assumed and offers the others; choosing one reads the
+    // file again in it. A file that is empty, not text or unreadable is named in an alert. Nothing of the document changes unless the records are stored
     // whole. Returns at once; recordsImportEnded() tells the end. While an import runs, the
     // window takes no other.
     void importTextFile(const QString& path, bool commaSeparated);
@@ -319,6 +320,7 @@ private:
     struct RecordsImport;
     std::shared_ptr<RecordsImport> _recordsImport;
     std::function<void(const platform::WorkProgress& progress)> _recordsImportWorkHook;
+    void readRecordsFile();
     void recordsRead();
     void recordsMade();
     // Runs work of the import on a worker as the document's operation (its progress with

@@ -9,6 +9,7 @@
 #include "document/LBDocument.h"
 #include "merge/LBExportPanel.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
@@ -28,8 +29,10 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include "FileTestSupport.h"
 #include "LaunchFixture.h"
 
 #include "FilePanelAnswer.h"
@@ -391,4 +394,96 @@ TEST_F(BadFiles, AnExportTheFolderRefusesIsReportedAndWritesNothing)
     }
     QFile::setPermissions(writable.filePath(QStringLiteral("Locked")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Files named in bytes that are not UTF-8 (a Latin-1 "é" from an older system), handed
+// over by a second start: each opens, by the name the user reads with U+FFFD in place of
+// the byte, or is reported for what keeps it from opening, not as missing. A document in
+// a folder so named is the document's file, and saves in place; one itself so named opens
+// as an untitled copy titled by its name, as no save could write that name.
+TEST_F(BadFiles, FilesNamedInLatin1OpenOrTellWhyNot)
+{
+    SingleInstance running;
+    ASSERT_TRUE(running.isRunningProgram());
+    launch();
+    bool handed = false;
+    ASSERT_TRUE(running.listen([&](const QStringList& files) {
+        handed = true;
+        controller->applicationOpenFiles(files);
+    }));
+    // The files, as the system names them.
+    const QByteArray base = QFile::encodeName(folder.path());
+    const auto removed = qScopeGuard([&base] { removeTreeOfBytes(base); });
+    const auto native = [&base](const char* name) { return base + '/' + name; };
+    const auto renamed = [&](const char* from, const char* to) {
+        return ::rename(QFile::encodeName(path(QLatin1String(from))).constData(),
+                        native(to).constData())
+               == 0;
+    };
+    ASSERT_TRUE(renamed("picture.png", "caf\xe9.png"));
+    writeDocument(path(QStringLiteral("Named.quarnlb")));
+    ASSERT_TRUE(renamed("Named.quarnlb", "caf\xe9.quarnlb"));
+    ASSERT_EQ(::mkdir(native("\xe9t\xe9").constData(), 0700), 0);
+    writeDocument(path(QStringLiteral("Inside.quarnlb")));
+    ASSERT_TRUE(renamed("Inside.quarnlb", "\xe9t\xe9/Card.quarnlb"));
+    const QString inside = platform::pathFromNative(native("\xe9t\xe9/Card.quarnlb"));
+    const ino_t saved = inodeOf(platform::reachablePath(inside));
+
+    // The shell hands the second start the bytes, which no QString holds.
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(folder.path());
+    second.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.quarnlb')\" "
+                                 "\"$(printf '\\351t\\351/Card.quarnlb')\" "
+                                 "\"$(printf 'gone\\351.quarnlb')\" \"$(printf 'caf\\351.png')\""),
+                  QStringLiteral(VELTRIN_PROGRAM)});
+    ASSERT_TRUE(waitFor([&] { return handed && second.state() == QProcess::NotRunning; }))
+        << "the files were not handed over";
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return shown.size() >= 2 && documents().documents().size() >= 3; }))
+        << "not all opened or reported";
+    runPostedEvents();
+
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].message,
+              QStringLiteral("The document \u201cgone\uFFFD.quarnlb\u201d could not be opened."));
+    EXPECT_EQ(shown[0].reason, QStringLiteral("The file does not exist."));
+    EXPECT_EQ(shown[1].message,
+              QStringLiteral("The document \u201ccaf\uFFFD.png\u201d could not be opened."));
+    EXPECT_EQ(shown[1].reason, QStringLiteral("The file is not of a type this program opens."));
+    const QList<platform::Document*> open = documents().documents();
+    ASSERT_EQ(open.size(), 3);
+    platform::Document* named = open[1];
+    EXPECT_TRUE(named->fileName().isNull());
+    EXPECT_EQ(named->titleShown(), QStringLiteral("caf\uFFFD.quarnlb"));
+    platform::Document* card = open[2];
+    EXPECT_EQ(platform::nativeForm(card->fileName()), inside);
+    EXPECT_EQ(card->titleShown(), QStringLiteral("Card.quarnlb"));
+    EXPECT_TRUE(documents().recentDocumentPaths().contains(card->fileName()));
+
+    // Changed and saved with File > Save: the package is written again where it is, and
+    // nothing else is.
+    card->updateChangeCount(platform::Document::ChangeDone);
+    platform::WindowController* cardWindow = card->windowControllers().value(0);
+    ASSERT_NE(cardWindow, nullptr);
+    QAction* save = cardWindow->menuItemWithSelector(QStringLiteral("saveDocument:"));
+    ASSERT_NE(save, nullptr);
+    cardWindow->validateMenus();
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    EXPECT_TRUE(waitFor([&] { return !card->isDocumentEdited(); })) << "not saved";
+    runPostedEvents();
+    EXPECT_EQ(shown.size(), 2) << shown.last().reason.toStdString();
+    EXPECT_NE(inodeOf(platform::reachablePath(inside)), saved) << "not saved in place";
+    EXPECT_EQ(QDir(QFileInfo(card->fileName()).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Card.quarnlb")});
+    const QStringList names =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(names.filter(QChar(QChar::ReplacementCharacter)).isEmpty())
+        << names.join(u' ').toStdString();
 }

@@ -4,6 +4,8 @@
 
 #include "document/LBDocument.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 
@@ -16,9 +18,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include "FileTestSupport.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +30,7 @@
 #include <functional>
 #include <limits>
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,12 +63,15 @@ QProcessEnvironment programEnvironment(const QTemporaryDir* home = nullptr)
     return ::testing::AssertionFailure() << error.description.toStdString();
 }
 
-// The program started in the environment with the arguments, once it runs.
-::testing::AssertionResult startedProgram(QProcess& program, const QProcessEnvironment& environment,
-                                          const QStringList& arguments)
+// The program (or what starts it) started in the environment with the arguments, once it
+// runs.
+::testing::AssertionResult
+startedProgram(QProcess& program, const QProcessEnvironment& environment,
+               const QStringList& arguments,
+               const QString& executable = QStringLiteral(VELTRIN_PROGRAM))
 {
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VELTRIN_PROGRAM), arguments);
+    program.start(executable, arguments);
     if (program.waitForStarted(10000))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << program.errorString().toStdString();
@@ -399,4 +407,96 @@ TEST(Program, AStartDoesNotHandItsDocumentsToAnotherUsersFolder)
         << "the document went to the other user's program";
     program.kill();
     program.waitForFinished(10000);
+}
+
+namespace {
+
+// The names of a folder's entries, as the system's bytes.
+QList<QByteArray> entryBytes(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* listing = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(listing);
+    }
+    return names;
+}
+
+bool isFolder(const QByteArray& path)
+{
+    struct stat status = {};
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+// A home folder and a document's folder named in bytes that are not UTF-8 (a Latin-1 "é"
+// from an older system): the program keeps its settings, caches and AutoRecover copies in
+// that home, not in a folder beside it named with U+FFFD, and opens the document named on
+// its command line, which it remembers among the recent ones by its own bytes.
+TEST(Program, FoldersAndFilesNamedInLatin1KeepTheirBytes)
+{
+    QTemporaryDir root;
+    const QByteArray base = QFile::encodeName(root.path());
+    const auto removed = qScopeGuard([&base] { removeTreeOfBytes(base); });
+    const QByteArray home = base + "/caf\xe9";
+    const QByteArray documents = base + "/\xe9t\xe9";
+    ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(documents.constData(), 0700), 0);
+    const QString card = root.filePath(QStringLiteral("Card.quarnlb"));
+    ASSERT_TRUE(savedCard(card));
+    ASSERT_EQ(::rename(QFile::encodeName(card).constData(), documents + "/Card.quarnlb"), 0);
+    const QString runtime = root.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = programEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+
+    // The shell hands the program the bytes, which no QString holds.
+    QProcess program;
+    program.setWorkingDirectory(root.path());
+    ASSERT_TRUE(
+        startedProgram(program, environment,
+                       {QStringLiteral("-c"),
+                        QStringLiteral("HOME=\"$PWD/$(printf 'caf\\351')\" exec \"$0\" \"$(printf "
+                                       "'\\351t\\351/Card.quarnlb')\""),
+                        QStringLiteral(VELTRIN_PROGRAM)},
+                       QStringLiteral("/bin/sh")));
+    const auto stopped = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(10000);
+    });
+    // The document is read once the program runs, and noted among the recent ones.
+    QString reason;
+    const QString settingsFile = platform::reachablePath(
+        platform::pathFromNative(home + "/.config/Orvane/Veltrin.ini"), &reason);
+    ASSERT_FALSE(settingsFile.isEmpty()) << reason.toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        QFile settings(settingsFile);
+        return (settings.open(QIODevice::ReadOnly)
+                && settings.readAll().contains("Recent%20Documents"))
+               || program.state() != QProcess::Running;
+    })) << "the document was not opened";
+    program.terminate(); // SIGTERM: the quit runs
+    ASSERT_TRUE(program.waitForFinished(20000)) << "still running after SIGTERM";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QVariantList recent =
+        platform::UserDefaults(settingsFile).arrayForKey(QStringLiteral("Recent Documents"));
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_EQ(recent[0].toByteArray(), documents + "/Card.quarnlb");
+    EXPECT_TRUE(isFolder(home + "/.cache/Orvane/Veltrin/Temporary Files"));
+    struct stat status = {};
+    EXPECT_EQ(
+        ::stat((home + "/.local/share/Orvane/Veltrin/CustomFields.plist").constData(), &status), 0);
+    // Nothing was made under a name of U+FFFD.
+    for (const QByteArray& folder : {base, home, documents})
+        for (const QByteArray& name : entryBytes(folder))
+            EXPECT_FALSE(name.contains("\xEF\xBF\xBD")) << (folder + '/' + name).toStdString();
+    EXPECT_EQ(entryBytes(documents), QList<QByteArray>{"Card.quarnlb"});
 }

@@ -2,9 +2,11 @@
 // window: the question's count, the import fields named by the titles in the fields
 // drawer, on the canvas and in the barcode pane (a field double-clicked in the drawer goes
 // into the text), and the titles going with the records when they are cleared, saved and
-// opened again.
+// opened again; records of a file in an encoding it does not name, printed as written.
 
 #include "ProgramFixture.h"
+
+#include "AddressLabelsJourney.h"
 
 #include "controls/LBGradientButton.h"
 #include "document/LBDocumentReading.h"
@@ -30,10 +32,13 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QStringEncoder>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+
+#include <poppler-qt6.h>
 
 namespace {
 
@@ -395,4 +400,96 @@ TEST_F(RecordsImport, ASmallImportShowsNoProgressSheet)
     qint64 columns = 0;
     EXPECT_EQ(document->importTextArrayAndColumnCount(&columns).size(), 30 * 3);
     EXPECT_EQ(columns, 3);
+}
+
+// Records files from other systems come in encodings they do not name. The question says
+// which one the file was read in and what a line of it reads as there, and offers the
+// others: choosing one reads the file again in it. The labels print the records as the
+// file has them.
+TEST_F(RecordsImport, RecordsOfAnUnnamedEncodingPrintAsTheFileHasThem)
+{
+    AddressLabelsJourney journey;
+    struct Question
+    {
+        QString text;
+        QString encoding; // the pop-up's item chosen as it showed; empty without a pop-up
+    };
+    QList<Question> questions;
+    QString wanted; // the encoding the user chooses when another is offered
+    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget*) {
+        platform::Alert::Response response;
+        if (alert.messageText.contains(QLatin1String("pre-formatted address")))
+            response.returnCode = platform::Alert::ThirdButtonReturn; // Leave Blank
+        if (!alert.messageText.startsWith(QLatin1String("Import ")))
+            return response;
+        questions.append(
+            {alert.informativeTextWhenChecked(true), alert.popUpItems.value(alert.popUpSelected)});
+        response.suppressed = true; // the first line holds column titles
+        const int chosen = int(alert.popUpItems.indexOf(wanted));
+        if (chosen >= 0 && chosen != alert.popUpSelected) {
+            response.returnCode = platform::Alert::PopUpChangedReturn;
+            response.popUpSelected = chosen;
+        }
+        return response;
+    });
+    ASSERT_TRUE(journey.newDocument(*app)) << journey.failure.toStdString();
+    ASSERT_TRUE(journey.chooseSheet(QStringLiteral("5160"))) << journey.failure.toStdString();
+    ASSERT_TRUE(journey.addAddressBox()) << journey.failure.toStdString();
+    document = journey.document;
+    window = journey.window;
+    const auto written = [this](const char* name, const QString& text, const char* encoding) {
+        return textFile(name, QStringEncoder(encoding).encode(text));
+    };
+    const auto storedRecords = [this] {
+        qint64 columns = 0;
+        return document->importTextArrayAndColumnCount(&columns);
+    };
+
+    // Windows-1252, read so as the likeliest.
+    ASSERT_TRUE(journey.importRecords(written("Invoices.csv",
+                                              QStringLiteral("Name,Note,City\n"
+                                                             "Štefan Žák,€ 25 – paid,Köln\n"
+                                                             "Zoë Brontë,“due” € 40,Zürich\n"),
+                                              "windows-1252")))
+        << journey.failure.toStdString();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0].encoding, QStringLiteral("Western (Windows Latin 1)"));
+    EXPECT_TRUE(questions[0].text.endsWith(
+        QStringLiteral("it was read as Western (Windows Latin 1), in which a line of it reads "
+                       "“Štefan Žák, € 25 – paid, Köln”.")))
+        << questions[0].text.toStdString();
+    EXPECT_EQ(storedRecords(), (QStringList{"Štefan Žák", "€ 25 – paid", "Köln", "Zoë Brontë",
+                                            "“due” € 40", "Zürich"}));
+
+    // Windows-1250, which the user chooses when the question shows another.
+    questions.clear();
+    wanted = QStringLiteral("Central European (Windows Latin 2)");
+    ASSERT_TRUE(journey.importRecords(written("People.csv",
+                                              QStringLiteral("Name,Note,City\n"
+                                                             "Łukasz Dvořák,č. 25,Łódź\n"
+                                                             "Jiří Šťastný,ř. 40,Brno\n"),
+                                              "windows-1250")))
+        << journey.failure.toStdString();
+    ASSERT_FALSE(questions.isEmpty());
+    EXPECT_EQ(questions.last().encoding, wanted);
+    EXPECT_TRUE(questions.last().text.endsWith(
+        QStringLiteral("in which a line of it reads “Łukasz Dvořák, č. 25, Łódź”.")))
+        << questions.last().text.toStdString();
+    EXPECT_EQ(storedRecords(),
+              (QStringList{"Łukasz Dvořák", "č. 25", "Łódź", "Jiří Šťastný", "ř. 40", "Brno"}));
+
+    // The sheets print them so.
+    ASSERT_TRUE(journey.preview()) << journey.failure.toStdString();
+    const QString pdfPath = folder.filePath(QStringLiteral("People.pdf"));
+    ASSERT_TRUE(journey.exportPdf(pdfPath)) << journey.failure.toStdString();
+    const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(pdfPath);
+    ASSERT_NE(pdf, nullptr);
+    const std::unique_ptr<Poppler::Page> page = pdf->page(0);
+    ASSERT_NE(page, nullptr);
+    QStringList words;
+    for (const std::unique_ptr<Poppler::TextBox>& word : page->textList())
+        words << word->text();
+    for (const char* word : {"Łukasz", "Dvořák", "Łódź", "Jiří", "Šťastný", "ř."})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(word)))
+            << word << " not in: " << words.join(u' ').toStdString();
 }

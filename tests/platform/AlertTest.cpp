@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -131,6 +133,52 @@ TEST(AlertSheets, NamesAndDataShowAsPlainText)
         EXPECT_EQ(informative->textFormat(), Qt::PlainText);
         EXPECT_EQ(informative->text(), text);
         answer(window);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// An alert may offer a choice in a pop-up menu that changes what the alert says: choosing
+// another item ends it at once with that item, for the caller to show it again as the
+// choice makes it; a button ends it with the item as it was.
+TEST(AlertSheets, AnotherItemOfThePopUpEndsTheAlertWithIt)
+{
+    platform::Alert::setResponder(nullptr);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    platform::Alert alert;
+    alert.messageText = QStringLiteral("Import");
+    alert.buttons = {QStringLiteral("Import"), QStringLiteral("Cancel")};
+    alert.popUpTitle = QStringLiteral("Text encoding:");
+    alert.popUpItems = {QStringLiteral("UTF-8"), QStringLiteral("Shift JIS"),
+                        QStringLiteral("GB 18030")};
+    alert.popUpSelected = 1;
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "another item chosen" : "a button clicked");
+        std::optional<platform::Alert::Response> answered;
+        alert.beginSheetModalForWindow(
+            &window,
+            [&answered](const platform::Alert::Response& response) { answered = response; });
+        QApplication::processEvents();
+        const QPointer<QMessageBox> box = window.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        auto* menu = box->findChild<QComboBox*>();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->currentText(), QStringLiteral("Shift JIS"));
+        const auto* label = qobject_cast<const QLabel*>(menu->parentWidget()->findChild<QLabel*>());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("Text encoding:"));
+        if (choose)
+            QTest::keyClick(menu, Qt::Key_Down);
+        else
+            answer(window);
+        QApplication::processEvents();
+        ASSERT_TRUE(answered.has_value());
+        EXPECT_TRUE(!box || !box->isVisible());
+        EXPECT_EQ(answered->returnCode, choose ? platform::Alert::PopUpChangedReturn
+                                               : platform::Alert::FirstButtonReturn);
+        EXPECT_EQ(answered->popUpSelected, choose ? 2 : 1);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

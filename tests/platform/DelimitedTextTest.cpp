@@ -1,5 +1,7 @@
 #include "platform/core/DelimitedText.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +55,6 @@ TEST(DelimitedTextTest, RecordsAndFields)
          "6\n",
          ',',
          {{QString(QChar(0xFEFF)) + QLatin1String("6")}}},
-        {"Latin-1 when not UTF-8", "M\xFCller\n", ',', {{"Müller"}}},
         {"UTF-16",
          QByteArray("\xFF\xFE"
                     "a\0,\0b\0\n\0",
@@ -68,6 +69,80 @@ TEST(DelimitedTextTest, RecordsAndFields)
         EXPECT_EQ(text->records(), c.records) << c.name;
         EXPECT_EQ(text->columns(), c.records.first().size()) << c.name;
     }
+}
+
+namespace {
+
+// The text in the encoding, with the encoding's byte-order mark when asked for.
+QByteArray encodedText(const QString& text, const char* encoding, bool marked)
+{
+    QStringEncoder encoder(encoding,
+                           marked ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    return encoder.encode(text);
+}
+
+} // namespace
+
+// Records files come in the encodings of the systems that wrote them. What a byte-order
+// mark, valid UTF-8 or UTF-16's NUL bytes tell is certain; the others are assumed, as
+// likely as their bytes make them: Latin-1's letters read as Windows-1252's, whose
+// punctuation (the euro sign, dashes, quotes) and Central European letters Latin-1 lacks.
+TEST(DelimitedTextTest, RecordsReadInTheEncodingTheFileIsIn)
+{
+    const QString invoices = QStringLiteral("Invoice\tNote\n€ 25 – paid\tŠtefan Žák\n"
+                                            "€ 40 – “due”\tZoë Brontë\n");
+    const QString japanese =
+        QStringLiteral("名前\t住所\n山田太郎\t東京都新宿区\n佐藤花子\t大阪市北区\n");
+    const QString chinese = QStringLiteral("姓名\t城市\n王小明\t北京\n李华\t上海\n张伟\t广州\n");
+    const QString western =
+        QStringLiteral("Name\tCity\nStefan Müller\tZürich\nJosé García\tMálaga\n");
+    struct Case
+    {
+        const char* name;
+        QString text;
+        const char* encoding; // written in
+        bool marked;
+        const char* read; // read in
+        bool assumed;
+    } cases[] = {
+        {"UTF-8", invoices, "UTF-8", false, "UTF-8", false},
+        {"UTF-8 with a mark", japanese, "UTF-8", true, "UTF-8", false},
+        {"UTF-16 LE with a mark", invoices, "UTF-16LE", true, "UTF-16LE", false},
+        {"UTF-16 BE with a mark", japanese, "UTF-16BE", true, "UTF-16BE", false},
+        {"UTF-16 LE without a mark", japanese, "UTF-16LE", false, "UTF-16LE", false},
+        {"UTF-16 BE without a mark", invoices, "UTF-16BE", false, "UTF-16BE", false},
+        {"UTF-32 LE with a mark", chinese, "UTF-32LE", true, "UTF-32LE", false},
+        {"Latin-1", western, "ISO-8859-1", false, "windows-1252", true},
+        {"Windows-1252", invoices, "windows-1252", false, "windows-1252", true},
+        {"Shift JIS", japanese, "Shift_JIS", false, "Shift_JIS", true},
+        {"GB 18030", chinese, "GB18030", false, "GB18030", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = encodedText(c.text, c.encoding, c.marked);
+        ASSERT_FALSE(data.isEmpty());
+        QString error;
+        const auto text = DelimitedText::read(data, QLatin1Char('\t'), &error);
+        ASSERT_TRUE(text) << error.toStdString();
+        QList<QStringList> expected;
+        for (const QString& line : c.text.split(u'\n', Qt::SkipEmptyParts))
+            expected << line.split(u'\t');
+        EXPECT_EQ(text->records(), expected);
+        EXPECT_EQ(text->encoding(), QByteArray(c.read));
+        EXPECT_EQ(text->encodingAssumed(), c.assumed);
+    }
+
+    // The encoding the user chooses reads the file, what it does not allow as U+FFFD.
+    const QByteArray shiftJis = encodedText(japanese, "Shift_JIS", false);
+    const auto asked =
+        DelimitedText::read(shiftJis, QLatin1Char('\t'), nullptr, {}, "windows-1252");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->encoding(), QByteArray("windows-1252"));
+    EXPECT_FALSE(asked->encodingAssumed());
+    EXPECT_EQ(asked->field(1, 0), QStringLiteral("ŽR“c‘¾˜Y"));
+    const auto broken = DelimitedText::read(shiftJis, QLatin1Char('\t'), nullptr, {}, "UTF-8");
+    ASSERT_TRUE(broken);
+    EXPECT_TRUE(broken->field(1, 0).contains(QChar(0xFFFD)));
 }
 
 TEST(DelimitedTextTest, EmptyAndBinaryDataAreRejected)

@@ -11,6 +11,9 @@
 #include <QMap>
 #include <QString>
 
+#include <filesystem>
+#include <system_error>
+
 #include <sys/stat.h>
 
 inline QByteArray bytesOf(const QString& path)
@@ -44,4 +47,12 @@ inline QMap<QString, QByteArray> treeOf(const QString& folder)
             tree.insert(relative + QLatin1Char('/'), QByteArray());
     }
     return tree;
+}
+
+// Removes the folder and everything in it by the system's bytes, names that are not UTF-8
+// too, which Qt neither lists nor removes.
+inline void removeTreeOfBytes(const QByteArray& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(folder.toStdString()), ignored);
 }

@@ -78,9 +78,16 @@ protected:
     }
     ~DesignDrawerBrowsers() override
     {
+        // The kit library is the process's: each test starts without the kits another
+        // imported, the sample kit among them.
+        QString kitLibrary;
+        if (SGCorbeilController* kits = drawer ? drawer->corbeilController() : nullptr)
+            kitLibrary = kits->libraryPath();
         if (document)
             document->close();
         document.reset();
+        if (!kitLibrary.isEmpty())
+            QDir(kitLibrary).removeRecursively();
         DesignModeController::setFactory({});
         DesignDrawer::setFactory({});
         platform::Alert::setResponder(nullptr);

@@ -1,5 +1,7 @@
 #include "platform/core/DelimitedText.h"
 
+#include "platform/core/TextEncoding.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -11,59 +13,11 @@ namespace platform {
 
 namespace {
 
-// Whether every surrogate of the text stands in a pair.
-bool pairedSurrogates(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (text.at(i).isSurrogate())
-            return false;
-    }
-    return true;
-}
-
 std::nullopt_t notText(QString* error)
 {
     if (error)
         *error = QStringLiteral("The file is not text.");
     return std::nullopt;
-}
-
-// The text of data that starts with a UTF-16 byte-order mark, the mark taken off; it must
-// be whole UTF-16.
-std::optional<QString> decodeUtf16(const QByteArray& data, QString* error)
-{
-    const auto encoding =
-        data.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless
-                                         | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(QByteArrayView(data).sliced(2));
-    if (decoder.hasError() || data.size() % 2 != 0 || !pairedSurrogates(text))
-        return notText(error);
-    return text;
-}
-
-// Whether the data is valid UTF-8, checked a piece at a time: no copy of the whole text
-// is made.
-bool isUtf8(QByteArrayView data)
-{
-    constexpr qsizetype Piece = 1 << 16;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    std::vector<QChar> buffer(size_t(decoder.requiredSpace(Piece)));
-    const auto continuation = [&](qsizetype i) { return (uchar(data[i]) & 0xC0) == 0x80; };
-    for (qsizetype i = 0; i < data.size();) {
-        qsizetype end = std::min(data.size(), i + Piece);
-        // A piece ends before a character, not inside one.
-        for (int back = 0; back < 3 && end < data.size() && end > i + 1 && continuation(end);
-             ++back)
-            --end;
-        decoder.appendToBuffer(buffer.data(), data.sliced(i, end - i));
-        if (decoder.hasError())
-            return false;
-        i = end;
-    }
-    return true;
 }
 
 // UTF-8 text; a byte-order mark at its start is a character of it.
@@ -105,7 +59,7 @@ QString DelimitedText::field(qsizetype record, qsizetype column) const
     const quint32 start = span.start & ~InBuilt;
     const char* bytes = ((span.start & InBuilt) ? _built : _data).constData() + start;
     const qsizetype size = span.end - start;
-    return _latin1 ? QString::fromLatin1(bytes, size) : fromUtf8(bytes, size);
+    return fromUtf8(bytes, size);
 }
 
 QStringList DelimitedText::record(qsizetype record) const
@@ -305,29 +259,49 @@ private:
 };
 
 std::optional<DelimitedText> DelimitedText::read(const QByteArray& data, QChar separator,
-                                                 QString* error, const Progress& progress)
+                                                 QString* error, const Progress& progress,
+                                                 const QByteArray& encoding)
 {
     Q_ASSERT(separator.unicode() < 0x80 && separator != QLatin1Char('"')
              && separator != QLatin1Char('\r') && separator != QLatin1Char('\n'));
     DelimitedText result;
+    TextEncoding::Detected told{encoding, false, TextEncoding::markLength(data, encoding)};
+    if (encoding.isEmpty()) {
+        const std::optional<TextEncoding::Detected> detected = TextEncoding::detect(data);
+        if (!detected)
+            return notText(error);
+        told = *detected;
+    }
+    result._encoding = told.name;
+    result._encodingAssumed = told.assumed;
     qsizetype begin = 0;
-    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
-        // Read as UTF-8: the separators, quotes and line ends are single bytes there.
-        const std::optional<QString> text = decodeUtf16(data, error);
-        if (!text)
-            return std::nullopt;
-        result._data = text->toUtf8();
-    } else {
-        const bool marked = data.startsWith("\xEF\xBB\xBF");
-        if (!marked && data.contains('\0'))
-            return notText(error);
-        // The mark is taken off here: a second one is a character of the text.
-        begin = marked ? 3 : 0;
-        const bool utf8 = isUtf8(QByteArrayView(data).sliced(begin));
-        if (marked && !utf8)
-            return notText(error);
+    Progress parsing = progress;
+    if (told.name == "UTF-8") {
+        // Read in place: the separators, quotes and line ends are single bytes of it, and
+        // the fields are decoded as they are asked for. The mark is taken off here: a
+        // second one is a character of the text.
+        begin = told.markLength;
         result._data = data;
-        result._latin1 = !utf8;
+    } else {
+        // Read as UTF-8, the first half of the way.
+        Progress converting;
+        if (progress) {
+            converting = [&progress](double fraction) { return progress(fraction / 2); };
+            parsing = [&progress](double fraction) { return progress(0.5 + fraction / 2); };
+        }
+        qsizetype faults = 0;
+        std::optional<QByteArray> text = TextEncoding::toUtf8(
+            QByteArrayView(data).sliced(told.markLength), told.name, &faults, converting);
+        if (!text) {
+            if (error)
+                error->clear();
+            return std::nullopt;
+        }
+        // Unicode that the bytes tell must be whole; an encoding assumed or chosen reads
+        // what it does not allow as U+FFFD.
+        if (encoding.isEmpty() && !told.assumed && faults > 0)
+            return notText(error);
+        result._data = std::move(*text);
     }
     if (begin >= result._data.size()) {
         if (error)
@@ -340,7 +314,7 @@ std::optional<DelimitedText> DelimitedText::read(const QByteArray& data, QChar s
         return std::nullopt;
     }
     DelimitedTextParser parser(result, begin, char(separator.unicode()));
-    if (!parser.parse(parser.lineEnd(), error, progress))
+    if (!parser.parse(parser.lineEnd(), error, parsing))
         return std::nullopt;
     return result;
 }

@@ -2,8 +2,10 @@
 
 // Records of a tab- or comma-separated text file.
 //
-// Encoding: a byte-order mark picks UTF-8 or UTF-16; without one the data is UTF-8 when
-// it is valid UTF-8, else Latin-1. Data holding NUL bytes (outside UTF-16) is not text.
+// Encoding: the one asked for, else as TextEncoding tells it from the bytes (a byte-order
+// mark, valid UTF-8, UTF-16 by its NUL bytes, else the likeliest, which is then assumed).
+// Bytes that are not text, or Unicode the bytes tell that they break, are refused; an
+// encoding assumed or asked for reads what it does not allow as U+FFFD.
 // Lines end in CR LF, CR or LF: the first of these that splits the text in two or more
 // records wins, as in every line (an end at the very end splits nothing). A line end at
 // the very end, of any of the three kinds, ends the last line and makes no empty record.
@@ -14,8 +16,9 @@
 // a shorter one lacks read as one space " ".
 //
 // Storage: records are kept as read, short ones short, and fields are kept as places in
-// the data (which the reader shares, not copies), decoded when asked for: the records of a
-// file take little more memory than the file itself. A record may have at most
+// the data (which the reader shares, not copies, when it is UTF-8; text of another encoding
+// is read into UTF-8 first), decoded when asked for: the records of a file take little more
+// memory than the file itself. A record may have at most
 // MaxColumns fields, and the records padded to the widest at most MaxFields fields in all;
 // a file past either bound is refused with the reason.
 
@@ -57,10 +60,16 @@ public:
 
     // std::nullopt and the reason for data that is empty, not text, or past the bounds, and
     // std::nullopt with no reason when `progress` stopped the reading.
-    // The separator is an ASCII character other than a quote or a line end.
+    // The separator is an ASCII character other than a quote or a line end. `encoding`
+    // names the text's encoding (TextEncoding's names); empty, the bytes tell it.
     static std::optional<DelimitedText> read(const QByteArray& data, QChar separator,
                                              QString* error = nullptr,
-                                             const Progress& progress = {});
+                                             const Progress& progress = {},
+                                             const QByteArray& encoding = QByteArray());
+    // The encoding the text was read in, and whether it was assumed (the likeliest, not
+    // told by the bytes for certain).
+    QByteArray encoding() const { return _encoding; }
+    bool encodingAssumed() const { return _encodingAssumed; }
     // Writes records back in the form read() reads: UTF-8 with its byte-order mark, fields
     // quoted where they need it, a line feed after each record.
     static QByteArray write(const QList<QStringList>& records, QChar separator);
@@ -75,10 +84,11 @@ private:
     static constexpr quint32 InBuilt = 0x80000000u;
     friend class DelimitedTextParser;
 
-    QByteArray _data;  // the text as UTF-8 or Latin-1
+    QByteArray _data;  // the text as UTF-8
     QByteArray _built; // the fields that are no single run of the data: quoted ones with a
                        // doubled quote or with more text after the closing quote
-    bool _latin1 = false;
+    QByteArray _encoding;
+    bool _encodingAssumed = false;
     QList<Span> _fields;
     QList<quint32> _recordStarts; // the index of each record's first field
     qsizetype _columns = 0;

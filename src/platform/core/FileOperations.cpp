@@ -1,6 +1,7 @@
 #include "platform/core/FileOperations.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -344,15 +345,28 @@ QString followLinks(const QString& path, Error* error)
     // As many links as the system follows in one path before it gives up.
     constexpr int mostLinks = 40;
     for (int followed = 0; followed <= mostLinks; ++followed) {
+        // An alias is the item it was opened as, not a link of the user's.
+        if (isAlias(current))
+            return current;
         const QByteArray name = QFile::encodeName(current);
         QByteArray target(4096, Qt::Uninitialized);
         const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
         if (length < 0)
             return current; // no link (or nothing there): the item itself
         target.truncate(length);
-        // A relative target counts from the link's folder.
+        // A relative target counts from the link's folder; one whose name is not UTF-8 is
+        // reached through an alias (FileNames.h).
         current = QDir::cleanPath(
-            QDir(QFileInfo(current).absolutePath()).absoluteFilePath(QFile::decodeName(target)));
+            QDir(QFileInfo(current).absolutePath()).absoluteFilePath(pathFromNative(target)));
+        QString reason;
+        const QString reached = reachablePath(current, &reason);
+        if (reached.isEmpty()) {
+            Error::fail(error, FileErrorDomain, QFileDevice::OpenError,
+                        QStringLiteral("The links of \"%1\" cannot be followed: %2")
+                            .arg(QDir::toNativeSeparators(path), reason));
+            return QString();
+        }
+        current = reached;
     }
     systemFailure(error, QFileDevice::OpenError,
                   QStringLiteral("The links of \"%1\" cannot be followed")

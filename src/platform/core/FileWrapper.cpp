@@ -1,5 +1,6 @@
 #include "platform/core/FileWrapper.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/Replacement.h"
 
@@ -101,9 +102,9 @@ std::optional<FileWrapper> FileWrapper::directoryWithPath(const QString& path, E
                   QStringLiteral("\"%1\" is not a folder.").arg(QDir::toNativeSeparators(path)));
         return std::nullopt;
     }
-    const QString folder = info.canonicalFilePath();
+    const QString folder = canonicalPath(path);
     QDir dir(folder);
-    if (!dir.isReadable()) {
+    if (folder.isEmpty() || !dir.isReadable()) {
         fileError(error, QFileDevice::ReadError,
                   QStringLiteral("The folder \"%1\" cannot be read.")
                       .arg(QDir::toNativeSeparators(path)));
@@ -116,7 +117,7 @@ std::optional<FileWrapper> FileWrapper::directoryWithPath(const QString& path, E
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink()) {
             // Only a link to a regular file of this folder counts, as that file.
-            const QString target = entry.canonicalFilePath();
+            const QString target = canonicalPath(entry.filePath());
             if (isInside(target, folder) && QFileInfo(target).isFile())
                 wrapper._members.insert(entry.fileName(), regularFileWithPath(target, true));
         } else if (entry.isFile()) {

@@ -1,6 +1,10 @@
 #include "platform/ui/Alert.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QMessageBox>
@@ -34,6 +38,46 @@ void setInformativeText(QMessageBox* box, const QString& text)
     box->setInformativeText(shown(text));
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
+}
+
+const char* const popUpChanged = "popUpChanged";
+
+// The pop-up menu and its label, in a row above the buttons (the box lays out its own
+// parts in a grid, the buttons in its last row).
+void addPopUp(QMessageBox* box, const Alert& alert)
+{
+    auto* row = new QWidget(box);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(alert.popUpTitle, row);
+    label->setTextFormat(Qt::PlainText);
+    auto* menu = new QComboBox(row);
+    menu->setObjectName(QStringLiteral("AlertPopUp"));
+    menu->addItems(alert.popUpItems);
+    menu->setCurrentIndex(alert.popUpSelected);
+    label->setBuddy(menu);
+    layout->addWidget(label);
+    layout->addWidget(menu);
+    layout->addStretch();
+    QObject::connect(menu, &QComboBox::activated, box,
+                     [box, chosen = alert.popUpSelected](int item) {
+                         if (item == chosen)
+                             return;
+                         box->setProperty(popUpChanged, true);
+                         box->done(Alert::PopUpChangedReturn);
+                     });
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    auto* buttons = box->findChild<QDialogButtonBox*>();
+    const int index = grid && buttons ? grid->indexOf(buttons) : -1;
+    if (index < 0) {
+        box->layout()->addWidget(row);
+        return;
+    }
+    int line = 0, column = 0, lines = 0, columns = 0;
+    grid->getItemPosition(index, &line, &column, &lines, &columns);
+    grid->removeWidget(buttons);
+    grid->addWidget(row, line, column, 1, columns);
+    grid->addWidget(buttons, line + 1, column, lines, columns);
 }
 
 // The message box of the alert; the buttons are added in order, so the first is the
@@ -70,6 +114,8 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
                                  setInformativeText(box, textFor(checked));
                              });
     }
+    if (!alert.popUpItems.isEmpty())
+        addPopUp(box, alert);
     return box;
 }
 
@@ -78,8 +124,12 @@ Alert::Response responseOf(const QMessageBox& box, int cancelButton)
     Alert::Response response;
     const QAbstractButton* clicked = box.clickedButton();
     const int dismissed = Alert::FirstButtonReturn + std::max(cancelButton, 0);
-    response.returnCode = clicked ? clicked->property("returnCode").toInt() : dismissed;
+    response.returnCode = box.property(popUpChanged).toBool() ? Alert::PopUpChangedReturn
+                          : clicked ? clicked->property("returnCode").toInt()
+                                    : dismissed;
     response.suppressed = box.checkBox() && box.checkBox()->isChecked();
+    if (const auto* menu = box.findChild<QComboBox*>(QStringLiteral("AlertPopUp")))
+        response.popUpSelected = menu->currentIndex();
     return response;
 }
 

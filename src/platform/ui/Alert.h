@@ -1,7 +1,7 @@
 #pragma once
 
-// An alert: a message, an informative text, one to three buttons and an optional check box
-// that lets the user stop the alert from coming back. It runs as a sheet on a window
+// An alert: a message, an informative text, one to three buttons, an optional check box
+// that lets the user stop the alert from coming back, and an optional pop-up menu. It runs as a sheet on a window
 // (window-modal; the handler runs when it is dismissed) or, without a window, as a modal
 // alert (the handler runs before the call returns).
 //
@@ -29,13 +29,16 @@ struct VELTRIN_PLATFORM_EXPORT Alert
     enum ReturnCode {
         FirstButtonReturn = 1000,
         SecondButtonReturn = 1001,
-        ThirdButtonReturn = 1002
+        ThirdButtonReturn = 1002,
+        // The user chose another item of the pop-up menu.
+        PopUpChangedReturn = 1100
     };
 
     struct Response
     {
         int returnCode = FirstButtonReturn;
         bool suppressed = false; // the check box was checked
+        int popUpSelected = -1;  // the pop-up menu's item chosen
     };
     using Handler = std::function<void(const Response&)>;
     using Responder = std::function<Response(const Alert&, QWidget* window)>;
@@ -53,6 +56,12 @@ struct VELTRIN_PLATFORM_EXPORT Alert
     // When set, the informative text says what the check box's state makes of it: this
     // text for the state, as the alert shows and whenever the user ticks or clears the box.
     std::function<QString(bool checked)> informativeTextForCheckBox;
+    // A pop-up menu under the texts, with its label and the item chosen as the alert shows
+    // (none without items). Choosing another item ends the alert at once with
+    // PopUpChangedReturn, for the caller to show it again as the choice makes it.
+    QString popUpTitle;
+    QStringList popUpItems;
+    int popUpSelected = 0;
 
     // The informative text shown while the check box is in that state.
     QString informativeTextWhenChecked(bool checked) const;

@@ -1,6 +1,8 @@
 #include "platform/ui/DocumentController.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WorkProgress.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/DocumentFileDialog.h"
 #include "platform/ui/ProgressWindow.h"
+#include "platform/ui/WindowController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +20,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -34,12 +40,16 @@ QString cleanAbsolute(const QString& path)
 
 const QString RecentDocumentsKey = QStringLiteral("Recent Documents");
 
+// The recent documents' paths as the system names them (FileNames.h). One that keeps bytes
+// that are not UTF-8 is stored as its bytes: the settings file keeps no text of them.
 QStringList storedRecentPaths()
 {
     QStringList paths;
     for (const QVariant& entry :
          UserDefaults::standardUserDefaults().arrayForKey(RecentDocumentsKey)) {
-        const QString path = entry.toString();
+        const QString path = entry.typeId() == QMetaType::QByteArray
+                                 ? pathFromNative(entry.toByteArray())
+                                 : entry.toString();
         if (!path.isEmpty() && !paths.contains(path))
             paths.append(path);
     }
@@ -50,7 +60,7 @@ void storeRecentPaths(const QStringList& paths)
 {
     QVariantList list;
     for (const QString& path : paths)
-        list.append(path);
+        list.append(keepsBytes(path) ? QVariant(nativeFromPath(path)) : QVariant(path));
     UserDefaults::standardUserDefaults().setObject(list, RecentDocumentsKey);
 }
 
@@ -296,20 +306,27 @@ QStringList DocumentController::recentDocumentPaths() const
 {
     const QStringList stored = storedRecentPaths();
     QStringList kept;
+    QStringList reached;
     for (const QString& path : stored) {
-        if (QFileInfo::exists(path) && kept.size() < MaxRecentDocuments)
+        // Kept as the system names it, bytes that are not UTF-8 too: reached through an
+        // alias in this run (FileNames.h).
+        const QString reachable = reachablePath(path);
+        if (!reachable.isEmpty() && QFileInfo::exists(reachable)
+            && kept.size() < MaxRecentDocuments) {
             kept.append(path);
+            reached.append(reachable);
+        }
     }
     if (kept != stored)
         storeRecentPaths(kept);
-    return kept;
+    return reached;
 }
 
 void DocumentController::noteNewRecentDocument(const QString& path)
 {
     if (path.isEmpty())
         return;
-    const QString file = cleanAbsolute(path);
+    const QString file = nativeForm(cleanAbsolute(path));
     QStringList paths = storedRecentPaths();
     paths.removeAll(file);
     paths.prepend(file);
@@ -346,14 +363,19 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
             opening->window->bringForward();
         return nullptr;
     }
+    if (keepsBytes(path))
+        return openKeepingBytes(path, error, request);
     // A save cut short may have left the file under a hidden name only: mend that first.
     Document::recoverInterruptedSave(path);
-    const QFileInfo file(path);
     Error failure;
-    const QString type = typeForFileName(path);
-    if (!file.exists() && !file.isSymLink())
-        Error::fail(&failure, QStringLiteral("DocumentErrorDomain"), 0,
-                    dialogString("The file does not exist."));
+    const QString type = request.type.isEmpty() ? typeForFileName(path) : request.type;
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        Error::fail(
+            &failure, QStringLiteral("DocumentErrorDomain"), 0,
+            errno == ENOENT || errno == ENOTDIR
+                ? dialogString("The file does not exist.")
+                : dialogString("The file cannot be reached: %1.").arg(systemErrorText(errno)));
     else if (type.isEmpty() || !(_types.read || _types.beginReading))
         Error::fail(&failure, QStringLiteral("DocumentErrorDomain"), 0,
                     dialogString("The file is not of a type this program opens."));
@@ -374,7 +396,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
         opening->work = [read](WorkProgress& progress, Error* error) {
             return read->read(progress, error);
         };
-        const QString name = QFileInfo(path).fileName();
+        const QString name = shownFileName(path);
         const QString message = read->progressMessage();
         startOperation(opening, dialogString("Opening \u201c%1\u201d").arg(name),
                        message.isEmpty() ? dialogString("Reading \u201c%1\u201d\u2026").arg(name)
@@ -392,6 +414,39 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
         read = reading->read(progress, &failure);
     }
     return endOpen(path, reading.get(), read, failure, {request}, error);
+}
+
+Document* DocumentController::openKeepingBytes(const QString& path, Error* error,
+                                               OpenRequest request)
+{
+    QString reason;
+    bool missing = false;
+    const QString reached = reachablePath(path, &reason, &missing);
+    if (reached.isEmpty()) {
+        Error failure;
+        Error::fail(&failure, QStringLiteral("DocumentErrorDomain"), 0,
+                    missing ? dialogString("The file does not exist.")
+                            : dialogString("The file cannot be reached: %1.").arg(reason));
+        return endOpen(path, nullptr, false, failure, {request}, error);
+    }
+    if (!keepsBytes(path.mid(path.lastIndexOf(u'/') + 1)))
+        return openDocumentWithContentsOfFile(reached, error, request);
+    // A file whose own name keeps such bytes is read under its alias, which no save can
+    // write to by its name: an untitled copy, titled by the name, which Save asks a name
+    // for, as a recovered copy does.
+    request.type = typeForFileName(path);
+    request.takesFile = false;
+    request.didOpen = [didOpen = request.didOpen,
+                       name = shownFileName(path)](Document* document, const Error& failure) {
+        if (document) {
+            document->setFileName(QString());
+            for (WindowController* controller : document->windowControllers())
+                controller->setWindowTitle(name);
+        }
+        if (didOpen)
+            didOpen(document, failure);
+    };
+    return openDocumentWithContentsOfFile(reached, error, request);
 }
 
 std::unique_ptr<DocumentReading> DocumentController::readingOfFile(const QString& path,
@@ -615,7 +670,7 @@ Document* DocumentController::endOpen(const QString& path, DocumentReading* read
                            [](const OpenRequest& r) { return r.alertsFailure; })) {
             Alert alert;
             alert.messageText = dialogString("The document \u201c%1\u201d could not be opened.")
-                                    .arg(QFileInfo(path).fileName());
+                                    .arg(shownFileName(path));
             alert.informativeText = error.description;
             alert.runModal();
         }
