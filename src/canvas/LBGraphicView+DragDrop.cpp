@@ -362,14 +362,24 @@ LBGraphicView::textFromPasteboard(const platform::Pasteboard& pasteboard)
 bool LBGraphicView::makeNewTextObjectFromPasteboard(platform::Pasteboard& pasteboard,
                                                     const QPointF& atPoint)
 {
+    // Text for a text box, as a paste into one is: told by its length before it is read.
+    const LBGraphicPtr under = graphicUnderPoint(_dropPoint, false);
+    const bool intoEdited =
+        _editorView && under && under.get() == _editingGraphic && holdsText(under.get());
+    const auto* edited = intoEdited ? dynamic_cast<const LBTextArea*>(under.get()) : nullptr;
+    const qsizetype kept = edited && edited->contents() ? edited->contents()->length() : 0;
+    if (!pasteboard.availableTypeFromArray({platform::StringPboardType}).isNull()
+        && !platform::TextView::acceptsPastedLength(
+            pasteboard.stringForType(platform::StringPboardType).size(), kept, window()))
+        return false;
     std::optional<platform::AttributedString> read = textFromPasteboard(pasteboard);
-    if (!read || read->isEmpty())
+    if (!read || read->isEmpty()
+        || !platform::TextView::acceptsPastedLength(read->length(), kept, window()))
         return false;
     const platform::AttributedString& text = *read;
 
-    const LBGraphicPtr under = graphicUnderPoint(_dropPoint, false);
-    if (_editorView && under && under.get() == _editingGraphic && holdsText(under.get())) {
-        const auto* box = dynamic_cast<const LBTextArea*>(under.get());
+    if (intoEdited) {
+        const auto* box = edited;
         if (!box || !box->contents())
             return false;
         platform::TextStorage& storage = *box->contents();

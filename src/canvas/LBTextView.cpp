@@ -252,13 +252,19 @@ void LBTextView::paste()
     // Field text needs its rich text; without it nothing is pasted.
     if (pasteboard.availableTypeFromArray({platform::RTFDPboardType}).isNull())
         return;
-    bool rich = false;
-    std::optional<AttributedString> text = pasteboard.attributedString(&rich);
-    if (!rich)
-        return;
-    text = textWithFields(pasteboard, std::move(text));
-    // Straight into the storage, so the view's own field rules cannot cut the new fields.
-    replaceCharactersWithoutChecks(selectedRange(), *text, pasteActionName());
+    guardedPaste([this, &pasteboard] {
+        const Range range = selectedRange();
+        if (!acceptsPasteFrom(pasteboard, range))
+            return false;
+        bool rich = false;
+        std::optional<AttributedString> text = pasteboard.attributedString(&rich);
+        if (!rich || !acceptsPastedLength(text->length(), range))
+            return false;
+        text = textWithFields(pasteboard, std::move(text));
+        // Straight into the storage, so the view's own field rules cannot cut the new fields.
+        replaceCharactersWithoutChecks(range, *text, pasteActionName());
+        return true;
+    });
 }
 
 void LBTextView::draggedImageBeganAt(const QPointF&)
@@ -284,6 +290,11 @@ bool LBTextView::concludeDragOperation(platform::DraggingInfo& info)
         const bool done = TextView::concludeDragOperation(info);
         _doingDrop = false;
         return done;
+    }
+    const bool fromHere = info.draggingSource() == this;
+    if (!fromHere && !acceptsPasteFrom(pasteboard, Range(0, 0))) {
+        _doingDrop = false;
+        return false;
     }
     const std::optional<AttributedString> text =
         textWithFields(pasteboard, textFromPasteboard(pasteboard));

@@ -194,6 +194,8 @@ public:
     double value() const { return _value; }
     void setValue(double value);
     void setRange(double minimum, double maximum);
+    double minimum() const { return _minimum; }
+    double maximum() const { return _maximum; }
     void setIncrement(double increment) { _increment = increment; }
     QString currentImage() const;
 

@@ -4,7 +4,6 @@
 #include "controls/LBCompImageButton.h"
 #include "inspector/HUDControls.h"
 #include "inspector/HUDWindowController.h"
-#include "platform/core/TextForms.h"
 #include "platform/ui/ColorWell.h"
 
 #include <QLineEdit>
@@ -174,12 +173,15 @@ bool HUDPaneBuilder::clickedState(HUDCheckbox* box)
     return box->checkState() == Qt::Checked;
 }
 
-HUDValueControls HUDPaneBuilder::valueRow(const QString& name, const QString& title, int y,
-                                          int labelWidth, int sliderWidth, int fieldWidth,
-                                          int sliderMaximum, double stepperMaximum)
+HUDValueControls HUDPaneBuilder::valueRow(const QString& name, const QString& title,
+                                          const char* valueName, int y, int labelWidth,
+                                          int sliderWidth, int fieldWidth, int sliderMaximum,
+                                          double stepperMaximum)
 {
     label(title, 8, y + 1, labelWidth);
     HUDValueControls row;
+    row.controller = &_controller;
+    row.name = valueName;
     const int sliderX = 8 + labelWidth;
     row.slider =
         slider(name + QStringLiteral("Slider"), sliderX, y + 2, sliderWidth, 0, sliderMaximum);
@@ -218,8 +220,11 @@ qint64 HUDValueControls::value(QObject* sender) const
         return slider->value();
     if (sender == field) {
         // A text that is no number is no value (not 0): the caller keeps what was there.
-        const QString text = field->text();
-        return platform::startsWithNumber(text) ? platform::integerValue(text) : -1;
+        // Nor is a number the stepper would not reach (a blur of 10^11 points).
+        const std::optional<double> typed = controller->typedNumber(
+            field, field->text(),
+            {name, stepper->minimum(), stepper->maximum(), false, false, true});
+        return typed ? qint64(*typed) : -1;
     }
     return qint64(stepper->value());
 }

@@ -33,8 +33,11 @@ struct HUDValueControls
     HUDSlider* slider = nullptr;
     HUDTextField* field = nullptr;
     HUDStepper* stepper = nullptr;
+    HUDWindowController* controller = nullptr;
+    const char* name = ""; // the value's name, a "HUD Tools" key
     bool owns(QObject* control) const;
-    // The whole number the control that sent gives; -1 for a field that holds no number.
+    // The whole number the control that sent gives; -1 for a field that holds no whole
+    // number within the stepper's range (the palette says so under the field).
     qint64 value(QObject* sender) const;
     // Shows the value (the slider at most `sliderMaximum`); mixed empties the field.
     void show(qint64 value, const QString& text, bool mixed) const;
@@ -75,10 +78,11 @@ public:
     // A dial in the HUD look; `snapMarks` 0 for none.
     LBCircularSlider* dial(const QString& name, int x, int y, int size, int snapMarks);
     // A row at y: the title, then `name`Slider (0 to sliderMaximum), `name`Field and
-    // `name`Stepper (0 to stepperMaximum, whole steps).
-    HUDValueControls valueRow(const QString& name, const QString& title, int y, int labelWidth,
-                              int sliderWidth, int fieldWidth, int sliderMaximum,
-                              double stepperMaximum);
+    // `name`Stepper (0 to stepperMaximum, whole steps); the field takes what the stepper
+    // does. `valueName` names the value when a typed one is refused.
+    HUDValueControls valueRow(const QString& name, const QString& title, const char* valueName,
+                              int y, int labelWidth, int sliderWidth, int fieldWidth,
+                              int sliderMaximum, double stepperMaximum);
     // The stroke row with its top at y: "Stroke", then `prefix`StrokeColor (black),
     // `prefix`StrokeSizeField and `prefix`StrokeSizeStepper (width 1, 0 to 1000) and
     // `prefix`StrokeStylePopup, whose first item is None where a stroke may be left off.

@@ -9,7 +9,6 @@
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Beep.h"
 #include "shapes/LBImage.h"
 
 #include <QAction>
@@ -42,12 +41,15 @@ QString numberText(double value)
     return HUDWindowController::stripTrailingZerosFromString(QString::asprintf("%f", value));
 }
 
-// A field's text as a ratio side: a number above 0, else nothing.
+// The range of a ratio's side: above 0 and up to a thousand (16:9, 3.5:2, 1000:1).
+const HUDWindowController::NumberRange ratioSide{"ratio side", 0.0, 1000.0, true};
+
+// A field's text as a ratio side, else nothing.
 std::optional<double> positiveNumber(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0.0)
+    if (!ok || !std::isfinite(value) || value <= ratioSide.minimum || value > ratioSide.maximum)
         return std::nullopt;
     return value;
 }
@@ -383,14 +385,13 @@ void HUDCropTools::cropToolsAction(QObject* sender)
         updateCropSliders();
     } else if (sender == _cropRotateComboBox) {
         const std::optional<double> typed =
-            platform::typedDouble(_cropRotateComboBox->currentText());
+            _controller.typedNumber(_cropRotateComboBox, _cropRotateComboBox->currentText(),
+                                    {"rotation", -360.0, 360.0}, 1.0, QStringLiteral("\u00ba"));
         // What is not a number is refused, not taken as 0: Return puts the angle back,
         // while typing the field is left alone.
         if (!typed) {
-            if (!_controller.textChangeInvokedByTimer()) {
-                platform::beep();
+            if (!_controller.textChangeInvokedByTimer())
                 updateCropSliders();
-            }
             return;
         }
         canvas->rotateCroppedImageByDegrees(*typed);
@@ -424,8 +425,11 @@ void HUDCropTools::cropToolsAction(QObject* sender)
 void HUDCropTools::customRatioAction()
 {
     LBGraphicView* canvas = _controller.graphicView();
-    const std::optional<double> w = positiveNumber(_cropCustomWidth->text());
-    const std::optional<double> h = positiveNumber(_cropCustomHeight->text());
+    const std::optional<double> w =
+        _controller.typedNumber(_cropCustomWidth, _cropCustomWidth->text(), ratioSide);
+    const std::optional<double> h =
+        w ? _controller.typedNumber(_cropCustomHeight, _cropCustomHeight->text(), ratioSide)
+          : std::nullopt;
     if (!w || !h) {
         // Refused: a ratio needs two numbers above 0. While typing the field is left
         // alone (the user may be half-way through a number); Return puts it back.

@@ -3,13 +3,12 @@
 
 #include "canvas/LBGraphicView.h"
 #include "controls/LBCompImageButton.h"
+#include "document/DimensionInfo.h"
 #include "inspector/HUDControls.h"
 #include "inspector/HUDPaneBuilder.h"
 #include "inspector/HUDWindowController.h"
 #include "platform/core/Strings.h"
-#include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Beep.h"
 #include "shapes/LBBarcodeImage.h"
 #include "shapes/LBImage.h"
 #include "shapes/LBLine.h"
@@ -126,6 +125,43 @@ void HUDWindowController::registerDimensionsPane()
     };
     pane.paneLeft = [](HUDWindowController& c) { c.stopAdjustingPerspectiveIfNecessary(); };
     registerPane(pane);
+}
+
+QString HUDWindowController::unitSuffix()
+{
+    switch (unitsType()) {
+    case 0: return QStringLiteral("in");
+    case 1: return QStringLiteral("cm");
+    default: return QStringLiteral("pt");
+    }
+}
+
+HUDWindowController::NumberRange
+HUDWindowController::typedRange(int field, bool lines, const QList<LBGraphicPtr>& graphics,
+                                bool boxKeepsProportions)
+{
+    // A graphic lies no farther off the page, and is no larger, than the largest page.
+    constexpr double largest = DimensionInfo::MaxPageSide;
+    if (field == 0)
+        return {"X position", -largest, largest};
+    if (field == 1)
+        return {"Y position", -largest, largest};
+    // A side set with the proportions kept changes the other side too, which must stay
+    // within the bound as well: the largest value is the one that takes the longest other
+    // side to the bound.
+    double highest = largest;
+    for (const LBGraphicPtr& graphic : graphics) {
+        const bool grouped = graphic->isGrouped();
+        const bool keeps = grouped ? boxKeepsProportions : graphic->constrainProportions();
+        if (!keeps || (lines && !grouped && dynamic_cast<const LBLine*>(graphic.get())))
+            continue;
+        const QRectF bounds = grouped ? graphic->groupBounds() : graphic->bounds();
+        const double set = field == 2 ? bounds.width() : bounds.height();
+        const double other = field == 2 ? bounds.height() : bounds.width();
+        if (set > 0.0 && other > set)
+            highest = std::min(highest, largest * set / other);
+    }
+    return {field == 2 ? (lines ? "length" : "width") : "height", 0.0, highest, true};
 }
 
 double HUDWindowController::convertValueToPixels(double value)
@@ -314,27 +350,31 @@ void HUDWindowController::sizeToolsAction(QObject* sender)
         return;
     }
 
+    const QPointF page = canvas->visiblePageRect().topLeft();
+    const bool lines = view->heightControls->isHidden();
+    const bool boxKeeps = view->constrainProportionsCheckbox->checkState() != Qt::Unchecked;
+
     // A field or a stepper: which value, and the value in points.
     int which = -1;
     double v = 0.0;
     for (int i = 0; i < 4; ++i) {
         if (sender == view->fields().at(i)) {
             which = i;
-            const QString text = view->fields().at(i)->text();
+            HUDTextField* field = view->fields().at(i);
+            const QString text = field->text();
             if (text == _origFieldStr.at(i))
                 return;
-            const std::optional<double> typed = platform::typedDouble(text);
-            v = typed.value_or(0.0);
-            if (!typed || (i < 2 ? !std::isfinite(v) : !(v > 0.0))) {
+            const std::optional<double> typed =
+                typedNumber(field, text, typedRange(i, lines, graphics, boxKeeps),
+                            convertValueToPixels(1.0), QLatin1Char(' ') + unitSuffix());
+            if (!typed) {
                 // Refused, not taken as 0 (which would move the graphic to the page's
                 // edge). Return puts the field back; while typing it is left alone.
-                if (!_textChangeInvokedByTimer) {
-                    platform::beep();
+                if (!_textChangeInvokedByTimer)
                     updateSizeTools();
-                }
                 return;
             }
-            v = convertValueToPixels(v);
+            v = *typed;
         } else if (sender == view->steppers().at(i)) {
             which = i;
             v = view->steppers().at(i)->value();
@@ -342,10 +382,6 @@ void HUDWindowController::sizeToolsAction(QObject* sender)
     }
     if (which < 0)
         return;
-
-    const QPointF page = canvas->visiblePageRect().topLeft();
-    const bool lines = view->heightControls->isHidden();
-    const bool boxKeeps = view->constrainProportionsCheckbox->checkState() != Qt::Unchecked;
     bool lengthSet = false;
     beginPaneAction();
     endInPlaceEditing();

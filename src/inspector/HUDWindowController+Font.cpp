@@ -214,6 +214,7 @@ HUDFontTools::HUDFontTools(HUDWindowController& controller) : _controller(contro
     _textFaceBox = new HUDComboBox(this);
     _textFaceBox->setGeometry(62, 32, 160, 22);
     _textSizeBox = new HUDComboBox(this);
+    _textSizeBox->setObjectName(QStringLiteral("_textSizeBox"));
     _textSizeBox->setGeometry(62, 58, 62, 22);
     for (int size : {9, 10, 11, 12, 13, 14, 18, 24, 36, 48, 64, 72, 96, 144, 288})
         _textSizeBox->addItem(QString::number(size));
@@ -665,9 +666,16 @@ void HUDFontTools::fontToolsAction(QObject* sender)
             return;
         face = fontFaceArray().at(_selectedFontFaceIndex).faceName;
     } else if (sender == _textSizeBox) {
-        size = _textSizeBox->currentText().trimmed().toDouble();
-        if (!(size > 0))
+        // A size the stepper reaches, or nothing: the pane says why and shows the size again.
+        const std::optional<double> typed = _controller.typedNumber(
+            _textSizeBox, _textSizeBox->currentText(),
+            {"font size", _textSizeStepper->minimum(), _textSizeStepper->maximum()}, 1.0,
+            QStringLiteral(" pt"));
+        if (!typed) {
+            updateFontTools();
             return;
+        }
+        size = *typed;
         _textSizeStepper->setValue(size);
     } else if (sender == _textSizeStepper) {
         size = _textSizeStepper->value();

@@ -5,13 +5,18 @@
 #include "document/LBDocument.h"
 #include "inspector/HUDWindowController.h"
 #include "platform/core/Strings.h"
+#include "platform/core/TextForms.h"
 #include "platform/core/UndoManager.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/FieldNotice.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -144,6 +149,39 @@ void HUDWindowController::textTimerFired()
     _textChangeInvokedByTimer = true;
     commit();
     _textChangeInvokedByTimer = false;
+}
+
+std::optional<double> HUDWindowController::typedNumber(QWidget* field, const QString& text,
+                                                       const NumberRange& range, double factor,
+                                                       const QString& suffix)
+{
+    if (const std::optional<double> typed = platform::typedDouble(text)) {
+        // Checked after the conversion: a number that fits the field can still overflow
+        // once turned into points (1e308 inches).
+        const double v = *typed * factor;
+        const bool aboveLowest = range.aboveMinimum ? v > range.minimum : v >= range.minimum;
+        const bool belowHighest = range.belowMaximum ? v < range.maximum : v <= range.maximum;
+        // (What was said of an earlier text went with the first key typed over it.)
+        if (std::isfinite(v) && aboveLowest && belowHighest
+            && (!range.whole || std::trunc(*typed) == *typed))
+            return v;
+    }
+    using Bound = platform::FieldNotice::Bound;
+    const auto shown = [factor](double bound) {
+        const QString number =
+            stripTrailingZerosFromString(QString::number(bound / factor, 'f', 2));
+        return number == QLatin1String("-0") ? QStringLiteral("0") : number;
+    };
+    platform::FieldNotice::show(
+        field,
+        platform::FieldNotice::numberMessage(
+            platform::LocalizedString(QLatin1String(range.name), QStringLiteral("HUD Tools")),
+            text.trimmed(), shown(range.minimum), shown(range.maximum) + suffix,
+            range.aboveMinimum ? Bound::Excluded : Bound::Included,
+            range.belowMaximum ? Bound::Excluded : Bound::Included, range.whole));
+    if (!_textChangeInvokedByTimer)
+        platform::beep();
+    return std::nullopt;
 }
 
 void HUDWindowController::groupDragOfControl(QWidget* control)

@@ -10,9 +10,7 @@
 #include "inspector/HUDPaneBuilder.h"
 #include "inspector/HUDWindowController.h"
 #include "platform/core/Strings.h"
-#include "platform/core/TextForms.h"
 #include "platform/core/UndoManager.h"
-#include "platform/ui/Beep.h"
 
 #include <QLineEdit>
 
@@ -211,20 +209,17 @@ void HUDWindowController::rotateFlipToolsAction(QObject* sender)
         }
     } else if (sender == view->rotateComboBox) {
         const std::optional<double> typed =
-            platform::typedDouble(view->rotateComboBox->currentText());
-        angle = typed.value_or(0.0);
-        if (!typed || !std::isfinite(angle) || angle < -360.0 || angle > 360.0) {
+            typedNumber(view->rotateComboBox, view->rotateComboBox->currentText(),
+                        {"rotation", -360.0, 360.0}, 1.0, degreeSign);
+        if (!typed) {
             // Refused, not taken as 0 (which would turn the graphic upright). While typing
             // the field is left alone: the user may be half-way through "-30".
-            if (_textChangeInvokedByTimer) {
-                dissolveTemporaryGroup();
-                return;
-            }
-            platform::beep();
             dissolveTemporaryGroup();
-            updateRotateFlipTools();
+            if (!_textChangeInvokedByTimer)
+                updateRotateFlipTools();
             return;
         }
+        angle = *typed;
     } else {
         return;
     }

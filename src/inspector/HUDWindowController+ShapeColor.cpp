@@ -79,10 +79,11 @@ protected:
     }
 };
 
-HUDValueControls softFillRow(HUDPaneBuilder& build, const char* name, const char* title, int y)
+HUDValueControls softFillRow(HUDPaneBuilder& build, const char* name, const char* title,
+                             const char* valueName, int y)
 {
-    return build.valueRow(QStringLiteral("_softFill") + QLatin1String(name), hudText(title), y, 50,
-                          56, 30, 100, 100.0);
+    return build.valueRow(QStringLiteral("_softFill") + QLatin1String(name), hudText(title),
+                          valueName, y, 50, 56, 30, 100, 100.0);
 }
 
 QWidget* makeShapeColorTools(HUDWindowController& controller)
@@ -131,10 +132,10 @@ QWidget* makeShapeColorTools(HUDWindowController& controller)
     QObject::connect(view->softFillTypeMatrix, &QButtonGroup::idClicked, view, [&controller, view] {
         controller.shapeColorToolsAction(view->softFillTypeMatrix);
     });
-    view->softFillOffset = softFillRow(build, "Offset", "Offset", 26);
-    view->softFillSize = softFillRow(build, "Size", "Size", 52);
-    view->softFillSoftness = softFillRow(build, "Softness", "Softness", 78);
-    view->softFillOpacity = softFillRow(build, "Opacity", "Opacity", 104);
+    view->softFillOffset = softFillRow(build, "Offset", "Offset", "soft fill offset", 26);
+    view->softFillSize = softFillRow(build, "Size", "Size", "soft fill size", 52);
+    view->softFillSoftness = softFillRow(build, "Softness", "Softness", "softness", 78);
+    view->softFillOpacity = softFillRow(build, "Opacity", "Opacity", "opacity", 104);
     view->softFillAngleSlider = build.dial(QStringLiteral("_softFillAngleSlider"), 168, 30, 56, 72);
     view->softFillAngleField =
         build.label(QString(), 168, 88, 56, QStringLiteral("_softFillAngleField"));
@@ -264,7 +265,17 @@ double HUDWindowController::steppedStrokeWidth(double width, bool up)
 bool HUDWindowController::applyStrokeWidth(bool fromStepper, QLineEdit* field, HUDStepper* stepper)
 {
     const LBGraphic& first = *_selectedGraphics.first();
-    const double typed = platform::doubleValue(field->text());
+    double typed = 0.0;
+    if (!fromStepper) {
+        const std::optional<double> number =
+            typedNumber(field, field->text(), {"line width", 0.0, 1000.0, true, true}, 1.0,
+                        QStringLiteral(" pt"));
+        // Refused: on Return the pane shows the width again, while typing the field is
+        // left alone.
+        if (!number)
+            return !_textChangeInvokedByTimer;
+        typed = *number;
+    }
     // One direction for the whole selection, from the first graphic; each graphic steps
     // from its own width.
     if (fromStepper && stepper->value() == first.strokeLineWidth())

@@ -71,11 +71,11 @@ QWidget* makeTransparencyTools(HUDWindowController& controller)
     return view;
 }
 
-HUDValueControls shadowRow(HUDPaneBuilder& build, const char* name, const char* title, int y,
-                           int sliderMaximum, double stepperMaximum)
+HUDValueControls shadowRow(HUDPaneBuilder& build, const char* name, const char* title,
+                           const char* valueName, int y, int sliderMaximum, double stepperMaximum)
 {
-    return build.valueRow(QStringLiteral("_shadow") + QLatin1String(name), hudText(title), y, 74,
-                          62, 42, sliderMaximum, stepperMaximum);
+    return build.valueRow(QStringLiteral("_shadow") + QLatin1String(name), hudText(title),
+                          valueName, y, 74, 62, 42, sliderMaximum, stepperMaximum);
 }
 
 QWidget* makeShadowTools(HUDWindowController& controller)
@@ -95,9 +95,10 @@ QWidget* makeShadowTools(HUDWindowController& controller)
     view->shadowAngleField =
         build.label(QString(), 166, 58, 56, QStringLiteral("_shadowAngleField"));
     view->shadowAngleField->setAlignment(Qt::AlignCenter);
-    view->offset = shadowRow(build, "Offset", "Offset", 80, 30, 1000);
-    view->blur = shadowRow(build, "Blur", "Blur", 104, 100, 1000);
-    view->transparency = shadowRow(build, "Transparency", "Transparency", 128, 100, 100);
+    view->offset = shadowRow(build, "Offset", "Offset", "shadow offset", 80, 30, 1000);
+    view->blur = shadowRow(build, "Blur", "Blur", "shadow blur", 104, 100, 1000);
+    view->transparency =
+        shadowRow(build, "Transparency", "Transparency", "shadow transparency", 128, 100, 100);
     return view;
 }
 

@@ -241,7 +241,7 @@ void HUDTypographyTools::updatePerfectBalanceTools()
 
 void HUDTypographyTools::typographyToolsAction(QObject* sender)
 {
-    const double v = valueOf(sender);
+    double v = valueOf(sender);
     int direction = 0;
     std::optional<HUDTextTools::ParagraphField> field;
     const std::array<HUDTextField*, 5> fieldList = fields();
@@ -258,6 +258,18 @@ void HUDTypographyTools::typographyToolsAction(QObject* sender)
                 field = HUDTextTools::ParagraphField(i);
                 sender = fieldList[i];
             } else if (sender == fieldList[i]) {
+                // What the stepper beside it reaches, or nothing: the pane says why.
+                static constexpr std::array<const char*, 5> names = {
+                    "line height", "line spacing", "space after", "first indent", "indent"};
+                const std::optional<double> typed = _controller.typedNumber(
+                    fieldList[i], fieldList[i]->text(),
+                    {names[i], stepperList[i]->minimum(), stepperList[i]->maximum()});
+                if (!typed) {
+                    if (!_controller.textChangeInvokedByTimer())
+                        updateTypographyTools();
+                    return;
+                }
+                v = double(float(*typed));
                 stepperList[i]->setValue(v);
                 field = HUDTextTools::ParagraphField(i);
             }

@@ -10,6 +10,7 @@
 #include "platform/core/TextForms.h"
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/FieldNotice.h"
 #include "platform/ui/TextView.h"
 #include "shapes/LBBarcodeImage.h"
 #include "shapes/LBCurvedLine.h"
@@ -952,4 +953,6 @@ void HUDWindowController::graphicSelectionWillChange()
     if (const Pane* pane = paneForTag(_currToolsTag); pane && pane->selectionWillChange)
         pane->selectionWillChange(*this);
     _reloadFontPreviewString = true;
+    // What was said of a value typed for the graphics selected until now.
+    platform::FieldNotice::hideInWindow(_window);
 }

@@ -244,6 +244,25 @@ public:
     bool textChangeInvokedByTimer() const { return _textChangeInvokedByTimer; }
     // Applies a pending typing commit now (before the selection changes).
     void flushPendingTextCommit();
+    // What a pane's number field takes: its value's name (a "HUD Tools" key, said in the
+    // notice of a refused text) and range, in points for lengths, else in the field's unit.
+    struct NumberRange
+    {
+        const char* name;
+        double minimum;
+        double maximum;
+        bool aboveMinimum = false; // the minimum itself is refused
+        bool belowMaximum = false; // the maximum itself is refused
+        bool whole = false;        // a whole number
+    };
+    // The number a field's text stands for, times `factor` (points per unit the field shows):
+    // when the text is a number (with at most a unit word after it) and the result is finite
+    // and in the range. Otherwise none, the pane changes nothing, and the palette says why
+    // under the field (the bounds in the field's unit, `suffix` after the highest: " in",
+    // "º"); on Return, or when the field is left, with a beep. The notice goes with the
+    // next key typed in the field, a change of the selection or of the pane.
+    std::optional<double> typedNumber(QWidget* field, const QString& text, const NumberRange& range,
+                                      double factor = 1.0, const QString& suffix = QString());
     // A press-drag-release on the control (slider, dial, stepper) is one undo step.
     void groupDragOfControl(QWidget* control);
     // A pane that changes its own height while shown: the window becomes that height plus
@@ -262,6 +281,13 @@ public:
     // most two decimals, trailing zeros dropped, points whole; with the unit's suffix
     // ("1.25 in", "57 pt").
     static QString lengthText(double points);
+    // The suffix of the display unit: "in", "cm" or "pt".
+    static QString unitSuffix();
+    // What the Dimensions pane's field (0 x, 1 y, 2 width or length, 3 height) takes for the
+    // graphics: positions within the largest page's side of the page's corner, sizes above 0
+    // and up to that side, also for the side that keeps its proportion to the one typed.
+    static NumberRange typedRange(int field, bool lines, const QList<LBGraphicPtr>& graphics,
+                                  bool boxKeepsProportions);
     // A dial angle (whole degrees) snapped to the nearest quarter turn within 10 degrees.
     static double snappedRotationAngle(double angle);
     void stopAdjustingPerspectiveIfNecessary();

@@ -296,13 +296,22 @@ void LBLayoutSheetController::closeDocumentAction()
 
 void LBLayoutSheetController::openFileAction()
 {
-    platform::DocumentFileDialog dialog(sheet(), platform::DocumentFileDialog::Open,
-                                        {QStringLiteral("quarnl"), QStringLiteral("quarnlb"),
-                                         QStringLiteral("quarnev"), QStringLiteral("quarnpg")});
-    dialog.setWindowModality(Qt::WindowModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    openFiles(dialog.selectedDocumentPaths());
+    // Window-modal on the chooser and not waited for: the chooser may go while the panel is
+    // up (Quit closes every chooser), and the panel, its child, goes with it. The answer
+    // comes back only to a chooser still there, once the panel has left.
+    auto* panel =
+        new platform::DocumentFileDialog(sheet(), platform::DocumentFileDialog::Open,
+                                         {QStringLiteral("quarnl"), QStringLiteral("quarnlb"),
+                                          QStringLiteral("quarnev"), QStringLiteral("quarnpg")});
+    platform::openInUsersFolder(panel);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    connect(panel, &QDialog::accepted, this, [this, panel] {
+        const QStringList paths = panel->selectedDocumentPaths();
+        QMetaObject::invokeMethod(
+            this, [this, paths] { openFiles(paths); }, Qt::QueuedConnection);
+    });
+    panel->begin();
 }
 
 qint64 LBLayoutSheetController::openFiles(const QStringList& paths)

@@ -2,7 +2,9 @@
 
 #include "document/DimensionInfo.h"
 #include "layouts/LBLayoutSheetController.h"
+#include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/FieldNotice.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -54,7 +56,53 @@ double parseField(const QString& text)
     const QRegularExpressionMatch match = leading.match(text);
     if (!match.hasMatch())
         return 0.0;
-    return double(float(match.captured(0).trimmed().toDouble()));
+    // (A negative zero is stored as 0.)
+    return double(float(match.captured(0).trimmed().toDouble())) + 0.0;
+}
+
+// What a field takes, in points (counts as they are), and the value's name in what the
+// sheet says of a refused text. The lower bounds of the sizes and counts are told by the
+// sheet's own warnings ("Type a paper width and height greater than 0."), which also say
+// what to type for a field left empty or holding no number.
+struct FieldRange
+{
+    const char* name;
+    double minimum;
+    double maximum;
+    bool aboveMinimum;
+    bool count;
+    bool hasOwnWarning;
+};
+
+const FieldRange& rangeOf(LBPaperSizeController::Field field)
+{
+    // A sheet is at most the largest page (200 inches a side), and so is every length on it;
+    // a margin may be negative (the labels then do not fit, which the sheet says), a gap not.
+    constexpr double side = Info::MaxPageSide;
+    constexpr double counts = double(Info::MaxRowsOrColumns);
+    static const FieldRange ranges[LBPaperSizeController::FieldCount] = {
+        {"paper width", 0, side, true, false, true},
+        {"paper height", 0, side, true, false, true},
+        {"label width", 0, side, true, false, true},
+        {"label height", 0, side, true, false, true},
+        {"number of rows", 1, counts, false, true, true},
+        {"number of columns", 1, counts, false, true, true},
+        {"top margin", -side, side, false, false, false},
+        {"left margin", -side, side, false, false, false},
+        {"horizontal gap", 0, side, false, false, false},
+        {"vertical gap", 0, side, false, false, false},
+        {"corner radius", 0, side, false, false, false},
+    };
+    return ranges[field];
+}
+
+QString unitSuffix(LBPaperSizeController::Unit unit)
+{
+    switch (unit) {
+    case LBPaperSizeController::Inches: return QStringLiteral(" in");
+    case LBPaperSizeController::Millimetres: return QStringLiteral(" mm");
+    default: return QStringLiteral(" pt");
+    }
 }
 
 QString formatLength(double value)
@@ -575,6 +623,50 @@ void LBPaperSizeController::showValue(Field which, double value)
     _fields[which]->setText(text);
     _updating = wasUpdating;
     _orig[which] = parseField(text);
+    _shownText[which] = text;
+}
+
+QString LBPaperSizeController::refusal(Field which) const
+{
+    // What the pane showed itself is never refused, whatever the layout held.
+    const QString text = _fields[which]->text();
+    if (text == _shownText[which])
+        return QString();
+    const FieldRange& range = rangeOf(which);
+    const double factor = range.count ? 1.0 : unitFactor(_unitType);
+    const std::optional<double> typed = platform::typedDouble(text);
+    if (typed) {
+        // The fields hold single precision: a number beyond it is no number they hold.
+        const double shown = double(float(*typed));
+        const double v = shown * factor;
+        // A size or count of 0 or less (yet no larger than the range) is the warnings' to tell.
+        const bool aboveLowest = range.aboveMinimum ? v > range.minimum : v >= range.minimum;
+        const bool toldByWarning = range.hasOwnWarning && v >= -range.maximum;
+        if (std::isfinite(v) && v <= range.maximum && (!range.count || std::trunc(v) == v)
+            && (aboveLowest || toldByWarning))
+            return QString();
+    } else if (range.hasOwnWarning && !platform::startsWithNumber(text)) {
+        return QString();
+    }
+    const auto bound = [&](double points) {
+        return range.count ? QString::number(qint64(points)) : formatLength(points / factor);
+    };
+    using Bound = platform::FieldNotice::Bound;
+    return platform::FieldNotice::numberMessage(
+        LBLayoutSheetController::layoutSheetString(QLatin1String(range.name)), text.trimmed(),
+        bound(range.minimum),
+        bound(range.maximum) + (range.count ? QString() : unitSuffix(_unitType)),
+        range.aboveMinimum ? Bound::Excluded : Bound::Included, Bound::Included, range.count);
+}
+
+QString LBPaperSizeController::firstRefusal() const
+{
+    for (int i = 0; i < FieldCount; ++i) {
+        const QString message = refusal(Field(i));
+        if (!message.isEmpty())
+            return message;
+    }
+    return QString();
 }
 
 void LBPaperSizeController::deselectAllFields()
@@ -638,8 +730,9 @@ void LBPaperSizeController::saveDimensions()
     const qint64 type = cardType();
     QVariantMap& layout = _dimensionInfo;
     std::array<double, FieldCount> read{};
+    // A field holding what it refuses writes nothing: the layout keeps its value.
     for (int i = 0; i < FieldCount; ++i)
-        read[i] = fieldValue(Field(i));
+        read[i] = refusal(Field(i)).isEmpty() ? fieldValue(Field(i)) : _orig[i];
     auto changed = [&](Field which) { return read[which] != _orig[which]; };
 
     const double pw = read[PaperWidthField];
@@ -703,7 +796,8 @@ void LBPaperSizeController::controlTextDidChange(Field which)
             _fields[CornerRadiusField]->setText(formatLength(half / factor));
             _updating = wasUpdating;
         }
-    } else if (which == PaperWidthField || which == PaperHeightField) {
+    } else if ((which == PaperWidthField || which == PaperHeightField)
+               && refusal(PaperWidthField).isEmpty() && refusal(PaperHeightField).isEmpty()) {
         // The orientation follows the shape of the paper typed.
         const double width = fieldValue(PaperWidthField);
         const double height = fieldValue(PaperHeightField);
@@ -985,17 +1079,23 @@ void LBPaperSizeController::updatePreviewImage()
     // A paper field typed empty, as 0 or as no number leaves the page as it was (or, for an
     // envelope, of no size): the layout cannot be chosen until both fields hold a size.
     const bool noPaper = fieldValue(PaperWidthField) <= 0 || fieldValue(PaperHeightField) <= 0;
-    _labelsOverflow = noPaper || labelsOverflowPage(card);
+    // A field holding what no sheet can have (1e308 inches, "12,5") is not written, and the
+    // layout cannot be chosen until it is mended: the warning says what to type there.
+    const QString refused = firstRefusal();
+    _labelsOverflow = noPaper || !refused.isEmpty() || labelsOverflowPage(card);
     // A grid without rows or columns, or of labels of no size, has nothing that could fit:
     // the warning names what to type instead.
     QString warning = QStringLiteral("The labels do not fit on the page.");
-    if (noPaper || isFullSheet(type))
+    if (!noPaper && !refused.isEmpty())
+        warning = refused;
+    else if (noPaper || isFullSheet(type))
         warning = QStringLiteral("Type a paper width and height greater than 0.");
     else if (Info::integer(card, Info::numRows) < 1 || Info::integer(card, Info::numColumns) < 1)
         warning = QStringLiteral("Type at least one row and one column.");
     else if (Info::real(card, Info::labelWidth) <= 0 || Info::real(card, Info::labelHeight) <= 0)
         warning = QStringLiteral("Type a label width and height greater than 0.");
-    _overflowWarning = LBLayoutSheetController::layoutSheetString(warning);
+    _overflowWarning =
+        warning == refused ? warning : LBLayoutSheetController::layoutSheetString(warning);
     if (_controller)
         _controller->paperSizeDidChange();
 }

@@ -132,6 +132,12 @@ private:
     QSizeF paperSizeForDimensionsDict() const;
     double fieldValue(Field field);
     void showValue(Field field, double value);
+    // What the sheet says of the field's text when the user typed what the field does not
+    // take (no number, more than a number and its unit, not finite or out of its range);
+    // empty when it takes it, or when the sheet's own warnings tell what to type instead.
+    QString refusal(Field field) const;
+    // The first field's refusal, in the fields' order; empty when there is none.
+    QString firstRefusal() const;
     void setLandscape(bool landscape);
     void heightChanged();
 
@@ -142,6 +148,8 @@ private:
     bool _landscapeButtonSelected = false;
     // What each length field showed after the last fill or save, in the display unit.
     std::array<double, FieldCount> _orig{};
+    // The text each field was given by the pane (what the user has not typed over).
+    std::array<QString, FieldCount> _shownText{};
     bool _cornerRadiusShown = false;
     bool _labelBlockShown = true;
     bool _paperFieldsEditable = false;

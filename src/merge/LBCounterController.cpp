@@ -7,16 +7,18 @@
 #include "platform/core/Range.h"
 #include "platform/core/Strings.h"
 #include "platform/text/AttributedString.h"
+#include "platform/ui/FieldNotice.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -37,6 +39,34 @@ qint64 integerValue(const QLineEdit* field)
     return text.left(end).toLongLong();
 }
 
+// The whole number a field's text is (a sign, digits, white space around); none for any
+// other text, or for one beyond 64 bits.
+std::optional<qint64> wholeNumber(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    qsizetype i = !text.isEmpty() && (text.at(0) == u'-' || text.at(0) == u'+') ? 1 : 0;
+    if (i == text.size())
+        return std::nullopt;
+    for (; i < text.size(); ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// A counter's start and increment: up to twelve digits, so that a serial number of eleven
+// fits and the start plus the increment times the label's place, counted for a million
+// labels, stays far inside what a 64-bit number holds.
+constexpr qint64 largestCounterNumber = 999'999'999'999;
+
+struct CounterRange
+{
+    const char* name;
+    qint64 lowest;
+    qint64 highest;
+};
+
 } // namespace
 
 LBCounterController::LBCounterController()
@@ -53,14 +83,19 @@ LBCounterController::LBCounterController()
     _leadingZerosButton = new QCheckBox(counterString("Include leading zeros"));
     _numDigitsText = new QLabel(counterString("Number of digits:"));
     _numDigitsField = new QLineEdit;
-    // The fields take whole numbers only, as they are typed: a letter would otherwise save
-    // as 0. The digit count stays within what a counter's number can hold.
-    _startNumberField->setValidator(new QIntValidator(_startNumberField));
-    _incrementField->setValidator(new QIntValidator(_incrementField));
-    _numDigitsField->setValidator(
-        new QIntValidator(0, int(LBMergeServices::maximumCounterDigits), _numDigitsField));
-    for (QLineEdit* field : {_startNumberField, _incrementField, _numDigitsField})
-        connect(field, &QLineEdit::textChanged, this, [this] { updateSaveButton(); });
+    // The fields take whole numbers only. What is typed stays as typed (a key dropped would
+    // make "1e308" 1308 without a word): the sheet says what a field cannot take, under
+    // the fields, and Save waits until it is mended.
+    _notice = new QLabel;
+    _notice->setObjectName(QStringLiteral("counterNotice"));
+    _notice->setTextFormat(Qt::PlainText);
+    _notice->setWordWrap(true);
+    _notice->hide();
+    for (QLineEdit* field : {_startNumberField, _incrementField, _numDigitsField}) {
+        connect(field, &QLineEdit::textChanged, this, [this] { updateSaveButton(false); });
+        // Return ends the typing: a field left empty, or with a lone sign, is told too.
+        connect(field, &QLineEdit::returnPressed, this, [this] { updateSaveButton(true); });
+    }
     grid->addWidget(_startNumberText, 0, 0);
     grid->addWidget(_startNumberField, 0, 1);
     grid->addWidget(_incrementText, 1, 0);
@@ -77,6 +112,7 @@ LBCounterController::LBCounterController()
     buttons->addWidget(_saveCounterButton);
     auto* layout = new QVBoxLayout(_counterWindow);
     layout->addLayout(grid);
+    layout->addWidget(_notice);
     layout->addLayout(buttons);
     for (QObject* sender :
          {static_cast<QObject*>(_leadingZerosButton), static_cast<QObject*>(_cancelCounterButton),
@@ -127,7 +163,7 @@ void LBCounterController::customizeCounterField(const QVariantMap& rolloverEntry
         hasStart ? QString::number(d.value(LBCounterStartNumberKey).toLongLong()) : QString());
     _incrementField->setText(hasStart ? QString::number(d.value(LBCounterIncrementKey).toLongLong())
                                       : QString());
-    updateSaveButton();
+    updateSaveButton(false);
     _counterWindow->setParent(parentWindow, Qt::Sheet | Qt::Dialog);
     _counterWindow->setWindowModality(parentWindow ? Qt::WindowModal : Qt::ApplicationModal);
     _counterWindow->open();
@@ -145,7 +181,7 @@ void LBCounterController::counterSheetAction(QObject* sender)
         const bool on = _leadingZerosButton->isChecked();
         _numDigitsField->setEnabled(on);
         setLabelEnabled(_numDigitsText, on);
-        updateSaveButton();
+        updateSaveButton(false);
     } else if (sender == _saveCounterButton && !_saveCounterButton->isEnabled()) {
         return;
     } else if (sender == _saveCounterButton) {
@@ -156,13 +192,50 @@ void LBCounterController::counterSheetAction(QObject* sender)
     }
 }
 
-void LBCounterController::updateSaveButton()
+QString LBCounterController::refusal(const QLineEdit* field, bool finished) const
 {
-    // Save waits for a number in each field it writes (an emptied field, or a lone sign).
+    const CounterRange range =
+        field == _numDigitsField
+            ? CounterRange{"number of digits", 0, LBMergeServices::maximumCounterDigits}
+        : field == _startNumberField
+            ? CounterRange{"start number", -largestCounterNumber, largestCounterNumber}
+            : CounterRange{"increment", -largestCounterNumber, largestCounterNumber};
+    const QString text = field->text();
+    if (const std::optional<qint64> value = wholeNumber(text);
+        value && *value >= range.lowest && *value <= range.highest)
+        return QString();
+    // A number on its way (nothing yet, a lone sign) is told once the typing ends.
+    const QString trimmed = text.trimmed();
+    if (!finished
+        && (trimmed.isEmpty() || trimmed == QLatin1String("-") || trimmed == QLatin1String("+")))
+        return QString();
+    return platform::FieldNotice::numberMessage(
+        counterString(range.name), trimmed, QString::number(range.lowest),
+        QString::number(range.highest), platform::FieldNotice::Bound::Included,
+        platform::FieldNotice::Bound::Included, true);
+}
+
+QString LBCounterController::notice() const
+{
+    return _notice->isHidden() ? QString() : _notice->text();
+}
+
+void LBCounterController::updateSaveButton(bool finished)
+{
+    // Save waits for a whole number in range in each field it writes; the first field that
+    // cannot have what it holds is told.
     bool complete = true;
-    for (const QLineEdit* field : {_startNumberField, _incrementField, _numDigitsField})
-        complete = complete && (!field->isEnabled() || field->hasAcceptableInput());
+    QString message;
+    for (const QLineEdit* field : {_startNumberField, _incrementField, _numDigitsField}) {
+        if (!field->isEnabled())
+            continue;
+        complete = complete && refusal(field, true).isEmpty();
+        if (message.isEmpty())
+            message = refusal(field, finished);
+    }
     _saveCounterButton->setEnabled(complete);
+    _notice->setText(message);
+    _notice->setVisible(!message.isEmpty());
 }
 
 void LBCounterController::save()

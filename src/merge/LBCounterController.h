@@ -38,11 +38,19 @@ public:
     QLabel* startNumberText() const { return _startNumberText; }
     QPushButton* cancelCounterButton() const { return _cancelCounterButton; }
     QPushButton* saveCounterButton() const { return _saveCounterButton; }
+    // What the sheet says, under its fields, of a field's text it cannot take; empty while
+    // it says nothing.
+    QString notice() const;
 
 private:
     void setLabelEnabled(QLabel* label, bool enabled);
-    // Enables Save while every field it writes holds a whole number.
-    void updateSaveButton();
+    // What the sheet says of the field's text when it is no whole number in the field's
+    // range; empty when it is one. With `finished` unset, a text on its way to a number
+    // (empty, a lone sign) is not told yet.
+    QString refusal(const QLineEdit* field, bool finished) const;
+    // Enables Save while every field it writes holds a whole number in its range, and says
+    // what the first field that does not holds.
+    void updateSaveButton(bool finished);
     void save();
     void close();
 
@@ -56,6 +64,7 @@ private:
     QLabel* _numDigitsText = nullptr;
     QPushButton* _cancelCounterButton = nullptr;
     QPushButton* _saveCounterButton = nullptr;
+    QLabel* _notice = nullptr;
     QVariantMap _counterRolloverDict;
     // The box whose field is set up, while the sheet is open (the sheet is modal on its
     // window, so the box stays).

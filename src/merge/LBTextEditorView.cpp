@@ -34,16 +34,24 @@ void LBTextEditorView::pasteAndMatchStyle()
         paste();
         return;
     }
-    QString plain;
-    if (type == platform::StringPboardType) {
-        plain = pasteboard.stringForType(type);
-    } else if (const std::optional<platform::AttributedString> rich =
-                   pasteboard.attributedString(nullptr)) {
-        plain = rich->string();
-    }
-    if (replaceCharactersAsUser(rangeForUserTextChange(),
-                                platform::AttributedString(plain, typingAttributes())))
+    guardedPaste([this, &pasteboard, &type] {
+        const platform::Range range = rangeForUserTextChange();
+        if (!acceptsPasteFrom(pasteboard, range))
+            return false;
+        QString plain;
+        if (type == platform::StringPboardType) {
+            plain = pasteboard.stringForType(type);
+        } else if (const std::optional<platform::AttributedString> rich =
+                       pasteboard.attributedString(nullptr)) {
+            plain = rich->string();
+        }
+        if (!acceptsPastedLength(plain.size(), range)
+            || !replaceCharactersAsUser(range,
+                                        platform::AttributedString(plain, typingAttributes())))
+            return false;
         setUndoActionName(pasteActionName());
+        return true;
+    });
 }
 
 bool LBTextEditorView::validateMenuItem(MenuAction action) const

@@ -11,6 +11,7 @@
 #include "platform/ui/TextView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <memory>
@@ -208,3 +209,34 @@ TEST_F(EditingKeys, UndoTakesBackADesignStepInDesignOnly)
 }
 
 } // namespace
+
+// Ctrl+V into the box being edited: a text that would make the box hold more than a text
+// box takes is refused before any of it is read, the user is told, and the box and the
+// unsaved design stay as they were; a text within the bound lands.
+TEST_F(EditingKeys, APasteTooLongForATextBoxIsToldAndChangesNothing)
+{
+    editTextBox();
+    platform::TextView* editor = canvas()->editorView();
+    const auto boxText = [this] {
+        auto* box = dynamic_cast<LBTextArea*>(layer().value(0).get());
+        return box ? box->contents()->string() : QString();
+    };
+    alerts.clear();
+    // With the "x" typed, the box would hold one character too many.
+    QApplication::clipboard()->setText(
+        QString(platform::TextView::MaximumPastedTextLength, QLatin1Char('a')));
+    type(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the paste told nothing";
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("The text is too long to paste.")});
+    EXPECT_EQ(editor->textStorage()->string(), QStringLiteral("x"));
+    EXPECT_EQ(boxText(), QStringLiteral("x"));
+    EXPECT_EQ(canvas()->editorView(), editor) << "the editing ended";
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    alerts.clear();
+    const QString lines = QStringLiteral("Ann Smith\n12 High Street\n").repeated(40);
+    QApplication::clipboard()->setText(lines);
+    type(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->textStorage()->string(), QStringLiteral("x") + lines);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+}

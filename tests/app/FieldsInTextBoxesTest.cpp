@@ -299,6 +299,83 @@ TEST_F(FieldsInTextBoxes, TheGuidesCounterStepsNumberTheLabels)
             << label << " not in: " << text.toStdString();
 }
 
+// The Counter sheet's start number and increment, typed as a user types them and Return:
+// what is no whole number a counter counts with (a size beyond 64 bits, not finite, not a
+// number, a comma, nothing) is said under the fields and cannot be saved; a negative zero
+// is 0 and eleven nines are eleven nines, to the last digit, in the design and in the
+// document saved and opened again.
+TEST_F(FieldsInTextBoxes, TheCounterSheetTakesOnlyWholeNumbersItCanCount)
+{
+    openBoxWithCounter();
+    const QPointF counter = drawnCentre(*box(), LongTitle + QStringLiteral(" No. Serial Number"),
+                                        QStringLiteral("Serial Number"));
+    const auto counterField = [this] {
+        return box()->contents()->attributedString().attribute(LBQFieldAttributeName, 13).toMap();
+    };
+    const auto numberIn = [&](const char* key) {
+        return counterField().value(QLatin1String(key)).toLongLong();
+    };
+    const char* const typedTexts[] = {"1e308",       "-1e308", "nan", "inf", "-0",
+                                      "99999999999", "12,5",   "",    "abc"};
+    for (const char* label : {"Start number:", "Increment:"}) {
+        SCOPED_TRACE(label);
+        const char* key =
+            QLatin1String(label) == QLatin1String("Start number:") ? "StartNumber" : "Increment";
+        QDialog* sheet = nullptr;
+        for (const char* typed : typedTexts) {
+            SCOPED_TRACE(typed);
+            if (!sheet) {
+                clickAt(counter);
+                sheet = counterSheet();
+                ASSERT_NE(sheet, nullptr) << "the click opened no Counter sheet";
+            }
+            const QVariantMap before = counterField();
+            QLineEdit* field = besideLabel<QLineEdit>(sheet, QLatin1String(label));
+            typeInto(field, QLatin1String(typed));
+            if (!*typed)
+                QTest::keyClick(field, Qt::Key_Backspace);
+            EXPECT_EQ(field->text(), QLatin1String(typed)) << "keys were dropped";
+            QTest::keyClick(field, Qt::Key_Return);
+            runPostedEvents();
+            QString said;
+            for (QLabel* each : sheet->findChildren<QLabel*>())
+                if (each->isVisible() && each->text().startsWith(QLatin1String("The ")))
+                    said = each->text();
+            const bool whole = QLatin1String(typed) == QLatin1String("-0")
+                               || QLatin1String(typed) == QLatin1String("99999999999");
+            if (whole) {
+                // Taken: Return saved it.
+                EXPECT_FALSE(sheet->isVisible()) << "Return did not save";
+                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+                EXPECT_EQ(numberIn(key), QByteArray(typed).toLongLong());
+                sheet = nullptr;
+                continue;
+            }
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_FALSE(button(sheet, QStringLiteral("Save"))->isEnabled());
+            EXPECT_TRUE(said.contains(*typed ? QStringLiteral("\"%1\"").arg(typed)
+                                             : QStringLiteral("cannot be empty")))
+                << "the sheet said \"" << said.toStdString() << '"';
+            EXPECT_EQ(counterField(), before);
+        }
+        if (sheet)
+            button(sheet, QStringLiteral("Cancel"))->click();
+        runPostedEvents();
+    }
+    EXPECT_EQ(numberIn("StartNumber"), 99999999999LL);
+    EXPECT_EQ(numberIn("Increment"), 99999999999LL);
+
+    ASSERT_TRUE(choose("saveDocument:"));
+    ASSERT_TRUE(waitFor([this] { return !document->isDocumentEdited(); })) << "not saved";
+    const std::unique_ptr<LBDocument> reopened =
+        LBDocument::initWithContentsOfFile(document->fileName(), LBDocument::LabelDocumentType);
+    ASSERT_NE(reopened, nullptr);
+    auto* saved = dynamic_cast<LBTextArea*>(reopened->graphicsOnPage(0)->value(1).value(0).get());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->contents()->attributedString().attribute(LBQFieldAttributeName, 13).toMap(),
+              counterField());
+}
+
 TEST_F(FieldsInTextBoxes, AnImportFieldShowsItsTitleWhileTheBoxIsEdited)
 {
     openBoxWithCounter();

@@ -1,16 +1,21 @@
 // The program's file panels: they tell files' kinds by their names, never by reading them
-// (a read on a virtual file system may never return), and never open at a folder that is
-// a virtual file system, however Qt remembered it.
+// (a read on a virtual file system may never return), never open at a folder that is a
+// virtual file system, however Qt remembered it, and go with the window they are up on.
 
 #include "ProgramFixture.h"
 #include "WaitFor.h"
 
+#include "layouts/LBLayoutSheetController.h"
 #include "platform/ui/DocumentFileDialog.h"
 
 #include <QFileSystemModel>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -115,4 +120,35 @@ TEST_F(FilePanels, AVirtualFolderRememberedIsNotWhereAPanelOpens)
     for (const char* folder : {"/proc", "/proc/self", "/sys", "/dev"})
         EXPECT_FALSE(platform::isListableFolder(QLatin1String(folder))) << folder;
     EXPECT_TRUE(platform::isListableFolder(this->folder.path()));
+}
+
+// File > Quit, from another document's window, while the layout chooser's Open Existing…
+// panel is up: the chooser closes with its panel, and the program quits with its
+// documents closed. (The panel once waited for its answer on the stack of the click that
+// opened it, which the quit had by then taken away with the chooser.)
+TEST_F(FilePanels, QuitWhileTheChoosersOpenPanelIsUpQuitsTheProgram)
+{
+    openDocument();
+    LBWindowController* other = window;
+    newDocumentFromTheKeys();
+    const LayoutChooser chooser(window->window());
+    ASSERT_FALSE(chooser.empty());
+    QPointer<QDialog> sheet(chooser.sheet());
+    // Armed before the click: a panel that holds the click until it is answered is quit
+    // from while it does.
+    bool quitChosen = false;
+    std::function<void()> quitOnceThePanelShows = [&] {
+        if (!steps::openPanel(sheet.data())) {
+            QTimer::singleShot(0, app.get(), quitOnceThePanelShows);
+            return;
+        }
+        quitChosen = steps::choose(*other, "terminate:");
+    };
+    QTimer::singleShot(0, app.get(), quitOnceThePanelShows);
+    chooser.clickButton(QStringLiteral("Open Existing…"));
+    ASSERT_TRUE(waitFor([&] { return quitChosen; })) << "no quit";
+    EXPECT_TRUE(app->isTerminating());
+    EXPECT_TRUE(waitFor([&] { return sheet.isNull(); })) << "the chooser stayed";
+    EXPECT_TRUE(LBLayoutSheetController::openControllers().isEmpty());
+    EXPECT_TRUE(platform::DocumentController::sharedDocumentController().documents().isEmpty());
 }

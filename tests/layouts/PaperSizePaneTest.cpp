@@ -262,6 +262,57 @@ TEST_F(PaperSizePane, SaysWhyAGridCannotBeChosen)
     }
 }
 
+// A text no sheet can have is refused: the layout keeps the field's value, cannot be
+// chosen, and the warning says what to type there, in the pane's unit; mended, the layout
+// takes it.
+TEST_F(PaperSizePane, RefusesWhatNoSheetCanHave)
+{
+    platform::UserDefaults::standardUserDefaults().setInteger(2, unitKey); // points
+    struct Case
+    {
+        Pane::Field field;
+        const char* key;
+        const char* typed;
+        const char* warning;
+        const char* mended;
+    };
+    const Case cases[] = {
+        {Pane::PaperWidthField, "pageWidth", "1e308",
+         "The paper width cannot be \"1e308\": type a number above 0 and up to 14400 pt.", "700"},
+        {Pane::LabelHeightField, "labelHeight", "12,5",
+         "The label height cannot be \"12,5\": type a number above 0 and up to 14400 pt.", "70"},
+        {Pane::RowsField, "numRows", "2.5",
+         "The number of rows cannot be \"2.5\": type a whole number from 1 to 1000.", "9"},
+        {Pane::ColumnsField, "numColumns", "99999999999",
+         "The number of columns cannot be \"99999999999\": type a whole number from 1 to 1000.",
+         "2"},
+        {Pane::TopMarginField, "topMargin", "",
+         "The top margin cannot be empty: type a number from -14400 to 14400 pt.", "30"},
+        {Pane::HSpaceField, "hLabelSpace", "-1",
+         "The horizontal gap cannot be \"-1\": type a number from 0 to 14400 pt.", "5"},
+        {Pane::CornerRadiusField, "cornerRadius", "nan",
+         "The corner radius cannot be \"nan\": type a number from 0 to 14400 pt.", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Pane pane;
+        pane.setDimensionInfo(grid({{"labelType", Info::HorizontalRoundedLabel},
+                                    {"paperSize", "Custom"},
+                                    {"cornerRadius", 4.0}}));
+        pane.paperSizePopupAction(pane.paperSizePopup()->count() - 1); // Custom
+        ASSERT_FALSE(pane.labelsOverflow());
+        const QVariant before = pane.dimensionInfo().value(c.key);
+        type(pane, c.field, c.typed);
+        EXPECT_TRUE(pane.labelsOverflow());
+        EXPECT_EQ(pane.overflowWarning(), QString(c.warning));
+        EXPECT_EQ(pane.dimensionInfo().value(c.key), before);
+        // Mended, the sheet can be chosen again.
+        type(pane, c.field, c.mended);
+        EXPECT_FALSE(pane.labelsOverflow()) << pane.overflowWarning().toStdString();
+        EXPECT_NE(pane.dimensionInfo().value(c.key), before);
+    }
+}
+
 TEST_F(PaperSizePane, ClampsTheCornerRadiusToHalfTheShorterSide)
 {
     platform::UserDefaults::standardUserDefaults().setInteger(2, unitKey);

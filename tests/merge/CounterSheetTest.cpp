@@ -80,20 +80,33 @@ TEST_F(CounterSheetTest, TheFieldsTakeWholeNumbersAsTheyAreTyped)
         QTest::keyClicks(field, QString::fromLatin1(text));
         return field->text();
     };
-    // A letter is refused, not saved as 0; a sign and digits are taken.
-    EXPECT_EQ(type(sheet.startNumberField(), "1a2b"), QStringLiteral("12"));
+    // A letter is refused, not saved as 0 nor dropped from what was typed (which would
+    // make "1e308" 1308): the field keeps it, the sheet says so and cannot be saved.
+    EXPECT_EQ(type(sheet.startNumberField(), "1a2b"), QStringLiteral("1a2b"));
+    EXPECT_FALSE(sheet.saveCounterButton()->isEnabled());
+    EXPECT_TRUE(sheet.notice().contains(QStringLiteral("\"1a2b\"")))
+        << sheet.notice().toStdString();
+    // A sign and digits are taken.
+    EXPECT_EQ(type(sheet.startNumberField(), "12"), QStringLiteral("12"));
     EXPECT_EQ(type(sheet.incrementField(), "-3"), QStringLiteral("-3"));
     EXPECT_EQ(type(sheet.numDigitsField(), "9"), QStringLiteral("9"));
     EXPECT_TRUE(sheet.saveCounterButton()->isEnabled());
+    EXPECT_TRUE(sheet.notice().isEmpty()) << sheet.notice().toStdString();
     // A field left with no number, or a digit count beyond 32, cannot be saved until
-    // mended.
+    // mended; a number on its way (a lone sign) is told once Return ends the typing.
     EXPECT_EQ(type(sheet.numDigitsField(), "99"), QStringLiteral("99"));
     EXPECT_FALSE(sheet.saveCounterButton()->isEnabled());
+    EXPECT_TRUE(sheet.notice().contains(QStringLiteral("from 0 to 32")))
+        << sheet.notice().toStdString();
     type(sheet.numDigitsField(), "9");
     for (QLineEdit* field : {sheet.startNumberField(), sheet.incrementField()}) {
         const QString before = field->text();
         EXPECT_EQ(type(field, "-"), QStringLiteral("-"));
         EXPECT_FALSE(sheet.saveCounterButton()->isEnabled());
+        EXPECT_TRUE(sheet.notice().isEmpty());
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(sheet.notice().contains(QStringLiteral("\"-\"")))
+            << sheet.notice().toStdString();
         type(field, before.toLatin1().constData());
         EXPECT_TRUE(sheet.saveCounterButton()->isEnabled());
     }

@@ -62,9 +62,43 @@ QVariantMap rootOf(const QByteArray& data)
     return PropertyList::fromXml(data).value_or(QVariant()).toMap().value("root").toMap();
 }
 
+// Reals that are not finite, which our writer stores as 0, stand in for themselves as
+// numbers no archive holds, to be put back as the texts another writer may give them.
+QVariant nonFiniteAsStandIns(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double) {
+        const double number = value.toDouble();
+        if (std::isnan(number))
+            return 6.66e307;
+        if (std::isinf(number))
+            return number > 0 ? 7.77e307 : -7.77e307;
+        return value;
+    }
+    if (value.typeId() == QMetaType::QVariantList) {
+        QVariantList list;
+        for (const QVariant& item : value.toList())
+            list.append(nonFiniteAsStandIns(item));
+        return list;
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            it.value() = nonFiniteAsStandIns(it.value());
+        return map;
+    }
+    return value;
+}
+
+// The archive's XML, with reals that are not finite written "nan", "inf" and "-inf", as
+// damaged or foreign data may hold them.
 QByteArray archiveWithRoot(const QVariant& root, const QVariant& version = 1)
 {
-    return PropertyList::toXml(QVariantMap{{"archive", version}, {"root", root}});
+    QByteArray xml =
+        PropertyList::toXml(QVariantMap{{"archive", version}, {"root", nonFiniteAsStandIns(root)}});
+    xml.replace("<real>6.66e+307</real>", "<real>nan</real>");
+    xml.replace("<real>7.77e+307</real>", "<real>inf</real>");
+    xml.replace("<real>-7.77e+307</real>", "<real>-inf</real>");
+    return xml;
 }
 
 QVariantMap colorEntry(const QVariant& space, const QVariant& components, const QVariant& alpha)
@@ -467,6 +501,20 @@ TEST(Archive, BezierPathsRoundTripExactly)
         EXPECT_EQ(back->elements(), path.elements());
         EXPECT_EQ(Archive::archivedDataWithBezierPath(*back), data);
     }
+    // A point that is not finite is stored as 0, in its place: the path still reads, every
+    // other point where it was.
+    platform::BezierPath broken;
+    broken.moveTo(QPointF(1, 2));
+    broken.lineTo(QPointF(qQNaN(), 4));
+    broken.lineTo(QPointF(5, -qInf()));
+    const std::optional<platform::BezierPath> mended =
+        Archive::bezierPathFromArchivedData(Archive::archivedDataWithBezierPath(broken));
+    ASSERT_TRUE(mended);
+    platform::BezierPath expected;
+    expected.moveTo(QPointF(1, 2));
+    expected.lineTo(QPointF(0, 4));
+    expected.lineTo(QPointF(5, 0));
+    EXPECT_EQ(mended->elements(), expected.elements());
     // Another kind is no path, and a path is no colour.
     const QByteArray path = Archive::archivedDataWithBezierPath(detailedPath());
     EXPECT_FALSE(Archive::bezierPathFromArchivedData(Archive::archivedDataWithColor(Qt::red)));

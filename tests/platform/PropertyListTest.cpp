@@ -145,6 +145,10 @@ TEST(PropertyListText, WriterForms)
         {-2.5, "-2.5"},
         {1e20, "\"1e+20\""},
         {0.1f, "0.1"},
+        // Nothing that is not finite is stored: 0 stands in its place.
+        {qInf(), "0"},
+        {QVariantList{1.5, qQNaN(), -qInf(), 2}, "(\n    1.5,\n    0,\n    0,\n    2\n)"},
+        {float(qInf()), "0"},
         {true, "YES"},
         {false, "NO"},
         {date, "\"2001-02-03 04:05:06 +0000\""},
@@ -454,12 +458,14 @@ TEST(PropertyListXml, RoundTripKeepsTypes)
     EXPECT_EQ(PropertyList::toXml(result), xml);
 
     // Characters XML cannot carry are replaced, so the file still reads; the rest survive.
-    const QVariantList awkward{QString("a\r\nb\t]]>\"'"), QString("x\x01y"), qInf(), -qInf()};
+    // A real that is not finite is stored as 0, in its place.
+    const QVariantList awkward{
+        QString("a\r\nb\t]]>\"'"), QString("x\x01y"), qInf(), -qInf(), qQNaN(), 2.5};
     const std::optional<QVariant> read =
         PropertyList::fromXml(PropertyList::toXml(awkward), &error);
     ASSERT_TRUE(read) << error.toStdString();
-    EXPECT_EQ(*read, (QVariantList{QString("a\r\nb\t]]>\"'"), QString::fromUtf8("x\uFFFDy"), qInf(),
-                                   -qInf()}));
+    EXPECT_EQ(*read, (QVariantList{QString("a\r\nb\t]]>\"'"), QString::fromUtf8("x\uFFFDy"), 0.0,
+                                   0.0, 0.0, 2.5}));
 }
 
 TEST(PropertyListXml, ReadsForeignLayoutAndRejectsBadInput)

@@ -30,12 +30,14 @@ TEST(TextForms, GeometryTextsRoundTrip)
     EXPECT_EQ(rectFromString(stringFromRect(odd)), odd);
 }
 
-
 // Whole numbers are written without the general conversion: every one of them, and the
-// values around where that stops, read exactly as the general conversion writes them.
+// values around where that stops, read exactly as the general conversion writes them. What
+// is not finite is written as 0: no infinity or NaN is stored.
 TEST(TextForms, GeometryTextsWriteEveryNumberAsTheGeneralConversion)
 {
     const auto general = [](double v) {
+        if (!std::isfinite(v))
+            return QStringLiteral("0");
         return QString::number(v == 0 ? 0.0 : v, 'g', QLocale::FloatingPointShortest);
     };
     QList<double> values;
@@ -65,11 +67,18 @@ TEST(TextForms, LenientGeometryReaders)
         {"", QRectF(0, 0, 0, 0)},
         {"garbage 7 and 8", QRectF(7, 8, 0, 0)},
         {"{{1, 2}, {3, 4}, {5, 6}}", QRectF(1, 2, 3, 4)},
+        // A number written as not finite is 0 in its place; the others keep theirs.
+        {"{{nan, nan}, {inf, inf}}", QRectF(0, 0, 0, 0)},
+        {"{{12, NaN}, {-inf, 40}}", QRectF(12, 0, 0, 40)},
+        {"{{1, 2}, {Infinity, 4}}", QRectF(1, 2, 0, 4)},
+        {"nanny 7 and 8", QRectF(7, 8, 0, 0)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rectFromString(QString::fromLatin1(c.text)), c.rect) << c.text;
     EXPECT_EQ(pointFromString(QStringLiteral("{0.5}")), QPointF(0.5, 0));
     EXPECT_EQ(sizeFromString(QStringLiteral("{100, 50}")), QSizeF(100, 50));
+    EXPECT_EQ(pointFromString(QStringLiteral("{nan, 3}")), QPointF(0, 3));
+    EXPECT_EQ(sizeFromString(QStringLiteral("{inf, 50}")), QSizeF(0, 50));
 }
 
 TEST(TextForms, IntegerReadersTakeTheLeadingNumberOnly)
@@ -136,6 +145,11 @@ TEST(TextForms, RealReaders)
     }
     EXPECT_EQ(typedDouble(QStringLiteral("0.00")), 0.0); // a typed 0 is a number
     EXPECT_EQ(typedDouble(QStringLiteral(" -2.5 cm")), -2.5);
+    EXPECT_EQ(typedDouble(QStringLiteral("90\u00ba")), 90.0);
+    EXPECT_EQ(typedDouble(QStringLiteral("1e308")), 1e308);
+    // A number with more than a unit after it is no number typed: "12,5" is not 12.
+    for (const char* text : {"12,5", "1 2", "3 cm 4", "nan", "inf", "2.5.1", "7pt!"})
+        EXPECT_FALSE(typedDouble(QString::fromLatin1(text))) << text;
 }
 
 TEST(TextForms, BoolReader)
@@ -186,8 +200,10 @@ TEST(TextForms, NumberWriters)
         {-0.0, "-0.00", "-0.000000"},
         {-0.001, "-0.00", "-0.001000"},
         {1e20, "100000000000000000000.00", "100000000000000000000.000000"},
-        {qInf(), "inf", "inf"},
-        {-qInf(), "-inf", "-inf"},
+        // Nothing that is not finite is stored: it is written as 0.
+        {qInf(), "0.00", "0.000000"},
+        {-qInf(), "0.00", "0.000000"},
+        {qQNaN(), "0.00", "0.000000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(format2f(c.value), QLatin1String(c.twoDecimals)) << c.value;

@@ -612,7 +612,9 @@ bool isBezierPath(const QVariant& value)
 void appendNumber(QString& text, double number)
 {
     text += QLatin1Char(' ');
-    text += QString::number(number, 'g', QLocale::FloatingPointShortest);
+    // Never a number that is not finite, which would make the whole path unreadable.
+    text += std::isfinite(number) ? QString::number(number, 'g', QLocale::FloatingPointShortest)
+                                  : QStringLiteral("0");
 }
 
 QString elementsText(const BezierPath& path)

@@ -44,7 +44,8 @@
 // A Bezier path keeps its element list as one text, an element a letter (M move, L line,
 // C curve with control point 1, control point 2 and end point, Z close) followed by its
 // coordinates, all separated by single spaces; numbers are in their shortest exact form, so
-// the path reads back equal, element for element and attribute for attribute. The cap, join
+// the path reads back equal, element for element and attribute for attribute (a coordinate
+// that is not finite is written as 0, so that the path still reads). The cap, join
 // and winding rule are the positions of the BezierPath enumerators (butt, round, square;
 // miter, round, bevel; non-zero, even-odd).
 //

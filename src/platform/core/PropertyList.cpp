@@ -159,13 +159,19 @@ QString describeChar(char c)
     return QStringLiteral("byte 0x%1").arg(u, 2, 16, QLatin1Char('0'));
 }
 
+// A number that is not finite is written as 0: no infinity or NaN is ever stored, and 0 is
+// what the text form's readers make of one.
 QString shortestText(double value)
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString shortestText(float value)
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return QString::fromLatin1(buffer, result.ptr - buffer);

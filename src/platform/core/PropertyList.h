@@ -16,7 +16,8 @@
 //
 // That form knows only strings, data, arrays and dictionaries. Everything else is written
 // as a string and so reads back as a string: integers as decimal text ("42"), reals in
-// their shortest exact text ("0.1", "841.88976399", "1e+20"), booleans as "YES" / "NO",
+// their shortest exact text ("0.1", "841.88976399", "1e+20"; in either form a real that is
+// not finite is written as 0, so no infinity or NaN is ever stored), booleans as "YES" / "NO",
 // dates as "2001-01-01 00:00:00 +0000" (UTC, whole seconds). Readers of such lists take
 // numbers and booleans back with the readers of TextForms.h (intValue, boolValue, ...).
 //

@@ -158,18 +158,44 @@ QString shortest(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+bool isLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Whether the word is how a number that is not finite is written ("nan", "inf", "-inf",
+// "infinity", in any case; the sign stands before the word).
+bool isNonFiniteWord(QStringView word)
+{
+    return word.compare(u"nan", Qt::CaseInsensitive) == 0
+           || word.compare(u"inf", Qt::CaseInsensitive) == 0
+           || word.compare(u"infinity", Qt::CaseInsensitive) == 0;
+}
+
+// The numbers of the text in order. A number written as not finite stands in its place as
+// 0, as a number no reader can take, so that the numbers after it keep their places
+// ("{{1, nan}, {3, 4}}" is 1, 0, 3, 4, not 1, 3, 4, 0); other words are passed over.
 QList<double> numbersIn(const QString& text, int wanted)
 {
     QList<double> numbers;
     qsizetype i = 0;
     while (i < text.size() && numbers.size() < wanted) {
         const qsizetype length = numberLength(text, i);
-        if (length == 0) {
+        if (length > 0) {
+            numbers.append(doubleValue(text.mid(i, length)));
+            i += length;
+            continue;
+        }
+        if (!isLetter(text[i])) {
             ++i;
             continue;
         }
-        numbers.append(doubleValue(text.mid(i, length)));
-        i += length;
+        qsizetype end = i;
+        while (end < text.size() && isLetter(text[end]))
+            ++end;
+        if (isNonFiniteWord(QStringView(text).sliced(i, end - i)))
+            numbers.append(0.0);
+        i = end;
     }
     while (numbers.size() < wanted)
         numbers.append(0.0);
@@ -202,7 +228,22 @@ bool startsWithNumber(const QString& text)
 
 std::optional<double> typedDouble(const QString& text)
 {
-    if (!startsWithNumber(text))
+    const qsizetype start = skipSpace(text);
+    const qsizetype length = numberLength(text, start);
+    if (length == 0)
+        return std::nullopt;
+    // After the number, at most a unit word: letters, or a sign that stands for a unit.
+    const auto inUnit = [](QChar c) {
+        return c.isLetter() || c == u'%' || c == u'\u00b0' || c == u'\u00ba';
+    };
+    qsizetype i = start + length;
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    while (i < text.size() && inUnit(text[i]))
+        ++i;
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    if (i != text.size())
         return std::nullopt;
     return doubleValue(text);
 }
@@ -242,6 +283,11 @@ namespace {
 // general conversion.
 void appendShortest(QString& text, double value)
 {
+    // A number that is not finite is stored as 0, which is what the readers make of it.
+    if (!std::isfinite(value)) {
+        text += u'0';
+        return;
+    }
     if (value > -100000.0 && value < 100000.0) {
         const auto whole = int(value);
         if (double(whole) == value) {
@@ -441,6 +487,9 @@ namespace {
 // digit (0.125 is "0.12"), and a negative zero keeps its sign ("-0.00").
 QString formatFixed(double value, int decimals)
 {
+    // A number that is not finite is stored as 0, which is what the readers make of it.
+    if (!std::isfinite(value))
+        value = 0.0;
     // The largest double has 309 digits before the point.
     char buffer[320 + 16];
     if (std::isfinite(value)) {

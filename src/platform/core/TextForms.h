@@ -18,13 +18,16 @@ class QVariant;
 
 namespace platform {
 
-// "{{10, 20}, {100, 50}}", "{0.5, 0.5}", "{100, 50}": numbers in their shortest exact form.
+// "{{10, 20}, {100, 50}}", "{0.5, 0.5}", "{100, 50}": numbers in their shortest exact form;
+// a number that is not finite as 0 (no infinity or NaN is ever stored).
 VELTRIN_PLATFORM_EXPORT QString stringFromRect(const QRectF& rect);
 VELTRIN_PLATFORM_EXPORT QString stringFromPoint(const QPointF& point);
 VELTRIN_PLATFORM_EXPORT QString stringFromSize(const QSizeF& size);
 
 // Lenient readers: the numbers of the text are taken in order, whatever stands between
-// them; missing numbers are 0. "{{1, 2}, {3}}" reads as the rectangle (1, 2, 3, 0).
+// them; missing numbers are 0. "{{1, 2}, {3}}" reads as the rectangle (1, 2, 3, 0). A
+// number written as not finite ("nan", "inf", "-inf") reads as 0 in its place, so the others
+// keep theirs: "{{nan, 2}, {inf, 4}}" is (0, 2, 0, 4).
 VELTRIN_PLATFORM_EXPORT QRectF rectFromString(const QString& text);
 VELTRIN_PLATFORM_EXPORT QPointF pointFromString(const QString& text);
 VELTRIN_PLATFORM_EXPORT QSizeF sizeFromString(const QString& text);
@@ -43,8 +46,10 @@ VELTRIN_PLATFORM_EXPORT bool boolValue(const QString& text);
 // Whether the readers find a number at the start of the text (after white space): "0.00",
 // "-2", ".5x" do; "", "abc", "-" and "." do not.
 VELTRIN_PLATFORM_EXPORT bool startsWithNumber(const QString& text);
-// What a user typed, read as doubleValue() reads it; none, rather than 0, for a text that
-// starts with no number.
+// What a user typed into a number field, read as doubleValue() reads it: a number with at
+// most a unit word after it ("2.5 cm", "90º", "40%"), white space around; none, rather
+// than 0, for any other text: no number ("", "abc", "nan"), or more than a unit after it
+// ("12,5", "1 2").
 VELTRIN_PLATFORM_EXPORT std::optional<double> typedDouble(const QString& text);
 
 // The same readers for a stored value of any kind: texts as above, numbers converted
@@ -64,8 +69,8 @@ VELTRIN_PLATFORM_EXPORT bool isNumberType(int metaTypeId);
 // Writers of the stored number forms.
 // "%.2f" and "%f" are the C library's forms in the C locale: the binary value is rounded
 // exactly, so a tie such as 0.125 goes to the even digit ("0.12"), while 12.345, a bit
-// above its decimal text, is "12.35"; -0.0 is "-0.00"; infinities and NaN are "inf",
-// "-inf" and "nan".
+// above its decimal text, is "12.35"; -0.0 is "-0.00". Infinities and NaN are written as 0
+// ("0.00"), the value the readers give what is no number: no infinity is ever stored.
 VELTRIN_PLATFORM_EXPORT QString formatLong(qint64 value); // "%ld"
 VELTRIN_PLATFORM_EXPORT QString format2f(double value);   // "%.2f"
 VELTRIN_PLATFORM_EXPORT QString format6f(double value);   // "%f"

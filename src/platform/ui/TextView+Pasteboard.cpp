@@ -7,6 +7,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Drag.h"
 #include "platform/ui/Pasteboard.h"
 
@@ -16,11 +17,13 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace platform {
 
@@ -67,12 +70,70 @@ std::optional<AttributedString> TextView::textFromPasteboard(const Pasteboard& p
     return text;
 }
 
+bool TextView::acceptsPastedLength(qsizetype length, const Range& range)
+{
+    const TextStorage* storage = textStorage();
+    const qsizetype now = storage ? storage->length() : 0;
+    return acceptsPastedLength(length, now - range.clampedTo(now).length, window());
+}
+
+bool TextView::acceptsPastedLength(qsizetype length, qsizetype kept, QWidget* window)
+{
+    if (length <= MaximumPastedTextLength - kept)
+        return true;
+    const QLocale locale;
+    Alert alert;
+    alert.messageText = LocalizedString(QStringLiteral("The text is too long to paste."),
+                                        QStringLiteral("DialogStrings"));
+    alert.informativeText =
+        LocalizedString(QStringLiteral("A text box holds at most %1 characters; with the %2 "
+                                       "characters pasted, this one would hold %3."),
+                        QStringLiteral("DialogStrings"))
+            .arg(locale.toString(MaximumPastedTextLength), locale.toString(length),
+                 locale.toString(kept + length));
+    alert.beginSheetModalForWindow(window);
+    return false;
+}
+
+bool TextView::acceptsPasteFrom(const Pasteboard& pasteboard, const Range& range)
+{
+    if (pasteboard.availableTypeFromArray({StringPboardType}).isNull())
+        return true;
+    return acceptsPastedLength(pasteboard.stringForType(StringPboardType).size(), range);
+}
+
+bool TextView::guardedPaste(const std::function<bool()>& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        Alert alert;
+        alert.messageText = LocalizedString(QStringLiteral("The text could not be pasted."),
+                                            QStringLiteral("DialogStrings"));
+        alert.informativeText = LocalizedString(
+            QStringLiteral("There is not enough memory for it. The text is as it was before."),
+            QStringLiteral("DialogStrings"));
+        alert.beginSheetModalForWindow(window());
+        return false;
+    }
+}
+
 void TextView::paste()
 {
-    const std::optional<AttributedString> text =
-        textFromPasteboard(Pasteboard::generalPasteboard());
-    if (text && replaceCharactersAsUser(rangeForUserTextChange(), *text))
+    guardedPaste([this] {
+        const Pasteboard& pasteboard = Pasteboard::generalPasteboard();
+        const Range range = rangeForUserTextChange();
+        // Told by its length before any of it is read: a text too long for a text box costs
+        // nothing to refuse.
+        if (!acceptsPasteFrom(pasteboard, range))
+            return false;
+        const std::optional<AttributedString> text = textFromPasteboard(pasteboard);
+        if (!text || !acceptsPastedLength(text->length(), range)
+            || !replaceCharactersAsUser(range, *text))
+            return false;
         setUndoActionName(pasteActionName());
+        return true;
+    });
 }
 
 void TextView::pasteAndMatchStyle()
@@ -82,16 +143,21 @@ void TextView::pasteAndMatchStyle()
         paste();
         return;
     }
-    QString string;
-    if (!pasteboard.availableTypeFromArray({StringPboardType}).isNull())
-        string = pasteboard.stringForType(StringPboardType);
-    else if (const std::optional<AttributedString> rich = pasteboard.attributedString())
-        string = rich->string();
-    if (string.isEmpty())
-        return;
-    if (replaceCharactersAsUser(rangeForUserTextChange(),
-                                AttributedString(string, typingAttributes())))
+    guardedPaste([this, &pasteboard] {
+        const Range range = rangeForUserTextChange();
+        if (!acceptsPasteFrom(pasteboard, range))
+            return false;
+        QString string;
+        if (!pasteboard.availableTypeFromArray({StringPboardType}).isNull())
+            string = pasteboard.stringForType(StringPboardType);
+        else if (const std::optional<AttributedString> rich = pasteboard.attributedString())
+            string = rich->string();
+        if (string.isEmpty() || !acceptsPastedLength(string.size(), range)
+            || !replaceCharactersAsUser(range, AttributedString(string, typingAttributes())))
+            return false;
         setUndoActionName(pasteActionName());
+        return true;
+    });
 }
 
 bool TextView::pasteboardOffersText(const Pasteboard& pasteboard)
@@ -217,14 +283,18 @@ void TextView::dragSelection(const QPointF& viewPoint)
 bool TextView::concludeDragOperation(DraggingInfo& info)
 {
     TextStorage* storage = textStorage();
+    const bool fromHere = info.draggingSource() == this && _draggingOut;
+    // A drop brings text as a paste does, and is bounded alike (a move within the text
+    // brings none).
+    if (!fromHere && !acceptsPasteFrom(info.draggingPasteboard(), Range(0, 0)))
+        return false;
     const std::optional<AttributedString> text = textFromPasteboard(info.draggingPasteboard());
-    if (!storage || !text)
+    if (!storage || !text || (!fromHere && !acceptsPastedLength(text->length(), Range(0, 0))))
         return false;
     const qsizetype index =
         selectionRangeForProposedRange(Range(characterIndexForPoint(info.draggingLocation()), 0),
                                        SelectionGranularity::Character)
             .location;
-    const bool fromHere = info.draggingSource() == this && _draggingOut;
     const Range source = selectedRange();
     if (fromHere && !info.modifiers().testFlag(Qt::ControlModifier)) {
         // A move within the text: the covering range rearranged, as one change.
@@ -296,7 +366,7 @@ void TextView::dropEvent(QDropEvent* event)
     DraggingInfo info(event, widgetToView().map(event->position()));
     const bool fromHere = info.draggingSource() == this && _draggingOut;
     const QPointer<TextView> alive(this);
-    const bool done = concludeDragOperation(info);
+    const bool done = guardedPaste([this, &info] { return concludeDragOperation(info); });
     if (!alive)
         return;
     if (!done) {

@@ -36,6 +36,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -187,6 +188,23 @@ public:
     // The pasteboard's rich text, or else its plain text with the typing attributes;
     // std::nullopt when it offers neither or only empty text.
     std::optional<AttributedString> textFromPasteboard(const Pasteboard& pasteboard) const;
+    // The most characters a text holds after a paste or a drop into it. A label's text box
+    // holds a few hundred; this is many pages of text, which still pastes and lays out in a
+    // fraction of a second, where millions of characters took minutes and gigabytes.
+    static constexpr qsizetype MaximumPastedTextLength = 100000;
+    // Whether a text of `length` characters may take the place of `range`: false, and the
+    // user is told why (an alert on the window), when the text would then hold more than
+    // MaximumPastedTextLength characters.
+    bool acceptsPastedLength(qsizetype length, const Range& range);
+    // The same for `pasted` characters joining `kept` ones, told on `window`: also for text
+    // that comes to a text box with no view to edit it (a drop onto the design).
+    static bool acceptsPastedLength(qsizetype pasted, qsizetype kept, QWidget* window);
+    // The same for what the pasteboard offers, told by the length of its plain text (which
+    // rich text carries beside it) before any of it is read; true when it offers none.
+    bool acceptsPasteFrom(const Pasteboard& pasteboard, const Range& range);
+    // Runs a paste or a drop: memory the system cannot give for it ends the paste, which the
+    // user is told, and not the program. Answers what `work` answered, false when it ended.
+    bool guardedPaste(const std::function<bool()>& work);
     // Which commands are on: Paste and Match Style while the general pasteboard offers
     // plain or rich text; every other command.
     enum class MenuAction { PasteAndMatchStyle, Other };
