@@ -602,6 +602,23 @@ void prepareReader(QImageReader& reader)
     allowLargePictures();
 }
 
+// A reader of picture data of a known format, over the data itself (shared, not copied),
+// set up as prepareReader() sets readers up.
+struct DataReader
+{
+    DataReader(const QByteArray& data, const char* decoder) : bytes(data), buffer(&bytes)
+    {
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(decoder);
+        prepareReader(reader);
+    }
+
+    QByteArray bytes;
+    QBuffer buffer;
+    QImageReader reader;
+};
+
 // The stated size of the reader's picture (upright) when it is refused for it: more pixels
 // than Image::MostPixels, or more than the decoder may hold in memory at once.
 std::optional<QSize> refusedSize(QImageReader& reader)
@@ -713,11 +730,8 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& en
         return nullptr;
     }
 
-    QByteArray bytes = data; // shared, not copied
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, decoder);
-    prepareReader(reader);
+    DataReader read(data, decoder);
+    QImageReader& reader = read.reader;
     if (const QString refused = refusalByHeader(data, format, reader); !refused.isEmpty()) {
         setError(error, refused);
         return nullptr;
@@ -767,12 +781,8 @@ std::optional<QSize> Image::tooLargeToRead(const QByteArray& data)
     const char* decoder = decoderName(sniffFormat(data));
     if (!decoder)
         return std::nullopt;
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, decoder);
-    prepareReader(reader);
-    return refusedSize(reader);
+    DataReader read(data, decoder);
+    return refusedSize(read.reader);
 }
 
 std::optional<QSizeF> Image::statedSize(const QByteArray& data, QString* error)
@@ -792,11 +802,8 @@ std::optional<QSizeF> Image::statedSize(const QByteArray& data, QString* error)
         setError(error, notAPicture());
         return std::nullopt;
     }
-    QByteArray bytes = data; // shared, not copied
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, decoder);
-    prepareReader(reader);
+    DataReader read(data, decoder);
+    QImageReader& reader = read.reader;
     if (const QString refused = refusalByHeader(data, format, reader); !refused.isEmpty()) {
         setError(error, refused);
         return std::nullopt;

@@ -320,15 +320,7 @@ void Document::saveDocumentWithDelegate(std::function<void(bool)> didSave)
     }
     // Nor is what another program saved there replaced unasked.
     if (fileWasChangedByAnotherProgram()) {
-        QPointer<Document> self(this);
-        askBeforeReplacingChangedFile(
-            [self, didSave] {
-                if (self)
-                    self->saveToOwnFile(didSave);
-                else if (didSave)
-                    didSave(false);
-            },
-            didSave);
+        askBeforeReplacingChangedFile([this, didSave] { saveToOwnFile(didSave); }, didSave);
         return;
     }
     saveToOwnFile(std::move(didSave));
@@ -456,13 +448,9 @@ void Document::saveFailed(const Error& error, const QString& path, const QString
             askWhereToSaveMissingFile(std::move(didSave));
             return;
         }
-        QPointer<Document> self(this);
         askBeforeReplacingChangedFile(
-            [self, path, type, operation, didSave] {
-                if (self)
-                    self->saveFromCommand(path, type, operation, didSave);
-                else if (didSave)
-                    didSave(false);
+            [this, path, type, operation, didSave] {
+                saveFromCommand(path, type, operation, didSave);
             },
             didSave);
         return;
@@ -559,13 +547,9 @@ void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
         // The panel's question to replace the file counts for another file; over its own,
         // the user does not know what another program saved there.
         if (isOwnFile(path) && QFileInfo::exists(path) && fileWasChangedByAnotherProgram()) {
-            QPointer<Document> self(this);
             askBeforeReplacingChangedFile(
-                [self, path, type, didSave] {
-                    if (self)
-                        self->saveFromCommand(path, type, SaveAsOperation, didSave);
-                    else if (didSave)
-                        didSave(false);
+                [this, path, type, didSave] {
+                    saveFromCommand(path, type, SaveAsOperation, didSave);
                 },
                 didSave);
             return;

@@ -282,7 +282,8 @@ private:
     // The alert of a Save As onto the file of another open document.
     void refuseToReplaceOpenDocument(const QString& path);
     // The alert of a save over the document's file that another program changed, and what
-    // its answer asks for: `save` when the user says to save anyway.
+    // its answer asks for: `save` when the user says to save anyway, only while the
+    // document is there (else `didSave` hears false).
     void askBeforeReplacingChangedFile(std::function<void()> save,
                                        std::function<void(bool)> didSave);
     // Whether the path leads to the document's own file.
