@@ -36,7 +36,9 @@
 #include "window/LBWindowController.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -44,7 +46,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <regex>
+#include <string>
 
 #include <benchmark/benchmark.h>
 #include <zint.h>
@@ -98,16 +104,29 @@ QByteArray addressFile(qint64 count)
     return data;
 }
 
+// The records file of so many records, in the temporary folder: written (whole, or not at
+// all) by the first process that asks for it, then found there, so that a whole process run
+// against another program is timed reading a file that exists, as a user's import does, not
+// making it. (The name's "v1" changes with what addressFile() writes.)
+QString addressFilePath(qint64 count)
+{
+    const QString path =
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral("veltrin-bench-addresses-v1-%1.csv").arg(count));
+    if (QFileInfo(path).size() > 0)
+        return path;
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(addressFile(count));
+        out.commit();
+    }
+    return path;
+}
+
 // The records as an import reads them: the flat array and its column count.
 platform::DelimitedText readAddressFile(qint64 count)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("addresses.csv"));
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(addressFile(count));
-    out.close();
-    QFile in(path);
+    QFile in(addressFilePath(count));
     in.open(QIODevice::ReadOnly);
     return platform::DelimitedText::read(in.readAll(), QLatin1Char(','))
         .value_or(platform::DelimitedText());
@@ -388,18 +407,53 @@ void printAllSheetsBaseline(benchmark::State& state, bool logoAndQRCode)
     recordCounters(state, recordsMiB);
 }
 
+// The cases, by name as the library gives them, and how many of them the filter of this run
+// picks (as the library does: the filter searched for in a name, or not found in it when
+// the filter starts with '-').
+const char* const kCaseFunctions[] = {"BM_PrintSheets", "BM_PrintSheets_Baseline",
+                                      "BM_PrintSheetsWithLogoAndQRCode",
+                                      "BM_PrintSheetsWithLogoAndQRCode_Baseline"};
+const int kCaseRecords[] = {300, 3000, 30000};
+
+int casesThisRunPicks()
+{
+    std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all")
+        filter = ".";
+    const bool negative = filter.front() == '-';
+    if (negative)
+        filter.erase(0, 1);
+    int picked = 0;
+    try {
+        const std::regex pattern(filter, std::regex::extended);
+        for (const char* function : kCaseFunctions)
+            for (const int records : kCaseRecords)
+                if (std::regex_search(std::string(function) + '/' + std::to_string(records),
+                                      pattern)
+                    != negative)
+                    ++picked;
+    } catch (const std::regex_error&) {
+        return 2; // the library says what is wrong with it; warm up as for several
+    }
+    return picked;
+}
+
 // What the first case of a process would pay for alone, every later one finding it ready
 // (the fonts read, the first PDF written, the merge's and the pictures' first use, the
 // memory the allocator grows to), paid before it: a sheet of the rich labels printed both
 // ways, unmeasured, before the first case, so that each case measures its own work in
-// whatever order the cases run (alone, in pairs, or shuffled by
-// --benchmark_enable_random_interleaving).
+// whatever order the cases run (in pairs, or shuffled by
+// --benchmark_enable_random_interleaving). A case run alone in its process (as a race of
+// whole processes against another program runs it) pays its first use itself, as the
+// program does, and the warm-up would only add a sheet the race did not ask for.
 void warmUp(const benchmark::State&)
 {
     static bool warm = false;
     if (warm)
         return;
     warm = true;
+    if (casesThisRunPicks() < 2)
+        return;
     QTemporaryDir folder;
     {
         Sheet sheet(30, true);
