@@ -4,6 +4,7 @@
 
 #include "FileAttributes.h"
 #include "FileTestSupport.h"
+#include "WaitFor.h"
 
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
@@ -13,8 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +222,64 @@ TEST_F(Replacement, AMemberSharedWithAnotherFileIsLeftAsItIs)
         << error.description.toStdString();
     ASSERT_EQ(inodeOf(path("Card.quarnlb/Picture.png")), inodeOf(path("Copy/Picture.png")));
     EXPECT_EQ(attributesOf(path("Copy/Picture.png")), shared);
+}
+
+// The replaced item goes once the new one is in place: a small one at once, by the thread
+// that replaced it (nothing is left beside the item when the save returns); one of a large
+// merge's size on a thread of its own (the system takes a while to free its blocks, which
+// the window would wait for), and is gone soon after all the same.
+TEST_F(Replacement, ALargeReplacedItemGoesOffTheThreadThatReplacedIt)
+{
+    struct Removal
+    {
+        QString path;
+        QThread* thread;
+    };
+    QMutex lock;
+    QList<Removal> removals;
+    platform::FileOperationHooks hooks;
+    hooks.removing = [&](const QString& removed) {
+        const QMutexLocker locked(&lock);
+        removals.append({removed, QThread::currentThread()});
+    };
+    platform::setFileOperationHooks(hooks);
+    const auto restore = qScopeGuard([] { platform::setFileOperationHooks({}); });
+
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large" : "small");
+        const QString item = path(large ? "Large.quarnlb" : "Small.quarnlb");
+        Error error;
+        ASSERT_TRUE(package("old").writeToPath(item, &error));
+        if (large) {
+            // (Sparse: as large as a merge's records to the system's sizes, without the bytes.)
+            QFile records(item + "/Records");
+            ASSERT_TRUE(records.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(records.resize(platform::LargeItemBytes));
+        }
+        {
+            const QMutexLocker locked(&lock);
+            removals.clear();
+        }
+        ASSERT_TRUE(replaceWithPackage(item, package("new"), &error))
+            << error.description.toStdString();
+        EXPECT_EQ(bytesOf(item + "/Contents"), "new");
+        EXPECT_FALSE(QFileInfo::exists(item + "/Records"));
+        const auto besideIt = [&] {
+            return QDir(path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        if (!large) {
+            EXPECT_EQ(besideIt(), QStringList{QFileInfo(item).fileName()});
+        }
+        EXPECT_TRUE(waitFor([&] { return besideIt() == QStringList{QFileInfo(item).fileName()}; }))
+            << besideIt().join(' ').toStdString();
+        {
+            const QMutexLocker locked(&lock);
+            ASSERT_EQ(removals.size(), 1);
+            EXPECT_EQ(removals.first().thread == QThread::currentThread(), !large)
+                << removals.first().path.toStdString();
+        }
+        ASSERT_TRUE(platform::removeItem(item));
+    }
 }
 
 // The folder moved (renamed) while the new item is written: nothing is put in place, the

@@ -4,11 +4,15 @@
 #include "platform/core/FileNames.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
@@ -191,6 +195,8 @@ bool moveItemToTrash(const QString& path, Error* error)
 
 bool removeItem(const QString& path, Error* error)
 {
+    if (hooks().removing)
+        hooks().removing(path);
     const QFileInfo item(path);
     bool removed = true;
     if (item.isDir() && !item.isSymLink())
@@ -202,6 +208,66 @@ bool removeItem(const QString& path, Error* error)
     return Error::fail(
         error, FileErrorDomain, QFileDevice::RemoveError,
         QStringLiteral("\"%1\" could not be removed.").arg(QDir::toNativeSeparators(path)));
+}
+
+namespace {
+
+// Whether the item holds at least so many bytes (links not followed).
+bool holdsAtLeast(const QString& path, qint64 bytes)
+{
+    const QFileInfo item(path);
+    if (!item.isDir() || item.isSymLink())
+        return item.size() >= bytes;
+    qint64 held = 0;
+    QDirIterator members(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                         QDirIterator::Subdirectories);
+    while (members.hasNext() && held < bytes) {
+        members.next();
+        held += members.fileInfo().size();
+    }
+    return held >= bytes;
+}
+
+// The thread of the removals aside; the program's end waits for the one under way (the
+// hooks it calls made first, so that they go after it).
+QThreadPool& removals()
+{
+    hooks();
+    static QThreadPool pool;
+    static const bool oneThread = [] {
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(oneThread);
+    return pool;
+}
+
+} // namespace
+
+bool removeItemAsideIfLarge(const QString& path, Error* error)
+{
+    if (!holdsAtLeast(path, LargeItemBytes))
+        return removeItem(path, error);
+    // A path through a folder held open ("/proc/self/fd/<n>/...", the folder wherever it
+    // went since) names it only while that descriptor is open, and another folder once the
+    // number is used again: the removal holds a descriptor of its own.
+    static const QRegularExpression held(QStringLiteral("^/proc/self/fd/(\\d+)/"));
+    QString removed = path;
+    int folder = -1;
+    if (const QRegularExpressionMatch match = held.match(path); match.hasMatch()) {
+        folder = ::fcntl(match.captured(1).toInt(), F_DUPFD_CLOEXEC, 0);
+        if (folder < 0)
+            return removeItem(path, error);
+        removed.replace(0, match.capturedLength(), QStringLiteral("/proc/self/fd/%1/").arg(folder));
+    }
+    removals().start([removed, folder] {
+        Error failure;
+        if (!removeItem(removed, &failure))
+            qWarning().noquote() << failure.description;
+        if (folder >= 0)
+            ::close(folder);
+    });
+    return true;
 }
 
 QString uniquePath(const QString& path)

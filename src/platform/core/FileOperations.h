@@ -27,6 +27,14 @@ VELTRIN_PLATFORM_EXPORT bool copyItem(const QString& from, const QString& to,
 VELTRIN_PLATFORM_EXPORT bool moveItemToTrash(const QString& path, Error* error = nullptr);
 // Removes the file or folder with everything in it; a missing item counts as removed.
 VELTRIN_PLATFORM_EXPORT bool removeItem(const QString& path, Error* error = nullptr);
+// Removes the file or folder as removeItem() does, but one holding LargeItemBytes or more
+// on a thread of its own, the call returning at once: the system takes a while to free a
+// large file's blocks (a quarter of a second for a gigabyte), which no window should wait
+// for. Removals aside run one after the other; one that fails, or that the program's end
+// cuts short, leaves the item for whoever clears such leftovers. false: a removal done here
+// failed.
+inline constexpr qint64 LargeItemBytes = 64 * 1024 * 1024;
+VELTRIN_PLATFORM_EXPORT bool removeItemAsideIfLarge(const QString& path, Error* error = nullptr);
 // The path itself when nothing is there, else the first free "<base> <n>.<extension>" in
 // the same folder, counting n from 2.
 VELTRIN_PLATFORM_EXPORT QString uniquePath(const QString& path);
@@ -83,7 +91,7 @@ public:
 private:
     struct Entry
     {
-        QString name; // empty for the item itself
+        QString name;     // empty for the item itself
         quint32 kind = 0; // the file type bits of its mode
         quint64 device = 0;
         quint64 inode = 0;
@@ -97,12 +105,14 @@ private:
 
 // Stand-ins for the single-file copy, the move to the Trash (which may say where the item
 // went, as the system's does) and the exchange (false: as a file system that cannot
-// exchange); nullptr restores the real ones.
+// exchange); nullptr restores the real ones. `removing` is told of each removal as it
+// begins, on the thread that removes.
 struct FileOperationHooks
 {
     std::function<bool(const QString& from, const QString& to)> copyFile;
     std::function<bool(const QString& path, QString* pathInTrash)> moveToTrash;
     std::function<bool(const QString& a, const QString& b)> exchange;
+    std::function<void(const QString& path)> removing;
 };
 VELTRIN_PLATFORM_EXPORT void setFileOperationHooks(const FileOperationHooks& hooks);
 

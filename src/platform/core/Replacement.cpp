@@ -563,9 +563,10 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
     }
     syncFolderOf(file);
     // (Seen to be removable just before; should it not go all the same, the next open of
-    // the document or of its folder's panel removes it.)
+    // the document or of its folder's panel removes it. A large one, a large merge's
+    // records, goes aside: the new item is in place and the user need not wait for it.)
     Error removal;
-    if (!old.isNull() && !removeItem(old.sibling, &removal))
+    if (!old.isNull() && !removeItemAsideIfLarge(old.sibling, &removal))
         qWarning().noquote() << removal.description;
     return true;
 }
