@@ -298,6 +298,8 @@ void LBDocument::deleteTemporaryFile()
 {
     if (_temporaryFilePath.isEmpty())
         return;
-    platform::removeItem(_temporaryFilePath);
+    // (A large merge's copy on a thread of its own: closing its window does not wait for
+    // the system to free its blocks.)
+    platform::removeItemAsideIfLarge(_temporaryFilePath);
     claimedPaths().remove(_temporaryFilePath);
 }
