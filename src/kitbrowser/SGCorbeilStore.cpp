@@ -278,9 +278,16 @@ QList<SGObjectRecord> SGCorbeilStore::objects(const Predicate& where)
     if (!isOpen())
         return result;
     loadObjects();
-    const QString sql = QStringLiteral("SELECT o.id FROM Object o%1%2 "
-                                       "ORDER BY o.typeFolded, o.subtypeFolded, o.nameFolded, o.id")
-                            .arg(kitJoin(where), whereClause(where));
+    // Unconditioned, the order's index holds all that is asked and is read in its order.
+    // With a condition the rows are read in the table's order and the few that pass are
+    // sorted: walking the index would look up every graphic's row out of order, which
+    // costs a search (tens of milliseconds) far more than the sort (the "+" keeps the
+    // index out of the order).
+    const QString sql =
+        QStringLiteral("SELECT o.id FROM Object o%1%2 "
+                       "ORDER BY %3o.typeFolded, o.subtypeFolded, o.nameFolded, o.id")
+            .arg(kitJoin(where), whereClause(where),
+                 where.isEmpty() ? QString() : QStringLiteral("+"));
     QList<qint64> ids;
     const bool ok = _sql.forEachRow(
         sql, where.values, [&](const platform::SqlStore::Row& row) { ids.append(row.integer(0)); });

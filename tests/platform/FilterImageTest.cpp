@@ -16,6 +16,8 @@ TEST(FilterImageTest, AnyBitmapBecomesPremultipliedPixelsAtItsOrigin)
     QImage indexed(3, 2, QImage::Format_Indexed8);
     indexed.setColorTable({qRgba(0, 0, 255, 255), qRgba(0, 255, 0, 51)});
     indexed.fill(1);
+    QImage opaque(3, 2, QImage::Format_RGB32);
+    opaque.fill(QColor(10, 20, 30));
     const struct
     {
         QImage bitmap;
@@ -24,6 +26,7 @@ TEST(FilterImageTest, AnyBitmapBecomesPremultipliedPixelsAtItsOrigin)
         {grey, qRgba(100, 100, 100, 255)},
         {wide, qRgba(128, 0, 0, 128)},
         {indexed, qRgba(0, 51, 0, 51)},
+        {opaque, qRgba(10, 20, 30, 255)},
     };
     for (const auto& c : cases) {
         const FilterImage image(c.bitmap, QPoint(-4, 7));

@@ -2,6 +2,8 @@
 
 #include "platform/imaging/FilterKernels.h"
 
+#include <QColorSpace>
+
 #include <cstring>
 
 namespace platform {
@@ -10,9 +12,42 @@ FilterImage::FilterImage(const QImage& image, const QPoint& origin) : _origin(or
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return;
-    _pixels = image.format() == QImage::Format_ARGB32_Premultiplied
-                  ? image
-                  : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.format() == QImage::Format_ARGB32_Premultiplied) {
+        _pixels = image;
+        return;
+    }
+    if (image.format() == QImage::Format_RGB32) {
+        // Opaque pixels need only their alpha byte set (what Qt's conversion does too),
+        // done on all the filters' threads: a camera's picture is tens of megabytes, and
+        // converting it alone left the other threads waiting at the start of every chain.
+        QImage pixels = kernels::newPixels(image.size());
+        if (!pixels.isNull()) {
+            const int width = image.width();
+            const uchar* const from = image.constBits();
+            const qsizetype fromStride = image.bytesPerLine();
+            uchar* const to = pixels.bits();
+            const qsizetype toStride = pixels.bytesPerLine();
+            kernels::forEachBand(image.height(), [&](int begin, int end) {
+                for (int y = begin; y < end; ++y) {
+                    const QRgb* in = reinterpret_cast<const QRgb*>(from + y * fromStride);
+                    QRgb* out = reinterpret_cast<QRgb*>(to + y * toStride);
+                    for (int x = 0; x < width; ++x)
+                        out[x] = in[x] | 0xff000000u;
+                }
+            });
+            // What else the conversion keeps of the picture.
+            pixels.setDotsPerMeterX(image.dotsPerMeterX());
+            pixels.setDotsPerMeterY(image.dotsPerMeterY());
+            pixels.setDevicePixelRatio(image.devicePixelRatio());
+            pixels.setOffset(image.offset());
+            pixels.setColorSpace(image.colorSpace());
+            for (const QString& key : image.textKeys())
+                pixels.setText(key, image.text(key));
+            _pixels = pixels;
+            return;
+        }
+    }
+    _pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 FilterImage FilterImage::infinite(Renderer renderer)
