@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -308,6 +309,40 @@ TEST_F(Replacement, AFolderMovedWhileTheItemIsWrittenGetsNothing)
               QStringList{"Card.quarnlb"})
         << "something was left in the moved folder";
     EXPECT_EQ(bytesOf(path("Moved/Card.quarnlb/Contents")), "old");
+}
+
+// The new item is written out to the disk, every member, before it takes the item's place
+// (under its hidden sibling's name), and then the folder's own entries: nothing else in the
+// folder, which the replacement has not touched.
+TEST_F(Replacement, WritesOutTheNewItemAndTheFolderButNothingElseInIt)
+{
+    write(path("Other.txt"), "other");
+    ASSERT_TRUE(QDir().mkpath(path("Other folder")));
+    write(path("Other folder/Inside.txt"), "inside");
+    Error error;
+    ASSERT_TRUE(package("old").writeToPath(path("Card.quarnlb"), &error));
+    // Each path as it is in the folder (the replacement reaches it through a descriptor).
+    const QDir folder(QFileInfo(path("")).canonicalFilePath());
+    QStringList synced;
+    platform::FileOperationHooks hooks;
+    hooks.sync = [&](const QString& item) {
+        synced.append(folder.relativeFilePath(QFileInfo(item).canonicalFilePath()));
+        return true;
+    };
+    platform::setFileOperationHooks(hooks);
+    const bool replaced = replaceWithPackage(path("Card.quarnlb"), package("new"), &error);
+    platform::setFileOperationHooks({});
+    ASSERT_TRUE(replaced) << error.description.toStdString();
+    EXPECT_EQ(bytesOf(path("Card.quarnlb/Contents")), "new");
+
+    const auto syncedAs = [&](const QString& pattern) {
+        return synced.filter(QRegularExpression(pattern)).size();
+    };
+    EXPECT_EQ(syncedAs("^\\.Card\\.quarnlb[^/]*/Contents$"), 1) << synced.join(' ').toStdString();
+    EXPECT_EQ(syncedAs("^\\.Card\\.quarnlb[^/]*/Picture\\.png$"), 1);
+    EXPECT_EQ(syncedAs("^\\.Card\\.quarnlb[^/]*$"), 1) << "the new package's own entries";
+    EXPECT_EQ(synced.last(), ".") << "the folder's entries last";
+    EXPECT_EQ(syncedAs("Other"), 0) << synced.join(' ').toStdString();
 }
 
 // A file never takes a folder's place, which would take everything in it.

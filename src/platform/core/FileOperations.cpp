@@ -327,6 +327,25 @@ int syncDescriptor(int descriptor, bool folder)
     return result != 0 && (errno == EINVAL || errno == EROFS) ? 0 : result;
 }
 
+// Writes out the one item, a regular file or a folder (its own entries, not its members).
+bool syncOne(const QString& path, bool folder, Error* error)
+{
+    const QString what =
+        QStringLiteral("\"%1\" cannot be written out").arg(QDir::toNativeSeparators(path));
+    if (hooks().sync)
+        return hooks().sync(path) || systemFailure(error, QFileDevice::WriteError, what, EIO);
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0));
+    if (descriptor < 0 || syncDescriptor(descriptor, folder) != 0) {
+        const int number = errno;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return systemFailure(error, QFileDevice::WriteError, what, number);
+    }
+    ::close(descriptor);
+    return true;
+}
+
 bool syncTree(const QString& path, Error* error)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -347,20 +366,7 @@ bool syncTree(const QString& path, Error* error)
                 return false;
         }
     }
-    const int descriptor =
-        ::open(name.constData(),
-               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (S_ISDIR(item.st_mode) ? O_DIRECTORY : 0));
-    if (descriptor < 0 || syncDescriptor(descriptor, S_ISDIR(item.st_mode)) != 0) {
-        const int number = errno;
-        if (descriptor >= 0)
-            ::close(descriptor);
-        return systemFailure(
-            error, QFileDevice::WriteError,
-            QStringLiteral("\"%1\" cannot be written out").arg(QDir::toNativeSeparators(path)),
-            number);
-    }
-    ::close(descriptor);
-    return true;
+    return syncOne(path, S_ISDIR(item.st_mode), error);
 }
 
 } // namespace
@@ -444,6 +450,11 @@ QString followLinks(const QString& path, Error* error)
 bool syncItem(const QString& path, Error* error)
 {
     return syncTree(path, error);
+}
+
+bool syncFolderEntries(const QString& path, Error* error)
+{
+    return syncOne(path, true, error);
 }
 
 namespace {

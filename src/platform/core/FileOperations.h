@@ -59,6 +59,9 @@ QString followLinks(const QString& path, Error* error = nullptr);
 // folder with everything in it (links are not followed), so that a crash cannot lose it;
 // false with the system's reason.
 bool syncItem(const QString& path, Error* error = nullptr);
+// Writes out to the disk the folder's own entries, not the items they name: a rename or a
+// removal in it is then what a crash keeps. False with the system's reason.
+bool syncFolderEntries(const QString& path, Error* error = nullptr);
 // The system's sentence for an errno value ("No space left on device").
 VELTRIN_PLATFORM_EXPORT QString systemErrorText(int code);
 
@@ -113,6 +116,9 @@ struct FileOperationHooks
     std::function<bool(const QString& path, QString* pathInTrash)> moveToTrash;
     std::function<bool(const QString& a, const QString& b)> exchange;
     std::function<void(const QString& path)> removing;
+    // The write-out of one file or folder to the disk (a folder's own entries, each of its
+    // members written out on its own); false as a write-out that failed.
+    std::function<bool(const QString& path)> sync;
 };
 VELTRIN_PLATFORM_EXPORT void setFileOperationHooks(const FileOperationHooks& hooks);
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -201,6 +202,24 @@ void offerLargePages(void* block, qint64 bytes)
 #else
     Q_UNUSED(block);
     Q_UNUSED(bytes);
+#endif
+}
+
+// Makes the pages of a block about to be written present in one call: on a virtual machine
+// the fault each first write to a page takes costs more than the page's writing, and a
+// large text would take thousands. Pages already present cost next to nothing; where the
+// system cannot, they are faulted in as they are written.
+void populatePages(char* from, char* to)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr first = quintptr(from) & ~(page - 1);
+    const quintptr last = (quintptr(to) + page - 1) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), size_t(last - first), MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
 #endif
 }
 
@@ -1253,16 +1272,27 @@ private:
             grow(n);
     }
 
+    // The buffer doubles when full. Past its first stretch it is handed to the cursor a
+    // stretch at a time, each stretch's pages made present at once (populatePages()).
     void grow(qsizetype n)
     {
         const qsizetype used = _p - _begin;
-        const qsizetype size =
-            std::max({used + n, qsizetype(2 * (_end - _begin)), qsizetype(4096)});
-        _out.resize(size);
-        _begin = _out.data();
-        _p = _begin + used;
-        _end = _begin + size;
+        if (used + n > _out.size()) {
+            _out.resize(std::max({used + n, 2 * _out.size(), qsizetype(4096)}));
+            _begin = _out.data();
+            _p = _begin + used;
+        }
+        const qsizetype capacity = _out.size();
+        if (capacity <= ReadyStretch) {
+            _end = _begin + capacity;
+            return;
+        }
+        const qsizetype ready = std::min(capacity, used + std::max(n, ReadyStretch));
+        populatePages(_p, _begin + ready);
+        _end = _begin + ready;
     }
+
+    static constexpr qsizetype ReadyStretch = 1024 * 1024;
 
     QByteArray _out;
     char* _begin = nullptr;

@@ -174,13 +174,14 @@ QFileInfoList siblingsOf(const QFileInfo& target, QChar mark)
     return found;
 }
 
-// Writes the folder holding the path out to the disk; a failure costs only the order of
+// Writes the entries of the folder holding the path out to the disk (not the other items
+// in it, which are none of the replacement's business); a failure costs only the order of
 // what a crash keeps, so it is logged.
 void syncFolderOf(const QString& path)
 {
     Error error;
     // (Through "." the folder is reached also where its path is a link to it.)
-    if (!syncItem(QFileInfo(path).absolutePath() + QStringLiteral("/."), &error))
+    if (!syncFolderEntries(QFileInfo(path).absolutePath() + QStringLiteral("/."), &error))
         qWarning().noquote() << error.description;
 }
 

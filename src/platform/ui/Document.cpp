@@ -189,8 +189,7 @@ bool Document::saveToFile(const QString& path, const QString& type, SaveOperatio
     if (operation != SaveToOperation) {
         _fileType = type;
         // The document keeps the name the user knows it by, a link's too.
-        setFileName(QFileInfo(path).absoluteFilePath());
-        _fileStamp = std::move(written);
+        setFileNameAndStamp(QFileInfo(path).absoluteFilePath(), std::move(written));
         updateChangeCount(ChangeCleared);
         DocumentController& controller = DocumentController::sharedDocumentController();
         if (controller.documents().contains(this))
@@ -237,9 +236,15 @@ QString Document::typeForFileName(const QString& path) const
 
 void Document::setFileName(const QString& fileName)
 {
+    setFileNameAndStamp(fileName, fileName.isNull()
+                                      ? ItemStamp()
+                                      : ItemStamp::ofItem(fileName, ItemStamp::Bytes::Digested));
+}
+
+void Document::setFileNameAndStamp(const QString& fileName, ItemStamp stamp)
+{
     _fileName = fileName;
-    _fileStamp =
-        _fileName.isNull() ? ItemStamp() : ItemStamp::ofItem(_fileName, ItemStamp::Bytes::Digested);
+    _fileStamp = std::move(stamp);
     // A document that loses its file (a recovered copy) keeps the title its windows were
     // given; it takes no untitled number until it is shown as untitled.
     if (_fileName.isNull())

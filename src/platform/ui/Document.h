@@ -288,6 +288,8 @@ private:
                                        std::function<void(bool)> didSave);
     // Whether the path leads to the document's own file.
     bool isOwnFile(const QString& path) const;
+    // setFileName() with the stamp the file is later compared with, taken already.
+    void setFileNameAndStamp(const QString& fileName, ItemStamp stamp);
 
     void countUndoStep(ChangeType change);
 
