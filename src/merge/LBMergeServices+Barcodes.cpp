@@ -11,17 +11,25 @@
 #include "document/LBDocument.h"
 #include "merge/LBExportPanel.h"
 #include "merge/LBRenderingView.h"
+#include "platform/core/Error.h"
 #include "platform/core/Strings.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/DocumentController.h"
 #include "shapes/LBBarcodeImage.h"
 #include "window/LBWindowController.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -81,7 +89,19 @@ QString namedRecords(const QList<qint64>& records, const std::function<QString(q
     return list;
 }
 
+// Tests only: what holds the steps of a long check (setBarcodeCheckGate()).
+std::function<bool()>& barcodeCheckGate()
+{
+    static std::function<bool()> gate;
+    return gate;
+}
+
 } // namespace
+
+void LBMergeServices::setBarcodeCheckGate(std::function<bool()> mayStep)
+{
+    barcodeCheckGate() = std::move(mayStep);
+}
 
 qint64 LBMergeServices::mergedRecordCount()
 {
@@ -121,6 +141,40 @@ bool LBMergeServices::recordMakesNoBarcode(const LBGraphic& graphic, qint64 reco
     return text && !_barcodePictures.picture(barcode->barcodeType(), *text);
 }
 
+QList<LBMergeServices::BarcodeMisfit> LBMergeServices::barcodesFilledFromRecords()
+{
+    QList<BarcodeMisfit> barcodes;
+    const LBDocument* doc = document();
+    if (!doc || doc->documentGraphics().isEmpty())
+        return barcodes;
+    // The sheets draw the first face's layers that print, each graphic where it stands on
+    // the page (a design canvas may show them moved).
+    const LBDocument::Page& page = doc->documentGraphics().first();
+    for (qint64 l = 0; l < page.size(); ++l) {
+        if (!doc->layerAtIndexIsVisible(l, 0) || !doc->layerAtIndexWillPrint(l, 0))
+            continue;
+        for (const LBGraphicPtr& graphic : page[l]) {
+            auto barcode = std::dynamic_pointer_cast<LBBarcodeImage>(graphic);
+            if (barcode && barcode->barcodeDataSource() != LBBarcodeImage::FixedText)
+                barcodes.append(BarcodeMisfit{barcode, {}, {}});
+        }
+    }
+    return barcodes;
+}
+
+void LBMergeServices::checkBarcodeOfRecord(BarcodeMisfit& misfit, qint64 record, double labelWidth)
+{
+    const LBBarcodeImage& barcode = *misfit.barcode;
+    const platform::ImagePtr picture = substituteImageForGraphic(barcode, record);
+    const double left = barcode.bounds().x() - barcode.visiblePageOrigin().x();
+    if (!picture)
+        misfit.noBarcode.append(record);
+    else if (left < -kEdgeTolerance
+             || left + barcode.drawnSizeOfPicture(picture->size()).width()
+                    > labelWidth + kEdgeTolerance)
+        misfit.pastTheEdge.append(record);
+}
+
 QList<LBMergeServices::BarcodeMisfit> LBMergeServices::barcodeMisfits(qint64 firstRecord,
                                                                       qint64 lastRecord)
 {
@@ -128,49 +182,189 @@ QList<LBMergeServices::BarcodeMisfit> LBMergeServices::barcodeMisfits(qint64 fir
     const LBDocument* doc = document();
     const qint64 first = std::max<qint64>(firstRecord, 0);
     const qint64 last = std::min(lastRecord, mergedRecordCount() - 1);
-    if (!doc || last < first || doc->documentGraphics().isEmpty())
+    if (!doc || last < first)
         return misfits;
-    // The sheets draw the first face's layers that print, each graphic where it stands on
-    // the page (a design canvas may show them moved).
     const double labelWidth = doc->editableDocumentSize().width();
-    const LBDocument::Page& page = doc->documentGraphics().first();
-    for (qint64 l = 0; l < page.size(); ++l) {
-        if (!doc->layerAtIndexIsVisible(l, 0) || !doc->layerAtIndexWillPrint(l, 0))
-            continue;
-        for (const LBGraphicPtr& graphic : page[l]) {
-            auto barcode = std::dynamic_pointer_cast<LBBarcodeImage>(graphic);
-            if (!barcode || barcode->barcodeDataSource() == LBBarcodeImage::FixedText)
-                continue;
-            BarcodeMisfit misfit{barcode, {}, {}};
-            const double left = graphic->bounds().x() - graphic->visiblePageOrigin().x();
-            for (qint64 r = first; r <= last; ++r) {
-                const platform::ImagePtr picture = substituteImageForGraphic(*graphic, r);
-                if (!picture)
-                    misfit.noBarcode.append(r);
-                else if (left < -kEdgeTolerance
-                         || left + barcode->drawnSizeOfPicture(picture->size()).width()
-                                > labelWidth + kEdgeTolerance)
-                    misfit.pastTheEdge.append(r);
-            }
-            if (!misfit.pastTheEdge.isEmpty() || !misfit.noBarcode.isEmpty())
-                misfits.append(misfit);
-        }
+    for (BarcodeMisfit& misfit : barcodesFilledFromRecords()) {
+        for (qint64 r = first; r <= last; ++r)
+            checkBarcodeOfRecord(misfit, r, labelWidth);
+        if (!misfit.pastTheEdge.isEmpty() || !misfit.noBarcode.isEmpty())
+            misfits.append(misfit);
     }
     return misfits;
 }
 
-void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord, const QString& goOn,
+// A check of the barcodes of many records: each record's barcode is made on the window's
+// thread (the records, the design and the pictures are the window's), a slice of records at
+// each step, while the worker of its operation only waits for the steps to end. The two meet
+// in `meeting`. Each picture is made once, and only the records that do not fit are kept.
+struct LBMergeServices::BarcodeCheck
+{
+    struct Meeting
+    {
+        enum class State { Checking, Checked, Stopped };
+        std::mutex mutex;
+        std::condition_variable changed;
+        State state = State::Checking;
+
+        void end(State how)
+        {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (state != State::Checking)
+                    return;
+                state = how;
+            }
+            changed.notify_all();
+        }
+        bool checking()
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            return state == State::Checking;
+        }
+    };
+
+    qint64 first = 0;
+    qint64 last = -1;
+    double labelWidth = 0.0;
+    QString goOn;
+    std::function<void()> proceed;
+    // Every barcode filled from records, with the records checked so far that do not fit.
+    QList<BarcodeMisfit> barcodes;
+    // The next to check: the barcode, and its record.
+    qsizetype barcode = 0;
+    qint64 record = 0;
+    std::shared_ptr<Meeting> meeting = std::make_shared<Meeting>();
+
+    qint64 records() const { return last - first + 1; }
+
+    // On the worker: waits for the steps; false when the check was cancelled or stopped.
+    static bool waitForSteps(const std::shared_ptr<Meeting>& meeting,
+                             platform::WorkProgress& progress, platform::Error* error)
+    {
+        std::unique_lock<std::mutex> lock(meeting->mutex);
+        while (meeting->state == Meeting::State::Checking && !progress.isCancelled())
+            meeting->changed.wait_for(lock, std::chrono::milliseconds(20));
+        if (meeting->state == Meeting::State::Checked)
+            return true;
+        return platform::Error::fail(error, platform::CancelledErrorDomain, 0,
+                                     QStringLiteral("The check was stopped."));
+    }
+};
+
+void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
+                                         const QString& title, const QString& goOn,
                                          std::function<void()> proceed)
 {
-    const QList<BarcodeMisfit> misfits = barcodeMisfits(firstRecord, lastRecord);
+    // (One at a time: its progress is on the window.)
+    if (_barcodeCheck)
+        return;
+    LBDocument* doc = document();
+    const qint64 first = std::max<qint64>(firstRecord, 0);
+    const qint64 last = std::min(lastRecord, mergedRecordCount() - 1);
+    const QList<BarcodeMisfit> barcodes =
+        doc && last >= first ? barcodesFilledFromRecords() : QList<BarcodeMisfit>();
+    if (barcodes.isEmpty()) {
+        proceed();
+        return;
+    }
+    if (barcodes.size() * (last - first + 1) < LongBarcodeCheck) {
+        tellBarcodeMisfits(barcodeMisfits(first, last), last - first + 1, goOn, std::move(proceed));
+        return;
+    }
+    auto check = std::make_shared<BarcodeCheck>();
+    check->first = first;
+    check->last = last;
+    check->record = first;
+    check->labelWidth = doc->editableDocumentSize().width();
+    check->goOn = goOn;
+    check->proceed = std::move(proceed);
+    check->barcodes = barcodes;
+    _barcodeCheck = check;
+    const QPointer<LBMergeServices> self(this);
+    const bool started = platform::DocumentController::sharedDocumentController().runDocumentSteps(
+        doc, title,
+        barcodeDialogString(QStringLiteral("Checking the barcodes of %1 records\u2026"))
+            .arg(check->records()),
+        [self, check](platform::WorkProgress& progress) {
+            // (The window went meanwhile: the check was stopped.)
+            if (!self || self->_barcodeCheck != check) {
+                check->meeting->end(BarcodeCheck::Meeting::State::Stopped);
+                return false;
+            }
+            return self->checkBarcodesStep(*check, progress);
+        },
+        [meeting = check->meeting](platform::WorkProgress& progress, platform::Error* error) {
+            return BarcodeCheck::waitForSteps(meeting, progress, error);
+        },
+        [self, check](const platform::Error& error) {
+            if (self)
+                self->endBarcodeCheck(check, error);
+        });
+    // A save of the document runs: its progress came forward, and nothing goes on.
+    if (!started)
+        _barcodeCheck.reset();
+}
+
+bool LBMergeServices::checkBarcodesStep(BarcodeCheck& check, platform::WorkProgress& progress)
+{
+    if (!check.meeting->checking())
+        return false;
+    if (const std::function<bool()>& gate = barcodeCheckGate(); gate && !gate())
+        return true;
+    // A few milliseconds of records, then the window's other events.
+    constexpr qint64 stepMilliseconds = 8;
+    QElapsedTimer clock;
+    clock.start();
+    while (check.barcode < check.barcodes.size()) {
+        checkBarcodeOfRecord(check.barcodes[check.barcode], check.record, check.labelWidth);
+        if (++check.record > check.last) {
+            ++check.barcode;
+            check.record = check.first;
+        }
+        if (clock.elapsed() >= stepMilliseconds)
+            break;
+    }
+    const qint64 checked = check.barcode * check.records() + check.record - check.first;
+    progress.setFraction(double(checked) / double(check.barcodes.size() * check.records()));
+    if (check.barcode < check.barcodes.size())
+        return true;
+    check.meeting->end(BarcodeCheck::Meeting::State::Checked);
+    return false;
+}
+
+void LBMergeServices::endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done,
+                                      const platform::Error& error)
+{
+    if (_barcodeCheck != done)
+        return;
+    _barcodeCheck.reset();
+    // Cancelled, or the program quitting: nothing goes on, and nothing to say.
+    if (!error.domain.isEmpty() || !error.description.isEmpty())
+        return;
+    QList<BarcodeMisfit> misfits;
+    for (const BarcodeMisfit& misfit : std::as_const(done->barcodes))
+        if (!misfit.pastTheEdge.isEmpty() || !misfit.noBarcode.isEmpty())
+            misfits.append(misfit);
+    tellBarcodeMisfits(misfits, done->records(), done->goOn, std::exchange(done->proceed, {}));
+}
+
+void LBMergeServices::stopBarcodeCheck()
+{
+    // The window goes: the steps end, and so does the worker, told.
+    if (const std::shared_ptr<BarcodeCheck> check = std::exchange(_barcodeCheck, {}))
+        check->meeting->end(BarcodeCheck::Meeting::State::Stopped);
+}
+
+void LBMergeServices::tellBarcodeMisfits(const QList<BarcodeMisfit>& misfits, qint64 records,
+                                         const QString& goOn, std::function<void()> proceed)
+{
     if (misfits.isEmpty()) {
         proceed();
         return;
     }
     const LBDocument* doc = document();
     const QStringList titles = doc ? doc->importColumnTitles() : QStringList();
-    const qint64 records =
-        std::min(lastRecord, mergedRecordCount() - 1) - std::max<qint64>(firstRecord, 0) + 1;
     QStringList paragraphs;
     for (const BarcodeMisfit& misfit : misfits) {
         const LBBarcodeImage& barcode = *misfit.barcode;
@@ -230,7 +424,10 @@ void LBMergeServices::confirmPrinting(std::function<void()> proceed)
         proceed();
         return;
     }
+    const LBDocument* doc = document();
     confirmBarcodesFit(0, mergedRecordCount() - 1,
+                       barcodeDialogString(QStringLiteral("Printing \u201c%1\u201d"))
+                           .arg(doc ? doc->displayName() : QString()),
                        barcodeDialogString(QStringLiteral("Print Anyway")), std::move(proceed));
 }
 

@@ -219,6 +219,7 @@ LBMergeServices::~LBMergeServices()
 {
     stopRecordsImport();
     stopSheetsExport();
+    stopBarcodeCheck();
     // The contact tables read this model: they go first.
     delete _contactColumns;
     delete _calibrationController;
@@ -231,6 +232,7 @@ void LBMergeServices::windowWillClose()
 {
     stopRecordsImport();
     stopSheetsExport();
+    stopBarcodeCheck();
 }
 
 LBPrintCalibrationController* LBMergeServices::calibrationController() const
@@ -419,6 +421,10 @@ bool LBMergeServices::exportsFullSheetOnly() const
 
 void LBMergeServices::exportAction()
 {
+    // (The check of the barcodes before a print or an export runs: its progress is on the
+    // window.)
+    if (_barcodeCheck)
+        return;
     if (_exportPanel)
         _exportPanel->deleteLater();
     // Beside the document once it has a file.
@@ -438,7 +444,11 @@ void LBMergeServices::exportAction()
         const double quality = panel->jpgQuality();
         const bool fullSheet = panel->fullSheet();
         const auto [first, last] = exportedRecords(format, fullSheet);
-        confirmBarcodesFit(first, last, dialogString(QStringLiteral("Export Anyway")),
+        const LBDocument* shown = document();
+        confirmBarcodesFit(first, last,
+                           dialogString(QStringLiteral("Exporting \u201c%1\u201d"))
+                               .arg(shown ? shown->displayName() : QString()),
+                           dialogString(QStringLiteral("Export Anyway")),
                            [self = QPointer<LBMergeServices>(this), path, resolution, format,
                             compression, quality, fullSheet] {
                                if (self)

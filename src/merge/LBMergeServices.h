@@ -88,6 +88,15 @@ public:
     // the order the design's layers list the barcodes.
     QList<BarcodeMisfit> barcodeMisfits(qint64 firstRecord, qint64 lastRecord);
     void confirmPrinting(std::function<void()> proceed) override;
+    // Before Print… and Export…, the barcodes of a merge of LongBarcodeCheck records or
+    // more (counted once for each barcode filled from them) are checked as an operation of
+    // the document controller, its progress on the window with Cancel, a slice of records
+    // at a time between the window's other events: Cancel, a quit or the window's closing
+    // stops it, and then nothing is printed or exported. Fewer are checked at once.
+    static constexpr qint64 LongBarcodeCheck = 500;
+    // Tests: asked before each step of a long check whether it may check records now; one
+    // it holds checks none that turn (the window answers meanwhile). Empty: every step does.
+    static void setBarcodeCheckGate(std::function<bool()> mayStep);
 
     // --- Contacts (LBMergeServices+Contacts.cpp) ---
     // The store the people come from: the one set, else the shared store (nullptr when
@@ -325,10 +334,26 @@ Q_SIGNALS:
 
 private:
     LBDocument* document() const;
-    // Runs `proceed` at once when the barcodes of records first to last all fit; else
-    // tells which do not in an alert on the window, whose button `goOn` runs it.
-    void confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord, const QString& goOn,
-                            std::function<void()> proceed);
+    // Runs `proceed` when the barcodes of records first to last all fit; else tells which
+    // do not in an alert on the window, whose button `goOn` runs it. A long check's
+    // progress is titled `title`; while it runs, no other starts.
+    void confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord, const QString& title,
+                            const QString& goOn, std::function<void()> proceed);
+    // The design's barcodes filled from records, on the first face's layers that print, in
+    // the order the layers list them, with no misfits yet.
+    QList<BarcodeMisfit> barcodesFilledFromRecords();
+    // Adds the record to the misfit's lists when its barcode would not come out whole on a
+    // label that wide.
+    void checkBarcodeOfRecord(BarcodeMisfit& misfit, qint64 record, double labelWidth);
+    // The alert of the misfits among that many records (or `proceed` at once for none).
+    void tellBarcodeMisfits(const QList<BarcodeMisfit>& misfits, qint64 records,
+                            const QString& goOn, std::function<void()> proceed);
+    // The check of the barcodes under way (confirmBarcodesFit()).
+    struct BarcodeCheck;
+    std::shared_ptr<BarcodeCheck> _barcodeCheck;
+    bool checkBarcodesStep(BarcodeCheck& check, platform::WorkProgress& progress);
+    void endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done, const platform::Error& error);
+    void stopBarcodeCheck();
     // The records (first, last; -1, -1 for none) an export with these choices draws.
     std::pair<qint64, qint64> exportedRecords(qint64 formatType, bool fullSheet);
     // The export the panel chose, written at the path; the user hears of a failure, and

@@ -1,0 +1,258 @@
+// The check of a large merge's barcodes before Print… and Export…, as a user meets it: the
+// records are checked as an operation of the program, its progress on the window with Cancel,
+// the window answering meanwhile; then the barcodes that would not come out whole are told
+// as for a small merge. Cancel, closing the window and Quit stop the check, and then nothing
+// is printed or exported and nothing is said.
+
+#include "EventLoopWatch.h"
+#include "KeyboardSteps.h"
+#include "LaunchFixture.h"
+#include "ProgramSteps.h"
+
+#include "document/DimensionInfo.h"
+#include "document/LBDocument.h"
+#include "merge/LBExportPanel.h"
+#include "merge/LBMergeServices.h"
+#include "platform/core/Error.h"
+#include "platform/core/UndoManager.h"
+#include "platform/ui/PrintOperation.h"
+#include "platform/ui/ProgressWindow.h"
+#include "shapes/LBBarcodeImage.h"
+#include "window/LBWindowController.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using platform::ProgressWindow;
+
+// Records just past those checked at once, every 130th no Code 128 (not Latin-1 text).
+constexpr qint64 checkedRecords = LBMergeServices::LongBarcodeCheck + 20;
+constexpr qint64 everyBadRecord = 130;
+
+class BarcodeCheckJourney : public LaunchFixture
+{
+protected:
+    void SetUp() override
+    {
+        LaunchFixture::SetUp();
+        // Code 128 filled from the first imported column, on 3.5 × 1 in labels.
+        LBDocument design;
+        QVariantMap& layout = design.dimensionInfo();
+        layout[DimensionInfo::labelWidth] = 252;
+        layout[DimensionInfo::labelHeight] = 72;
+        auto barcode = LBBarcodeImage::withBarcodeType(LBCode128Barcode);
+        barcode->setBarcodeDataSource(LBBarcodeImage::ImportField);
+        barcode->setImportFieldIndex(0);
+        barcode->setBoundsNoOtherChanges(QRectF(QPointF(4, 2), barcode->barcodeImageSize()));
+        design.undoManager()->beginUndoGrouping();
+        design.insertGraphic(barcode, 0, 1);
+        design.undoManager()->endUndoGrouping();
+        QStringList records;
+        for (qint64 r = 1; r <= checkedRecords; ++r)
+            records << (r % everyBadRecord == 0 ? QStringLiteral("\u540d\u672d-%1").arg(r)
+                                                : QStringLiteral("LAB-%1").arg(r));
+        design.setImportTextArray(records, 1);
+        labels = folder.filePath(QStringLiteral("Tubes.quarnlb"));
+        pdf = folder.filePath(QStringLiteral("Tubes.pdf"));
+        platform::Error error;
+        ASSERT_TRUE(design.saveToFile(labels, LBDocument::LabelDocumentType,
+                                      platform::Document::SaveToOperation, &error))
+            << error.description.toStdString();
+
+        ProgressWindow::setMonitor(
+            [this](const ProgressWindow& shown, ProgressWindow::Change change) {
+                if (change == ProgressWindow::Change::Started) {
+                    ++started;
+                    progressHost = shown.documentWindow();
+                } else if (change == ProgressWindow::Change::Message) {
+                    progressMessage = shown.message();
+                } else if (change == ProgressWindow::Change::Ended) {
+                    ++ended;
+                }
+            });
+        platform::PrintOperation::setPanelHandler([this](QPrinter&) {
+            ++printPanels;
+            return false;
+        });
+        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
+            told.append(alert);
+            return platform::Alert::Response{alertAnswer, false};
+        });
+        // The check's steps held while the test says so.
+        LBMergeServices::setBarcodeCheckGate([this] { return !holdingCheck; });
+        launch({labels});
+        ASSERT_NO_FATAL_FAILURE(findWindow());
+    }
+
+    void findWindow()
+    {
+        platform::Document* opened = documents().documentForFileName(labels);
+        ASSERT_NE(opened, nullptr);
+        window = dynamic_cast<LBWindowController*>(opened->windowControllers().value(0));
+        ASSERT_NE(window, nullptr);
+    }
+
+    // The labels opened again, in a window of their own.
+    void reopenLabels()
+    {
+        documents().closeAllDocuments();
+        documents().openDocumentWithContentsOfFile(labels);
+        runPostedEvents();
+        ASSERT_NO_FATAL_FAILURE(findWindow());
+    }
+
+    void TearDown() override
+    {
+        LBMergeServices::setBarcodeCheckGate({});
+        platform::PrintOperation::setPanelHandler({});
+        ProgressWindow::setMonitor(nullptr);
+        LaunchFixture::TearDown();
+    }
+
+    // Print… from the menu, or File > Export… by its keys with every sheet as a PDF file.
+    void startCommand(bool print)
+    {
+        if (print) {
+            ASSERT_TRUE(steps::choose(*window, "prePrintAction:"));
+            return;
+        }
+        auto* panel =
+            panelFromKeys<LBExportPanel>(window->window(), Qt::Key_E, Qt::ControlModifier);
+        ASSERT_NE(panel, nullptr) << "File > Export… showed no panel";
+        panel->formatPopup()->setCurrentIndex(LBExportPanel::PDF);
+        panel->sizeMatrix()->button(1)->click();
+        ASSERT_TRUE(steps::answerPanel(panel, pdf));
+    }
+
+    // The Cancel button of the progress on the window; nullptr when none shows.
+    QPushButton* progressCancelButton() const
+    {
+        for (QDialog* sheet : window->window()->findChildren<QDialog*>()) {
+            for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+                if (sheet->isVisible() && button->text() == QLatin1String("Cancel"))
+                    return button;
+            }
+        }
+        return nullptr;
+    }
+
+    bool checking() const { return started > ended; }
+
+    QTemporaryDir folder;
+    QString labels;
+    QString pdf;
+    LBWindowController* window = nullptr;
+    int started = 0;
+    int ended = 0;
+    QWidget* progressHost = nullptr;
+    QString progressMessage;
+    int printPanels = 0;
+    bool holdingCheck = false;
+    QList<platform::Alert> told;
+};
+
+} // namespace
+
+TEST_F(BarcodeCheckJourney, ALargeMergeIsCheckedWithProgressThenToldOrCancelled)
+{
+    struct Case
+    {
+        const char* what;
+        bool print;
+        bool cancel; // the check's own Cancel
+        int answer;  // the alert's button
+    };
+    const Case cases[] = {
+        {"Print…, then Print Anyway", true, false, platform::Alert::SecondButtonReturn},
+        {"Export…, then Cancel in the alert", false, false, platform::Alert::FirstButtonReturn},
+        {"Print…, the check cancelled", true, true, platform::Alert::SecondButtonReturn},
+        {"Export…, the check cancelled", false, true, platform::Alert::SecondButtonReturn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        holdingCheck = true;
+        started = ended = printPanels = 0;
+        progressHost = nullptr;
+        told.clear();
+        alertAnswer = c.answer;
+        EventLoopWatch watch([this] { return checking(); });
+        ASSERT_NO_FATAL_FAILURE(startCommand(c.print));
+        ASSERT_EQ(started, 1) << "no progress for the check";
+        EXPECT_EQ(progressHost, window->window());
+        EXPECT_EQ(progressMessage,
+                  QStringLiteral("Checking the barcodes of %1 records\u2026").arg(checkedRecords));
+        // A second command while it runs starts nothing.
+        (void)steps::choose(*window, "prePrintAction:");
+        EXPECT_EQ(started, 1);
+        if (c.cancel) {
+            QPushButton* cancel = progressCancelButton();
+            ASSERT_NE(cancel, nullptr) << "no Cancel on the window";
+            cancel->click();
+        } else {
+            ASSERT_TRUE(waitFor([&watch] { return watch.answered(); }))
+                << "the window did not answer while the records were checked";
+        }
+        holdingCheck = false;
+        ASSERT_TRUE(waitFor([this] { return !checking(); })) << "the check did not end";
+        runPostedEvents();
+        if (c.cancel) {
+            EXPECT_TRUE(told.isEmpty()) << told.first().messageText.toStdString();
+            EXPECT_EQ(printPanels, 0);
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.first().messageText,
+                  QStringLiteral("Some labels would not get a readable barcode."));
+        const QString why = told.first().informativeText;
+        EXPECT_TRUE(why.contains(
+            QStringLiteral("The Code 128 barcode from \u201cImport 1\u201d cannot be made from the "
+                           "text of %1 of %2 records: record %3 (\u201c\u540d\u672d-%3\u201d), ")
+                .arg(checkedRecords / everyBadRecord)
+                .arg(checkedRecords)
+                .arg(everyBadRecord)))
+            << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("past the edge"))) << why.toStdString();
+        EXPECT_EQ(told.first().buttons.value(1),
+                  c.print ? QStringLiteral("Print Anyway") : QStringLiteral("Export Anyway"));
+        if (c.print) {
+            EXPECT_TRUE(waitFor([this] { return printPanels == 1; })) << "no print panel";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(pdf)) << "exported after Cancel";
+        }
+    }
+}
+
+TEST_F(BarcodeCheckJourney, ClosingTheWindowOrQuittingStopsTheCheck)
+{
+    for (const char* stop : {"performClose:", "terminate:"}) {
+        SCOPED_TRACE(stop);
+        // Opened again after its window closed.
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(reopenLabels());
+        started = ended = printPanels = 0;
+        told.clear();
+        holdingCheck = true;
+        ASSERT_NO_FATAL_FAILURE(startCommand(true));
+        ASSERT_TRUE(checking()) << "the check did not run as an operation";
+        ASSERT_TRUE(steps::choose(*window, stop));
+        window = nullptr;
+        ASSERT_TRUE(waitFor([this] { return !checking(); })) << "the check did not stop";
+        runPostedEvents();
+        EXPECT_TRUE(documents().documents().isEmpty());
+        EXPECT_TRUE(told.isEmpty()) << told.first().messageText.toStdString();
+        EXPECT_EQ(printPanels, 0);
+    }
+    EXPECT_TRUE(controller->isTerminating());
+}
