@@ -100,11 +100,11 @@ TEST(RecordedAlerts, PutsBackWhatAnsweredBefore)
     RecordedAlerts outer;
     {
         RecordedAlerts inner;
-        recordedAlertNamed("Inner").runModal();
+        EXPECT_FALSE(recordedAlertReachesTheUser("Inner"));
         EXPECT_EQ(inner.messages(), QStringList{"Inner"});
         EXPECT_TRUE(outer.isEmpty());
     }
-    recordedAlertNamed("Outer").runModal();
+    EXPECT_FALSE(recordedAlertReachesTheUser("Outer"));
     EXPECT_EQ(outer.messages(), QStringList{"Outer"});
 
     // The one within ends last: it answers until it ends, and puts back what the first did.
@@ -112,10 +112,10 @@ TEST(RecordedAlerts, PutsBackWhatAnsweredBefore)
     {
         RecordedAlerts within;
         first.reset();
-        recordedAlertNamed("Within").runModal();
+        EXPECT_FALSE(recordedAlertReachesTheUser("Within"));
         EXPECT_EQ(within.messages(), QStringList{"Within"});
     }
-    recordedAlertNamed("Outer again").runModal();
+    EXPECT_FALSE(recordedAlertReachesTheUser("Outer again"));
     EXPECT_EQ(outer.messages(), (QStringList{"Outer", "Outer again"}));
 }
 
