@@ -9,6 +9,7 @@
 // step made, the screenshot tool shoots each step.
 
 #include "ProgramSteps.h"
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include "app/LBAppController.h"
@@ -64,29 +65,21 @@ public:
         return text;
     }
 
+    QString failure;
     // Answers the program's questions as the user of the journey does: no pre-formatted
     // address, the import with its first line as column titles, the export made although
     // some barcodes do not fit; records every alert.
-    AddressLabelsJourney()
-    {
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts << alert.messageText;
-            platform::Alert::Response response;
-            if (alert.messageText.contains(QLatin1String("pre-formatted address")))
-                response.returnCode = platform::Alert::ThirdButtonReturn; // Leave Blank
-            else if (alert.messageText.startsWith(QLatin1String("Import ")))
-                response.suppressed = true; // the first line holds column titles
-            else if (alert.messageText.contains(QLatin1String("readable barcode")))
-                // The longer names' barcodes run past the label: exported all the same.
-                response.returnCode = platform::Alert::SecondButtonReturn;
-            return response;
-        });
-    }
-
-    ~AddressLabelsJourney() { platform::Alert::setResponder(nullptr); }
-
-    QString failure;
-    QStringList alerts;
+    RecordedAlerts alerts{[](const platform::Alert& alert) {
+        platform::Alert::Response response;
+        if (alert.messageText.contains(QLatin1String("pre-formatted address")))
+            response.returnCode = platform::Alert::ThirdButtonReturn; // Leave Blank
+        else if (alert.messageText.startsWith(QLatin1String("Import ")))
+            response.suppressed = true; // the first line holds column titles
+        else if (alert.messageText.contains(QLatin1String("readable barcode")))
+            // The longer names' barcodes run past the label: exported all the same.
+            response.returnCode = platform::Alert::SecondButtonReturn;
+        return response;
+    }};
     LBDocument* document = nullptr;
     LBWindowController* window = nullptr;
 

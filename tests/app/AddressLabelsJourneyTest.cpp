@@ -202,6 +202,6 @@ TEST_F(AddressLabelsJourneyTest, AnAddressSheetFromTheChooserToThePdfAndBack)
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(again->numPages(), 2);
     EXPECT_EQ(wordsOf(*again->page(0)), words);
-    EXPECT_TRUE(journey.alerts.filter(QStringLiteral("could not")).isEmpty())
-        << journey.alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(journey.alerts.messages().filter(QStringLiteral("could not")).isEmpty())
+        << journey.alerts.messages().join(u'\n').toStdString();
 }

@@ -286,9 +286,9 @@ TEST_F(AppLaunch, OpenFilesReopensAutoRecoverCopiesAsRecoveredUntitledDocuments)
     QDir().mkpath(temporaryFiles + QStringLiteral("300.quarnlb"));
     QFile(temporaryFiles + QStringLiteral("400.tiff")).open(QIODevice::WriteOnly);
 
-    alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+    alerts.answerEvery(platform::Alert::FirstButtonReturn); // Open Files
     launch();
-    ASSERT_EQ(alerts, QStringList({QStringLiteral("Open AutoRecover files?")}));
+    ASSERT_EQ(alerts.messages(), QStringList({QStringLiteral("Open AutoRecover files?")}));
     EXPECT_TRUE(controller->foundTemporaryFiles());
     ASSERT_EQ(openDocuments().size(), 2); // no untitled one beside them
     QStringList copies;
@@ -324,7 +324,7 @@ TEST_F(AppLaunch, MoveFilesToTrashTrashesEveryEntryAndMakesOneDocument)
         return platform::removeItem(path);
     };
     platform::setFileOperationHooks(hooks);
-    alertAnswer = platform::Alert::SecondButtonReturn; // Move Files to Trash
+    alerts.answerEvery(platform::Alert::SecondButtonReturn); // Move Files to Trash
     launch();
     EXPECT_EQ(trashed, QStringList({QStringLiteral("100.quarnev"), QStringLiteral("400.tiff"),
                                     QStringLiteral("500.pdf")}));
@@ -376,7 +376,7 @@ TEST_F(AppLaunch, OpensHandedFilesByTheirOwnExtension)
          {QStringLiteral("The document \u201cnotes.txt\u201d could not be opened."),
           QStringLiteral("The document \u201cGone.quarnpg\u201d could not be opened.")}},
     };
-    alertAnswer = platform::Alert::SecondButtonReturn; // Cancel the kit import
+    alerts.answerEvery(platform::Alert::SecondButtonReturn); // Cancel the kit import
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         alerts.clear();
@@ -386,7 +386,7 @@ TEST_F(AppLaunch, OpensHandedFilesByTheirOwnExtension)
         for (platform::Document* document : openDocuments())
             open << document->fileName();
         EXPECT_EQ(open, c.openAfter);
-        EXPECT_EQ(alerts, c.alertsAfter);
+        EXPECT_EQ(alerts.messages(), c.alertsAfter);
     }
     EXPECT_TRUE(controller->allowDocumentCreation());
     EXPECT_TRUE(controller->documentWasOpened());
@@ -448,7 +448,7 @@ TEST_F(AppLaunch, QuitAsksAboutEditedDocumentsAndCleansUpAfterItself)
         LBProcessState::applicationSupportPath() + QStringLiteral("CustomFields.plist");
 
     // Cancel: the program keeps running, everything as it was.
-    alertAnswer = platform::Alert::ThirdButtonReturn;
+    alerts.answerEvery(platform::Alert::ThirdButtonReturn);
     controller->myTerminateAction();
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_FALSE(controller->isTerminating());
@@ -458,7 +458,7 @@ TEST_F(AppLaunch, QuitAsksAboutEditedDocumentsAndCleansUpAfterItself)
 
     // Don't Save: the documents close, the user's fields are written and the working
     // files go with the program's folder.
-    alertAnswer = platform::Alert::SecondButtonReturn;
+    alerts.answerEvery(platform::Alert::SecondButtonReturn);
     controller->myTerminateAction();
     EXPECT_EQ(alerts.size(), 2);
     EXPECT_TRUE(controller->isTerminating());
@@ -615,7 +615,7 @@ TEST_F(AppLaunch, AStopAskedByTheSystemKeepsEditedWorkAsAutoRecoverCopiesAndEnds
 TEST_F(AppLaunch, ARecoveredDocumentAsksBeforeItsOnlyCopyGoes)
 {
     writeDocument(endedProgramFolder() + QStringLiteral("100.quarnlb"));
-    alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+    alerts.answerEvery(platform::Alert::FirstButtonReturn); // Open Files
     launch();
     ASSERT_EQ(openDocuments().size(), 1);
     auto* recovered = qobject_cast<LBDocument*>(openDocuments().first());
@@ -631,7 +631,7 @@ TEST_F(AppLaunch, ARecoveredDocumentAsksBeforeItsOnlyCopyGoes)
 
     // Closing its window (Ctrl+W) and quitting (File > Quit) ask, naming it as its title bar
     // does; Cancel keeps the document and its copy.
-    alertAnswer = platform::Alert::ThirdButtonReturn;
+    alerts.answerEvery(platform::Alert::ThirdButtonReturn);
     const QList<std::pair<const char*, std::function<void()>>> ways = {
         {"Ctrl+W", [&] { pressInWindow(recovered, Qt::Key_W); }},
         {"File > Quit", [&] { ASSERT_TRUE(steps::choose(*windowOf(recovered), "terminate:")); }},
@@ -641,7 +641,7 @@ TEST_F(AppLaunch, ARecoveredDocumentAsksBeforeItsOnlyCopyGoes)
         alerts.clear();
         close();
         ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "closed without asking";
-        EXPECT_EQ(alerts,
+        EXPECT_EQ(alerts.messages(),
                   QStringList({QStringLiteral("Do you want to save the changes you made in the "
                                               "document \u201c(Recovered File)\u201d?")}));
         EXPECT_TRUE(openDocuments().contains(recovered));
@@ -679,7 +679,7 @@ TEST_F(AppLaunch, ARecoveredDocumentIsDoneWithOnceSavedOrDropped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeDocument(endedProgramFolder() + QStringLiteral("100.quarnlb"));
-        alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+        alerts.answerEvery(platform::Alert::FirstButtonReturn); // Open Files
         launch();
         ASSERT_EQ(openDocuments().size(), 1);
         platform::Document* recovered = openDocuments().first();
@@ -687,7 +687,7 @@ TEST_F(AppLaunch, ARecoveredDocumentIsDoneWithOnceSavedOrDropped)
         QWidget* window = recovered->appropriateWindowForDocModalOperations();
 
         alerts.clear();
-        alertAnswer = c.answer;
+        alerts.answerEvery(c.answer);
         pressInWindow(recovered, Qt::Key_W);
         ASSERT_EQ(alerts.size(), 1) << "closed without asking";
         if (!c.savedAs.isNull()) {
@@ -767,9 +767,9 @@ TEST_F(AppLaunch, AnotherRunningProgramsFilesAreLeftToItUntilItIsGone)
     controller.reset();
     documents().closeAllDocuments();
     flushDeletes();
-    alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+    alerts.answerEvery(platform::Alert::FirstButtonReturn); // Open Files
     launch();
-    EXPECT_EQ(alerts, QStringList{QStringLiteral("Open AutoRecover files?")});
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Open AutoRecover files?")});
     ASSERT_EQ(openDocuments().size(), 1);
     EXPECT_EQ(qobject_cast<LBDocument*>(openDocuments().first())->temporaryFilePath(),
               temporaryFolder + QStringLiteral("100.quarnlb"));
@@ -931,29 +931,25 @@ TEST_F(AppLaunch, WithoutAPdfViewerHelpOpensTheGuidePageOrSaysWhichFileToOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList said;
+        RecordedAlerts said;
         QStringList opened;
         {
             FakeDesktop desktop(c.hasQuery, c.pdfProgram, c.htmlProgram, c.recordOpened);
-            platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-                said << alert.messageText << alert.informativeText;
-                return platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
-            });
             LBAppController::myShowHelp(0);
-            platform::Alert::setResponder({});
             opened = desktop.opened();
         }
         if (c.opened) {
-            EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(said.isEmpty()) << said.allTexts().join(QLatin1Char('\n')).toStdString();
             ASSERT_EQ(opened.size(), 1);
             EXPECT_EQ(QFileInfo(opened.first()).fileName(), QLatin1String(c.opened));
             continue;
         }
         EXPECT_TRUE(opened.isEmpty());
-        ASSERT_EQ(said.size(), 2);
-        EXPECT_EQ(said[0], QStringLiteral("The user guide could not be opened."));
-        EXPECT_TRUE(said[1].contains(QStringLiteral("Veltrin.html\u201d in a web browser")))
-            << said[1].toStdString();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said[0].messageText, QStringLiteral("The user guide could not be opened."));
+        EXPECT_TRUE(
+            said[0].informativeText.contains(QStringLiteral("Veltrin.html\u201d in a web browser")))
+            << said[0].informativeText.toStdString();
     }
 }
 

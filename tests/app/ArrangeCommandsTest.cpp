@@ -178,5 +178,5 @@ TEST_F(ArrangeCommands, DefineAsPlaceholderFromTheMenuTakesAPlaceholderBack)
     sheetShown("PlaceholderSettings")->reject();
     runPostedEvents();
     EXPECT_FALSE(placeholder->isPlaceholder());
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

@@ -49,12 +49,6 @@ platform::DocumentController& documents()
     return platform::DocumentController::sharedDocumentController();
 }
 
-struct Shown
-{
-    QString message;
-    QString reason;
-};
-
 // What a user could see changing: the open documents and whether they are edited, the
 // windows shown, and every file under the folder with its contents.
 struct Snapshot
@@ -117,10 +111,6 @@ protected:
     void SetUp() override
     {
         LaunchFixture::SetUp();
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            shown.append({alert.messageText, alert.informativeText});
-            return platform::Alert::Response{};
-        });
         // The open panel: the user picks the file named, as by typing its name and Open.
         platform::DocumentFileDialog::setResponder([this](platform::DocumentFileDialog& panel) {
             const QFileInfo answer(panelAnswer);
@@ -196,21 +186,20 @@ protected:
     void expectReported(const QList<BadOpen>& cases)
     {
         QStringList said;
-        for (const Shown& alert : shown)
-            said << alert.message + QStringLiteral(" / ") + alert.reason;
-        ASSERT_EQ(shown.size(), cases.size()) << said.join(QLatin1Char('\n')).toStdString();
+        for (const RecordedAlerts::Shown& shown : alerts.shown())
+            said << shown.alert.messageText + QStringLiteral(" / ") + shown.alert.informativeText;
+        ASSERT_EQ(alerts.size(), cases.size()) << said.join(QLatin1Char('\n')).toStdString();
         for (qsizetype i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(cases[i].file);
-            EXPECT_EQ(shown[i].message, cannotOpen(cases[i].file));
+            EXPECT_EQ(alerts[i].messageText, cannotOpen(cases[i].file));
             if (cases[i].reason)
-                EXPECT_EQ(shown[i].reason, QLatin1String(cases[i].reason));
+                EXPECT_EQ(alerts[i].informativeText, QLatin1String(cases[i].reason));
             else
-                EXPECT_FALSE(shown[i].reason.isEmpty());
+                EXPECT_FALSE(alerts[i].informativeText.isEmpty());
         }
     }
 
     QTemporaryDir folder;
-    QList<Shown> shown;
     QString panelAnswer;
 };
 
@@ -228,9 +217,9 @@ TEST_F(BadFiles, FileOpenTellsWhyEachFileCannotBeOpenedAndOpensNothing)
         frontWindow()->validateMenus();
         ASSERT_TRUE(open->isEnabled());
         panelAnswer = path(QLatin1String(bad.file));
-        const qsizetype reported = shown.size();
+        const qsizetype reported = alerts.size();
         open->trigger();
-        ASSERT_TRUE(waitFor([&] { return shown.size() > reported; })) << "not reported";
+        ASSERT_TRUE(waitFor([&] { return alerts.size() > reported; })) << "not reported";
         {
             const Snapshot after = Snapshot::take(folder.path());
             EXPECT_TRUE(after == before) << changes(before, after);
@@ -239,12 +228,12 @@ TEST_F(BadFiles, FileOpenTellsWhyEachFileCannotBeOpenedAndOpensNothing)
     expectReported(badOpens());
 
     // A good document still opens by the same road, silently.
-    shown.clear();
+    alerts.clear();
     writeDocument(path(QStringLiteral("Other.quarnlb")));
     panelAnswer = path(QStringLiteral("Other.quarnlb"));
     open->trigger();
     ASSERT_TRUE(waitFor([] { return documents().documents().size() == 2; })) << "not opened";
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(documents().documents().last()->fileName(), path(QStringLiteral("Other.quarnlb")));
 }
 
@@ -263,7 +252,7 @@ TEST_F(BadFiles, FilesOnTheCommandLineAreEachReportedAndTheGoodOnesStillOpen)
 
     QList<BadOpen> expected = badOpens();
     expected << BadOpen{"Gone.quarnlb", "The file does not exist."};
-    ASSERT_TRUE(waitFor([&] { return shown.size() >= expected.size(); })) << "not all reported";
+    ASSERT_TRUE(waitFor([&] { return alerts.size() >= expected.size(); })) << "not all reported";
     runPostedEvents();
     expectReported(expected);
     // The good one opened; no untitled document follows a launch that opened one.
@@ -297,7 +286,7 @@ TEST_F(BadFiles, FilesHandedOverByASecondStartAreReported)
     ASSERT_TRUE(waitFor([&] { return handed && second.state() == QProcess::NotRunning; }))
         << "the files were not handed over";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitFor([&] { return shown.size() >= badOpens().size(); })) << "not all reported";
+    ASSERT_TRUE(waitFor([&] { return alerts.size() >= badOpens().size(); })) << "not all reported";
     runPostedEvents();
     expectReported(badOpens());
     {
@@ -336,13 +325,13 @@ TEST_F(BadFiles, RecordsFromABinaryFileAreRefusedWithTheReason)
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(typeIntoFilePanel(panel, binary.fileName()));
     static_cast<QDialog*>(panel)->accept(); // Open (Save) in the panel
-    ASSERT_TRUE(waitFor([this] { return !shown.isEmpty(); })) << "not reported";
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "not reported";
     runPostedEvents();
 
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].message,
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].messageText,
               QStringLiteral("The file \u201crecords.bin\u201d cannot be imported."));
-    EXPECT_FALSE(shown[0].reason.isEmpty());
+    EXPECT_FALSE(alerts[0].informativeText.isEmpty());
     EXPECT_TRUE(document->importTextArrayAndColumnCount(nullptr).isEmpty());
     {
         const Snapshot after = Snapshot::take(folder.path());
@@ -377,16 +366,18 @@ TEST_F(BadFiles, AnExportTheFolderRefusesIsReportedAndWritesNothing)
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(typeIntoFilePanel(panel, readOnly + QStringLiteral("/Sheet.pdf")));
     static_cast<QDialog*>(panel)->accept(); // Open (Save) in the panel
-    ASSERT_TRUE(waitFor([this] { return !shown.isEmpty(); })) << "not reported";
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "not reported";
     runPostedEvents();
 
-    ASSERT_EQ(shown.size(), 1);
+    ASSERT_EQ(alerts.size(), 1);
     // Worded as the other alerts are: the name in curly quotes, the reason a sentence.
-    EXPECT_EQ(shown[0].message,
+    EXPECT_EQ(alerts[0].messageText,
               QStringLiteral("The file \u201cSheet.pdf\u201d could not be exported."));
-    ASSERT_FALSE(shown[0].reason.isEmpty());
-    EXPECT_TRUE(shown[0].reason.at(0).isUpper()) << shown[0].reason.toStdString();
-    EXPECT_TRUE(shown[0].reason.endsWith(u'.')) << shown[0].reason.toStdString();
+    ASSERT_FALSE(alerts[0].informativeText.isEmpty());
+    EXPECT_TRUE(alerts[0].informativeText.at(0).isUpper())
+        << alerts[0].informativeText.toStdString();
+    EXPECT_TRUE(alerts[0].informativeText.endsWith(u'.'))
+        << alerts[0].informativeText.toStdString();
     EXPECT_EQ(QDir(readOnly).entryList(QDir::AllEntries | QDir::Hidden), entries);
     {
         const Snapshot after = Snapshot::take(folder.path());
@@ -444,17 +435,18 @@ TEST_F(BadFiles, FilesNamedInLatin1OpenOrTellWhyNot)
     ASSERT_TRUE(waitFor([&] { return handed && second.state() == QProcess::NotRunning; }))
         << "the files were not handed over";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitFor([&] { return shown.size() >= 2 && documents().documents().size() >= 3; }))
+    ASSERT_TRUE(waitFor([&] { return alerts.size() >= 2 && documents().documents().size() >= 3; }))
         << "not all opened or reported";
     runPostedEvents();
 
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0].message,
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts[0].messageText,
               QStringLiteral("The document \u201cgone\uFFFD.quarnlb\u201d could not be opened."));
-    EXPECT_EQ(shown[0].reason, QStringLiteral("The file does not exist."));
-    EXPECT_EQ(shown[1].message,
+    EXPECT_EQ(alerts[0].informativeText, QStringLiteral("The file does not exist."));
+    EXPECT_EQ(alerts[1].messageText,
               QStringLiteral("The document \u201ccaf\uFFFD.png\u201d could not be opened."));
-    EXPECT_EQ(shown[1].reason, QStringLiteral("The file is not of a type this program opens."));
+    EXPECT_EQ(alerts[1].informativeText,
+              QStringLiteral("The file is not of a type this program opens."));
     const QList<platform::Document*> open = documents().documents();
     ASSERT_EQ(open.size(), 3);
     platform::Document* named = open[1];
@@ -477,7 +469,7 @@ TEST_F(BadFiles, FilesNamedInLatin1OpenOrTellWhyNot)
     save->trigger();
     EXPECT_TRUE(waitFor([&] { return !card->isDocumentEdited(); })) << "not saved";
     runPostedEvents();
-    EXPECT_EQ(shown.size(), 2) << shown.last().reason.toStdString();
+    EXPECT_EQ(alerts.size(), 2) << alerts.last().informativeText.toStdString();
     EXPECT_NE(inodeOf(platform::reachablePath(inside)), saved) << "not saved in place";
     EXPECT_EQ(QDir(QFileInfo(card->fileName()).absolutePath())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

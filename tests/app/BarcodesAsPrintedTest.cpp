@@ -65,18 +65,11 @@ protected:
         answerPanel(panel, path);
     }
 
-    // Alerts answered with their button `button` (from 0), each kept whole.
+    // Alerts answered with their button `button` (from 0).
     void answerAlertsWith(int button)
     {
-        platform::Alert::setResponder([this, button](const platform::Alert& alert, QWidget*) {
-            shown.append(alert);
-            platform::Alert::Response response;
-            response.returnCode = platform::Alert::FirstButtonReturn + button;
-            return response;
-        });
+        alerts.answerEvery(platform::Alert::FirstButtonReturn + button);
     }
-
-    QList<platform::Alert> shown;
 };
 
 } // namespace
@@ -130,7 +123,7 @@ TEST_F(BarcodesAsPrinted, TheCanvasDrawsABarcodeOverThePixelsItsExportCovers)
         const QString path = folder.filePath(QStringLiteral("Label%1.pdf").arg(opened));
         ASSERT_NO_FATAL_FAILURE(exportPdf(path, false));
         const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(path);
-        ASSERT_NE(pdf, nullptr) << alerts.join(u'\n').toStdString();
+        ASSERT_NE(pdf, nullptr) << alerts.messages().join(u'\n').toStdString();
         pdf->setRenderHint(Poppler::Document::Antialiasing);
         const QImage exported = pdf->page(0)->renderToImage(72 * z, 72 * z);
         const QRect inExport = darkPixelsBox(
@@ -189,10 +182,11 @@ TEST_F(BarcodesAsPrinted, ABarcodeRecordsCutOrNotMadeAreToldBeforePrintingOrExpo
         return false;
     });
     // Print…: told, and stopped by Cancel before the print panel.
+    alerts.clear();
     answerAlertsWith(0);
     ASSERT_TRUE(choose("prePrintAction:"));
-    ASSERT_EQ(shown.size(), 1);
-    const platform::Alert told = shown.first();
+    ASSERT_EQ(alerts.size(), 1);
+    const platform::Alert told = alerts.first();
     EXPECT_EQ(told.messageText, QStringLiteral("Some labels would not get a readable barcode."));
     const QString why = told.informativeText;
     EXPECT_TRUE(why.contains(QStringLiteral(
@@ -215,12 +209,12 @@ TEST_F(BarcodesAsPrinted, ABarcodeRecordsCutOrNotMadeAreToldBeforePrintingOrExpo
 
     // Export…: stopped by Cancel, nothing written; Export Anyway writes the sheets.
     const QString path = folder.filePath(QStringLiteral("Tubes.pdf"));
-    shown.clear();
+    alerts.clear();
     answerAlertsWith(0);
     ASSERT_NO_FATAL_FAILURE(exportPdf(path, true));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first().informativeText, why);
-    EXPECT_EQ(shown.first().buttons.value(1), QStringLiteral("Export Anyway"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().informativeText, why);
+    EXPECT_EQ(alerts.first().buttons.value(1), QStringLiteral("Export Anyway"));
     runPostedEvents();
     EXPECT_FALSE(QFileInfo::exists(path)) << "exported after Cancel";
     answerAlertsWith(1);

@@ -233,8 +233,8 @@ protected:
         }
         if (HasFatalFailure())
             return nullptr;
-        EXPECT_EQ(alerts.filter(QStringLiteral("pre-formatted address")).size(), 1)
-            << alerts.join(u'\n').toStdString();
+        EXPECT_EQ(alerts.messages().filter(QStringLiteral("pre-formatted address")).size(), 1)
+            << alerts.messages().join(u'\n').toStdString();
         alerts.clear();
         if (window->mode() != LBWindowController::PreviewMode) {
             EXPECT_TRUE(choose("switchToViewMode:"));
@@ -308,8 +308,7 @@ protected:
     const QString cupsPdfDriver = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
 
     // Printing to the print server's queues: the system's printers (the server's), the
-    // print panel answered with Print as it stands, and the reasons of the alerts kept
-    // beside their messages.
+    // print panel answered with Print as it stands.
     void printToTheSystemsPrinters()
     {
         platform::Printers::setSource(nullptr);
@@ -317,11 +316,6 @@ protected:
         platform::PrintOperation::setPanelHandler([this](QPrinter&) {
             ++panelsShown;
             return true;
-        });
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts << alert.messageText;
-            reasons << alert.informativeText;
-            return platform::Alert::Response{};
         });
     }
 
@@ -331,9 +325,9 @@ protected:
         EXPECT_TRUE(waitFor([this] { return !alerts.isEmpty(); }, 4 * generousDeadlineMs))
             << "nothing said";
         runPostedEvents();
-        EXPECT_EQ(alerts.filter(QStringLiteral("could not be printed")).size(), 1)
-            << alerts.join(u'\n').toStdString();
-        return reasons.join(u'\n');
+        EXPECT_EQ(alerts.messages().filter(QStringLiteral("could not be printed")).size(), 1)
+            << alerts.messages().join(u'\n').toStdString();
+        return alerts.informativeTexts().join(u'\n');
     }
 
     // File > Print… on an envelope: the sheet that asks how the printer takes it answered
@@ -382,7 +376,6 @@ protected:
     QDir contacts;
     QString printTo;
     int panelsShown = 0;
-    QStringList reasons;
 };
 
 } // namespace
@@ -411,7 +404,7 @@ TEST_F(ContactsPrintJourney, TheContactsReadAfterTheLaunchAreListedOnceRead)
     EXPECT_EQ(texts(list->groupTable()).mid(1),
               QStringList({QStringLiteral("Clients"), QStringLiteral("Friends")}));
     EXPECT_EQ(list->personTable()->model()->rowCount(), 4);
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 
 // A contacts file far larger than it looks (a sparse file of 200 GB) is left out of the
@@ -424,27 +417,21 @@ TEST_F(ContactsPrintJourney, AContactsFileTooLargeToReadIsNamedWithItsSize)
     huge.write("BEGIN:VCARD\r\n");
     ASSERT_TRUE(huge.resize(200'000'000'000)) << huge.errorString().toStdString();
     huge.close();
-    platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-        alerts << alert.messageText;
-        reasons << alert.informativeText;
-        return platform::Alert::Response{};
-    });
     // The contacts read anew (as the program's next start reads them): named again.
     for (const char* read : {"first read", "read again"}) {
         SCOPED_TRACE(read);
         alerts.clear();
-        reasons.clear();
         platform::ContactStore::setSharedStore(nullptr);
         openDocument();
         ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "nothing said";
         runPostedEvents();
-        EXPECT_EQ(alerts,
+        EXPECT_EQ(alerts.messages(),
                   QStringList(QStringLiteral(
                       "The contacts file \u201cFriends/everyone.vcf\u201d could not be read.")));
-        EXPECT_TRUE(reasons.join(u'\n').startsWith(
+        EXPECT_TRUE(alerts.informativeTexts().join(u'\n').startsWith(
             QStringLiteral("The file \u201ceveryone.vcf\u201d is 200 GB, more than Veltrin reads "
                            "as a contacts file (500 MB).")))
-            << reasons.join(u'\n').toStdString();
+            << alerts.informativeTexts().join(u'\n').toStdString();
         auto* list = window->window()->findChild<LBContactColumns*>();
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->personTable()->model()->rowCount(), 4);
@@ -488,7 +475,7 @@ TEST_F(ContactsPrintJourney, ContactsNamedInLatin1AreListed)
     EXPECT_EQ(groups, (QStringList{"Clients", "Friends", QStringLiteral("M\u00fcller")}));
     clickRow(list->groupTable(), QStringLiteral("M\u00fcller"));
     EXPECT_EQ(list->personTable()->model()->rowCount(), 1);
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 
 // File > Print One Copy prints without a panel: on a computer without a printer nothing can
@@ -498,18 +485,14 @@ TEST_F(ContactsPrintJourney, PrintOneCopyWithoutAPrinterSaysWhyNothingPrinted)
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is set up here: the job would go to it";
     openDocument();
-    platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-        alerts << alert.messageText;
-        reasons << alert.informativeText;
-        return platform::Alert::Response{};
-    });
     ASSERT_TRUE(choose("printOneCopy:"));
     ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing said";
     runPostedEvents();
-    ASSERT_EQ(alerts.filter(QStringLiteral("could not be printed")).size(), 1)
-        << alerts.join(u'\n').toStdString();
-    EXPECT_TRUE(reasons.join(u'\n').contains(QStringLiteral("No printer is set up")))
-        << reasons.join(u'\n').toStdString();
+    ASSERT_EQ(alerts.messages().filter(QStringLiteral("could not be printed")).size(), 1)
+        << alerts.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(
+        alerts.informativeTexts().join(u'\n').contains(QStringLiteral("No printer is set up")))
+        << alerts.informativeTexts().join(u'\n').toStdString();
     EXPECT_FALSE(LBDocument::isPrinting());
 }
 
@@ -568,12 +551,12 @@ TEST_F(ContactsPrintJourney, OneGroupPrintsAloneAndTheCalibrationMovesIt)
     choosePreferredPrinter(QStringLiteral("Office Laser"));
     const std::unique_ptr<Poppler::Document> plain = print(QStringLiteral("Plain.pdf"));
     ASSERT_NE(plain, nullptr);
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 
     ASSERT_NO_FATAL_FAILURE(calibrate(QStringLiteral("Office Laser"), 9, 5));
     const std::unique_ptr<Poppler::Document> moved = print(QStringLiteral("Calibrated.pdf"));
     ASSERT_NE(moved, nullptr);
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 
     // The Friends and nobody else.
     ASSERT_EQ(plain->numPages(), 1);
@@ -618,7 +601,7 @@ TEST_F(ContactsPrintJourney, OneGroupPrintsOnTheSheetsPaperThroughThePrintSystem
             ADD_FAILURE() << "no job came out of the queue:\n" << server.errorLog().toStdString();
             return nullptr;
         }
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
         return Poppler::Document::load(server.jobFiles().at(jobs - 1));
     };
     const std::unique_ptr<Poppler::Document> plain = printedJob(1);
@@ -677,7 +660,6 @@ TEST_F(ContactsPrintJourney, AJobThePrintSystemRefusesOrCannotPrintIsReportedWit
         ASSERT_FALSE(failed) << failed->toStdString();
         ASSERT_NO_FATAL_FAILURE(choosePreferredPrinter(queue));
         alerts.clear();
-        reasons.clear();
         if (c.oneCopy)
             ASSERT_TRUE(choose("printOneCopy:"));
         else
@@ -731,7 +713,6 @@ TEST_F(ContactsPrintJourney, AStoppedOrVanishedPrintServerIsToldWhileTheWindowAn
         ASSERT_FALSE(refused) << refused->toStdString();
         ASSERT_NO_FATAL_FAILURE(choosePreferredPrinter(queue));
         alerts.clear();
-        reasons.clear();
         const int panels = panelsShown;
         if (c.midJob) {
             server.holdPrinting(true);
@@ -795,7 +776,10 @@ TEST_F(ContactsPrintJourney, EveryRouteListsThePrintersOrTellsAStoppedServerWhil
     };
     const auto toldOnce = [this, &notAnswering](const char* message) {
         const QString told = QLatin1String(message);
-        return alerts.count(told) == 1 && reasons.at(alerts.indexOf(told)).startsWith(notAnswering);
+        return alerts.messages().count(told) == 1
+               && alerts.informativeTexts()
+                      .at(alerts.messages().indexOf(told))
+                      .startsWith(notAnswering);
     };
     struct Route
     {
@@ -855,18 +839,18 @@ TEST_F(ContactsPrintJourney, EveryRouteListsThePrintersOrTellsAStoppedServerWhil
             SCOPED_TRACE(route.what);
             ASSERT_NO_FATAL_FAILURE(route.prepare());
             alerts.clear();
-            reasons.clear();
             bool asked = false;
             const EventLoopWatch watch([&] { return stopped && asked && !route.told(); });
             ASSERT_NO_FATAL_FAILURE(route.ask());
             asked = true;
             EXPECT_TRUE(waitFor(stopped ? route.told : route.listed))
-                << alerts.join(u'\n').toStdString() << reasons.join(u'\n').toStdString();
+                << alerts.messages().join(u'\n').toStdString()
+                << alerts.informativeTexts().join(u'\n').toStdString();
             if (stopped)
                 EXPECT_TRUE(watch.answered()) << watch.firingsWhileRunning();
             else
-                EXPECT_TRUE(alerts.filter(QStringLiteral("print")).isEmpty())
-                    << alerts.join(u'\n').toStdString();
+                EXPECT_TRUE(alerts.messages().filter(QStringLiteral("print")).isEmpty())
+                    << alerts.messages().join(u'\n').toStdString();
             route.done();
         }
     }
@@ -900,8 +884,8 @@ TEST_F(ContactsPrintJourney, AServerThatStopsRightAfterItsCheckIsToldWhileTheWin
     } const routes[] = {
         {"File > Print…", [&] { pressPrintKeys(); },
          [&] {
-             return alerts.filter(QStringLiteral("could not be printed")).size() == 1
-                    && reasons.join(u'\n').contains(notAnswering);
+             return alerts.messages().filter(QStringLiteral("could not be printed")).size() == 1
+                    && alerts.informativeTexts().join(u'\n').contains(notAnswering);
          }},
         {"File > Preferred Printer", [&] { menu = openPreferredPrinterMenu(); },
          [&] { return menu && menuItem(menu, notAnswering); }},
@@ -912,7 +896,6 @@ TEST_F(ContactsPrintJourney, AServerThatStopsRightAfterItsCheckIsToldWhileTheWin
         // (A server that answers, however busy the machine, is not cut short meanwhile.)
         platform::PrintJob::setAnswerLimitMs(2000);
         alerts.clear();
-        reasons.clear();
         bool stopped = false;
         std::optional<bool> toldBeforeDelivery;
         platform::PrintConnection::setServerCheckedHook([&] {
@@ -923,7 +906,8 @@ TEST_F(ContactsPrintJourney, AServerThatStopsRightAfterItsCheckIsToldWhileTheWin
         });
         route.ask();
         ASSERT_TRUE(waitFor(route.told, 4 * generousDeadlineMs))
-            << alerts.join(u'\n').toStdString() << reasons.join(u'\n').toStdString();
+            << alerts.messages().join(u'\n').toStdString()
+            << alerts.informativeTexts().join(u'\n').toStdString();
         platform::PrintConnection::setServerCheckedHook({});
         EXPECT_TRUE(stopped);
         ASSERT_TRUE(toldBeforeDelivery.has_value()) << "the window was held";

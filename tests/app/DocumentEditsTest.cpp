@@ -295,7 +295,7 @@ public:
         QStringList expected;
         for (const char* message : messages)
             expected << QString::fromUtf8(message);
-        EXPECT_EQ(alerts, expected);
+        EXPECT_EQ(alerts.messages(), expected);
         alerts.clear();
     }
     // The toolbar's item of the command.
@@ -717,7 +717,7 @@ TEST_P(DocumentEdits, IsAnEditUndoTakesBackAndSaveKeeps)
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->documentData().toStdString(), saved())
         << "the file differs from the design";
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(MenuBar, DocumentEdits, ::testing::ValuesIn(menuBarRows), rowName);

@@ -115,7 +115,7 @@ TEST_F(DocumentTitles, ARecoveredDocumentShowsItsEditsAndAsksBeforeClosing)
                                     platform::Document::SaveToOperation, &error))
             << error.description.toStdString();
     }
-    alertAnswer = platform::Alert::FirstButtonReturn; // Open Files
+    alerts.answerEvery(platform::Alert::FirstButtonReturn); // Open Files
     launch();
     ASSERT_EQ(documents().documents().size(), 1);
     platform::Document* recovered = documents().documents().first();
@@ -135,12 +135,12 @@ TEST_F(DocumentTitles, ARecoveredDocumentShowsItsEditsAndAsksBeforeClosing)
 
     // Closing the window asks; Cancel keeps it.
     alerts.clear();
-    alertAnswer = platform::Alert::ThirdButtonReturn;
+    alerts.answerEvery(platform::Alert::ThirdButtonReturn);
     mainWindowOf(recovered)->close();
     ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "closed without asking";
     runPostedEvents();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().startsWith(QStringLiteral("Do you want to save")));
+    EXPECT_TRUE(alerts.messages().first().startsWith(QStringLiteral("Do you want to save")));
     ASSERT_TRUE(documents().documents().contains(recovered));
     EXPECT_TRUE(mainWindowOf(recovered)->isVisible());
 }

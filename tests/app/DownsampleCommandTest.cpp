@@ -47,17 +47,7 @@ protected:
     }
 
     // The answers the alerts get, in turn (the first button after them).
-    void answerAlerts(QList<int> answers)
-    {
-        platform::Alert::setResponder(
-            [this, answers](const platform::Alert& alert, QWidget*) mutable {
-                alerts << alert.messageText;
-                platform::Alert::Response response;
-                if (!answers.isEmpty())
-                    response.returnCode = answers.takeFirst();
-                return response;
-            });
-    }
+    void answerAlerts(const QList<int>& answers) { alerts.answerInTurn(answers); }
 
     static int widthOf(const QString& path) { return QImage(path).width(); }
 
@@ -94,7 +84,8 @@ TEST_F(DownsampleCommand, OffWithoutPicturesAndAskedFirst)
     answerAlerts({platform::Alert::SecondButtonReturn});
     ASSERT_TRUE(choose("destructiveDownsample:"));
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first(), QStringLiteral("Downsample the images of this page permanently?"));
+    EXPECT_EQ(alerts.messages().first(),
+              QStringLiteral("Downsample the images of this page permanently?"));
     EXPECT_EQ(photo->imageFilePathOfType(LBGraphic::FillImageType), file);
     EXPECT_EQ(widthOf(file), 1200);
 }
@@ -116,8 +107,8 @@ TEST_F(DownsampleCommand, ADesignWithoutAFileIsSavedFirst)
     const QString saved = folder.filePath(QStringLiteral("Photos.quarnlb"));
     answerPanel(panel, saved);
     ASSERT_EQ(document->fileName(), saved);
-    ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
-    EXPECT_EQ(alerts.last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
+    ASSERT_EQ(alerts.size(), 2) << alerts.messages().join(u'\n').toStdString();
+    EXPECT_EQ(alerts.messages().last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
     const QString file = photo->imageFilePathOfType(LBGraphic::FillImageType);
     EXPECT_TRUE(file.startsWith(saved)) << file.toStdString();
     EXPECT_EQ(widthOf(file), 250);
@@ -136,8 +127,8 @@ TEST_F(DownsampleCommand, ASavedDesignKeepsTheReducedPictureInItsPackage)
     ASSERT_NE(insertPicture(1200), nullptr);
     answerAlerts({platform::Alert::FirstButtonReturn});
     ASSERT_TRUE(choose("destructiveDownsample:"));
-    ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
-    EXPECT_EQ(alerts.last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
+    ASSERT_EQ(alerts.size(), 2) << alerts.messages().join(u'\n').toStdString();
+    EXPECT_EQ(alerts.messages().last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
     const QString file = layer().value(0)->imageFilePathOfType(LBGraphic::FillImageType);
     EXPECT_EQ(QFileInfo(file).absolutePath(), saved);
     EXPECT_EQ(widthOf(file), 250);
@@ -202,8 +193,8 @@ TEST_F(DownsampleCommand, TheReducedPictureKeepsWhatTheUserSetOnItsFile)
 
     answerAlerts({platform::Alert::FirstButtonReturn});
     ASSERT_TRUE(choose("destructiveDownsample:"));
-    ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
-    EXPECT_EQ(alerts.last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
+    ASSERT_EQ(alerts.size(), 2) << alerts.messages().join(u'\n').toStdString();
+    EXPECT_EQ(alerts.messages().last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
     EXPECT_EQ(layer().value(0)->imageFilePathOfType(LBGraphic::FillImageType), member);
     EXPECT_EQ(widthOf(member), 250);
     EXPECT_EQ(attributesOf(member), before);
@@ -252,16 +243,18 @@ TEST_F(DownsampleCommand, TheSwapWaitsForTheSavesAnswer)
         ASSERT_TRUE(choose("destructiveDownsample:"));
         if (c.saved) {
             ASSERT_TRUE(waitFor([&] { return alerts.size() == 2; }))
-                << alerts.join(u'\n').toStdString();
-            EXPECT_EQ(alerts.last(), QStringLiteral("Found 1 images.\rDownsampled 1 images"));
+                << alerts.messages().join(u'\n').toStdString();
+            EXPECT_EQ(alerts.messages().last(),
+                      QStringLiteral("Found 1 images.\rDownsampled 1 images"));
             EXPECT_EQ(widthOf(member), 250);
             EXPECT_FALSE(document->isDocumentEdited());
         } else {
             ASSERT_TRUE(waitFor([&] { return alerts.size() >= 2; }));
             runPostedEvents();
-            ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
-            EXPECT_TRUE(alerts.last().contains(QStringLiteral("changed by another application")))
-                << alerts.last().toStdString();
+            ASSERT_EQ(alerts.size(), 2) << alerts.messages().join(u'\n').toStdString();
+            EXPECT_TRUE(
+                alerts.messages().last().contains(QStringLiteral("changed by another application")))
+                << alerts.messages().last().toStdString();
             EXPECT_EQ(widthOf(member), 1200);
             EXPECT_TRUE(document->isDocumentEdited());
         }

@@ -84,7 +84,7 @@ TEST_F(EditingKeys, SaveByItsKeysWhileEditingText)
     auto* box = dynamic_cast<LBTextArea*>(graphics.first().get());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->contents()->string(), QStringLiteral("x"));
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 
 TEST_F(EditingKeys, ExportByItsKeysWhileEditingText)
@@ -155,23 +155,18 @@ TEST_F(EditingKeys, RevertToSavedLeavesTheSavedDesignAndNothingSelected)
     ASSERT_TRUE(document->isDocumentEdited());
     // Asked first: Cancel keeps the change.
     alerts.clear();
-    platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-        alerts << alert.messageText + QLatin1Char('|') + alert.informativeText;
-        return platform::Alert::Response{platform::Alert::SecondButtonReturn, false};
-    });
+    alerts.answerEvery(platform::Alert::SecondButtonReturn);
     ASSERT_TRUE(choose("revertDocumentToSaved:"));
     ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the revert asked nothing";
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().startsWith(
+    const QString asked = alerts.messagesAndInformativeTexts().first();
+    EXPECT_TRUE(asked.startsWith(
         QStringLiteral("Do you want to revert to the most recently saved version of the document")))
-        << alerts.first().toStdString();
-    EXPECT_TRUE(alerts.first().endsWith(QStringLiteral("|Your current changes will be lost.")));
+        << asked.toStdString();
+    EXPECT_TRUE(asked.endsWith(QStringLiteral("|Your current changes will be lost.")));
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_NE(layer().first()->bounds().topLeft(), shown);
-    platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-        alerts << alert.messageText;
-        return platform::Alert::Response{};
-    });
+    alerts.answerEvery(platform::Alert::FirstButtonReturn);
     ASSERT_TRUE(choose("revertDocumentToSaved:"));
     EXPECT_TRUE(waitFor([this] { return canvas()->selectedGraphics(true).isEmpty(); }))
         << "the revert left graphics selected";
@@ -227,7 +222,7 @@ TEST_F(EditingKeys, APasteTooLongForATextBoxIsToldAndChangesNothing)
         QString(platform::TextView::MaximumPastedTextLength, QLatin1Char('a')));
     type(Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the paste told nothing";
-    EXPECT_EQ(alerts, QStringList{QStringLiteral("The text is too long to paste.")});
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("The text is too long to paste.")});
     EXPECT_EQ(editor->textStorage()->string(), QStringLiteral("x"));
     EXPECT_EQ(boxText(), QStringLiteral("x"));
     EXPECT_EQ(canvas()->editorView(), editor) << "the editing ended";
@@ -238,5 +233,5 @@ TEST_F(EditingKeys, APasteTooLongForATextBoxIsToldAndChangesNothing)
     QApplication::clipboard()->setText(lines);
     type(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(editor->textStorage()->string(), QStringLiteral("x") + lines);
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

@@ -107,8 +107,8 @@ TEST_F(ExportJourney, ImportedRecordsExportAsASheetPerTenRecords)
     exportPanel->sizeMatrix()->button(1)->click();
     const QString pdfPath = folder.filePath(QStringLiteral("Labels.pdf"));
     answerPanel(exportPanel, pdfPath);
-    EXPECT_TRUE(alerts.filter(QStringLiteral("could not be exported")).isEmpty())
-        << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.messages().filter(QStringLiteral("could not be exported")).isEmpty())
+        << alerts.messages().join(u'\n').toStdString();
 
     const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(pdfPath);
     ASSERT_NE(pdf, nullptr);
@@ -197,8 +197,8 @@ TEST_F(ExportJourney, ThePanelNamesTheDocumentKeepsItsOptionsInPlaceAndRemembers
     Q_EMIT resolution->editingFinished();
     answerPanel(panel, folder.filePath(QStringLiteral("Sheet.png")));
     ASSERT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Sheet.png"))));
-    EXPECT_TRUE(alerts.filter(QStringLiteral("could not be exported")).isEmpty())
-        << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.messages().filter(QStringLiteral("could not be exported")).isEmpty())
+        << alerts.messages().join(u'\n').toStdString();
 
     LBExportPanel* again = openExportPanel();
     ASSERT_NE(again, nullptr);
@@ -230,7 +230,7 @@ TEST_F(ExportJourney, PicturesKeepTheirKindInAnExportedPdfTitledAfterTheDocument
         answerPanel(importPanel, path);
     }
     ASSERT_EQ(layer().size(), 2);
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 
     for (const auto& [size, name] : {std::pair{0, "Label.pdf"}, std::pair{1, "Sheet.pdf"}}) {
         SCOPED_TRACE(name);
@@ -241,7 +241,7 @@ TEST_F(ExportJourney, PicturesKeepTheirKindInAnExportedPdfTitledAfterTheDocument
         const QString path = folder.filePath(QLatin1String(name));
         answerPanel(panel, path);
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << alerts.join(u'\n').toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << alerts.messages().join(u'\n').toStdString();
         const QByteArray bytes = file.readAll();
         EXPECT_EQ(pictureFilters(bytes),
                   QStringList({QStringLiteral("DCTDecode"), QStringLiteral("FlateDecode")}));
@@ -325,7 +325,7 @@ TEST_F(ExportJourney, TheNameTakesTheExtensionOfTheChosenFormat)
         EXPECT_EQ(QFileInfo(field->text()).suffix(),
                   LBExportPanel::nameWithExtension(QStringLiteral("x"), c.format).mid(2));
         answerPanel(panel, folder.filePath(QLatin1String(c.typed)));
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
         const QString written = folder.filePath(QLatin1String(c.written));
         QFile file(written);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "nothing at " << c.written;
@@ -350,12 +350,6 @@ TEST_F(ExportJourney, AnExportThatDoesNotFitTheDiskSaysWhyAndLeavesTheOldFile)
     SmallDisk disk(400);
     if (!disk.isMounted())
         GTEST_SKIP() << disk.whyNot().toStdString();
-    QStringList reasons;
-    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget*) {
-        alerts << alert.messageText;
-        reasons << alert.informativeText;
-        return platform::Alert::Response{};
-    });
     // A picture of noise, which no format makes small, placed on the label.
     QImage noise(300, 300, QImage::Format_RGB32);
     QRandomGenerator random(7);
@@ -403,7 +397,6 @@ TEST_F(ExportJourney, AnExportThatDoesNotFitTheDiskSaysWhyAndLeavesTheOldFile)
                          .toStdString());
         ASSERT_TRUE(disk.fillLeaving(c.room));
         alerts.clear();
-        reasons.clear();
         LBExportPanel* panel = openExportPanel();
         ASSERT_NE(panel, nullptr);
         panel->sizeMatrix()->button(c.size)->click();
@@ -419,11 +412,12 @@ TEST_F(ExportJourney, AnExportThatDoesNotFitTheDiskSaysWhyAndLeavesTheOldFile)
         panel->setOption(QFileDialog::DontConfirmOverwrite); // the user chose Replace
         answerPanel(panel, disk.path(name));
 
-        EXPECT_EQ(alerts,
+        EXPECT_EQ(alerts.messages(),
                   QStringList{
                       QStringLiteral("The file \u201c%1\u201d could not be exported.").arg(name)});
-        EXPECT_TRUE(reasons.value(0).endsWith(QStringLiteral("No space left on device.")))
-            << reasons.join(u'\n').toStdString();
+        EXPECT_TRUE(
+            alerts.informativeTexts().value(0).endsWith(QStringLiteral("No space left on device.")))
+            << alerts.informativeTexts().join(u'\n').toStdString();
         EXPECT_EQ(bytesOf(disk.path(name)), "old");
         EXPECT_EQ(
             QDir(disk.path())

@@ -21,6 +21,8 @@
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
 
+#include "RecordedAlerts.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -72,13 +74,6 @@ inline void setDraggedGraphics(QMimeData& data, const LBDocument::Layer& graphic
     pasteboard.setData(LBDocument::dataForGraphics(graphics), QStringLiteral("Quarn Print Line"));
 }
 
-struct SeenAlert
-{
-    QString message;
-    QString informative;
-    QStringList buttons;
-};
-
 // A library whose design page and zoom a test chooses.
 class TestLibraryController : public LBLibraryController
 {
@@ -111,10 +106,6 @@ protected:
         LBProcessState::setTemporaryFolderPath(_folder.path()
                                                + QStringLiteral("/Temporary Files/"));
         QDir().mkpath(_folder.path() + QStringLiteral("/Support"));
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.append({alert.messageText, alert.informativeText, alert.buttons});
-            return platform::Alert::Response{answer, false};
-        });
         platform::ProgressWindow::setMonitor([this](const platform::ProgressWindow& window,
                                                     platform::ProgressWindow::Change change) {
             if (change == platform::ProgressWindow::Change::Message)
@@ -133,7 +124,6 @@ protected:
         }
         library.reset();
         forgetSettings();
-        platform::Alert::setResponder(nullptr);
         platform::ProgressWindow::setMonitor(nullptr);
         LBLibraryController::setOpenPanelAnswer(nullptr);
         LBProcessState::setApplicationSupportPath(_oldSupport);
@@ -230,9 +220,8 @@ protected:
         return list;
     }
 
+    RecordedAlerts alerts; // before the library, which may ask as it goes
     std::unique_ptr<TestLibraryController> library;
-    QList<SeenAlert> alerts;
-    int answer = platform::Alert::FirstButtonReturn;
     QStringList progressMessages;
     QList<double> progressValues;
 

@@ -134,13 +134,13 @@ TEST_F(Favorites, CollectionsAreAddedNamedRenamedAndRemoved)
 
     // Removing asks first; "Delete without asking" deletes and stops asking.
     favourites.selectRow(2);
-    answer = platform::Alert::ThirdButtonReturn; // Cancel
+    alerts.answerEvery(platform::Alert::ThirdButtonReturn); // Cancel
     favourites.plusMinusCollectionAction(1);
     EXPECT_EQ(favourites.numberOfRows(), 3);
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first().message,
+    EXPECT_EQ(alerts.first().messageText,
               QStringLiteral("Are you sure you want to delete the selected Collection?"));
-    answer = platform::Alert::SecondButtonReturn;
+    alerts.answerEvery(platform::Alert::SecondButtonReturn);
     favourites.plusMinusCollectionAction(1);
     EXPECT_EQ(favourites.numberOfRows(), 2);
     EXPECT_EQ(favourites.selectedRow(), 1); // the last row, r being beyond it
@@ -169,7 +169,7 @@ TEST_F(Favorites, FilesAreCopiedOrLinkedAndNonPicturesReportedAsSkipped)
     EXPECT_EQ(progressMessages, QStringList{QStringLiteral("Loading Files...")});
     EXPECT_EQ(progressValues, (QList<double>{1, 2}));
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].message, QStringLiteral("Skipped File(s)"));
+    EXPECT_EQ(alerts[0].messageText, QStringLiteral("Skipped File(s)"));
 
     favourites.addImageFilesToLibrary({blue}, false);
     ASSERT_EQ(favourites.graphicCount(), 2);
@@ -220,7 +220,7 @@ TEST_F(Favorites, FilesAreCopiedOrLinkedAndNonPicturesReportedAsSkipped)
         const qint64 before = favourites.graphicCount();
         favourites.addImageFilesToLibrary(c.files, true);
         ASSERT_EQ(alerts.size(), 1) << c.text.toStdString();
-        EXPECT_EQ(alerts[0].informative, c.text);
+        EXPECT_EQ(alerts[0].informativeText, c.text);
         EXPECT_EQ(favourites.graphicCount(), before + c.added);
     }
 }
@@ -293,7 +293,7 @@ TEST_F(Favorites, ReorderingAndDeletingKeepIndexesContiguous)
     favourites.matrix()->selectCellAtIndex(3);
     favourites.plusMinusGraphicAction(0);
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].message,
+    EXPECT_EQ(alerts[0].messageText,
               QStringLiteral("Are you sure you want to delete the selected item(s)?"));
     EXPECT_EQ(favourites.names(), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
     EXPECT_EQ(indexes(), (QList<qint64>{0, 1}));
@@ -308,7 +308,7 @@ TEST_F(Favorites, DeletingTheMiddleOfThreeLeavesIndexesZeroAndOne)
                                        writeImage(QStringLiteral("c.png"), 5, 5)},
                                       true);
     favourites.matrix()->selectCellAtIndex(1);
-    answer = platform::Alert::SecondButtonReturn; // Delete without asking
+    alerts.answerEvery(platform::Alert::SecondButtonReturn); // Delete without asking
     favourites.removeSelectedItems();
     EXPECT_EQ(indexes(), (QList<qint64>{0, 1}));
     EXPECT_EQ(favourites.names(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
@@ -487,8 +487,8 @@ TEST_F(Favorites, AFailedSaveRollsBackAndSaysWhy)
         {writeImage(QStringLiteral("b.png"), 5, 5), writeImage(QStringLiteral("c.png"), 5, 5)},
         true);
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].message, QStringLiteral("Your Favorites file couldn't be updated."));
-    EXPECT_TRUE(alerts[0].informative.contains(QStringLiteral("disk is full")));
+    EXPECT_EQ(alerts[0].messageText, QStringLiteral("Your Favorites file couldn't be updated."));
+    EXPECT_TRUE(alerts[0].informativeText.contains(QStringLiteral("disk is full")));
     EXPECT_EQ(favourites.names(), QStringList{QStringLiteral("a")});
     EXPECT_EQ(indexes(), QList<qint64>{0});
     EXPECT_FALSE(favourites.store()->inTransaction());
@@ -552,8 +552,8 @@ TEST_F(Favorites, ADamagedStoreIsSetAsideAndWhatItHoldsIsKept)
                                  .entryList({QStringLiteral("Favorites.damaged-*")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     ASSERT_FALSE(alerts.isEmpty());
-    EXPECT_EQ(alerts[0].message, QStringLiteral("Your Favorites file was damaged."));
-    EXPECT_TRUE(alerts[0].informative.contains(kept[0]));
+    EXPECT_EQ(alerts[0].messageText, QStringLiteral("Your Favorites file was damaged."));
+    EXPECT_TRUE(alerts[0].informativeText.contains(kept[0]));
     ASSERT_EQ(favourites.collections().size(), 1);
     EXPECT_EQ(favourites.collections()[0].name, QStringLiteral("Mine"));
     EXPECT_GT(favourites.graphicCount(), 30);

@@ -104,7 +104,7 @@ TEST_F(InsertCommands, ImageFileAsksForPicturesAndPlacesThemOnTheLabel)
     EXPECT_EQ(panel->directory(), QDir(folder.path()));
     answerPanel(panel, notes);
     EXPECT_EQ(layer().size(), before + 1);
-    EXPECT_EQ(alerts, QStringList{"The file “Notes.png” cannot be imported."});
+    EXPECT_EQ(alerts.messages(), QStringList{"The file “Notes.png” cannot be imported."});
 }
 
 // Insert > Image File… with a camera's photo of 7360 × 4912 pixels (more than Qt reads by
@@ -112,11 +112,7 @@ TEST_F(InsertCommands, ImageFileAsksForPicturesAndPlacesThemOnTheLabel)
 // pixels is refused with its size.
 TEST_F(InsertCommands, ACameraPhotoIsPlacedAndOneTooLargeIsRefusedWithItsSize)
 {
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText << alert.informativeText;
-        return platform::Alert::Response{};
-    });
+    RecordedAlerts said;
     openDocument();
     enterDesign();
     const qsizetype before = layer().size();
@@ -130,8 +126,8 @@ TEST_F(InsertCommands, ACameraPhotoIsPlacedAndOneTooLargeIsRefusedWithItsSize)
     QFileDialog* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     answerPanel(panel, photo);
-    ASSERT_EQ(layer().size(), before + 1) << said.join(u'\n').toStdString();
-    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+    ASSERT_EQ(layer().size(), before + 1) << said.allTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(said.isEmpty()) << said.allTexts().join(u'\n').toStdString();
     const auto* image = dynamic_cast<const LBImage*>(layer().first().get());
     ASSERT_NE(image, nullptr);
     ASSERT_TRUE(image->imageOfType(LBGraphic::FillImageType));
@@ -166,12 +162,13 @@ TEST_F(InsertCommands, ACameraPhotoIsPlacedAndOneTooLargeIsRefusedWithItsSize)
         ASSERT_NE(panel, nullptr);
         answerPanel(panel, path);
         EXPECT_EQ(layer().size(), before + 1);
-        EXPECT_EQ(said, (QStringList{QStringLiteral("The file \u201c%1\u201d cannot be imported.")
-                                         .arg(QString::fromUtf8(file.name)),
-                                     QStringLiteral("The picture is %1 \u00d7 %1 pixels (%2 "
-                                                    "megapixels), more than Veltrin can read.")
-                                         .arg(QStringLiteral("%L1").arg(60000),
-                                              QStringLiteral("%L1").arg(3600))}));
+        EXPECT_EQ(said.allTexts(),
+                  (QStringList{QStringLiteral("The file \u201c%1\u201d cannot be imported.")
+                                   .arg(QString::fromUtf8(file.name)),
+                               QStringLiteral("The picture is %1 \u00d7 %1 pixels (%2 "
+                                              "megapixels), more than Veltrin can read.")
+                                   .arg(QStringLiteral("%L1").arg(60000),
+                                        QStringLiteral("%L1").arg(3600))}));
     }
 }
 
@@ -179,11 +176,7 @@ TEST_F(InsertCommands, ACameraPhotoIsPlacedAndOneTooLargeIsRefusedWithItsSize)
 // it: a BMP whose rows are stored top-down cannot be run-length encoded.
 TEST_F(InsertCommands, ADamagedPictureIsRefusedWithWhatIsWrongWithIt)
 {
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText << alert.informativeText;
-        return platform::Alert::Response{};
-    });
+    RecordedAlerts said;
     openDocument();
     enterDesign();
     const qsizetype before = layer().size();
@@ -210,7 +203,7 @@ TEST_F(InsertCommands, ADamagedPictureIsRefusedWithWhatIsWrongWithIt)
     ASSERT_NE(panel, nullptr);
     answerPanel(panel, upside);
     EXPECT_EQ(layer().size(), before);
-    EXPECT_EQ(said,
+    EXPECT_EQ(said.allTexts(),
               (QStringList{QStringLiteral("The file \u201cUpside.bmp\u201d cannot be imported."),
                            QStringLiteral("The BMP picture is damaged: its rows are stored "
                                           "top-down and run-length encoded, which BMP does not "
@@ -221,11 +214,7 @@ TEST_F(InsertCommands, ADamagedPictureIsRefusedWithWhatIsWrongWithIt)
 // file is chosen with Insert > Image File…, pasted as a file, or its picture pasted.
 TEST_F(InsertCommands, APictPictureIsRefusedSayingThereIsNoDecoderForIt)
 {
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText << alert.informativeText;
-        return platform::Alert::Response{};
-    });
+    RecordedAlerts said;
     openDocument();
     enterDesign();
     // The file header, the picture's size and frame, and the version 2 opcode.
@@ -275,7 +264,7 @@ TEST_F(InsertCommands, APictPictureIsRefusedSayingThereIsNoDecoderForIt)
         const qsizetype before = layer().size();
         r.take();
         EXPECT_EQ(layer().size(), before);
-        EXPECT_EQ(said, (QStringList{r.message, reason}));
+        EXPECT_EQ(said.allTexts(), (QStringList{r.message, reason}));
     }
 }
 
@@ -305,7 +294,7 @@ TEST_F(InsertCommands, APdfThatKeepsItsReaderBusyIsRefusedAloudAfterItsTime)
     // Read away from the window: the refusal comes once the reading is over.
     ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
     EXPECT_EQ(layer().size(), before);
-    EXPECT_EQ(alerts, QStringList{"The file “Damaged.pdf” cannot be imported."});
+    EXPECT_EQ(alerts.messages(), QStringList{"The file “Damaged.pdf” cannot be imported."});
     // Refused for the time its reading took, not for a damage the reader saw at once.
     EXPECT_TRUE(log.contains(QStringLiteral("took longer"))) << qPrintable(log.messages.join('\n'));
 }
@@ -330,7 +319,7 @@ TEST_F(InsertCommands, PhotoShapeAndTextLibraryOpenTheDrawerAtTheirBrowser)
     // Without the suppression the hint explains how to insert.
     defaults().setBool(false, QStringLiteral("DisableInsertMenuAlert"));
     ASSERT_TRUE(choose("insertPhotoAction:"));
-    EXPECT_EQ(alerts.last(), "Insert");
+    EXPECT_EQ(alerts.messages().last(), "Insert");
 }
 
 // A text of the library wider than the label (its greeting on a small label) is

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "RecordedAlerts.h"
 #include "StandardDefaults.h"
 #include "WaitFor.h"
 #include "WindowSettings.h"
@@ -42,14 +43,6 @@ QStringList importedKits()
     return QDir(kitsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-struct ImportAlert
-{
-    QString message;
-    bool offersSuppression = false;
-    QWidget* window = nullptr;
-    QStringList kitsAtTheTime; // in the library when the alert came
-};
-
 class KitImport : public ::testing::Test
 {
 protected:
@@ -58,14 +51,6 @@ protected:
         LBAppController::registerDefaults();
         defaults().removeObjectForKey(QStringLiteral("DisableImportCorbeilConfirmation"));
         QDir(kitsFolder()).removeRecursively();
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget* window) {
-            alerts.append(
-                {alert.messageText, alert.showsSuppressionButton, window, importedKits()});
-            // The question is the alert that offers the box; the browser's confirmation OK.
-            return alert.showsSuppressionButton
-                       ? platform::Alert::Response{answer, tickBox}
-                       : platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
-        });
         platform::ProgressWindow::setMonitor(
             [](const platform::ProgressWindow&, platform::ProgressWindow::Change) {});
         controller = std::make_unique<LBAppController>();
@@ -85,7 +70,6 @@ protected:
         controller.reset();
         platform::DocumentController::sharedDocumentController().closeAllDocuments();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::Alert::setResponder(nullptr);
         platform::ProgressWindow::setMonitor(nullptr);
         defaults().removeObjectForKey(QStringLiteral("DisableImportCorbeilConfirmation"));
         forgetWindowSettings();
@@ -93,9 +77,16 @@ protected:
 
     QTemporaryDir sources;
     QStringList kits;
-    QList<ImportAlert> alerts;
     int answer = platform::Alert::FirstButtonReturn;
     bool tickBox = false;
+    QList<QStringList> kitsAtTheTime; // in the library as each alert came
+    RecordedAlerts alerts{[this](const platform::Alert& alert) {
+        kitsAtTheTime.append(importedKits());
+        // The question is the alert that offers the box; the browser's confirmation OK.
+        return alert.showsSuppressionButton
+                   ? platform::Alert::Response{answer, tickBox}
+                   : platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
+    }};
     std::unique_ptr<LBAppController> controller;
 };
 
@@ -109,13 +100,14 @@ TEST_F(KitImport, HandedKitsWithoutAWindowAreConfirmedAfterTheLastOnly)
     ASSERT_TRUE(waitFor([this] { return alerts.size() >= 2; })) << "not asked";
 
     ASSERT_EQ(alerts.size(), 2);
-    EXPECT_EQ(alerts[0].message, QStringLiteral("Do you want to import the selected kits?"));
-    EXPECT_TRUE(alerts[0].offersSuppression);
-    EXPECT_EQ(alerts[0].window, nullptr); // modal: no document window
+    EXPECT_EQ(alerts[0].messageText, QStringLiteral("Do you want to import the selected kits?"));
+    EXPECT_TRUE(alerts[0].showsSuppressionButton);
+    EXPECT_EQ(alerts.shown()[0].window, nullptr); // modal: no document window
     // One confirmation, once all three had arrived.
-    EXPECT_TRUE(alerts[1].message.startsWith(QStringLiteral("The kits were successfully imported")))
-        << alerts[1].message.toStdString();
-    EXPECT_EQ(alerts[1].kitsAtTheTime.size(), 3);
+    EXPECT_TRUE(
+        alerts[1].messageText.startsWith(QStringLiteral("The kits were successfully imported")))
+        << alerts[1].messageText.toStdString();
+    EXPECT_EQ(kitsAtTheTime[1].size(), 3);
     EXPECT_EQ(importedKits().size(), 3);
     EXPECT_FALSE(defaults().boolForKey(QStringLiteral("DisableImportCorbeilConfirmation")));
 }
@@ -129,12 +121,13 @@ TEST_F(KitImport, TheQuestionDecidesAndItsBoxStopsIt)
     ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "not asked";
     runPostedEvents();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].message, QStringLiteral("Do you want to import the selected kit?"));
+    EXPECT_EQ(alerts[0].messageText, QStringLiteral("Do you want to import the selected kit?"));
     EXPECT_TRUE(importedKits().isEmpty());
     EXPECT_FALSE(defaults().boolForKey(QStringLiteral("DisableImportCorbeilConfirmation")));
 
     // Import with the box ticked: imported, and the key is set.
     alerts.clear();
+    kitsAtTheTime.clear();
     answer = platform::Alert::FirstButtonReturn;
     tickBox = true;
     controller->importCorbeils({kits[0]});
@@ -144,10 +137,11 @@ TEST_F(KitImport, TheQuestionDecidesAndItsBoxStopsIt)
 
     // From now on no question: straight to the import (the browser still confirms).
     alerts.clear();
+    kitsAtTheTime.clear();
     controller->importCorbeils({kits[1], kits[2]});
     ASSERT_TRUE(waitFor([] { return importedKits().size() == 3; })) << "not imported";
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_FALSE(alerts[0].offersSuppression);
+    EXPECT_FALSE(alerts[0].showsSuppressionButton);
     EXPECT_EQ(importedKits().size(), 3);
 }
 
@@ -171,7 +165,7 @@ TEST_F(KitImport, WithAWindowTheDrawerOpensOnKitsAndImportsEveryKit)
     ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "not asked";
     runPostedEvents();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].window, window->window()); // a sheet on the document window
+    EXPECT_EQ(alerts.shown()[0].window, window->window()); // a sheet on the document window
     QStringList expected = {QStringLiteral("D openDrawer YES YES YES"),
                             QStringLiteral("D drawerMode 3")};
     for (int i = 0; i < 3; ++i)
@@ -203,8 +197,8 @@ TEST_F(KitImport, AWindowWithoutItsDrawerLeavesTheImportToTheProgramsOwnBrowser)
     controller->importCorbeils(kits);
     ASSERT_TRUE(waitFor([this] { return alerts.size() >= 2; })) << "not asked";
     ASSERT_EQ(alerts.size(), 2);
-    EXPECT_EQ(alerts[0].window, window->window());
-    EXPECT_EQ(alerts[1].kitsAtTheTime.size(), 3);
+    EXPECT_EQ(alerts.shown()[0].window, window->window());
+    EXPECT_EQ(kitsAtTheTime[1].size(), 3);
     EXPECT_EQ(importedKits().size(), 3);
     document->close();
     document.reset();
@@ -228,6 +222,6 @@ TEST_F(KitImport, AKitChosenInTheOpenPanelIsImported)
     EXPECT_EQ(importedKits().size(), 1);
     // Asked as any kit handed to the program is; no document was opened, none reported.
     ASSERT_FALSE(alerts.isEmpty());
-    EXPECT_TRUE(alerts[0].offersSuppression);
+    EXPECT_TRUE(alerts[0].showsSuppressionButton);
     EXPECT_TRUE(platform::DocumentController::sharedDocumentController().documents().isEmpty());
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/DocumentController.h"
 
 #include "ProgramSteps.h"
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 #include "WindowSettings.h"
 
@@ -52,10 +53,6 @@ protected:
         temporaryFiles =
             QDir::cleanPath(temporaryFolder + QStringLiteral("/..")) + QLatin1Char('/');
         emptyTemporaryFolder();
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts << alert.messageText;
-            return platform::Alert::Response{alertAnswer, false};
-        });
     }
 
     void TearDown() override
@@ -63,7 +60,6 @@ protected:
         controller.reset();
         documents().closeAllDocuments();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::Alert::setResponder(nullptr);
         for (const char* key :
              {"LBLaunchCount", "New Preferences", "Second Launch", "Check For Version 1 Files",
               "Update Application Name", "Update Application Name2", "SkipWelcomeWindow",
@@ -115,7 +111,7 @@ protected:
     // earlier version kept every program's files).
     QString temporaryFolder;
     QString temporaryFiles;
-    QStringList alerts;
-    int alertAnswer = platform::Alert::FirstButtonReturn;
+    // Every alert, answered with its first button unless a test says otherwise.
+    RecordedAlerts alerts;
     std::unique_ptr<LBAppController> controller;
 };

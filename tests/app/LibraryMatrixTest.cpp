@@ -210,7 +210,7 @@ TEST_F(LibraryMatrix, DropsOfFilesGraphicsAndPictures)
     EXPECT_EQ(drop(matrix, &notes, centreOf(1)), Qt::CopyAction);
     EXPECT_EQ(favourites.graphicCount(), 5);
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].message, QStringLiteral("Skipped File(s)"));
+    EXPECT_EQ(alerts[0].messageText, QStringLiteral("Skipped File(s)"));
     // A picture file is copied in at the cell it is dropped on.
     QMimeData photo;
     photo.setUrls({QUrl::fromLocalFile(writeImage(QStringLiteral("f.png"), 8, 8))});
@@ -271,8 +271,8 @@ TEST_F(LibraryMatrix, ALinkedFileThatIsGoneCannotBeDragged)
     QFile::remove(file);
     EXPECT_TRUE(pressAndMove(0, QPointF(8, 8)).isEmpty());
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].message, QStringLiteral("Missing File"));
-    EXPECT_EQ(alerts[0].informative,
+    EXPECT_EQ(alerts[0].messageText, QStringLiteral("Missing File"));
+    EXPECT_EQ(alerts[0].informativeText,
               QStringLiteral("This image was created by linking to a file which has since been "
                              "moved or deleted. You must restore the original file in order to use "
                              "this image."));

@@ -188,7 +188,7 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
         runPostedEvents();
         EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
         EXPECT_TRUE(exportNotes().isEmpty());
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
         EXPECT_FALSE(LBDocument::isPrinting());
         if (cancel) {
             EXPECT_FALSE(QFileInfo::exists(pdf));
@@ -249,5 +249,5 @@ TEST_F(LongExport, QuitStopsAnExportAndTheNextStartRemovesWhatAKilledOneLeft)
     EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
     EXPECT_EQ(contentsOf(pdf), before);
     EXPECT_TRUE(exportNotes().isEmpty());
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

@@ -114,5 +114,5 @@ TEST_F(LongPaste, CancelPastesNothingAndThePasteLetGoPastesEveryGraphic)
     EXPECT_EQ(layer(), originals);
     EXPECT_TRUE(view->selectedGraphics(true).isEmpty());
     EXPECT_FALSE(document->isDocumentEdited());
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

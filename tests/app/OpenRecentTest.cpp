@@ -124,5 +124,5 @@ TEST_F(OpenRecent, ListsTheDocumentsOpenedAndSavedAndOpensThemAgain)
     startAgain();
     openDocument(nullptr, "Fourth.quarnlb");
     EXPECT_EQ(titles(recentMenu(*window)), (QStringList{"Fourth.quarnlb", "-", "Clear Menu"}));
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

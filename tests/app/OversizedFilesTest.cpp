@@ -38,10 +38,6 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            said.append({alert.messageText, alert.informativeText});
-            return platform::Alert::Response{};
-        });
         platform::DocumentFileDialog::setResponder([this](platform::DocumentFileDialog& panel) {
             const QFileInfo answer(openAnswer);
             panel.setDirectory(answer.absolutePath());
@@ -80,12 +76,6 @@ protected:
         return path;
     }
 
-    struct Shown
-    {
-        QString message;
-        QString reason;
-    };
-    QList<Shown> said;
     QString openAnswer;
 };
 
@@ -145,13 +135,13 @@ TEST_F(OversizedFiles, EachReaderRefusesAHugeFileByNameAndSizeAndTheOtherWindowL
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
-        said.clear();
+        alerts.clear();
         each.act();
-        ASSERT_TRUE(waitFor([this] { return !said.isEmpty(); })) << "not reported";
+        ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "not reported";
         runPostedEvents();
-        ASSERT_EQ(said.size(), 1);
-        EXPECT_EQ(said[0].message, each.message);
-        EXPECT_EQ(said[0].reason, each.reason);
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0].messageText, each.message);
+        EXPECT_EQ(alerts[0].informativeText, each.reason);
         // Nothing else changed: the one document, its window and its design.
         ASSERT_EQ(platform::DocumentController::sharedDocumentController().documents(),
                   QList<platform::Document*>{first});
@@ -161,7 +151,7 @@ TEST_F(OversizedFiles, EachReaderRefusesAHugeFileByNameAndSizeAndTheOtherWindowL
     }
 
     // A document whose picture is huge opens without it, beside the first, and says so.
-    said.clear();
+    alerts.clear();
     QString member;
     openAnswer = documentWithHugePicture(&member);
     ASSERT_FALSE(member.isEmpty());
@@ -177,15 +167,17 @@ TEST_F(OversizedFiles, EachReaderRefusesAHugeFileByNameAndSizeAndTheOtherWindowL
     ASSERT_EQ(placed.size(), 1);
     EXPECT_FALSE(placed.first()->imageOfType(LBGraphic::FillImageType));
     EXPECT_TRUE(firstWindow->window()->isVisible());
-    ASSERT_TRUE(waitFor([this] { return !said.isEmpty(); })) << "the picture left out unsaid";
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_EQ(said[0].message, QStringLiteral("A picture of the document \u201c%1\u201d could "
-                                              "not be read and is left out.")
-                                   .arg(pictured->titleShown()));
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the picture left out unsaid";
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].messageText,
+              QStringLiteral("A picture of the document \u201c%1\u201d could "
+                             "not be read and is left out.")
+                  .arg(pictured->titleShown()));
     EXPECT_TRUE(pictured->titleShown().startsWith(QStringLiteral("Pictured")));
-    EXPECT_EQ(said[0].reason, QStringLiteral("The file \u201c%1\u201d is 200 GB, more than "
-                                             "Veltrin reads as a picture (1 GB).")
-                                  .arg(member));
+    EXPECT_EQ(alerts[0].informativeText,
+              QStringLiteral("The file \u201c%1\u201d is 200 GB, more than "
+                             "Veltrin reads as a picture (1 GB).")
+                  .arg(member));
 }
 
 // A picture the document cannot read again is named by the name it was placed with, where
@@ -211,12 +203,13 @@ TEST_F(OversizedFiles, APictureLeftOutOnRevertIsNamedAsItWasPlaced)
 
     // An edit, then File > Revert to Saved (the alert answered Revert).
     ASSERT_TRUE(choose("createTextBoxAction:", 1));
-    said.clear();
+    alerts.clear();
     ASSERT_TRUE(choose("revertDocumentToSaved:"));
     const auto leftOut = [this] {
-        for (const Shown& alert : std::as_const(said))
-            if (alert.message.endsWith(QStringLiteral("could not be read and is left out.")))
-                return alert.reason;
+        for (const RecordedAlerts::Shown& shown : alerts.shown())
+            if (shown.alert.messageText.endsWith(
+                    QStringLiteral("could not be read and is left out.")))
+                return shown.alert.informativeText;
         return QString();
     };
     ASSERT_TRUE(waitFor([&] { return !leftOut().isEmpty(); })) << "the picture left out unsaid";
@@ -236,9 +229,11 @@ TEST_F(OversizedFiles, AFifoGivenAsAPictureIsRefusedWithoutWaitingOnIt)
     QFileDialog* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     answerPanel(panel, fifo);
-    ASSERT_TRUE(waitFor([this] { return !said.isEmpty(); })) << "not reported";
-    EXPECT_EQ(said[0].message, QStringLiteral("The file \u201cPipe.png\u201d cannot be imported."));
-    EXPECT_EQ(said[0].reason, QStringLiteral("\u201cPipe.png\u201d is no file that can be read: it "
-                                             "is a device or a pipe."));
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "not reported";
+    EXPECT_EQ(alerts[0].messageText,
+              QStringLiteral("The file \u201cPipe.png\u201d cannot be imported."));
+    EXPECT_EQ(alerts[0].informativeText,
+              QStringLiteral("\u201cPipe.png\u201d is no file that can be read: it "
+                             "is a device or a pipe."));
     EXPECT_EQ(layer().size(), graphics);
 }

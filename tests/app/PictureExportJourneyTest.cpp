@@ -138,7 +138,7 @@ TEST_F(PictureExportJourney, ADiscLabelAndAnEnvelopeExportAsPicturesOfThePageAtT
             SCOPED_TRACE(suffix);
             const QString path =
                 exportAs(format, dpi, QStringLiteral("%1.%2").arg(made.name, suffix));
-            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
             alerts.clear();
             QImageReader reader(path);
             const QImage picture = reader.read();

@@ -70,7 +70,7 @@ TEST_F(PlainNames, ADocumentsNameShowsAsItIsInItsTitleAnAlertAndOpenRecent)
         ASSERT_TRUE(choose("createTextBoxAction:", 1));
         const QString path = document->fileName();
         ASSERT_TRUE(QDir().rename(path, path + QStringLiteral(" moved")));
-        platform::Alert::setResponder(nullptr);
+        const RecordedAlerts shownToTheUser(RecordedAlerts::LeftToTheUser{});
         ASSERT_TRUE(choose("saveDocument:"));
         QMessageBox* box = nullptr;
         ASSERT_TRUE(waitFor([&] { return (box = shownAlert()) != nullptr; })) << "no alert";
@@ -90,10 +90,6 @@ TEST_F(PlainNames, ADocumentsNameShowsAsItIsInItsTitleAnAlertAndOpenRecent)
                 button->click();
         ASSERT_TRUE(waitFor([&] { return !shownAlert(); }));
         ASSERT_TRUE(choose("undo:"));
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts << alert.messageText;
-            return platform::Alert::Response{};
-        });
     }
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

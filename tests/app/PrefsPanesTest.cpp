@@ -2,6 +2,7 @@
 // a stored value shows, the notifications, the quality bounds and their alerts, and the
 // window that hosts them.
 
+#include "RecordedAlerts.h"
 #include "StandardDefaults.h"
 #include "app/LBAppController.h"
 #include "app/LBPrefsPanes.h"
@@ -71,19 +72,12 @@ protected:
               "Print Quality", "DisableImageResolutionChangeAlert", "Contact Sort Field",
               "Auto Delete Blank Lines", "Bleed Size", "Draw Label Outlines", "Crop To Labels"})
             defaults().removeObjectForKey(QString::fromLatin1(key));
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts << alert.messageText;
-            return platform::Alert::Response{platform::Alert::FirstButtonReturn, suppress};
-        });
     }
-    void TearDown() override
-    {
-        platform::Alert::setResponder(nullptr);
-        SetUp();
-        platform::Alert::setResponder(nullptr);
-    }
-    QStringList alerts;
-    bool suppress = false;
+    void TearDown() override { SetUp(); }
+    bool suppress = false; // every alert's check box ticked
+    RecordedAlerts alerts{[this](const platform::Alert&) {
+        return platform::Alert::Response{platform::Alert::FirstButtonReturn, suppress};
+    }};
 };
 
 } // namespace
@@ -146,7 +140,8 @@ TEST_F(PrefsPanes, ResetDialogsWritesExactlyItsKeys)
         EXPECT_EQ(defaults().boolForKey(it.key()), it.value().toBool()) << it.key().toStdString();
     EXPECT_TRUE(defaults().boolForKey("Draw Crop Marks")); // not one of them
     EXPECT_EQ(values.size(), 13);
-    EXPECT_EQ(alerts, QStringList{"All informational dialogs and warnings have been re-enabled."});
+    EXPECT_EQ(alerts.messages(),
+              QStringList{"All informational dialogs and warnings have been re-enabled."});
     defaults().removeObjectForKey("Draw Crop Marks");
 }
 
@@ -242,10 +237,11 @@ TEST_F(PrefsPanes, PrintQualityBoundsAndOneWarningPerVisit)
     typeKeys("5000");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(defaults().integerForKey("Print Quality"), 2400);
-    EXPECT_EQ(alerts, (QStringList{"The entered value (1200 dpi) is higher than the recommended "
-                                   "maximum (300 dpi).",
-                                   "The entered value (2400 dpi) is higher than the recommended "
-                                   "maximum (300 dpi)."}));
+    EXPECT_EQ(alerts.messages(),
+              (QStringList{"The entered value (1200 dpi) is higher than the recommended "
+                           "maximum (300 dpi).",
+                           "The entered value (2400 dpi) is higher than the recommended "
+                           "maximum (300 dpi)."}));
     // Ending the edit limits the value with a beep.
     for (const auto& [typed, stored, beeped] :
          {std::tuple{"5", 10, true}, std::tuple{"9999", 2400, true},

@@ -21,6 +21,7 @@
 #include "LaunchFixture.h"
 #include "LayoutChooser.h"
 #include "ProgramSteps.h"
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 #include "WindowSettings.h"
 
@@ -47,10 +48,6 @@ protected:
         prepareProgram();
         for (const char* key : touchedKeys)
             defaults().setBool(true, QLatin1String(key));
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts << alert.messageText;
-            return platform::Alert::Response{};
-        });
         app = std::make_unique<LBAppController>();
     }
 
@@ -59,7 +56,6 @@ protected:
         platform::DocumentController::sharedDocumentController().closeAllDocuments();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.reset();
-        platform::Alert::setResponder(nullptr);
         for (const char* key : touchedKeys)
             defaults().removeObjectForKey(QLatin1String(key));
         for (const char* key : storedKeys)
@@ -194,7 +190,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    QStringList alerts;
+    // Every alert, answered with its first button unless a test says otherwise.
+    RecordedAlerts alerts;
     std::unique_ptr<LBAppController> app;
     LBDocument* document = nullptr;
     LBWindowController* window = nullptr;

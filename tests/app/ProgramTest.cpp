@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include "FileTestSupport.h"
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -190,13 +191,12 @@ TEST(Program, ASecondStartSaysSoWhenTheRunningProgramDoesNotAnswer)
     SingleInstance second;
     EXPECT_FALSE(second.handOver({QStringLiteral("/cards/Card.quarnlb")}, 200));
     QStringList alerts;
-    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget*) {
-        alerts << alert.messageText + QLatin1Char('|') + alert.informativeText;
-        return platform::Alert::Response();
-    });
-    SingleInstance::alertRunningProgramDoesNotAnswer({QStringLiteral("/cards/Card.quarnlb")});
-    SingleInstance::alertRunningProgramDoesNotAnswer({});
-    platform::Alert::setResponder(nullptr);
+    {
+        const RecordedAlerts recorded;
+        SingleInstance::alertRunningProgramDoesNotAnswer({QStringLiteral("/cards/Card.quarnlb")});
+        SingleInstance::alertRunningProgramDoesNotAnswer({});
+        alerts = recorded.messagesAndInformativeTexts();
+    }
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_TRUE(alerts[0].startsWith("Veltrin is already running but does not respond.|"));
     EXPECT_TRUE(alerts[0].contains("Card.quarnlb")) << alerts[0].toStdString();

@@ -49,12 +49,10 @@ protected:
     {
         ProgramFixture::SetUp();
         // The user leaves the question's check box as it is offered.
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts << alert.messageText;
-            platform::Alert::Response response;
-            response.suppressed = alert.showsSuppressionButton && alert.suppressionButtonChecked;
-            informative << alert.informativeTextWhenChecked(response.suppressed);
-            return response;
+        alerts.answerWith([](const platform::Alert& alert) {
+            return platform::Alert::Response{platform::Alert::FirstButtonReturn,
+                                             alert.showsSuppressionButton
+                                                 && alert.suppressionButtonChecked};
         });
     }
 
@@ -126,7 +124,7 @@ protected:
     void importRecords(const QString& path)
     {
         chooseImport(path);
-        ASSERT_TRUE(waitFor([this] { return !informative.isEmpty(); }))
+        ASSERT_TRUE(waitFor([this] { return !informative().isEmpty(); }))
             << "the import told nothing of what it read";
         ASSERT_TRUE(steps::importEnded(*window)) << "the import did not end";
     }
@@ -153,7 +151,14 @@ protected:
         return shown ? said : QString();
     }
 
-    QStringList informative;
+    // The informative text of each alert as the user read it when answering.
+    QStringList informative() const
+    {
+        QStringList read;
+        for (const RecordedAlerts::Shown& shown : alerts.shown())
+            read << shown.informativeTextAnswered;
+        return read;
+    }
 };
 
 } // namespace
@@ -169,10 +174,10 @@ TEST_F(RecordsImport, TheFieldsDrawerNamesTheImportFieldsByTheFilesColumnTitles)
 
     importRecords(titledPeople());
     // The title line is no record: 30 of them, each of three fields.
-    ASSERT_EQ(informative.size(), 1);
-    EXPECT_TRUE(informative.first().startsWith(
+    ASSERT_EQ(informative().size(), 1);
+    EXPECT_TRUE(informative().first().startsWith(
         QStringLiteral("The selected file appears to have 30 record(s) and 3 field(s)")))
-        << informative.first().toStdString();
+        << informative().first().toStdString();
     qint64 columns = 0;
     EXPECT_EQ(document->importTextArrayAndColumnCount(&columns).size(), 30 * 3);
     // The drawer shows the titles at once; a field keeps its column.
@@ -357,7 +362,7 @@ TEST_F(RecordsImport, ALongImportShowsProgressOnTheAnsweringWindowAndCancelOrQui
 
     // Read: the question; the records are made with progress, and Cancel stops them.
     go.release();
-    ASSERT_TRUE(waitFor([this] { return !informative.isEmpty(); }));
+    ASSERT_TRUE(waitFor([this] { return !informative().isEmpty(); }));
     EXPECT_FALSE(progressSaying(QStringLiteral("Importing the records")).isEmpty())
         << "no progress on the window while the records are made";
     QPushButton* cancel = nullptr;
@@ -369,16 +374,16 @@ TEST_F(RecordsImport, ALongImportShowsProgressOnTheAnsweringWindowAndCancelOrQui
     runPostedEvents();
     EXPECT_EQ(stopped, 1);
     EXPECT_EQ(progressSheet(), nullptr);
-    EXPECT_EQ(alerts, QStringList{QStringLiteral("Import Comma Delimited File")});
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Import Comma Delimited File")});
     qint64 columns = 0;
     EXPECT_TRUE(document->importTextArrayAndColumnCount(&columns).isEmpty());
     EXPECT_FALSE(document->isDocumentEdited());
 
     // File > Quit while the records are made: the import stops with the program.
-    informative.clear();
+    alerts.clear();
     chooseImport(people);
     go.release();
-    ASSERT_TRUE(waitFor([this] { return !informative.isEmpty(); }));
+    ASSERT_TRUE(waitFor([this] { return !informative().isEmpty(); }));
     ASSERT_TRUE(choose("terminate:"));
     EXPECT_TRUE(platform::DocumentController::sharedDocumentController().documents().isEmpty());
     EXPECT_EQ(stopped, 2) << "the import's worker was not told to stop";
@@ -416,7 +421,7 @@ TEST_F(RecordsImport, RecordsOfAnUnnamedEncodingPrintAsTheFileHasThem)
     };
     QList<Question> questions;
     QString wanted; // the encoding the user chooses when another is offered
-    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget*) {
+    const RecordedAlerts answers([&](const platform::Alert& alert) {
         platform::Alert::Response response;
         if (alert.messageText.contains(QLatin1String("pre-formatted address")))
             response.returnCode = platform::Alert::ThirdButtonReturn; // Leave Blank
@@ -502,23 +507,17 @@ TEST_F(RecordsImport, ALargeFileThatCannotBeImportedIsToldOnTheWindowOnceTheImpo
     openDocument();
     auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
     ASSERT_NE(services, nullptr);
-    struct Told
-    {
-        QWidget* window;
-        bool importing;
-    };
-    QList<Told> told;
-    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget* on) {
-        alerts << alert.messageText;
-        told.append({on, services->isImportingRecords()});
+    QList<bool> importing; // whether the import ran as each alert showed
+    RecordedAlerts failure([&](const platform::Alert&) {
+        importing.append(services->isImportingRecords());
         return platform::Alert::Response{};
     });
     chooseImport(textFile("records.bin", QByteArray(LBDocumentReading::ReadInPiecesBytes, '\0')));
     ASSERT_TRUE(steps::importEnded(*window)) << "the import did not end";
-    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); })) << "not told";
-    EXPECT_EQ(alerts, QStringList{QStringLiteral("The file \u201crecords.bin\u201d cannot be "
-                                                 "imported.")});
-    EXPECT_EQ(told.first().window, window->window());
-    EXPECT_FALSE(told.first().importing);
+    ASSERT_TRUE(waitFor([&] { return !failure.isEmpty(); })) << "not told";
+    EXPECT_EQ(failure.messages(), QStringList{QStringLiteral("The file \u201crecords.bin\u201d "
+                                                             "cannot be imported.")});
+    EXPECT_EQ(failure.shown().first().window, window->window());
+    EXPECT_FALSE(importing.first());
     EXPECT_TRUE(document->importTextArrayAndColumnCount(nullptr).isEmpty());
 }

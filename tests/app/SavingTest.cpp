@@ -48,16 +48,6 @@ protected:
     {
         ProgramFixture::SetUp();
         defaults().setInteger(0, QStringLiteral("AutoRecover Save Interval"));
-        // Alerts answered in turn from `answers` (the first button once they run out).
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts << alert.messageText;
-            informativeTexts << alert.informativeText;
-            alertButtons << alert.buttons;
-            platform::Alert::Response response;
-            if (!answers.isEmpty())
-                response.returnCode = answers.takeFirst();
-            return response;
-        });
     }
 
     void TearDown() override
@@ -155,16 +145,11 @@ protected:
         return platform::DocumentController::sharedDocumentController().isSavingDocument(document);
     }
 
-    void forgetAlerts()
-    {
-        alerts.clear();
-        informativeTexts.clear();
-        alertButtons.clear();
-    }
+    void forgetAlerts() { alerts.clear(); }
 
-    QStringList informativeTexts;
-    QList<QStringList> alertButtons;
-    QList<int> answers;
+    QStringList informativeTexts() const { return alerts.informativeTexts(); }
+    // Alerts are answered in turn with these buttons (the first button once they run out).
+    void answerAlerts(const QList<int>& buttons) { alerts.answerInTurn(buttons); }
 };
 
 // While it lives, the program runs as an ordinary user (nobody) when the tests run as the
@@ -291,7 +276,7 @@ TEST_F(Saving, APlacedPictureWhoseFileWasDeletedIsSavedWhole)
         ASSERT_TRUE(QFile::remove(file));
         saveByTheKeys();
 
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
         EXPECT_FALSE(document->isDocumentEdited());
         const QImage saved = savedPicture(document->fileName());
         ASSERT_FALSE(saved.isNull()) << "the picture was left out";
@@ -323,12 +308,12 @@ TEST_F(Saving, ASaveWhosePackageWasRenamedAsksWhereTheDocumentGoes)
         const QMap<QString, QByteArray> moved = treeOf(renamed);
         nudge();
 
-        answers = {c.button};
+        answerAlerts({c.button});
         saveByTheKeys();
-        ASSERT_EQ(alerts, QStringList{noLongerThere});
-        EXPECT_TRUE(informativeTexts.first().startsWith(
+        ASSERT_EQ(alerts.messages(), QStringList{noLongerThere});
+        EXPECT_TRUE(informativeTexts().first().startsWith(
             QStringLiteral("\u201c%1\u201d was moved").arg(QDir::toNativeSeparators(package))))
-            << informativeTexts.first().toStdString();
+            << informativeTexts().first().toStdString();
         QString saved;
         if (c.button == platform::Alert::FirstButtonReturn) {
             auto* panel = openPanel();
@@ -354,7 +339,6 @@ TEST_F(Saving, ASaveWhosePackageWasRenamedAsksWhereTheDocumentGoes)
         ASSERT_TRUE(QDir(renamed).removeRecursively());
         QDir(package).removeRecursively();
         alerts.clear();
-        informativeTexts.clear();
     }
 }
 
@@ -381,15 +365,17 @@ TEST_F(Saving, APictureTheWindowDoesNotHoldWholeFailsTheSaveByName)
     nudge();
     const QMap<QString, QByteArray> before = treeOf(folder.path());
 
-    answers = {platform::Alert::SecondButtonReturn}; // Save, where it was
+    answerAlerts({platform::Alert::SecondButtonReturn}); // Save, where it was
     saveByTheKeys();
-    ASSERT_EQ(alerts, (QStringList{noLongerThere,
-                                   "The document \u201cLabels.quarnlb\u201d could not be saved."}));
+    ASSERT_EQ(alerts.messages(),
+              (QStringList{noLongerThere,
+                           "The document \u201cLabels.quarnlb\u201d could not be saved."}));
     // Named as the user finds it; its file, by its path.
-    EXPECT_TRUE(informativeTexts.last().startsWith(
+    EXPECT_TRUE(informativeTexts().last().startsWith(
         "The picture of the image in the layer \u201cForeground\u201d of page 1 cannot be saved"))
-        << informativeTexts.last().toStdString();
-    EXPECT_TRUE(informativeTexts.last().contains(member)) << informativeTexts.last().toStdString();
+        << informativeTexts().last().toStdString();
+    EXPECT_TRUE(informativeTexts().last().contains(member))
+        << informativeTexts().last().toStdString();
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_TRUE(window->window()->isWindowModified());
     // Nothing made, nothing left over.
@@ -416,8 +402,9 @@ TEST_F(Saving, SaveAsOntoADocumentOpenInAnotherWindowIsRefused)
         ASSERT_NE(panel, nullptr);
         panel->setReplaceQuestion([](const QString&) { return true; }); // Replace
         answerPanel(panel, chosen);
-        EXPECT_EQ(alerts, QStringList{QStringLiteral("\u201c%1\u201d is open in another window.")
-                                          .arg(QFileInfo(chosen).fileName())});
+        EXPECT_EQ(alerts.messages(),
+                  QStringList{QStringLiteral("\u201c%1\u201d is open in another window.")
+                                  .arg(QFileInfo(chosen).fileName())});
         EXPECT_EQ(treeOf(taken), before);
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(document->fileName(), other);
@@ -437,7 +424,7 @@ TEST_F(Saving, ASaveThroughALinkReplacesTheDocumentItLeadsTo)
     placePicture(file);
     saveByTheKeys();
 
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(document->fileName(), link);
     ASSERT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced";
@@ -476,7 +463,7 @@ TEST_F(Saving, TheLongestNamesSaveRecoverAndExport)
         ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(document->temporaryFilePath()); }))
             << "no AutoRecover copy";
         saveByTheKeys();
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
         EXPECT_FALSE(document->isDocumentEdited());
         EXPECT_FALSE(savedPicture(document->fileName()).isNull());
 
@@ -485,7 +472,7 @@ TEST_F(Saving, TheLongestNamesSaveRecoverAndExport)
         auto* savePanel = openPanel<platform::DocumentFileDialog>();
         ASSERT_NE(savePanel, nullptr);
         answerPanel(savePanel, other);
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
         EXPECT_EQ(document->fileName(), other);
         EXPECT_FALSE(savedPicture(other).isNull());
 
@@ -496,7 +483,7 @@ TEST_F(Saving, TheLongestNamesSaveRecoverAndExport)
         const QString exported = QFileInfo(exportPanel->selectedFiles().value(0)).fileName();
         EXPECT_EQ(QFileInfo(exported).completeBaseName(), QFileInfo(other).completeBaseName());
         answerPanel(exportPanel, folder.filePath(exported));
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
         closeEverything();
 
         QStringList expected = {QString::fromLatin1(name), QFileInfo(other).fileName(), exported,
@@ -529,7 +516,7 @@ TEST_F(Saving, WhatTheUserSetOnADocumentOrAnExportStaysWhenItIsSavedOver)
     ASSERT_EQ(before.value("Contents.quarnd").mode & 07707, 0600u);
     nudge();
     saveByTheKeys();
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(attributeTreeOf(package), before);
 
@@ -553,7 +540,7 @@ TEST_F(Saving, WhatTheUserSetOnADocumentOrAnExportStaysWhenItIsSavedOver)
         panel->setOption(QFileDialog::DontConfirmOverwrite); // the user chose Replace
         answerPanel(panel, chosen);
         ASSERT_TRUE(waitFor([&] { return inodeOf(exported) != replaced; })) << "not exported";
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
         EXPECT_TRUE(bytesOf(exported).startsWith("%PDF"));
         EXPECT_EQ(attributesOf(exported), was);
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced";
@@ -610,7 +597,7 @@ TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
         ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(document->temporaryFilePath()); }))
             << "no AutoRecover copy";
 
-        answers = {c.button};
+        answerAlerts({c.button});
         // Save As…: the panel the question opens is answered with a new name, typed into
         // it before its folder has loaded, as a quick user does.
         QString ours;
@@ -635,9 +622,9 @@ TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
         } else {
             saveByTheKeys();
         }
-        ASSERT_EQ(alerts, QStringList{changedByAnother});
-        EXPECT_TRUE(informativeTexts.first().contains(QDir::toNativeSeparators(package)))
-            << informativeTexts.first().toStdString();
+        ASSERT_EQ(alerts.messages(), QStringList{changedByAnother});
+        EXPECT_TRUE(informativeTexts().first().contains(QDir::toNativeSeparators(package)))
+            << informativeTexts().first().toStdString();
         if (c.button == platform::Alert::FirstButtonReturn) {
             ASSERT_TRUE(panelShown) << "Save As… showed no panel";
             ASSERT_TRUE(waitFor([&] { return document->fileName() == ours; })) << "not saved";
@@ -656,14 +643,13 @@ TEST_F(Saving, WhatAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
             // Saved by this window since: saved again without a question.
             nudge();
             saveByTheKeys();
-            EXPECT_EQ(alerts.size(), 1) << alerts.join(u'\n').toStdString();
+            EXPECT_EQ(alerts.size(), 1) << alerts.messages().join(u'\n').toStdString();
             EXPECT_FALSE(document->isDocumentEdited());
         }
         closeEverything();
         for (const QString& made : {package, ours})
             ASSERT_TRUE(made.isNull() || platform::removeItem(made));
         alerts.clear();
-        informativeTexts.clear();
     }
 }
 
@@ -691,7 +677,7 @@ TEST_F(Saving, ASaveNeverMakesTheDocumentsFolderAgain)
         if (!whileSaving)
             rename();
 
-        answers = {platform::Alert::FirstButtonReturn}; // Save As…
+        answerAlerts({platform::Alert::FirstButtonReturn}); // Save As…
         saveByTheKeys();
         if (whileSaving) {
             ASSERT_TRUE(isSaving()) << "the records were not written apart";
@@ -699,11 +685,11 @@ TEST_F(Saving, ASaveNeverMakesTheDocumentsFolderAgain)
         }
         const QMap<QString, QByteArray> kept = treeOf(moved);
         ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing said";
-        EXPECT_EQ(alerts, QStringList{couldNotBeSaved});
-        EXPECT_TRUE(informativeTexts.value(0).contains(
+        EXPECT_EQ(alerts.messages(), QStringList{couldNotBeSaved});
+        EXPECT_TRUE(informativeTexts().value(0).contains(
             QDir::toNativeSeparators(folder.filePath(QStringLiteral("Folder")))))
-            << informativeTexts.value(0).toStdString();
-        EXPECT_EQ(alertButtons.value(0), (QStringList{"Save As\u2026", "Cancel"}));
+            << informativeTexts().value(0).toStdString();
+        EXPECT_EQ(alerts.shown().value(0).alert.buttons, (QStringList{"Save As\u2026", "Cancel"}));
         auto* panel = openPanel<platform::DocumentFileDialog>();
         ASSERT_NE(panel, nullptr) << "Save As… showed no panel";
         const QString chosen = QDir(moved).filePath(QStringLiteral("Chosen.quarnlb"));
@@ -761,15 +747,15 @@ TEST_F(Saving, ADocumentTheUserMayNotChangeIsNotReplacedAndSaveAsIsOffered)
         const QMap<QString, QByteArray> before = treeOf(place);
         const QMap<QString, FileAttributes> attributes = attributeTreeOf(place);
 
-        answers = {platform::Alert::FirstButtonReturn}; // Save As…
+        answerAlerts({platform::Alert::FirstButtonReturn}); // Save As…
         {
             AsOrdinarySaver saver;
             saveByTheKeys();
         }
-        ASSERT_EQ(alerts, QStringList{couldNotBeSaved});
-        EXPECT_TRUE(informativeTexts.first().startsWith(c.reason))
-            << informativeTexts.first().toStdString();
-        EXPECT_EQ(alertButtons.first(), (QStringList{"Save As\u2026", "Cancel"}));
+        ASSERT_EQ(alerts.messages(), QStringList{couldNotBeSaved});
+        EXPECT_TRUE(informativeTexts().first().startsWith(c.reason))
+            << informativeTexts().first().toStdString();
+        EXPECT_EQ(alerts.first().buttons, (QStringList{"Save As\u2026", "Cancel"}));
         EXPECT_EQ(treeOf(place), before);
         EXPECT_EQ(attributeTreeOf(place), attributes);
         EXPECT_EQ(QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
@@ -810,7 +796,7 @@ TEST_F(Saving, ALargeDocumentKeepsWhatTheUserSetOnEveryMember)
     saveByTheKeys();
     ASSERT_TRUE(isSaving()) << "the records were not written apart";
     ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
     EXPECT_EQ(attributeTreeOf(package), before);
 }
 
@@ -828,13 +814,13 @@ TEST_F(Saving, WhatAnotherProgramSavesDuringALongSaveIsReplacedOnlyWhenTheUserSa
         placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
         giveLargeMergeRecords();
         const QString package = document->fileName();
-        answers = {answer};
+        answerAlerts({answer});
         saveByTheKeys();
         ASSERT_TRUE(isSaving()) << "the records were not written apart";
         saveEmptyDocument(package); // the other program's save
         const QMap<QString, QByteArray> theirs = treeOf(package);
         ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "replaced unasked";
-        EXPECT_EQ(alerts, QStringList{changedByAnother});
+        EXPECT_EQ(alerts.messages(), QStringList{changedByAnother});
         if (!anyway) {
             EXPECT_TRUE(waitFor([&] { return !isSaving(); }));
             EXPECT_EQ(treeOf(package), theirs);
@@ -846,7 +832,7 @@ TEST_F(Saving, WhatAnotherProgramSavesDuringALongSaveIsReplacedOnlyWhenTheUserSa
             nudge();
             saveByTheKeys();
             ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
-            EXPECT_EQ(alerts.size(), 1) << alerts.join(u'\n').toStdString();
+            EXPECT_EQ(alerts.size(), 1) << alerts.messages().join(u'\n').toStdString();
         }
         closeEverything();
         ASSERT_TRUE(platform::removeItem(package));
@@ -880,12 +866,12 @@ TEST_F(Saving, AChangeRightAfterASaveIsNotTakenForTheSaves)
     saveByTheKeys();
     platform::setFileOperationHooks({});
     ASSERT_FALSE(document->isDocumentEdited()) << "not saved";
-    ASSERT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    ASSERT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 
     nudge();
-    answers = {platform::Alert::ThirdButtonReturn}; // Cancel
+    answerAlerts({platform::Alert::ThirdButtonReturn}); // Cancel
     saveByTheKeys();
-    EXPECT_EQ(alerts, QStringList{changedByAnother});
+    EXPECT_EQ(alerts.messages(), QStringList{changedByAnother});
 }
 
 // A document whose package or files were only touched (their times changed, their bytes
@@ -921,13 +907,13 @@ TEST_F(Saving, ADocumentOnlyTouchedSinceSavesWithoutAQuestion)
         placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
         const QString package = document->fileName();
         c.change(package);
-        answers = {platform::Alert::ThirdButtonReturn}; // Cancel, when asked
+        answerAlerts({platform::Alert::ThirdButtonReturn}); // Cancel, when asked
         saveByTheKeys();
         if (c.asks) {
-            EXPECT_EQ(alerts, QStringList{changedByAnother});
+            EXPECT_EQ(alerts.messages(), QStringList{changedByAnother});
             EXPECT_TRUE(document->isDocumentEdited());
         } else {
-            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
             EXPECT_FALSE(document->isDocumentEdited());
         }
         closeEverything();
@@ -954,20 +940,21 @@ TEST_F(Saving, AMissingPictureIsToldOnOpeningAndFailsTheSave)
 
     openAlso(package);
     ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing told on opening";
-    EXPECT_EQ(alerts, QStringList{"A picture of the document \u201cLabels.quarnlb\u201d could not "
-                                  "be read and is left out."});
+    EXPECT_EQ(alerts.messages(),
+              QStringList{"A picture of the document \u201cLabels.quarnlb\u201d could not "
+                          "be read and is left out."});
     const QString picture =
         QStringLiteral("The picture of the image in the layer \u201cForeground\u201d of page 1");
-    EXPECT_EQ(informativeTexts.value(0), picture + " is missing from the document.");
+    EXPECT_EQ(informativeTexts().value(0), picture + " is missing from the document.");
 
     const QMap<QString, QByteArray> before = treeOf(package);
     enterDesign();
     nudge();
     saveByTheKeys();
-    ASSERT_EQ(alerts.size(), 2) << alerts.join(u'\n').toStdString();
-    EXPECT_EQ(alerts.last(), couldNotBeSaved);
-    EXPECT_TRUE(informativeTexts.last().startsWith(picture + " cannot be saved"))
-        << informativeTexts.last().toStdString();
+    ASSERT_EQ(alerts.size(), 2) << alerts.messages().join(u'\n').toStdString();
+    EXPECT_EQ(alerts.messages().last(), couldNotBeSaved);
+    EXPECT_TRUE(informativeTexts().last().startsWith(picture + " cannot be saved"))
+        << informativeTexts().last().toStdString();
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_EQ(treeOf(package), before);
 }

@@ -129,7 +129,7 @@ TEST_F(SlowPictures, EndlessPostScriptCostsOneLimitPlacedSavedAndOpenedAgain)
     ASSERT_EQ(layer().size(), 3);
     EXPECT_TRUE(markedWithTheReason(layer()));
     EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 3) << "converted again";
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 
 // Opened with pictures never converted in this run, the document's window is up at once,
@@ -188,7 +188,7 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
         << "the preview still shows the pictures awaiting";
     EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 3);
     EXPECT_FALSE(document->isDocumentEdited());
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 
 // Pictures a document carries in its graphics themselves (as a copy or an older document
@@ -257,7 +257,7 @@ TEST_F(SlowPictures, ADocumentOpensWhileThePicturesItsGraphicsCarryArePrepared)
     EXPECT_TRUE(picture(1)->loadError().isEmpty()) << picture(1)->loadError().toStdString();
     EXPECT_EQ(picture(1)->size(), QSizeF(80, 40));
     EXPECT_FALSE(document->isDocumentEdited());
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 
 // Graphics placed from outside the canvas's own editing, each with a picture never converted
@@ -378,5 +378,5 @@ TEST_F(SlowPictures, GraphicsPlacedFromAKitFavouritesOrAPasteAwaitTheirPictures)
         EXPECT_TRUE(watch.answered()) << "the window waited for gs";
         EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 1);
     }
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

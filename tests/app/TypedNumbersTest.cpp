@@ -236,7 +236,7 @@ TEST_F(TypedNumbers, ThePalettesFieldsRefuseWhatNoDesignCanHold)
     DesignValues saved = shown;
     saved.bounds.translate(-page);
     EXPECT_EQ(valuesOf(reopened->graphicsOnPage(0)->value(1)), saved);
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 
 // The custom size of a new document's layout chooser, in inches: a paper size or margin
@@ -331,5 +331,5 @@ TEST_F(TypedNumbers, TheCustomSizeRefusesWhatNoSheetCanHave)
         }
         EXPECT_EQ(DimensionInfo::real(reopened->dimensionInfo(), QLatin1String(row.key)), 0.0);
     }
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

@@ -1,5 +1,6 @@
 // Ready-made designs of the first version, converted once on a designs tree of their own.
 
+#include "RecordedAlerts.h"
 #include "StandardDefaults.h"
 #include "app/LBAppController.h"
 #include "app/SupportFolders.h"
@@ -114,10 +115,6 @@ protected:
         controller = std::make_unique<LBAppController>();
         LBProcessState::setDesignsFolderPath(designs.path() + QLatin1Char('/'));
         defaults().setBool(true, QStringLiteral("Check For Version 1 Files"));
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts << alert.messageText + QStringLiteral(" | ") + alert.informativeText;
-            return platform::Alert::Response{answer, false};
-        });
         platform::ProgressWindow::setMonitor([this](const platform::ProgressWindow& window,
                                                     platform::ProgressWindow::Change change) {
             if (change == platform::ProgressWindow::Change::Started)
@@ -135,7 +132,6 @@ protected:
         controller.reset();
         platform::DocumentController::sharedDocumentController().closeAllDocuments();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::Alert::setResponder(nullptr);
         platform::ProgressWindow::setMonitor(nullptr);
         defaults().removeObjectForKey(QStringLiteral("Check For Version 1 Files"));
         LBAppController::initializeGlobalPaths();
@@ -164,9 +160,8 @@ protected:
     }
 
     QTemporaryDir designs;
-    QStringList alerts;
+    RecordedAlerts alerts;
     QStringList progress;
-    int answer = platform::Alert::FirstButtonReturn;
     std::unique_ptr<LBAppController> controller;
 };
 
@@ -245,8 +240,10 @@ TEST_F(Version1Conversion, EachDesignTakesTheExtensionOfItsKindAndASmallPreview)
 
     // The question, then one report of what was left.
     ASSERT_EQ(alerts.size(), 2);
-    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Convert your ready-made designs?")));
-    EXPECT_TRUE(alerts[1].contains(QStringLiteral("Taken.quarnl"))) << alerts[1].toStdString();
+    EXPECT_TRUE(
+        alerts[0].messageText.startsWith(QStringLiteral("Convert your ready-made designs?")));
+    const QString failed = alerts.messagesAndInformativeTexts()[1];
+    EXPECT_TRUE(failed.contains(QStringLiteral("Taken.quarnl"))) << failed.toStdString();
     EXPECT_EQ(progress, QStringList({QStringLiteral("Converting ready-made designs"),
                                      QStringLiteral("indeterminate"), QStringLiteral("ended")}));
     EXPECT_FALSE(defaults().boolForKey(QStringLiteral("Check For Version 1 Files")));
@@ -257,7 +254,7 @@ TEST_F(Version1Conversion, ConvertLaterKeepsTheOfferAndUsesTheProgramsDesigns)
 {
     const QString red = design(QStringLiteral("Labels/Address Labels/Red.quarnl"),
                                QStringLiteral("Preview.jpg"), jpegOfSize(300, 150));
-    answer = platform::Alert::SecondButtonReturn;
+    alerts.answerEvery(platform::Alert::SecondButtonReturn);
 
     EXPECT_FALSE(controller->updateVersion1TemplateFiles());
     EXPECT_EQ(alerts.size(), 1);

@@ -3,6 +3,7 @@
 // drops too) and making the downsampled pictures of a saved package permanent.
 
 #include "CanvasTestSupport.h"
+#include "RecordedAlerts.h"
 
 #include "WaitFor.h"
 #include "graphics/NamedImage.h"
@@ -26,18 +27,7 @@ namespace {
 class CanvasCrop : public CanvasTest
 {
 protected:
-    CanvasCrop()
-    {
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.append(alert);
-            return answer;
-        });
-    }
-    ~CanvasCrop() override
-    {
-        platform::Alert::setResponder({});
-        LBPlaceholderSettings::setFactory({});
-    }
+    ~CanvasCrop() override { LBPlaceholderSettings::setFactory({}); }
 
     static LBGraphic::ImagePtr bitmap(int w, int h)
     {
@@ -86,8 +76,7 @@ protected:
     qsizetype count() const { return document->pageGraphics().at(1).size(); }
     int level() const { return undo()->groupingLevel(); }
 
-    QList<platform::Alert> alerts;
-    platform::Alert::Response answer;
+    RecordedAlerts alerts;
 
 private:
     QTemporaryDir _files;
@@ -324,14 +313,14 @@ TEST_F(CanvasCrop, TextPlaceholderKindAppliesToTheSelectedTextBoxes)
     canvas->selectGraphic(other);
     NotificationCount hides(LBHideHUD), shows(LBShowHUD);
 
-    answer = {platform::Alert::ThirdButtonReturn, false}; // Cancel
+    alerts.answerEvery({platform::Alert::ThirdButtonReturn, false}); // Cancel
     canvas->defineAsPlaceholder(nullptr);
     EXPECT_FALSE(box->isPlaceholder());
     EXPECT_EQ(shows.count, 1);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().buttons.size(), 3);
 
-    answer = {platform::Alert::SecondButtonReturn, false};
+    alerts.answerEvery({platform::Alert::SecondButtonReturn, false});
     canvas->defineAsPlaceholder(nullptr);
     EXPECT_TRUE(box->isPlaceholder());
     EXPECT_EQ(box->placeholderTypeString(), QStringLiteral("Text+Image"));
@@ -461,7 +450,7 @@ TEST_F(CanvasCrop, ShapePlaceholdersAskOnlyWhenTheyShowAPhoto)
 
     // Now it shows one: asked; "Place On Canvas" puts the picture centred on the drop.
     const LBGraphic::ImagePtr before = shape->imageOfType(LBGraphic::FillImageType);
-    answer = {platform::Alert::SecondButtonReturn, false};
+    alerts.answerEvery({platform::Alert::SecondButtonReturn, false});
     EXPECT_FALSE(
         canvas->replacePlaceholderGraphic(shape, bitmap(40, 20), QString(), QPointF(300, 300)));
     ASSERT_EQ(alerts.size(), 1);
@@ -604,7 +593,7 @@ TEST_F(CanvasCrop, DownsamplingSwapsTheCopiesInsideTheSavedPackage)
     const QString file = photos.at(0)->imageFilePathOfType(0);
     document->setFileName(QStringLiteral("/proc/no/such/Card.quarnlb"));
     // Asked where the missing file goes, "Save" puts it back there, which cannot be.
-    answer = {platform::Alert::SecondButtonReturn, false};
+    alerts.answerEvery({platform::Alert::SecondButtonReturn, false});
     const LBGraphicView::DownsampleReport failed = downsample(false);
     EXPECT_FALSE(failed.saved);
     EXPECT_EQ(failed.downsampled, 0);

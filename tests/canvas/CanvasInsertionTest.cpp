@@ -2,6 +2,7 @@
 // too large for the page, kit pictures, papers) and flat grouping.
 
 #include "CanvasTestSupport.h"
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include "platform/ui/Alert.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -184,10 +184,7 @@ TEST_F(CanvasInsertion, KitPicturesAndPapers)
     kit->setLazyImagePath(picture(QStringLiteral("kit.png")));
     kit->setSpecialImageType(LBImage::QuickPageToConfirm);
     // Asked how to place them: on the current layer, as a graphic.
-    platform::Alert::setResponder([](const platform::Alert&, QWidget*) {
-        return platform::Alert::Response{platform::Alert::SecondButtonReturn, false};
-    });
-    const auto answered = qScopeGuard([] { platform::Alert::setResponder({}); });
+    const RecordedAlerts answered(platform::Alert::SecondButtonReturn);
     canvas->insertGraphic(kit, QPointF(-1, -1), false, 0);
     EXPECT_TRUE(kit->lazyImagePath().isEmpty());
     EXPECT_EQ(kit->specialImageType(), LBImage::QuickPageOnCurrentLayer);
@@ -252,12 +249,7 @@ TEST_F(CanvasInsertion, DroppedFilesThatAreNoPicturesAreRefusedAloud)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("no picture");
     file.close();
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText;
-        return platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
-    });
-    const auto answered = qScopeGuard([] { platform::Alert::setResponder({}); });
+    RecordedAlerts said;
 
     QMimeData data;
     platform::Pasteboard pasteboard(&data);
@@ -272,7 +264,7 @@ TEST_F(CanvasInsertion, DroppedFilesThatAreNoPicturesAreRefusedAloud)
     EXPECT_EQ(document->pageGraphics().at(1).size(), 1);
     EXPECT_TRUE(said.isEmpty());
     EXPECT_TRUE(waitFor([&] { return !said.isEmpty(); }));
-    EXPECT_EQ(said,
+    EXPECT_EQ(said.messages(),
               QStringList{QStringLiteral("The file \u201cbad.png\u201d cannot be imported.")});
 }
 

@@ -3,6 +3,7 @@
 // paper is placed, and graphics dropped into the favourites during a drag.
 
 #include "CanvasTestSupport.h"
+#include "RecordedAlerts.h"
 
 #include "graphics/InspectorPalette.h"
 
@@ -27,8 +28,6 @@ using Kind = LBGraphicView::CursorKind;
 class CanvasModes : public CanvasTest
 {
 protected:
-    ~CanvasModes() override { platform::Alert::setResponder({}); }
-
     void key(QEvent::Type type, int code, const QString& text = {},
              Qt::KeyboardModifiers modifiers = {})
     {
@@ -41,16 +40,12 @@ protected:
         key(QEvent::KeyRelease, code, text, modifiers);
     }
     // The alerts asked from now on, each answered with the response.
-    QList<platform::Alert> answerAlerts(platform::Alert::Response response)
+    void answerAlerts(platform::Alert::Response response)
     {
         _alerts.clear();
-        platform::Alert::setResponder([this, response](const platform::Alert& alert, QWidget*) {
-            _alerts.append(alert);
-            return response;
-        });
-        return _alerts;
+        _alerts.answerEvery(response);
     }
-    QList<platform::Alert> _alerts;
+    RecordedAlerts _alerts;
 
     // A kit picture (a quick page or a paper) waiting to be placed.
     std::shared_ptr<LBImage> kitPicture(qint64 type)

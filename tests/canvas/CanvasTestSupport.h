@@ -6,7 +6,6 @@
 // the canvas.
 
 #include "CanvasHostStub.h"
-#include "QtPrinters.h"
 
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"

@@ -238,8 +238,8 @@ TEST_F(PackageTest, AFailedSaveLeavesThePreviousPackageAsItWas)
 
     doc->saveDocument();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().contains("could not be saved"));
-    EXPECT_TRUE(alerts.first().contains("The disk is full."));
+    EXPECT_TRUE(alertTexts().first().contains("could not be saved"));
+    EXPECT_TRUE(alertTexts().first().contains("The disk is full."));
     EXPECT_EQ(treeOf(package), saved);
     // No sibling or backup left behind.
     EXPECT_EQ(QDir(path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -259,11 +259,11 @@ TEST_F(PackageTest, ASaveReplacesThePackageWhole)
     // (The package changed since the save: the user is asked first and saves anyway.)
     writeFile("Card.quarnlb/stray.txt", "stray");
     fill(1, {"b"});
-    alertAnswer = platform::Alert::SecondButtonReturn;
+    alerts.answerEvery(platform::Alert::SecondButtonReturn);
     document->saveDocument();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().contains("was changed by another application"))
-        << alerts.first().toStdString();
+    EXPECT_TRUE(alertTexts().first().contains("was changed by another application"))
+        << alertTexts().first().toStdString();
     alerts.clear();
     EXPECT_FALSE(QFileInfo::exists(package + "/stray.txt"));
     EXPECT_FALSE(QFileInfo::exists(path("Card~.quarnlb")));

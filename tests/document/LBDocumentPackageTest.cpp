@@ -414,7 +414,7 @@ TEST_F(PackageTest, OlderFormsOfTheFileRead)
     QDir().mkpath(package);
     writeFile("Old.quarnl/Contents.quarnd", platform::PropertyList::toText(d));
 
-    alertAnswer = platform::Alert::SecondButtonReturn; // Cancel the older-format question
+    alerts.answerEvery(platform::Alert::SecondButtonReturn); // Cancel the older-format question
     platform::Error error;
     std::unique_ptr<LBDocument> opened =
         LBDocument::initWithContentsOfFile(package, LBDocument::OldDocumentType, &error);
@@ -438,7 +438,7 @@ TEST_F(PackageTest, OlderFormsOfTheFileRead)
     QCoreApplication::processEvents();
     EXPECT_TRUE(document->isDocumentEdited());
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().startsWith("This document was created with an older version"));
+    EXPECT_TRUE(alertTexts().first().startsWith("This document was created with an older version"));
     EXPECT_TRUE(QFileInfo::exists(package));
 }
 
@@ -475,7 +475,7 @@ TEST_F(PackageTest, OlderExtensionMovesToTheLayoutsOnReplace)
     };
     // Cancel: nothing.
     reset();
-    alertAnswer = platform::Alert::SecondButtonReturn;
+    alerts.answerEvery(platform::Alert::SecondButtonReturn);
     document->saveDocument();
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(document->fileName(), old);
@@ -484,7 +484,7 @@ TEST_F(PackageTest, OlderExtensionMovesToTheLayoutsOnReplace)
     // New File...: Save As proposing the layout's extension; cancelling that keeps the
     // document on its file.
     reset();
-    alertAnswer = platform::Alert::FirstButtonReturn;
+    alerts.answerEvery(platform::Alert::FirstButtonReturn);
     document->saveDocument();
     EXPECT_EQ(doc->proposals, QStringList{path("Card.quarnlb")});
     EXPECT_EQ(document->fileName(), old);
@@ -516,7 +516,7 @@ TEST_F(PackageTest, OlderExtensionMovesToTheLayoutsOnReplace)
     // Replace Old File while Card.quarnlb exists: Card[1].quarnlb, and the document there.
     reset();
     QDir().mkpath(path("Card.quarnlb"));
-    alertAnswer = platform::Alert::ThirdButtonReturn;
+    alerts.answerEvery(platform::Alert::ThirdButtonReturn);
     document->saveDocument();
     EXPECT_EQ(document->fileName(), path("Card[1].quarnlb"));
     EXPECT_EQ(document->fileType(), LBDocument::LabelDocumentType);

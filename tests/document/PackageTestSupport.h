@@ -6,6 +6,7 @@
 
 #include "DocumentTestSupport.h"
 #include "FileTestSupport.h"
+#include "RecordedAlerts.h"
 
 #include "platform/core/Error.h"
 #include "platform/core/PropertyList.h"
@@ -42,18 +43,7 @@ public:
 class PackageTest : public DocumentTest
 {
 protected:
-    PackageTest()
-    {
-        registerShapeClasses();
-        // Alerts are answered, and remembered.
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.append(alert.messageText + QLatin1Char('|') + alert.informativeText);
-            platform::Alert::Response response;
-            response.returnCode = alertAnswer;
-            return response;
-        });
-    }
-    ~PackageTest() override { platform::Alert::setResponder({}); }
+    PackageTest() { registerShapeClasses(); }
 
     QString path(const QString& name) const { return _files.filePath(name); }
 
@@ -147,8 +137,10 @@ protected:
         return members;
     }
 
-    QStringList alerts;
-    int alertAnswer = platform::Alert::FirstButtonReturn;
+    // Alerts are answered, and remembered.
+    RecordedAlerts alerts;
+    // Each alert's message and informative text, as "message|informative text".
+    QStringList alertTexts() const { return alerts.messagesAndInformativeTexts(); }
 
 private:
     QTemporaryDir _files;

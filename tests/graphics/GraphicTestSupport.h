@@ -4,7 +4,6 @@
 // subclass that lets the tests see and preset internal state, and a counter of posted
 // notifications.
 
-#include "QtPrinters.h"
 #include "graphics/GraphicDocument.h"
 #include "graphics/LBGraphic.h"
 #include "platform/core/NotificationCenter.h"

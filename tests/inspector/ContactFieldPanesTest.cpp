@@ -1,3 +1,4 @@
+#include "RecordedAlerts.h"
 #include "TextPaneTestSupport.h"
 
 #include "inspector/HUDControls.h"
@@ -173,11 +174,7 @@ TEST_F(TextPaneTest, ARejectedTextKeepsTheBarcodeAndItsBounds)
     const QRectF bounds = barcode->bounds();
     const QString text = barcode->barcodeDataString();
     auto* pane = show<HUDBarcodeTools>({barcode}, HUDWindowController::BarcodeTools);
-    QStringList alerts;
-    platform::Alert::setResponder([&alerts](const platform::Alert& alert, QWidget*) {
-        alerts << alert.messageText << alert.informativeText;
-        return platform::Alert::Response{};
-    });
+    RecordedAlerts alerts;
     pane->_barcodeManualText->setFocus();
     pane->_barcodeManualText->clear();
     QTest::keyClicks(pane->_barcodeManualText, QStringLiteral("12AB"));
@@ -188,11 +185,10 @@ TEST_F(TextPaneTest, ARejectedTextKeepsTheBarcodeAndItsBounds)
     EXPECT_EQ(barcode->barcodeDataString(), text);
     // Return: the user is told why, in words.
     QTest::keyClick(pane->_barcodeManualText, Qt::Key_Return);
-    platform::Alert::setResponder(nullptr);
-    ASSERT_EQ(alerts.size(), 2);
-    EXPECT_EQ(alerts[0], QStringLiteral("The barcode cannot encode \u201c12AB\u201d."));
-    EXPECT_FALSE(alerts[1].isEmpty());
-    EXPECT_EQ(pane->_barcodeManualText->toolTip(), alerts[1]);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].messageText, QStringLiteral("The barcode cannot encode \u201c12AB\u201d."));
+    EXPECT_FALSE(alerts[0].informativeText.isEmpty());
+    EXPECT_EQ(pane->_barcodeManualText->toolTip(), alerts[0].informativeText);
     EXPECT_EQ(pane->_barcodeManualText->text(), "12AB");
     EXPECT_EQ(barcode->barcodeDataString(), text);
     EXPECT_EQ(barcode->bounds(), bounds);

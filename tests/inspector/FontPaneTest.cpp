@@ -1,3 +1,4 @@
+#include "RecordedAlerts.h"
 #include "TextPaneTestSupport.h"
 
 #include "controls/LBCompImageButton.h"
@@ -299,21 +300,17 @@ TEST_F(TextPaneTest, ConvertingAsksFirstAndCancelWithTheBoxTickedOnlySuppresses)
     auto a = box(runs({{QStringLiteral("Hello"), fontOf(firstFamily(), 24), Qt::red}}));
     auto* pane = show<HUDFontTools>({a}, HUDWindowController::FontTools);
     EXPECT_TRUE(pane->_convertTextToOutlinesButton->isHidden());
-    QStringList messages;
-    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget*) {
-        messages << alert.messageText;
-        EXPECT_TRUE(alert.showsSuppressionButton);
-        return platform::Alert::Response{platform::Alert::SecondButtonReturn, true};
-    });
+    RecordedAlerts messages(platform::Alert::Response{platform::Alert::SecondButtonReturn, true});
     pane->_convertTextToOutlinesButton->click();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.first(), "Are you sure you want to convert the selected text to outlines? ");
+    EXPECT_EQ(messages.first().messageText,
+              "Are you sure you want to convert the selected text to outlines? ");
+    EXPECT_TRUE(messages.first().showsSuppressionButton);
     EXPECT_EQ(document->indexOfGraphic(a, 1), 0);
     EXPECT_TRUE(defaults.boolForKey(QStringLiteral("DisableConvertTextToOutlinesAlert")));
 
     // Suppressed: the next one converts without asking.
     pane->_convertTextToOutlinesButton->click();
-    platform::Alert::setResponder(nullptr);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(document->indexOfGraphic(a, 1), -1);
     auto outline = std::dynamic_pointer_cast<LBBezierPath>(document->pageGraphics().at(1).at(0));

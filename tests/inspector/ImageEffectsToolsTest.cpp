@@ -1,5 +1,6 @@
 #include "InspectorTestSupport.h"
 #include "MaskFixtures.h"
+#include "RecordedAlerts.h"
 
 #include "graphics/EffectEntry.h"
 #include "inspector/HUDMasksLibrary.h"
@@ -44,19 +45,8 @@ QStringList maskItems(const HUDPopUpButton* popup)
 class ImageEffectsToolsTest : public InspectorTest
 {
 protected:
-    ImageEffectsToolsTest()
-    {
-        platform::Alert::setResponder([this](const platform::Alert&, QWidget*) {
-            ++alerts;
-            return platform::Alert::Response{};
-        });
-        useMasks(3);
-    }
-    ~ImageEffectsToolsTest() override
-    {
-        platform::Alert::setResponder(nullptr);
-        HUDMasksLibrary::setPath(QString());
-    }
+    ImageEffectsToolsTest() { useMasks(3); }
+    ~ImageEffectsToolsTest() override { HUDMasksLibrary::setPath(QString()); }
 
     void useMasks(int count)
     {
@@ -107,7 +97,7 @@ protected:
 
     QTemporaryDir folder;
     EffectsTools* tools = nullptr;
-    int alerts = 0;
+    RecordedAlerts alerts;
 };
 
 } // namespace
@@ -217,7 +207,7 @@ TEST_F(ImageEffectsToolsTest, TheMaskPopUpOffersFourShapesOrAllShapesAndTheLibra
         palette.reset();
         palette = std::make_unique<HUDWindowController>(HUDWindowController::SmartShown);
     }
-    EXPECT_EQ(alerts, 0);
+    EXPECT_EQ(alerts.size(), 0);
 }
 
 TEST_F(ImageEffectsToolsTest, FiftyMasksAreSeparatedBeforeTheFirstFifthAndFortyFifth)
@@ -247,7 +237,7 @@ TEST_F(ImageEffectsToolsTest, AnUnreadableLibraryIsReportedOnceAndTheBuiltInShap
     chooseEffect(34);
     EXPECT_EQ(maskItems(tools->_imageEffectPopup0),
               QStringList({"0", "1", "2", "3", "4", "5", "6", "7"}));
-    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(alerts.size(), 1);
 }
 
 TEST_F(ImageEffectsToolsTest, ChoosingAShapeSetsItsSizeSoftnessAndPicture)

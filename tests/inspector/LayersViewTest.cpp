@@ -4,6 +4,7 @@
 // and their sheets, and which commands are offered.
 
 #include "InspectorTestSupport.h"
+#include "RecordedAlerts.h"
 
 #include "controls/LBSplitView.h"
 #include "inspector/LBLayersController.h"
@@ -71,10 +72,6 @@ class LayersView : public InspectorTest
 protected:
     LayersView() : design(canvas)
     {
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.append(alert.messageText);
-            return platform::Alert::Response{answer, false};
-        });
         // A page with a background colour, as new designs have.
         undo()->disableUndoRegistration();
         document->setHasBackgroundColor(true, document->pageIndex());
@@ -90,7 +87,6 @@ protected:
     ~LayersView() override
     {
         layers.reset();
-        platform::Alert::setResponder({});
         LBPlaceholderSettings::setFactory({});
     }
 
@@ -140,10 +136,9 @@ protected:
         return path;
     }
 
+    RecordedAlerts alerts; // before what may ask as it goes
     TestDesign design;
     std::unique_ptr<LBLayersController> layers;
-    QStringList alerts;
-    int answer = platform::Alert::FirstButtonReturn;
     QTemporaryDir files;
 };
 
@@ -278,11 +273,11 @@ TEST_F(LayersView, DeletingAsksFirstAndBackgroundRowsClearTheirItem)
     auto a = add(QStringLiteral("a"), QRectF(10, 10, 20, 20), 1);
     undo()->removeAllActions();
     layers->selectRow(0);
-    answer = platform::Alert::SecondButtonReturn;
+    alerts.answerEvery(platform::Alert::SecondButtonReturn);
     QTest::mouseClick(layers->minusButton(), Qt::LeftButton);
-    EXPECT_EQ(alerts.last(), "Are you sure you want to delete the layer 'Foreground'?");
+    EXPECT_EQ(alerts.last().messageText, "Are you sure you want to delete the layer 'Foreground'?");
     EXPECT_EQ(layerNames(), (QStringList{"Background", "Foreground"}));
-    answer = platform::Alert::FirstButtonReturn;
+    alerts.answerEvery(platform::Alert::FirstButtonReturn);
     QTest::mouseClick(layers->minusButton(), Qt::LeftButton);
     EXPECT_EQ(layerNames(), (QStringList{"Background"}));
     EXPECT_EQ(undoName(), undoStrings("Delete Layer"));
@@ -303,7 +298,8 @@ TEST_F(LayersView, DeletingAsksFirstAndBackgroundRowsClearTheirItem)
     layers->selectRow(layers->rowIndexForLayerIndex(LBLayersController::BackgroundColorItem));
     EXPECT_TRUE(layers->minusButton()->isEnabled());
     layers->deleteLayerAction();
-    EXPECT_EQ(alerts.last(), "Are you sure you want to delete the Background Color layer?");
+    EXPECT_EQ(alerts.last().messageText,
+              "Are you sure you want to delete the Background Color layer?");
     EXPECT_FALSE(document->hasBackgroundColor(page));
     EXPECT_EQ(undoName(), undoStrings("Clear Background Color"));
     EXPECT_EQ(rows(), (QStringList{"Foreground", "Background"}));
@@ -428,7 +424,7 @@ TEST_F(LayersView, BackgroundColorAndPictureSheetsSetThePage)
     EXPECT_TRUE(document->backgroundImagePath(page).isEmpty());
     // The user hears why nothing changed.
     ASSERT_FALSE(alerts.isEmpty());
-    EXPECT_EQ(alerts.last(),
+    EXPECT_EQ(alerts.last().messageText,
               QStringLiteral("The file \u201cmissing.png\u201d cannot be used as the background."));
     layers->backgroundImageChosen(picture("back.png"));
     EXPECT_EQ(undoName(), undoStrings("Set Background Image"));

@@ -1,4 +1,5 @@
 #include "MaskFixtures.h"
+#include "RecordedAlerts.h"
 
 #include "inspector/HUDMasksLibrary.h"
 #include "platform/core/Error.h"
@@ -22,21 +23,10 @@ QStringList namesOf(const QList<HUDMaskRecord>& masks)
 class MasksLibraryTest : public ::testing::Test
 {
 protected:
-    MasksLibraryTest()
-    {
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.append(alert.informativeText);
-            return platform::Alert::Response{};
-        });
-    }
-    ~MasksLibraryTest() override
-    {
-        platform::Alert::setResponder(nullptr);
-        HUDMasksLibrary::setPath(QString());
-    }
+    ~MasksLibraryTest() override { HUDMasksLibrary::setPath(QString()); }
 
     QTemporaryDir folder;
-    QStringList alerts;
+    RecordedAlerts alerts;
 };
 
 } // namespace
@@ -110,7 +100,7 @@ TEST_F(MasksLibraryTest, ALibraryThatCannotBeReadIsReportedOncePerRunAndGivesNoM
         EXPECT_TRUE(HUDMasksLibrary::masks().isEmpty());
         EXPECT_TRUE(HUDMasksLibrary::masks().isEmpty());
         ASSERT_EQ(alerts.size(), 1) << path.toStdString();
-        EXPECT_TRUE(alerts.first().contains(path));
+        EXPECT_TRUE(alerts.first().informativeText.contains(path));
     }
 }
 
@@ -118,7 +108,7 @@ TEST_F(MasksLibraryTest, TheProgramsLibraryHasItsMasks)
 {
     HUDMasksLibrary::setPath(QString());
     const QList<HUDMaskRecord>& masks = HUDMasksLibrary::masks();
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.informativeTexts().join(QLatin1Char(' ')).toStdString();
     ASSERT_EQ(masks.size(), 10);
     EXPECT_EQ(masks.first().name, QStringLiteral("Star"));
     for (const HUDMaskRecord& mask : masks) {

@@ -2,6 +2,7 @@
 // is the key window.
 
 #include "InspectorTestSupport.h"
+#include "RecordedAlerts.h"
 
 #include "StandardDefaults.h"
 #include "controls/LBCircularSlider.h"
@@ -28,14 +29,9 @@ protected:
         HUDWindowController::registerCurvedTextPane();
         HUDWindowController::registerCropPane();
         LBProcessState::setInspectorPalette(palette.get());
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.append(alert.messageText);
-            return platform::Alert::Response{};
-        });
     }
     ~SmallPanes() override
     {
-        platform::Alert::setResponder({});
         LBProcessState::setInspectorPalette(nullptr);
         defaults().removeObjectForKey(QStringLiteral("Show Group HUD Window"));
     }
@@ -52,7 +48,7 @@ protected:
         undo()->enableUndoRegistration();
         return box;
     }
-    QStringList alerts;
+    RecordedAlerts alerts;
 };
 
 } // namespace

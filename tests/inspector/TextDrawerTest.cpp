@@ -5,6 +5,7 @@
 
 #include "../window/WindowTestSupport.h"
 #include "FileTestSupport.h"
+#include "RecordedAlerts.h"
 
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
@@ -82,15 +83,10 @@ protected:
     {
         registerShapeClasses();
         LBProcessState::setApplicationSupportPath(support.path() + QStringLiteral("/"));
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.append(alert.messageText);
-            return platform::Alert::Response{answer, false};
-        });
         defaults().setBool(true, kConfirmKey);
     }
     ~TextDrawer() override
     {
-        platform::Alert::setResponder(nullptr);
         defaults().removeObjectForKey(kConfirmKey);
         LBProcessState::setApplicationSupportPath(QString());
     }
@@ -144,8 +140,7 @@ protected:
     }
 
     QTemporaryDir support;
-    QStringList alerts;
-    int answer = platform::Alert::FirstButtonReturn;
+    RecordedAlerts alerts;
 };
 
 } // namespace
@@ -173,8 +168,8 @@ TEST_F(TextDrawer, FirstUseMakesTheLibraryFromTheSampleTextsOnce)
         first.deleteTextAtIndex(0);
     }
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_TRUE(
-        alerts.contains(QStringLiteral("Are you sure you want to delete the selected item?")));
+    EXPECT_TRUE(alerts.messages().contains(
+        QStringLiteral("Are you sure you want to delete the selected item?")));
     // The file is there now: nothing is added again.
     LBTextDrawerController second;
     EXPECT_EQ(second.objects().size(), seeded - 1);
@@ -456,20 +451,20 @@ TEST_F(TextDrawer, DeletingAsksUnlessToldNotToAndSelectsTheRowAbove)
     auto controller = libraryOf({"A", "B", "C", "D"});
     LBTextDrawerTableView* table = controller->tableView();
 
-    answer = platform::Alert::ThirdButtonReturn; // Cancel
+    alerts.answerEvery(platform::Alert::ThirdButtonReturn); // Cancel
     table->selectRow(1);
     QTest::keyClick(table, Qt::Key_Delete);
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(textsOf(*controller), QStringList({"A", "B", "C", "D"}));
 
-    answer = platform::Alert::FirstButtonReturn; // Delete
+    alerts.answerEvery(platform::Alert::FirstButtonReturn); // Delete
     QTest::keyClick(table, Qt::Key_Backspace);
     EXPECT_EQ(alerts.size(), 2);
     EXPECT_EQ(textsOf(*controller), QStringList({"A", "C", "D"}));
     EXPECT_EQ(table->selectedRow(), 0);
     EXPECT_TRUE(defaults().boolForKey(kConfirmKey));
 
-    answer = platform::Alert::SecondButtonReturn; // Delete without asking
+    alerts.answerEvery(platform::Alert::SecondButtonReturn); // Delete without asking
     table->selectRow(0);
     controller->deleteTextAtIndex(table->selectedRow());
     EXPECT_EQ(textsOf(*controller), QStringList({"C", "D"}));
@@ -518,7 +513,8 @@ TEST_F(TextDrawer, AFileThatDoesNotOpenIsReportedOnceAndNeverWritten)
         file.write(damaged);
     }
     LBTextDrawerController controller;
-    EXPECT_EQ(alerts, QStringList({QStringLiteral("The text library couldn't be opened.")}));
+    EXPECT_EQ(alerts.messages(),
+              QStringList({QStringLiteral("The text library couldn't be opened.")}));
     EXPECT_TRUE(controller.storeFailed());
     EXPECT_EQ(controller.numberOfRows(), 0);
 

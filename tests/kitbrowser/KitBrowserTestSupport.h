@@ -6,7 +6,7 @@
 // recorded, and a graphic builder that records its calls.
 
 #include "KitFixtures.h"
-#include "QtPrinters.h"
+#include "RecordedAlerts.h"
 #include "kitbrowser/SGCorbeilController.h"
 #include "kitbrowser/SGCorbeilGraphicBuilderDelegate.h"
 #include "platform/core/FileOperations.h"
@@ -57,14 +57,6 @@ inline QStringList entriesOf(const QString& folder)
                                   QDir::Name);
 }
 
-struct RecordedAlert
-{
-    QString messageText;
-    QString informativeText;
-    QStringList buttons;
-    bool showsSuppressionButton = false;
-};
-
 // Records every call; answers the pasteboard with a fixed type.
 class RecordingBuilder : public SGCorbeilGraphicBuilderDelegate
 {
@@ -109,13 +101,6 @@ protected:
         for (const char* key : {"LastImportString", "SGZoomSettingK", "SGZoomSettingG",
                                 "MatchPrimaryColor", "DisableDeleteConfirmation"})
             defaults.removeObjectForKey(QString::fromLatin1(key));
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            _alerts.append({alert.messageText, alert.informativeText, alert.buttons,
-                            alert.showsSuppressionButton});
-            platform::Alert::Response response;
-            response.suppressed = _suppressAlerts;
-            return response;
-        });
         platform::ProgressWindow::setMonitor([this](const platform::ProgressWindow& window,
                                                     platform::ProgressWindow::Change change) {
             if (change == platform::ProgressWindow::Change::Message)
@@ -127,7 +112,6 @@ protected:
 
     void TearDown() override
     {
-        platform::Alert::setResponder(nullptr);
         platform::ProgressWindow::setMonitor(nullptr);
         platform::setFileOperationHooks({});
     }
@@ -145,10 +129,12 @@ protected:
     QString kitsFolder() const { return libraryPath() + QStringLiteral("/Kits"); }
 
     QTemporaryDir _sources;
-    QList<RecordedAlert> _alerts;
+    bool _suppressAlerts = false; // every alert's check box ticked
+    RecordedAlerts _alerts{[this](const platform::Alert&) {
+        return platform::Alert::Response{platform::Alert::FirstButtonReturn, _suppressAlerts};
+    }};
     QStringList _progressMessages;
     QList<double> _progressMaxima;
-    bool _suppressAlerts = false;
 };
 
 // A controller whose view is installed in a shown host view.

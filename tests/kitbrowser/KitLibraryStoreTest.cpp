@@ -298,9 +298,9 @@ TEST_F(KitLibraryStore, ABatchWhereNothingArrivesSaysSoAndKeepsTheLastImport)
     controller.importCorbeil(_sources.filePath(QStringLiteral("missing.icorbeil")), 0, 1, true);
     controller.importCorbeil(QString(), 0, 1, true);
     ASSERT_EQ(_alerts.size(), 2);
-    for (const RecordedAlert& alert : _alerts) {
-        EXPECT_EQ(alert.messageText, QStringLiteral("The kit could not be imported."));
-        EXPECT_FALSE(alert.messageText.contains(QStringLiteral("successfully")));
+    for (const QString& message : _alerts.messages()) {
+        EXPECT_EQ(message, QStringLiteral("The kit could not be imported."));
+        EXPECT_FALSE(message.contains(QStringLiteral("successfully")));
     }
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey(
                   QStringLiteral("LastImportString")),

@@ -4,7 +4,6 @@
 // pictures, a package written to a folder, and a snapshot of a folder's files to show
 // what a step changed.
 
-#include "QtPrinters.h"
 #include "kitfile/iCorbeilKeys.h"
 #include "platform/core/PropertyList.h"
 

@@ -4,6 +4,7 @@
 
 #include "FileTestSupport.h"
 #include "MessageLog.h"
+#include "RecordedAlerts.h"
 
 #include "document/DimensionInfo.h"
 #include "document/LBDocument.h"
@@ -96,21 +97,6 @@ public:
     QStringList* journal = nullptr;
 };
 
-// Answers every alert with the button of the given return code and remembers the alerts.
-class AlertAnswers
-{
-public:
-    explicit AlertAnswers(int returnCode)
-    {
-        platform::Alert::setResponder([this, returnCode](const platform::Alert& alert, QWidget*) {
-            messages << alert.messageText;
-            return platform::Alert::Response{returnCode, false};
-        });
-    }
-    ~AlertAnswers() { platform::Alert::setResponder(nullptr); }
-    QStringList messages;
-};
-
 // A support folder of its own for the custom layouts file.
 class LayoutSheetTest : public ::testing::Test
 {
@@ -150,7 +136,7 @@ TEST_F(LayoutSheetTest, MovesBetweenStepsAsTheWizardAllows)
         {"c", 1}, {"s", 3}, {"b", 1}, {"c", 2}, {"s", 3}, {"b", 2}, {"s", 3}, {"c", 2},
     };
     Controller chooser(true, 500);
-    AlertAnswers answers(platform::Alert::FirstButtonReturn);
+    RecordedAlerts answers(platform::Alert::FirstButtonReturn);
     EXPECT_EQ(chooser.stepIndex(), 0);
     int index = 0;
     for (const Move& move : moves) {
@@ -169,7 +155,7 @@ TEST_F(LayoutSheetTest, MovesBetweenStepsAsTheWizardAllows)
         EXPECT_EQ(chooser.shownStep(), move.step) << "move " << index;
         ++index;
     }
-    EXPECT_EQ(answers.messages, QStringList{"Media labels don't support custom sizes."});
+    EXPECT_EQ(answers.messages(), QStringList{"Media labels don't support custom sizes."});
     EXPECT_EQ(chooser.projectButtonImages(500), "Project1|Project1");
     EXPECT_EQ(chooser.projectButtonImages(6), "Project0|Project1");
 }
@@ -591,7 +577,7 @@ TEST_F(LayoutSheetTest, AsksAboutAddressesForANewDocument)
     };
     for (const Case& c : cases) {
         RecordingHost host;
-        AlertAnswers answers(c.answer);
+        RecordedAlerts answers(c.answer);
         Controller chooser(true, 500);
         chooser.beginSheetForController(&host);
         chooser.projectTypeAction(c.project);
@@ -599,19 +585,19 @@ TEST_F(LayoutSheetTest, AsksAboutAddressesForANewDocument)
         chooser.selectRow(c.row);
         chooser.continueAction();
         chooser.chooseDesignAction();
-        EXPECT_EQ(answers.messages, QStringList{c.message});
+        EXPECT_EQ(answers.messages(), QStringList{c.message});
         EXPECT_EQ(host.calls, (QStringList{c.call, "description"}));
         EXPECT_EQ(host.description.value("ProjectType"), c.project);
     }
     // Letterhead asks nothing.
     RecordingHost host;
-    AlertAnswers answers(platform::Alert::FirstButtonReturn);
+    RecordedAlerts answers(platform::Alert::FirstButtonReturn);
     Controller chooser(true, 500);
     chooser.beginSheetForController(&host);
     chooser.projectTypeAction(1);
     chooser.continueAction();
     chooser.chooseDesignAction();
-    EXPECT_TRUE(answers.messages.isEmpty());
+    EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_EQ(host.calls, (QStringList{"chooseBlankLayout 0 1 vertical 0 new 1 delivery 0 return 0",
                                        "description"}));
     EXPECT_EQ(host.description.value("CardStockName"), "US Letter");
@@ -694,16 +680,16 @@ TEST_F(LayoutSheetTest, OpensExistingDocumentsInsteadAndAlertsForUnreadableOnes)
     documents.setDocumentTypes(types);
 
     RecordingHost host;
-    AlertAnswers answers(platform::Alert::FirstButtonReturn);
+    RecordedAlerts answers(platform::Alert::FirstButtonReturn);
     Controller chooser(true, 500);
     chooser.beginSheetForController(&host);
     EXPECT_EQ(chooser.openFiles({broken}), 0);
-    EXPECT_EQ(answers.messages, QStringList{"The document could not be opened."});
+    EXPECT_EQ(answers.messages(), QStringList{"The document could not be opened."});
     EXPECT_TRUE(host.calls.isEmpty()); // the chooser stays
     EXPECT_FALSE(host.documentObject->closed);
 
     EXPECT_EQ(chooser.openFiles({broken, good}), 1);
-    EXPECT_EQ(answers.messages.size(), 2);
+    EXPECT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(host.calls, QStringList{"remove"});
     EXPECT_TRUE(host.documentObject->closed); // the untitled document goes
     const QList<platform::Document*> open = documents.documents();

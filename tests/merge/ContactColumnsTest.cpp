@@ -2,6 +2,7 @@
 // the selected people and the tables that show them.
 
 #include "MergeFieldsSupport.h"
+#include "RecordedAlerts.h"
 
 #include "merge/LBContactColumns.h"
 #include "platform/core/ContactStore.h"
@@ -335,17 +336,12 @@ TEST_F(ContactColumnsTest, OpenContactsFolderSaysWhereTheContactsGoWhenNothingSh
     QWidget groupPane;
     QWidget peoplePane;
     LBContactColumns columns(*services, &groupPane, &peoplePane);
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText << alert.informativeText;
-        return platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
-    });
+    RecordedAlerts said;
     columns.addressBookButton()->click();
-    platform::Alert::setResponder({});
-    ASSERT_EQ(said.size(), 2);
-    EXPECT_EQ(said[0], QStringLiteral("The contacts folder could not be opened."));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said[0].messageText, QStringLiteral("The contacts folder could not be opened."));
     QString folder;
     platform::ContactStore::launchContactsFolder(&folder);
-    EXPECT_TRUE(said[1].contains(QStringLiteral("\u201c%1\u201d").arg(folder)))
-        << said[1].toStdString();
+    EXPECT_TRUE(said[0].informativeText.contains(QStringLiteral("\u201c%1\u201d").arg(folder)))
+        << said[0].informativeText.toStdString();
 }

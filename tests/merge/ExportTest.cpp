@@ -3,6 +3,7 @@
 // back (text stays text, vector art and barcodes stay vector, a picture is held once).
 
 #include "MergeTestSupport.h"
+#include "RecordedAlerts.h"
 
 #include "graphics/LBTextArea.h"
 #include "merge/LBExportPanel.h"
@@ -99,7 +100,6 @@ protected:
         services->records = 1;
         square(QRectF(10, 10, 50, 50));
     }
-    ~ExportTest() override { platform::Alert::setResponder(nullptr); }
 
     QByteArray exported(qint64 dpi, qint64 format, qint64 compression = 5, bool full = false)
     {
@@ -179,11 +179,7 @@ TEST_F(ExportTest, TheFullSheetOfAnImageFormatIsItsFirstSheet)
 TEST_F(ExportTest, APictureOfTheFullSheetSaysWhenTheJobHasMoreSheets)
 {
     setSheet(1, 2, 100, 50);
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText + QLatin1Char('|') + alert.informativeText;
-        return platform::Alert::Response{};
-    });
+    RecordedAlerts said;
     QTemporaryDir folder;
     // Five records on sheets of two: three sheets, of which the picture holds the first.
     // Two records: one sheet, nothing to say.
@@ -204,11 +200,13 @@ TEST_F(ExportTest, APictureOfTheFullSheetSaysWhenTheJobHasMoreSheets)
         Q_EMIT panel->fileSelected(path); // as the panel's Export button does
         EXPECT_TRUE(QFile::exists(path));
         if (records == 5) {
-            EXPECT_EQ(said, QStringList{QStringLiteral(
-                                "The picture holds the first of 3 sheets.|To export every "
-                                "sheet, choose PDF as the format.")});
+            EXPECT_EQ(said.messagesAndInformativeTexts(),
+                      QStringList{
+                          QStringLiteral("The picture holds the first of 3 sheets.|To export every "
+                                         "sheet, choose PDF as the format.")});
         } else {
-            EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+            EXPECT_TRUE(said.isEmpty())
+                << said.messagesAndInformativeTexts().join(u'\n').toStdString();
         }
         delete panel;
     }
@@ -232,20 +230,15 @@ TEST_F(ExportTest, ExportLeavesThePrintSettingsAndTheDesignAlone)
 
 TEST_F(ExportTest, ResolutionEntryWarnsOnceAboveThreeHundredAndStopsAtTwentyFourHundred)
 {
-    int alerts = 0;
-    platform::Alert::setResponder([&alerts](const platform::Alert& alert, QWidget*) {
-        ++alerts;
-        EXPECT_TRUE(alert.messageText.contains(QStringLiteral("600 dpi")));
-        return platform::Alert::Response{};
-    });
+    RecordedAlerts alerts;
     LBExportPanel panel(false);
     panel.resolutionBox()->setEditText(QStringLiteral("3000"));
     EXPECT_EQ(panel.resolutionBox()->currentText(), QStringLiteral("2400 dpi"));
-    EXPECT_EQ(alerts, 0);
+    EXPECT_EQ(alerts.size(), 0);
     panel.resolutionBox()->setEditText(QStringLiteral("600"));
-    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(alerts.size(), 1);
     panel.resolutionBox()->setEditText(QStringLiteral("700"));
-    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(panel.resolution(), 700);
     panel.resolutionBox()->setEditText(QStringLiteral("4"));
     panel.exportPanelAccessoryAction(panel.resolutionBox());
@@ -261,6 +254,8 @@ TEST_F(ExportTest, ResolutionEntryWarnsOnceAboveThreeHundredAndStopsAtTwentyFour
     panel.exportPanelAccessoryAction(panel.resolutionBox());
     EXPECT_EQ(panel.resolutionBox()->currentText(), QStringLiteral("150 dpi"));
     EXPECT_EQ(platform::beepCount(), beeps + 1);
+    for (const QString& message : alerts.messages())
+        EXPECT_TRUE(message.contains(QStringLiteral("600 dpi"))) << message.toStdString();
 }
 
 TEST_F(ExportTest, TheFormatChoosesTheOptionsShown)

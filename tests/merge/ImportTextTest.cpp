@@ -3,6 +3,7 @@
 
 #include "FilePanelAnswer.h"
 #include "MergeFieldsSupport.h"
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include "graphics/LBTextArea.h"
@@ -20,26 +21,6 @@
 class ImportTextTest : public MergeFieldsTest
 {
 protected:
-    ImportTextTest()
-    {
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            checkBoxes.append(alert.showsSuppressionButton ? alert.suppressionButtonTitle
-                                                           : QString());
-            offeredTicked.append(alert.showsSuppressionButton && alert.suppressionButtonChecked);
-            platform::Alert::Response response;
-            response.returnCode =
-                answers.isEmpty() ? platform::Alert::FirstButtonReturn : answers.takeFirst();
-            // The user leaves the box as offered unless the test ticks or clears it.
-            response.suppressed = alert.showsSuppressionButton
-                                  && tickCheckBox.value_or(alert.suppressionButtonChecked);
-            // The text as the user reads it when answering, the box as it is then.
-            asked.append(alert.messageText + QLatin1Char('|')
-                         + alert.informativeTextWhenChecked(response.suppressed));
-            return response;
-        });
-    }
-    ~ImportTextTest() override { platform::Alert::setResponder(nullptr); }
-
     QString file(const QByteArray& data)
     {
         const QString path = dir.filePath(QStringLiteral("records.csv"));
@@ -70,6 +51,20 @@ protected:
     QList<bool> offeredTicked;        // whether each alert offered its check box ticked
     std::optional<bool> tickCheckBox; // how the user leaves the box; unset: as offered
     QList<int> answers;
+    RecordedAlerts alerts{[this](const platform::Alert& alert) {
+        checkBoxes.append(alert.showsSuppressionButton ? alert.suppressionButtonTitle : QString());
+        offeredTicked.append(alert.showsSuppressionButton && alert.suppressionButtonChecked);
+        platform::Alert::Response response;
+        response.returnCode =
+            answers.isEmpty() ? platform::Alert::FirstButtonReturn : answers.takeFirst();
+        // The user leaves the box as offered unless the test ticks or clears it.
+        response.suppressed =
+            alert.showsSuppressionButton && tickCheckBox.value_or(alert.suppressionButtonChecked);
+        // The text as the user reads it when answering, the box as it is then.
+        asked.append(alert.messageText + QLatin1Char('|')
+                     + alert.informativeTextWhenChecked(response.suppressed));
+        return response;
+    }};
 };
 
 TEST_F(ImportTextTest, ImportsAfterAskingAndMarksTheDocument)

@@ -15,6 +15,7 @@
 
 #include "../graphics/TextAreaTestSupport.h"
 
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include <QApplication>
@@ -28,14 +29,8 @@ public:
     PreviewScope()
     {
         PreviewModeController::setFactory([] { return std::make_unique<LBCreateController>(); });
-        platform::Alert::setResponder(
-            [](const platform::Alert&, QWidget*) { return platform::Alert::Response(); });
     }
-    ~PreviewScope()
-    {
-        PreviewModeController::setFactory({});
-        platform::Alert::setResponder(nullptr);
-    }
+    ~PreviewScope() { PreviewModeController::setFactory({}); }
 
     // The window of the document's controller, shown at that size in preview mode.
     static LBCreateController* open(LBWindowController& controller, const QSize& size)
@@ -46,6 +41,9 @@ public:
         runPostedEvents();
         return dynamic_cast<LBCreateController*>(controller.createController());
     }
+
+private:
+    RecordedAlerts _alerts;
 };
 
 // A text box of that text at the bounds (label coordinates), on the layer.

@@ -6,6 +6,7 @@
 
 #include "MergeTestSupport.h"
 #include "PreviewSupport.h"
+#include "RecordedAlerts.h"
 
 #include "layouts/LBPageView.h"
 #include "merge/LBTextEditorView.h"
@@ -389,17 +390,12 @@ TEST_F(PreviewTest, TextTypedIntoALabelEditsTheDocumentAndClosingTakesItAndAsks)
     EXPECT_TRUE(document->isDocumentEdited());
 
     // The close question comes, and Cancel keeps the window and the text.
-    QStringList asked;
-    platform::Alert::setResponder([&asked](const platform::Alert& alert, QWidget*) {
-        asked << alert.messageText;
-        platform::Alert::Response cancel;
-        cancel.returnCode = platform::Alert::ThirdButtonReturn;
-        return cancel;
-    });
     bool closes = true;
-    document->canCloseDocument([&closes](bool shouldClose) { closes = shouldClose; });
-    platform::Alert::setResponder(nullptr);
-    EXPECT_EQ(asked.size(), 1);
+    {
+        RecordedAlerts asked(platform::Alert::ThirdButtonReturn);
+        document->canCloseDocument([&closes](bool shouldClose) { closes = shouldClose; });
+        EXPECT_EQ(asked.size(), 1);
+    }
     EXPECT_FALSE(closes);
     EXPECT_EQ(preview->textEditor(), nullptr);
     EXPECT_TRUE(document->isDocumentEdited());

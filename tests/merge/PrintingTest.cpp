@@ -3,6 +3,7 @@
 // everything put back however the job ends.
 
 #include "MergeFieldsSupport.h"
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include "StandardDefaults.h"
@@ -478,11 +479,7 @@ TEST_F(PrintingTest, ADesignWithContactFieldsAndNoRecordAlertsInsteadOfPrintingB
 {
     controller->_foundOtherContactField = true;
     services->records = 0;
-    QStringList alerts;
-    platform::Alert::setResponder([&alerts](const platform::Alert& alert, QWidget*) {
-        alerts.append(alert.messageText);
-        return platform::Alert::Response{};
-    });
+    RecordedAlerts alerts;
     EXPECT_EQ(document->runPrintJob(pdfJob("none.pdf"), false),
               platform::PrintOperation::Result::Cancelled);
     EXPECT_FALSE(QFile::exists(_folder.filePath("none.pdf")));
@@ -490,12 +487,11 @@ TEST_F(PrintingTest, ADesignWithContactFieldsAndNoRecordAlertsInsteadOfPrintingB
     controller->_foundOtherContactField = true; // the window scans again as it loads
     EXPECT_TRUE(services->exportDataForResolution(300, 1, 5, 1.0, false, &error).isEmpty());
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(alerts, QStringList(2, QStringLiteral("There are no records to print.")));
+    EXPECT_EQ(alerts.messages(), QStringList(2, QStringLiteral("There are no records to print.")));
     EXPECT_FALSE(LBDocument::isPrinting());
 
     // With a record it prints.
     services->records = 1;
     EXPECT_EQ(document->runPrintJob(pdfJob("one.pdf"), false),
               platform::PrintOperation::Result::Printed);
-    platform::Alert::setResponder(nullptr);
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include <atomic>
@@ -117,13 +118,6 @@ protected:
             return document;
         };
         controller().setDocumentTypes(types);
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            asked << alert.messageText;
-            reasons << alert.informativeText;
-            return platform::Alert::Response{answers.isEmpty() ? platform::Alert::FirstButtonReturn
-                                                               : answers.takeFirst(),
-                                             false};
-        });
     }
     void TearDown() override
     {
@@ -131,7 +125,6 @@ protected:
         controller().closeAllDocuments();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         controller().setDocumentTypes({});
-        platform::Alert::setResponder(nullptr);
     }
     static platform::DocumentController& controller()
     {
@@ -139,9 +132,8 @@ protected:
     }
 
     QStringList reads;
-    QStringList asked;
-    QStringList reasons;
-    QList<int> answers;
+    // The alerts, each answered with the next of the buttons a test sets.
+    RecordedAlerts asked;
     std::function<void()> duringRead;
 };
 
@@ -197,10 +189,10 @@ TEST_F(DocumentControllerTest, OpensFilesByExtensionOnceEach)
         EXPECT_EQ(controller().openDocumentWithContentsOfFile(path(c.file), &error), nullptr);
         EXPECT_EQ(error.description, c.reason);
         ASSERT_EQ(asked.size(), 1);
-        EXPECT_EQ(asked[0], QStringLiteral("The document \u201c%1\u201d could not be opened.")
-                                .arg(QLatin1String(c.file)));
-        EXPECT_EQ(reasons.value(0), c.reason);
-        reasons.clear();
+        EXPECT_EQ(asked.messages()[0],
+                  QStringLiteral("The document \u201c%1\u201d could not be opened.")
+                      .arg(QLatin1String(c.file)));
+        EXPECT_EQ(asked.informativeTexts().value(0), c.reason);
     }
     EXPECT_EQ(controller().documents(), QList<platform::Document*>({untitled, opened}));
 
@@ -249,7 +241,7 @@ TEST_F(DocumentControllerTest, ReviewAsksEachEditedDocumentAndCancelStops)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         asked.clear();
-        answers = c.answers;
+        asked.answerInTurn(c.answers);
         first->saves = 0;
         first->saveSucceeds = c.saveSucceeds;
         std::optional<bool> result;
@@ -287,7 +279,6 @@ TEST_F(DocumentControllerTest, AFileSavedByAnotherProgramWhileItIsReadIsReadAgai
         };
         reads.clear();
         asked.clear();
-        reasons.clear();
         platform::Error error;
         platform::Document* opened = controller().openDocumentWithContentsOfFile(path, &error);
         EXPECT_EQ(reads.size(), c.readings);
@@ -300,14 +291,16 @@ TEST_F(DocumentControllerTest, AFileSavedByAnotherProgramWhileItIsReadIsReadAgai
             EXPECT_TRUE(asked.isEmpty());
         } else {
             EXPECT_EQ(opened, nullptr);
-            EXPECT_EQ(asked, QStringList{QStringLiteral("The document \u201c%1\u201d could not "
-                                                        "be opened.")
-                                             .arg(QLatin1String(c.file))});
-            EXPECT_EQ(reasons, QStringList{QStringLiteral("\u201c%1\u201d kept changing while "
-                                                          "it was read: another application is "
-                                                          "saving it. Open it again once it is "
-                                                          "saved.")
-                                               .arg(QLatin1String(c.file))});
+            EXPECT_EQ(asked.messages(),
+                      QStringList{QStringLiteral("The document \u201c%1\u201d could not "
+                                                 "be opened.")
+                                      .arg(QLatin1String(c.file))});
+            EXPECT_EQ(asked.informativeTexts(),
+                      QStringList{QStringLiteral("\u201c%1\u201d kept changing while "
+                                                 "it was read: another application is "
+                                                 "saving it. Open it again once it is "
+                                                 "saved.")
+                                      .arg(QLatin1String(c.file))});
         }
     }
 }
@@ -448,7 +441,7 @@ TEST_F(LongOpenTest, CancelOrAQuitStopsTheReadingAtOnceAndOpensNothing)
         EXPECT_EQ(told.first().second.domain, platform::CancelledErrorDomain);
         runPostedEvents();
         EXPECT_TRUE(controller().documents().isEmpty());
-        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+        EXPECT_TRUE(asked.isEmpty()) << asked.messages().join(u'\n').toStdString();
     }
 }
 
@@ -493,32 +486,30 @@ TEST_F(LongOpenTest, AReadingThatFailsIsReportedWithItsReasonOnceTheOpenHasEnded
     const QMetaObject::Connection ending =
         QObject::connect(&controller(), &platform::DocumentController::openingEnded,
                          [&endSignalled] { endSignalled = true; });
+    // What had happened when each alert showed.
     struct Shown
     {
-        QWidget* window;
         qsizetype requestsTold;
         bool endSignalled;
     };
     QList<Shown> shown;
-    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget* on) {
-        asked << alert.messageText;
-        reasons << alert.informativeText;
-        shown.append({on, told.size(), endSignalled});
+    RecordedAlerts failure([&](const platform::Alert&) {
+        shown.append({told.size(), endSignalled});
         return platform::Alert::Response{};
     });
     control->fails = true;
     control->release = true;
     controller().openDocumentWithContentsOfFile(path(), nullptr, request(&window));
-    ASSERT_TRUE(waitFor([&] { return !asked.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !failure.isEmpty(); }));
     QObject::disconnect(ending);
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told.first().first, nullptr);
     EXPECT_EQ(told.first().second.description, QStringLiteral("torn"));
-    EXPECT_EQ(asked, QStringList{QStringLiteral("The document \u201cOne.card\u201d could not be "
-                                                "opened.")});
-    EXPECT_EQ(reasons, QStringList{QStringLiteral("torn")});
+    EXPECT_EQ(failure.messages(), QStringList{QStringLiteral(
+                                      "The document \u201cOne.card\u201d could not be opened.")});
+    EXPECT_EQ(failure.informativeTexts(), QStringList{QStringLiteral("torn")});
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first().window, &window);
+    EXPECT_EQ(failure.shown().first().window, &window);
     EXPECT_EQ(shown.first().requestsTold, 1);
     EXPECT_TRUE(shown.first().endSignalled);
     EXPECT_TRUE(controller().documents().isEmpty());

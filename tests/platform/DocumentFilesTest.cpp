@@ -3,6 +3,7 @@
 // documents.
 
 #include "FileTestSupport.h"
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include "platform/core/Error.h"
@@ -156,15 +157,6 @@ public:
 class DocumentFiles : public ::testing::Test
 {
 protected:
-    DocumentFiles()
-    {
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.append(alert.messageText + QLatin1Char('|') + alert.informativeText);
-            return platform::Alert::Response();
-        });
-    }
-    ~DocumentFiles() override { platform::Alert::setResponder({}); }
-
     QString path(const QString& name) const { return _folder.filePath(name); }
 
     // A folder "<name>/text" holding the text, made by hand.
@@ -176,9 +168,11 @@ protected:
         file.write(text);
     }
 
-    QStringList alerts;
+    // The alerts shown, as "message|informative text".
+    QStringList alerts() const { return _alerts.messagesAndInformativeTexts(); }
 
 private:
+    RecordedAlerts _alerts;
     QTemporaryDir _folder;
 };
 
@@ -268,8 +262,9 @@ TEST_F(DocumentFiles, ASaveSwapsTheNewFileInAndAFailedOneLeavesTheOld)
     EXPECT_EQ(bytesOf(file + "/text"), "second");
     EXPECT_EQ(entriesOf(path("")), (QStringList{"Notes.note", "Notes.note/text"}));
     EXPECT_TRUE(document.isDocumentEdited());
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first(), "The document \u201cNotes.note\u201d could not be saved.|Disk full.");
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(alerts().first(),
+              "The document \u201cNotes.note\u201d could not be saved.|Disk full.");
     document.failAfterWriting = false;
 
     // Save To: a copy; the document keeps its file, type and edited state.
@@ -285,9 +280,9 @@ TEST_F(DocumentFiles, ASaveSwapsTheNewFileInAndAFailedOneLeavesTheOld)
     EXPECT_FALSE(document.isDocumentEdited());
     QDir(file).removeRecursively();
     document.revertDocumentToSaved();
-    EXPECT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts().size(), 2);
     EXPECT_TRUE(
-        alerts.last().startsWith("The document \u201cNotes.note\u201d could not be reverted."));
+        alerts().last().startsWith("The document \u201cNotes.note\u201d could not be reverted."));
 }
 
 TEST_F(DocumentFiles, RevertTakesInAnotherProgramsSaveButNotOneMadeWhileItReads)
@@ -311,7 +306,7 @@ TEST_F(DocumentFiles, RevertTakesInAnotherProgramsSaveButNotOneMadeWhileItReads)
     document.revertDocumentToSaved();
     EXPECT_EQ(document.text, "theirs");
     EXPECT_TRUE(document.fileWasChangedByAnotherProgram());
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
 }
 
 TEST_F(DocumentFiles, ASaveReplacesOnlyItsOwnFileAndLeavesNothingBehind)
@@ -524,7 +519,7 @@ TEST_F(DocumentFiles, TheLongestNamesSaveAndAreMended)
         document.saveDocument();
         ASSERT_TRUE(document.saveToFile(copy, "Note", Document::SaveToOperation, &error))
             << error.description.toStdString();
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+        EXPECT_TRUE(alerts().isEmpty()) << alerts().join(u'\n').toStdString();
         EXPECT_FALSE(document.isDocumentEdited());
         EXPECT_EQ(bytesOf(file + "/text"), "second");
         EXPECT_EQ(bytesOf(copy + "/text"), "second");
@@ -588,12 +583,12 @@ TEST_F(DocumentFiles, AFullDiskIsReportedWithTheSystemsReason)
     platform::FileWrapper::setWriteHook({});
     ::close(full);
 
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().startsWith(
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_TRUE(alerts().first().startsWith(
         "The document \u201cNotes.note\u201d could not be saved.|The file \""))
-        << alerts.first().toStdString();
-    EXPECT_TRUE(alerts.first().endsWith("/text\" cannot be written: No space left on device"))
-        << alerts.first().toStdString();
+        << alerts().first().toStdString();
+    EXPECT_TRUE(alerts().first().endsWith("/text\" cannot be written: No space left on device"))
+        << alerts().first().toStdString();
     EXPECT_TRUE(error.description.endsWith("No space left on device"))
         << error.description.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("copy")));
@@ -665,9 +660,9 @@ TEST_F(DocumentFiles, SaveAsAnsweringTheQuestionAboutAnotherProgramsSaveKeepsThe
     // Save: the question, answered Save As… (its first button).
     document.saveDocumentWithDelegate([&](bool s) { saved = s; });
     platform::DocumentFileDialog::setResponder(nullptr);
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().contains("was changed by another application"))
-        << alerts.first().toStdString();
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_TRUE(alerts().first().contains("was changed by another application"))
+        << alerts().first().toStdString();
     EXPECT_TRUE(panelShown) << "Save As… showed no panel";
     ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
     EXPECT_TRUE(*saved);
@@ -840,23 +835,18 @@ TEST_F(DocumentFiles, TheSavePanelAsksOnItselfBeforeReplacingAndNamesTheFileAsIt
     for (const Case c : {Case{platform::Alert::SecondButtonReturn, false},
                          Case{platform::Alert::FirstButtonReturn, true}}) {
         SCOPED_TRACE(c.answer);
-        QList<const QWidget*> on;
-        QStringList asked;
-        QStringList buttons;
-        platform::Alert::setResponder([&](const platform::Alert& alert, QWidget* window) {
-            on.append(window);
-            asked.append(alert.messageText);
-            buttons = alert.buttons;
-            return platform::Alert::Response{c.answer, false};
-        });
+        RecordedAlerts asked(platform::Alert::Response{c.answer, false});
         save.setDirectory(path(""));
         save.selectFile(QStringLiteral("Budget <b>2027<b> & co"));
         static_cast<QDialog&>(save).accept(); // as its Save button does
-        EXPECT_EQ(asked, QStringList{QStringLiteral("\u201c%1\u201d already exists. Do you want "
-                                                    "to replace it?")
-                                         .arg(name)});
-        EXPECT_EQ(on, QList<const QWidget*>{&save});
-        EXPECT_EQ(buttons, (QStringList{QStringLiteral("Replace"), QStringLiteral("Cancel")}));
+        EXPECT_EQ(asked.messages(),
+                  QStringList{QStringLiteral("\u201c%1\u201d already exists. Do you want "
+                                             "to replace it?")
+                                  .arg(name)});
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.shown()[0].window, &save);
+        EXPECT_EQ(asked.shown()[0].alert.buttons,
+                  (QStringList{QStringLiteral("Replace"), QStringLiteral("Cancel")}));
         EXPECT_EQ(save.result() == QDialog::Accepted, c.replaces);
         EXPECT_EQ(save.selectedDocumentPaths(),
                   c.replaces ? QStringList{path(name)} : QStringList());

@@ -12,7 +12,6 @@
 
 #include "EventLoopWatch.h"
 #include "PrintServer.h"
-#include "QtPrinters.h"
 #include "WaitFor.h"
 
 #include <QAbstractButton>

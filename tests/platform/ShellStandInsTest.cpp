@@ -10,6 +10,8 @@
 #include "platform/ui/OpenUrl.h"
 #include "platform/ui/PreferencesWindow.h"
 
+#include "RecordedAlerts.h"
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QFont>
@@ -222,11 +224,7 @@ public Q_SLOTS:
 TEST(OpenUrl, SaysWhyNothingOpenedAndWhatToOpenByHand)
 {
     // The test platform has no browser and no viewer, as a system without them.
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText << alert.informativeText;
-        return platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
-    });
+    RecordedAlerts said;
     struct Case
     {
         QUrl url;
@@ -242,9 +240,10 @@ TEST(OpenUrl, SaysWhyNothingOpenedAndWhatToOpenByHand)
     for (const Case& c : cases) {
         said.clear();
         EXPECT_FALSE(platform::openUrl(c.url));
-        ASSERT_EQ(said.size(), 2) << c.message;
-        EXPECT_EQ(said[0], QString::fromLatin1(c.message));
-        EXPECT_TRUE(said[1].contains(c.shown)) << said[1].toStdString();
+        ASSERT_EQ(said.size(), 1) << c.message;
+        EXPECT_EQ(said[0].messageText, QString::fromLatin1(c.message));
+        EXPECT_TRUE(said[0].informativeText.contains(c.shown))
+            << said[0].informativeText.toStdString();
     }
     // A program that takes the address: it opens, and nothing is said.
     UrlTaker taker;
@@ -252,7 +251,6 @@ TEST(OpenUrl, SaysWhyNothingOpenedAndWhatToOpenByHand)
     said.clear();
     EXPECT_TRUE(platform::openUrl(QUrl(QStringLiteral("https://example.com/kits"))));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    platform::Alert::setResponder({});
     EXPECT_TRUE(said.isEmpty());
     EXPECT_EQ(taker.taken.size(), 1);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
 
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include <QApplication>
@@ -113,16 +114,7 @@ TEST(WindowController, ClosingAnEditedDocumentsWindowAsksFirst)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList asked;
-        platform::Alert::setResponder([&](const platform::Alert& alert, QWidget* window) {
-            asked.append(alert.messageText);
-            EXPECT_NE(window, nullptr); // on the window, as a sheet
-            EXPECT_EQ(alert.buttons,
-                      (QStringList{QStringLiteral("Save"), QStringLiteral("Don\u2019t Save"),
-                                   QStringLiteral("Cancel")}));
-            EXPECT_EQ(alert.cancelButton, 2);
-            return platform::Alert::Response{c.answer, false};
-        });
+        RecordedAlerts asked(platform::Alert::Response{c.answer, false});
         QStringList log;
         RecordingDocument document;
         document.edited = c.edited;
@@ -134,7 +126,7 @@ TEST(WindowController, ClosingAnEditedDocumentsWindowAsksFirst)
 
         EXPECT_EQ(asked.size(), c.asked ? 1 : 0);
         if (c.asked) {
-            EXPECT_EQ(asked.value(0),
+            EXPECT_EQ(asked.messages().value(0),
                       platform::WindowController::closeQuestionMessage(QStringLiteral("Untitled")));
         }
         EXPECT_EQ(document.saves, c.saves);
@@ -147,7 +139,13 @@ TEST(WindowController, ClosingAnEditedDocumentsWindowAsksFirst)
             EXPECT_EQ(document.closes, 1);
         }
         EXPECT_TRUE(document.windowControllers().isEmpty());
-        platform::Alert::setResponder(nullptr);
+        for (const RecordedAlerts::Shown& shown : asked.shown()) {
+            EXPECT_NE(shown.window, nullptr); // on the window, as a sheet
+            EXPECT_EQ(shown.alert.buttons,
+                      (QStringList{QStringLiteral("Save"), QStringLiteral("Don\u2019t Save"),
+                                   QStringLiteral("Cancel")}));
+            EXPECT_EQ(shown.alert.cancelButton, 2);
+        }
         runPostedEvents(); // the controller goes
     }
 }

@@ -1,6 +1,7 @@
 // The design drawer's own browsers in a real design window: the photo browser on a fixture
 // folder and its commands, and the kit browser with the sample kit and the graphic builder.
 
+#include "RecordedAlerts.h"
 #include "WindowTestSupport.h"
 
 #include "StandardDefaults.h"
@@ -41,13 +42,6 @@
 
 namespace {
 
-struct RecordedAlert
-{
-    QString message;
-    QString informative;
-    QStringList buttons;
-};
-
 // The shell's kit download page.
 class DownloadPageServices : public ApplicationServices
 {
@@ -66,10 +60,6 @@ protected:
         defaults().setBool(true, QStringLiteral("LayersViewIsClosed"));
         DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
         DesignDrawer::setFactory([] { return std::make_unique<LBDrawerController>(); });
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.append({alert.messageText, alert.informativeText, alert.buttons});
-            return platform::Alert::Response{};
-        });
         document->setOpenedExistingFile(true); // no layout chooser
         window = showWindowOnDocument(*document);
         edit = static_cast<LBEditController*>(window->editController());
@@ -90,7 +80,6 @@ protected:
             QDir(kitLibrary).removeRecursively();
         DesignModeController::setFactory({});
         DesignDrawer::setFactory({});
-        platform::Alert::setResponder(nullptr);
         ApplicationServices::setShared(nullptr);
         forgetSettings();
     }
@@ -138,7 +127,7 @@ protected:
         return nullptr;
     }
 
-    QList<RecordedAlert> alerts;
+    RecordedAlerts alerts;
     LBWindowController* window = nullptr; // owned by the document
     LBEditController* edit = nullptr;     // owned by the window controller
     LBDrawerController* drawer = nullptr; // owned by the design controller
@@ -226,9 +215,9 @@ TEST_F(DesignDrawerBrowsers, TheKitBrowserImportsTheSampleKitOnceAndBuildsGraphi
         kits->libraryPath() + QStringLiteral("/Kits/") + LBDrawerController::SampleKitFileName;
     EXPECT_TRUE(QFileInfo::exists(sampleInLibrary));
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts[0].message, "A sample iCorbeil has been added to your library.");
+    EXPECT_EQ(alerts[0].messageText, "A sample iCorbeil has been added to your library.");
     // Without a download page: the first sentence and OK.
-    EXPECT_EQ(alerts[0].informative,
+    EXPECT_EQ(alerts[0].informativeText,
               "You can use the images in this kit to design labels and envelopes.");
     EXPECT_EQ(alerts[0].buttons, QStringList{"OK"});
 
@@ -249,9 +238,9 @@ TEST_F(DesignDrawerBrowsers, TheKitBrowserImportsTheSampleKitOnceAndBuildsGraphi
     drawer->importLabelKits();
     ASSERT_EQ(alerts.size(), 3);
     EXPECT_EQ(alerts[1].buttons, (QStringList{"Go to Download Page", "No Thanks"}));
-    EXPECT_TRUE(alerts[1].informative.endsWith("visit the Download Page now?"));
+    EXPECT_TRUE(alerts[1].informativeText.endsWith("visit the Download Page now?"));
     // Going there with no browser (as here) says so.
-    EXPECT_EQ(alerts[2].message, "The page could not be opened.");
+    EXPECT_EQ(alerts[2].messageText, "The page could not be opened.");
 
     // A placeholder's type shows its kit graphics; a double-click puts one in the design.
     drawer->selectCorbeilImageType(QStringLiteral("Sticker"));

@@ -2,6 +2,7 @@
 // text mode, saving and restoring the view, the drawer, the design defaults and inserting,
 // and the view's geometry, zoom, pop-ups, grid and sheets.
 
+#include "RecordedAlerts.h"
 #include "SmallDisk.h"
 #include "WindowTestSupport.h"
 
@@ -144,7 +145,6 @@ protected:
         LBProcessState::setInspectorPalette(nullptr);
         DesignModeController::setFactory({});
         DesignDrawer::setFactory({});
-        platform::Alert::setResponder(nullptr);
         forgetSettings();
     }
 
@@ -688,16 +688,12 @@ TEST_F(DesignController, APhotoThatIsNoPictureIsRefusedAloud)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a picture");
     file.close();
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText << alert.informativeText;
-        return platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
-    });
+    RecordedAlerts said;
     LBGraphicView* canvas = edit->selectedGraphicView();
     const qsizetype before = canvas->graphics()->value(document->selectedLayerIndex()).size();
     edit->insertImageAtPath(path);
     EXPECT_EQ(canvas->graphics()->value(document->selectedLayerIndex()).size(), before);
-    EXPECT_EQ(said,
+    EXPECT_EQ(said.allTexts(),
               (QStringList{QStringLiteral("The file \u201cbroken.png\u201d cannot be imported."),
                            QStringLiteral("The file is not a picture Veltrin can read.")}));
 }
@@ -751,11 +747,7 @@ TEST_F(DesignController, ABackgroundThatCannotBeWrittenIsToldAndChangesNothing)
     canvas->selectedGraphics(false).first()->setBrightness(0.3);
     const qint64 page = document->pageIndex();
     const QString background = document->backgroundImagePath(page);
-    QStringList said;
-    platform::Alert::setResponder([&said](const platform::Alert& alert, QWidget*) {
-        said << alert.messageText << alert.informativeText;
-        return platform::Alert::Response{platform::Alert::FirstButtonReturn, false};
-    });
+    RecordedAlerts said;
 
     const QString working = LBProcessState::temporaryFolderPath();
     LBProcessState::setTemporaryFolderPath(disk.path() + '/');
@@ -764,9 +756,10 @@ TEST_F(DesignController, ABackgroundThatCannotBeWrittenIsToldAndChangesNothing)
     LBProcessState::setTemporaryFolderPath(working);
 
     EXPECT_FALSE(used);
-    EXPECT_EQ(said, (QStringList{QStringLiteral("The file \u201cpicture.png\u201d cannot be used "
-                                                "as the background."),
-                                 QStringLiteral("No space left on device")}));
+    EXPECT_EQ(said.allTexts(),
+              (QStringList{QStringLiteral("The file \u201cpicture.png\u201d cannot be used "
+                                          "as the background."),
+                           QStringLiteral("No space left on device")}));
     EXPECT_EQ(document->backgroundImagePath(page), background);
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
               QStringList{"filler"});
@@ -843,18 +836,14 @@ TEST_F(DesignController, DpiPopup)
     EXPECT_EQ(LBProcessState::imageDisplayResolution(), 200);
     EXPECT_EQ(popup->indexOfSelectedItem(), 4);
 
-    int alerts = 0;
-    platform::Alert::setResponder([&](const platform::Alert&, QWidget*) {
-        ++alerts;
-        return platform::Alert::Response{platform::Alert::FirstButtonReturn, true};
-    });
+    RecordedAlerts alerts(platform::Alert::Response{platform::Alert::FirstButtonReturn, true});
     edit->dpiPopupAction(0);
     EXPECT_EQ(LBProcessState::imageDisplayResolution(), 72);
     EXPECT_EQ(defaults().integerForKey(QStringLiteral("Image Quality")), 72);
-    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(alerts.size(), 1);
     EXPECT_TRUE(defaults().boolForKey(QStringLiteral("DisableImageResolutionChangeAlert")));
     edit->dpiPopupAction(2);
-    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(alerts.size(), 1);
 }
 
 TEST_F(DesignController, GridToggles)

@@ -4,6 +4,7 @@
 // records it).
 
 #include "ModeControllerFakes.h"
+#include "RecordedAlerts.h"
 #include "WindowTestSupport.h"
 
 #include "graphics/GraphicClasses.h"
@@ -603,11 +604,7 @@ TEST_F(LayoutsTest, SmartTemplateHelpComesLastUnlessSwitchedOff)
 
 TEST_F(LayoutsTest, ATemplateThatCannotBeReadChangesNothing)
 {
-    QStringList alerts;
-    platform::Alert::setResponder([&](const platform::Alert& alert, QWidget*) {
-        alerts.append(alert.messageText);
-        return platform::Alert::Response();
-    });
+    RecordedAlerts alerts;
     fill(1, {"a", "b"});
     layout()[Info::paperCode] = "mine";
     const QString before = snapshot();
@@ -624,10 +621,9 @@ TEST_F(LayoutsTest, ATemplateThatCannotBeReadChangesNothing)
         EXPECT_EQ(Info::text(layout(), Info::paperCode), "mine");
         EXPECT_TRUE(controller->calls.isEmpty());
     }
-    EXPECT_EQ(alerts,
+    EXPECT_EQ(alerts.messages(),
               QStringList({"The document \u201cMissing.quarnlb\u201d could not be opened.",
                            "The document \u201cBroken.quarnlb\u201d could not be opened."}));
-    platform::Alert::setResponder(nullptr);
 }
 
 TEST_F(LayoutsTest, ALandscapePlainSheetBecomesItsVerticalKindAndBack)

@@ -3,6 +3,7 @@
 // lock with its sheets, the insert hint and routing between canvas, window and document.
 
 #include "ModeControllerFakes.h"
+#include "RecordedAlerts.h"
 #include "WindowTestSupport.h"
 
 #include "StandardDefaults.h"
@@ -39,14 +40,6 @@
 
 namespace {
 
-// An alert as the tests saw it, and the button they answered with.
-struct AlertLog
-{
-    QStringList messages;
-    int answer = platform::Alert::FirstButtonReturn;
-    bool suppress = false;
-};
-
 // The settings the commands read or write, cleared before and after each test.
 const char* const touchedKeys[] = {"LBDrawerIsClosed",
                                    "LayersViewIsClosed",
@@ -73,14 +66,9 @@ protected:
         for (const char* key : touchedKeys)
             defaults().removeObjectForKey(QString::fromLatin1(key));
         defaults().setBool(true, QStringLiteral("LBDrawerIsClosed"));
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            alerts.messages.append(alert.messageText);
-            return platform::Alert::Response{alerts.answer, alerts.suppress};
-        });
     }
     ~WindowCommands() override
     {
-        platform::Alert::setResponder(nullptr);
         WindowMenus::table().clear();
         if (document)
             document->close();
@@ -148,7 +136,9 @@ protected:
 
     QStringList log;
     RecordingFactories factories;
-    AlertLog alerts;
+    // The alerts, each answered with the button and the check box the test set.
+    platform::Alert::Response alertAnswer;
+    RecordedAlerts alerts{[this](const platform::Alert&) { return alertAnswer; }};
     LBWindowController* controller = nullptr;
 };
 
@@ -485,7 +475,7 @@ TEST_F(WindowCommands, TextLockWithItsSheets)
     // A nil sender unlocks without a sheet.
     log.clear();
     controller->lockTextAction(nullptr);
-    EXPECT_TRUE(alerts.messages.isEmpty());
+    EXPECT_TRUE(alerts.messages().isEmpty());
     EXPECT_FALSE(controller->textIsLocked());
     EXPECT_FALSE(box->textIsLocked());
     EXPECT_EQ(item->text(), "Lock Text");
@@ -500,14 +490,14 @@ TEST_F(WindowCommands, TextLockWithItsSheets)
     box->setEditedTextArray(LBTextArea::EntryArray{});
     defaults().setBool(true, QStringLiteral("Show Lock Info Sheet"));
     // Cancel (-1): nothing changes.
-    alerts.answer = platform::Alert::ThirdButtonReturn;
+    alertAnswer.returnCode = platform::Alert::ThirdButtonReturn;
     controller->lockTextAction(item);
-    EXPECT_EQ(alerts.messages, QStringList{"Are you sure you want to lock the text?"});
+    EXPECT_EQ(alerts.messages(), QStringList{"Are you sure you want to lock the text?"});
     EXPECT_FALSE(controller->textIsLocked());
     EXPECT_TRUE(box->editedTextArray().has_value());
     EXPECT_EQ(item->text(), "Lock Text");
     // "Lock text without asking" (0): locks, discards the edits, asks no more.
-    alerts.answer = platform::Alert::SecondButtonReturn;
+    alertAnswer.returnCode = platform::Alert::SecondButtonReturn;
     controller->lockTextAction(item);
     EXPECT_TRUE(controller->textIsLocked());
     EXPECT_TRUE(box->textIsLocked());
@@ -518,17 +508,17 @@ TEST_F(WindowCommands, TextLockWithItsSheets)
 
     // Unlocking with a sender explains in a sheet, the text already unlocked; its
     // alternate button stops the explanation.
-    alerts.messages.clear();
-    alerts.answer = platform::Alert::SecondButtonReturn;
+    alerts.clear();
+    alertAnswer.returnCode = platform::Alert::SecondButtonReturn;
     controller->lockTextAction(item);
-    EXPECT_EQ(alerts.messages, QStringList{"Unlock Text"});
+    EXPECT_EQ(alerts.messages(), QStringList{"Unlock Text"});
     EXPECT_FALSE(controller->textIsLocked());
     EXPECT_TRUE(defaults().boolForKey(QStringLiteral("LBDisableUnlockInfoSheetKey")));
     // Locking without the question (code 1 straight away).
     controller->lockTextAction(item);
     EXPECT_TRUE(controller->textIsLocked());
     controller->lockTextAction(item);
-    EXPECT_EQ(alerts.messages.size(), 1);
+    EXPECT_EQ(alerts.messages().size(), 1);
     EXPECT_FALSE(controller->textIsLocked());
 
     // Outside preview nothing happens.
@@ -540,13 +530,13 @@ TEST_F(WindowCommands, TextLockWithItsSheets)
 TEST_F(WindowCommands, InsertCommandsOpenTheDrawerAndTheHintUntilSuppressed)
 {
     openInDesign();
-    alerts.suppress = true;
+    alertAnswer.suppressed = true;
     controller->tryToPerform(QStringLiteral("insertPhotoAction:"), nullptr);
-    EXPECT_EQ(alerts.messages, QStringList{"Insert"});
+    EXPECT_EQ(alerts.messages(), QStringList{"Insert"});
     EXPECT_TRUE(controller->designController()->drawerIsOpen());
     EXPECT_TRUE(defaults().boolForKey(QStringLiteral("DisableInsertMenuAlert")));
     controller->tryToPerform(QStringLiteral("insertShapeAction:"), nullptr);
-    EXPECT_EQ(alerts.messages.size(), 1);
+    EXPECT_EQ(alerts.messages().size(), 1);
 }
 
 TEST_F(WindowCommands, EnvelopeRule)
@@ -726,10 +716,10 @@ TEST_F(WindowCommands, MenuBarAndToolbarCommandsReachTheirHandlers)
 
     // Close asks about the changed document; without saving, the window goes.
     QPointer<QWidget> window = controller->window();
-    alerts.answer = platform::Alert::SecondButtonReturn;
+    alertAnswer.returnCode = platform::Alert::SecondButtonReturn;
     EXPECT_TRUE(choose("performClose:"));
     QApplication::processEvents();
-    EXPECT_EQ(alerts.messages.size(), 1);
+    EXPECT_EQ(alerts.messages().size(), 1);
     EXPECT_TRUE(!window || !window->isVisible());
     MergeServices::setFactory({});
 }
