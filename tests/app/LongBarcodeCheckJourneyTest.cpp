@@ -85,10 +85,6 @@ protected:
             ++printPanels;
             return false;
         });
-        platform::Alert::setResponder([this](const platform::Alert& alert, QWidget*) {
-            told.append(alert);
-            return platform::Alert::Response{alertAnswer, false};
-        });
         // The check's steps held while the test says so.
         LBMergeServices::setBarcodeCheckGate([this] { return !holdingCheck; });
         launch({labels});
@@ -159,7 +155,6 @@ protected:
     QString progressMessage;
     int printPanels = 0;
     bool holdingCheck = false;
-    QList<platform::Alert> told;
 };
 
 } // namespace
@@ -184,8 +179,8 @@ TEST_F(BarcodeCheckJourney, ALargeMergeIsCheckedWithProgressThenToldOrCancelled)
         holdingCheck = true;
         started = ended = printPanels = 0;
         progressHost = nullptr;
-        told.clear();
-        alertAnswer = c.answer;
+        alerts.clear();
+        alerts.answerEvery(platform::Alert::Response{c.answer, false});
         EventLoopWatch watch([this] { return checking(); });
         ASSERT_NO_FATAL_FAILURE(startCommand(c.print));
         ASSERT_EQ(started, 1) << "no progress for the check";
@@ -207,15 +202,15 @@ TEST_F(BarcodeCheckJourney, ALargeMergeIsCheckedWithProgressThenToldOrCancelled)
         ASSERT_TRUE(waitFor([this] { return !checking(); })) << "the check did not end";
         runPostedEvents();
         if (c.cancel) {
-            EXPECT_TRUE(told.isEmpty()) << told.first().messageText.toStdString();
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(' ').toStdString();
             EXPECT_EQ(printPanels, 0);
             EXPECT_FALSE(QFileInfo::exists(pdf));
             continue;
         }
-        ASSERT_EQ(told.size(), 1);
-        EXPECT_EQ(told.first().messageText,
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first().messageText,
                   QStringLiteral("Some labels would not get a readable barcode."));
-        const QString why = told.first().informativeText;
+        const QString why = alerts.first().informativeText;
         EXPECT_TRUE(why.contains(
             QStringLiteral("The Code 128 barcode from \u201cImport 1\u201d cannot be made from the "
                            "text of %1 of %2 records: record %3 (\u201c\u540d\u672d-%3\u201d), ")
@@ -224,7 +219,7 @@ TEST_F(BarcodeCheckJourney, ALargeMergeIsCheckedWithProgressThenToldOrCancelled)
                 .arg(everyBadRecord)))
             << why.toStdString();
         EXPECT_FALSE(why.contains(QStringLiteral("past the edge"))) << why.toStdString();
-        EXPECT_EQ(told.first().buttons.value(1),
+        EXPECT_EQ(alerts.first().buttons.value(1),
                   c.print ? QStringLiteral("Print Anyway") : QStringLiteral("Export Anyway"));
         if (c.print) {
             EXPECT_TRUE(waitFor([this] { return printPanels == 1; })) << "no print panel";
@@ -242,7 +237,7 @@ TEST_F(BarcodeCheckJourney, ClosingTheWindowOrQuittingStopsTheCheck)
         if (!window)
             ASSERT_NO_FATAL_FAILURE(reopenLabels());
         started = ended = printPanels = 0;
-        told.clear();
+        alerts.clear();
         holdingCheck = true;
         ASSERT_NO_FATAL_FAILURE(startCommand(true));
         ASSERT_TRUE(checking()) << "the check did not run as an operation";
@@ -251,7 +246,7 @@ TEST_F(BarcodeCheckJourney, ClosingTheWindowOrQuittingStopsTheCheck)
         ASSERT_TRUE(waitFor([this] { return !checking(); })) << "the check did not stop";
         runPostedEvents();
         EXPECT_TRUE(documents().documents().isEmpty());
-        EXPECT_TRUE(told.isEmpty()) << told.first().messageText.toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(' ').toStdString();
         EXPECT_EQ(printPanels, 0);
     }
     EXPECT_TRUE(controller->isTerminating());
