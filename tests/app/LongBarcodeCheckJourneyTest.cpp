@@ -23,7 +23,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -131,18 +130,6 @@ protected:
         ASSERT_TRUE(steps::answerPanel(panel, pdf));
     }
 
-    // The Cancel button of the progress on the window; nullptr when none shows.
-    QPushButton* progressCancelButton() const
-    {
-        for (QDialog* sheet : window->window()->findChildren<QDialog*>()) {
-            for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-                if (sheet->isVisible() && button->text() == QLatin1String("Cancel"))
-                    return button;
-            }
-        }
-        return nullptr;
-    }
-
     bool checking() const { return started > ended; }
 
     QTemporaryDir folder;
@@ -191,7 +178,7 @@ TEST_F(BarcodeCheckJourney, ALargeMergeIsCheckedWithProgressThenToldOrCancelled)
         (void)steps::choose(*window, "prePrintAction:");
         EXPECT_EQ(started, 1);
         if (c.cancel) {
-            QPushButton* cancel = progressCancelButton();
+            QPushButton* cancel = steps::progressCancelButton(window->window());
             ASSERT_NE(cancel, nullptr) << "no Cancel on the window";
             cancel->click();
         } else {

@@ -19,7 +19,6 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,18 +108,6 @@ protected:
         ASSERT_TRUE(steps::answerPanel(panel, pdf));
     }
 
-    // The Cancel button of the progress on the window; nullptr when none shows.
-    QPushButton* cancelButton() const
-    {
-        for (QDialog* sheet : window->window()->findChildren<QDialog*>()) {
-            for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-                if (sheet->isVisible() && button->text() == QLatin1String("Cancel"))
-                    return button;
-            }
-        }
-        return nullptr;
-    }
-
     // The hidden siblings of the PDF file beside it.
     QStringList hiddenSiblings() const
     {
@@ -173,14 +160,15 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
         EXPECT_TRUE(exportingThen) << "the window did not answer while the sheets were drawn";
         EXPECT_EQ(started, 1);
         EXPECT_EQ(progressHost, window->window());
-        EXPECT_NE(cancelButton(), nullptr) << "no Cancel on the window";
+        EXPECT_NE(steps::progressCancelButton(window->window()), nullptr)
+            << "no Cancel on the window";
         // Written under a hidden name beside its place, noted in the program's folder.
         ASSERT_TRUE(waitFor([&] { return !hiddenSiblings().isEmpty() || !exporting(); }));
         EXPECT_EQ(hiddenSiblings().size(), 1);
         EXPECT_EQ(exportNotes().size(), 1);
         EXPECT_FALSE(QFileInfo::exists(pdf));
         if (cancel) {
-            QPushButton* button = cancelButton();
+            QPushButton* button = steps::progressCancelButton(window->window());
             ASSERT_NE(button, nullptr);
             button->click();
         }

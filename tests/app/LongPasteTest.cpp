@@ -9,7 +9,6 @@
 #include "platform/ui/ProgressWindow.h"
 #include "shapes/LBRectangle.h"
 
-#include <QDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -39,20 +38,6 @@ protected:
         ASSERT_TRUE(choose("copy:"));
     }
 
-    // The Cancel button of the progress sheet on the window, once one shows.
-    QPushButton* progressCancel() const
-    {
-        for (QDialog* sheet : window->window()->findChildren<QDialog*>()) {
-            if (!sheet->isVisible())
-                continue;
-            for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-                if (button->text() == QLatin1String("Cancel"))
-                    return button;
-            }
-        }
-        return nullptr;
-    }
-
     QList<LBGraphicPtr> originals;
 };
 
@@ -80,17 +65,19 @@ TEST_F(LongPaste, CancelPastesNothingAndThePasteLetGoPastesEveryGraphic)
 
     ASSERT_TRUE(choose("paste:"));
     ASSERT_TRUE(view->isPasting());
-    ASSERT_TRUE(waitFor([this] { return progressCancel() != nullptr; })) << "no progress sheet";
+    ASSERT_TRUE(waitFor([this] {
+        return steps::progressCancelButton(window->window()) != nullptr;
+    })) << "no progress sheet";
     // Nothing pasted while it reads, and the window's own commands go on.
     EXPECT_EQ(layer(), originals);
     ASSERT_TRUE(choose("deselectAll:"));
     EXPECT_TRUE(view->selectedGraphics(true).isEmpty());
     const QString undoBefore = document->undoManager()->undoActionName();
-    progressCancel()->click();
+    steps::progressCancelButton(window->window())->click();
     ASSERT_TRUE(waitFor([view] { return !view->isPasting(); })) << "Cancel did not stop it";
     runPostedEvents();
     EXPECT_EQ(stopped, 1);
-    EXPECT_EQ(progressCancel(), nullptr);
+    EXPECT_EQ(steps::progressCancelButton(window->window()), nullptr);
     EXPECT_EQ(layer(), originals) << "the cancelled paste changed the design";
     EXPECT_EQ(document->undoManager()->undoActionName(), undoBefore);
 

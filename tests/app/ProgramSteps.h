@@ -5,6 +5,7 @@
 // steps, choosing menu items as the menu validates them, and answering file panels.
 
 #include "FilePanelAnswer.h"
+#include "ProgressSheet.h"
 #include "WaitFor.h"
 #include "merge/LBMergeServices.h"
 #include "platform/ui/Drag.h"

@@ -365,9 +365,7 @@ TEST_F(RecordsImport, ALongImportShowsProgressOnTheAnsweringWindowAndCancelOrQui
     ASSERT_TRUE(waitFor([this] { return !informative().isEmpty(); }));
     EXPECT_FALSE(progressSaying(QStringLiteral("Importing the records")).isEmpty())
         << "no progress on the window while the records are made";
-    QPushButton* cancel = nullptr;
-    for (QPushButton* button : progressSheet()->findChildren<QPushButton*>())
-        cancel = button->text() == QLatin1String("Cancel") ? button : cancel;
+    QPushButton* cancel = steps::progressCancelButton(window->window());
     ASSERT_NE(cancel, nullptr);
     cancel->click();
     ASSERT_TRUE(steps::importEnded(*window));

@@ -14,6 +14,7 @@
 #include "platform/ui/ProgressWindow.h"
 #include "shapes/LBImage.h"
 
+#include "ProgressSheet.h"
 #include "WaitFor.h"
 
 #include <QBuffer>
@@ -181,12 +182,10 @@ TEST_F(CanvasDrop, PicturesNotPreparedYetArePlacedOnceTheyAre)
     const QByteArray cancelled = endless("cancelled");
     ASSERT_TRUE(canvas->makeNewImageFromContentsOfFile(file("cancelled.eps", cancelled),
                                                        QPointF(100, 100), QSizeF()));
-    const auto cancelButton = [] {
-        for (QWidget* shown : QApplication::topLevelWidgets())
-            for (QPushButton* button : shown->findChildren<QPushButton*>())
-                if (button->isVisible() && button->text() == QLatin1String("Cancel"))
-                    return button;
-        return static_cast<QPushButton*>(nullptr);
+    // (Clicked with the mouse once it shows.)
+    const auto cancelButton = [this] {
+        QPushButton* button = steps::progressCancelButton(canvas->window());
+        return button && button->isVisible() ? button : nullptr;
     };
     ASSERT_TRUE(waitFor([&] { return cancelButton() != nullptr; })) << "no sheet to cancel";
     QTest::mouseClick(cancelButton(), Qt::LeftButton);

@@ -12,15 +12,14 @@
 
 #include "EventLoopWatch.h"
 #include "PrintServer.h"
+#include "ProgressSheet.h"
 #include "WaitFor.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -285,17 +284,15 @@ TEST_F(PrintJobTest, CancelAndQuitStopAJobOnItsWayAtOnce)
     struct Case
     {
         const char* what;
-        std::function<void(Followed&)> stop;
+        std::function<void(Followed&, QWidget& window)> stop;
     } const cases[] = {
         {"Cancel",
-         [](Followed&) {
-             for (QWidget* top : QApplication::topLevelWidgets())
-                 if (auto* sheet = qobject_cast<QDialog*>(top); sheet && sheet->isVisible())
-                     for (auto* button : sheet->findChildren<QAbstractButton*>())
-                         if (button->text() == QStringLiteral("Cancel"))
-                             button->click();
+         [](Followed&, QWidget& window) {
+             QPushButton* cancel = steps::progressCancelButton(&window);
+             ASSERT_NE(cancel, nullptr) << "no Cancel on the window";
+             cancel->click();
          }},
-        {"the program quits", [](Followed& followed) { delete followed.job.data(); }},
+        {"the program quits", [](Followed& followed, QWidget&) { delete followed.job.data(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,7 +311,7 @@ TEST_F(PrintJobTest, CancelAndQuitStopAJobOnItsWayAtOnce)
         ASSERT_TRUE(waitFor([&] { return showing; })) << "the window showed nothing";
         QElapsedTimer stopping;
         stopping.start();
-        c.stop(*followed);
+        c.stop(*followed, window);
         ASSERT_TRUE(waitFor([&] { return followed->over() && !showing; }));
         // Well before the answer limit.
         EXPECT_LT(stopping.elapsed(), generousDeadlineMs);
