@@ -3,6 +3,7 @@
 // not come out whole on a label is told before Print… and Export… go on, which the user may
 // stop there or let go on.
 
+#include "FieldDesign.h"
 #include "KeyboardSteps.h"
 #include "ProgramFixture.h"
 
@@ -149,24 +150,16 @@ TEST_F(BarcodesAsPrinted, TheCanvasDrawsABarcodeOverThePixelsItsExportCovers)
 TEST_F(BarcodesAsPrinted, ABarcodeRecordsCutOrNotMadeAreToldBeforePrintingOrExporting)
 {
     // Code 39 filled from the first imported column, on 1.75 × 0.5 in labels.
-    LBDocument design;
-    QVariantMap& layout = design.dimensionInfo();
-    layout[DimensionInfo::labelWidth] = 126;
-    layout[DimensionInfo::labelHeight] = 36;
-    layout[DimensionInfo::numRows] = 20;
-    layout[DimensionInfo::numColumns] = 4;
-    layout[DimensionInfo::topMargin] = 36;
-    layout[DimensionInfo::leftMargin] = 21.6;
-    layout[DimensionInfo::hLabelSpace] = 21.6;
-    layout[DimensionInfo::vLabelSpace] = 0;
-    auto barcode = LBBarcodeImage::withBarcodeType(LBCode39Barcode);
-    barcode->setBarcodeDataSource(LBBarcodeImage::ImportField);
-    barcode->setImportFieldIndex(0);
-    barcode->setBoundsNoOtherChanges(QRectF(QPointF(4, 2), barcode->barcodeImageSize()));
-    design.undoManager()->beginUndoGrouping();
-    design.insertGraphic(barcode, 0, 1);
-    design.undoManager()->endUndoGrouping();
-    openDocument(&design);
+    const std::unique_ptr<LBDocument> design =
+        designWithRecordsBarcode(LBCode39Barcode, {{DimensionInfo::labelWidth, 126},
+                                                   {DimensionInfo::labelHeight, 36},
+                                                   {DimensionInfo::numRows, 20},
+                                                   {DimensionInfo::numColumns, 4},
+                                                   {DimensionInfo::topMargin, 36},
+                                                   {DimensionInfo::leftMargin, 21.6},
+                                                   {DimensionInfo::hLabelSpace, 21.6},
+                                                   {DimensionInfo::vLabelSpace, 0}});
+    openDocument(design.get());
 
     // The records, through File > Import Comma-Separated Records… and its panel: one
     // short enough, one as wide as 3 inches, one that is no Code 39.

@@ -5,6 +5,7 @@
 // is printed or exported and nothing is said.
 
 #include "EventLoopWatch.h"
+#include "FieldDesign.h"
 #include "KeyboardSteps.h"
 #include "LaunchFixture.h"
 #include "ProgramSteps.h"
@@ -14,7 +15,6 @@
 #include "merge/LBExportPanel.h"
 #include "merge/LBMergeServices.h"
 #include "platform/core/Error.h"
-#include "platform/core/UndoManager.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/ProgressWindow.h"
 #include "shapes/LBBarcodeImage.h"
@@ -46,27 +46,18 @@ protected:
     {
         LaunchFixture::SetUp();
         // Code 128 filled from the first imported column, on 3.5 × 1 in labels.
-        LBDocument design;
-        QVariantMap& layout = design.dimensionInfo();
-        layout[DimensionInfo::labelWidth] = 252;
-        layout[DimensionInfo::labelHeight] = 72;
-        auto barcode = LBBarcodeImage::withBarcodeType(LBCode128Barcode);
-        barcode->setBarcodeDataSource(LBBarcodeImage::ImportField);
-        barcode->setImportFieldIndex(0);
-        barcode->setBoundsNoOtherChanges(QRectF(QPointF(4, 2), barcode->barcodeImageSize()));
-        design.undoManager()->beginUndoGrouping();
-        design.insertGraphic(barcode, 0, 1);
-        design.undoManager()->endUndoGrouping();
+        const std::unique_ptr<LBDocument> design = designWithRecordsBarcode(
+            LBCode128Barcode, {{DimensionInfo::labelWidth, 252}, {DimensionInfo::labelHeight, 72}});
         QStringList records;
         for (qint64 r = 1; r <= checkedRecords; ++r)
             records << (r % everyBadRecord == 0 ? QStringLiteral("\u540d\u672d-%1").arg(r)
                                                 : QStringLiteral("LAB-%1").arg(r));
-        design.setImportTextArray(records, 1);
+        design->setImportTextArray(records, 1);
         labels = folder.filePath(QStringLiteral("Tubes.quarnlb"));
         pdf = folder.filePath(QStringLiteral("Tubes.pdf"));
         platform::Error error;
-        ASSERT_TRUE(design.saveToFile(labels, LBDocument::LabelDocumentType,
-                                      platform::Document::SaveToOperation, &error))
+        ASSERT_TRUE(design->saveToFile(labels, LBDocument::LabelDocumentType,
+                                       platform::Document::SaveToOperation, &error))
             << error.description.toStdString();
 
         ProgressWindow::setMonitor(
