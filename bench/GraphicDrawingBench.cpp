@@ -2,9 +2,10 @@
 // tenth turned) drawn into a 1600 × 1200 image, one frame per iteration; the same page
 // with drop shadows on 50 of them (shadow type 1: the stroke and the fill each cast one);
 // and, for comparison, a page of unturned rectangles only. Goals: bench/targets.txt.
-// The pages without shadows are paired ("BM_X" beside "BM_X_Baseline") with the same
-// shapes drawn by plain QPainter calls: pen, brush, drawRect or drawEllipse, turned where
-// the graphic is; the two frames are drawn in turn, one timed.
+// The pages of all shapes are paired ("BM_X" beside "BM_X_Baseline") with the same shapes
+// drawn by plain QPainter calls, without shadows: pen, brush, drawRect or drawEllipse,
+// turned where the graphic is; the two frames are drawn in turn, one timed. A shadowed
+// page is held to a multiple of that plain page.
 
 #include "graphics/LBGraphic.h"
 #include "platform/drawing/BezierPath.h"
@@ -116,10 +117,10 @@ void drawPage(benchmark::State& state, int shadowed, bool rectanglesOnly = false
 // A pair draws both frames in turn, each iteration, timing one of them (the other is drawn
 // with the timer paused), so that both see the same machine however busy it is; the
 // counter "ratio" is ours over the baseline over those same frames.
-void drawPair(benchmark::State& state, bool rectanglesOnly, bool baseline)
+void drawPair(benchmark::State& state, bool rectanglesOnly, bool baseline, int shadowed = 0)
 {
     using Clock = std::chrono::steady_clock;
-    const QList<std::shared_ptr<LBGraphic>> graphics = page(0, rectanglesOnly);
+    const QList<std::shared_ptr<LBGraphic>> graphics = page(shadowed, rectanglesOnly);
     QImage image(1600, 1200, QImage::Format_ARGB32_Premultiplied);
     Clock::duration ours{};
     Clock::duration plain{};
@@ -161,9 +162,15 @@ void BM_DrawPageOfRectangles_Baseline(benchmark::State& state)
     drawPair(state, true, true);
 }
 
+// The plain frame draws no shadow, so this baseline is BM_DrawPage_Baseline's page.
 void BM_DrawPageWithShadows(benchmark::State& state)
 {
-    drawPage(state, 50);
+    drawPair(state, false, false, 50);
+}
+
+void BM_DrawPageWithShadows_Baseline(benchmark::State& state)
+{
+    drawPair(state, false, true, 50);
 }
 
 void BM_DrawPageOfRectangles(benchmark::State& state)
@@ -179,6 +186,7 @@ void BM_DrawPageOfRectanglesWithShadows(benchmark::State& state)
 BENCHMARK(BM_DrawPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPage_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPageWithShadows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPageWithShadows_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPageOfRectangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPageOfRectangles_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPageOfRectanglesWithShadows)->Unit(benchmark::kMillisecond);

@@ -125,9 +125,10 @@ QByteArray LBDocument::dataForGraphics(const Layer& graphics)
     return text.text();
 }
 
-QByteArray LBDocument::dataForGraphics(const Pages& pages, const QVariantMap& otherEntries)
+QByteArray LBDocument::dataForGraphics(const Pages& pages, const QVariantMap& otherEntries,
+                                       qsizetype expectedSize)
 {
-    platform::PropertyList::TextBuilder text;
+    platform::PropertyList::TextBuilder text(expectedSize);
     text.beginDictionary();
     // The keys in the order of a QVariantMap holding them all, the list's among the others.
     bool listWritten = false;

@@ -663,14 +663,25 @@ QByteArray LBDocument::documentData()
 {
     QVariantMap settings;
     addDocumentSettings(settings, nullptr);
-    return dataForGraphics(_documentGraphics, settings);
+    return documentText(settings);
 }
 
 QByteArray LBDocument::documentDataWithRecords(const QByteArray& standIn)
 {
     QVariantMap settings;
     addDocumentSettings(settings, &standIn);
-    return dataForGraphics(_documentGraphics, settings);
+    return documentText(settings);
+}
+
+// A document is written again and again (saves, AutoRecover), each time about as long as the
+// last: its text is written in a buffer of that size and a little more from the start.
+QByteArray LBDocument::documentText(const QVariantMap& settings)
+{
+    const qsizetype last = _lastDocumentTextSize;
+    const QByteArray text =
+        dataForGraphics(_documentGraphics, settings, last > 0 ? last + last / 16 + 4096 : 0);
+    _lastDocumentTextSize = text.size();
+    return text;
 }
 
 std::unique_ptr<platform::DocumentWriting> LBDocument::beginWriting(const QString& type,

@@ -47,6 +47,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -270,7 +271,9 @@ public:
     // rest of a document dictionary, whose own "GraphicsList" is passed over) beside the
     // list.
     static QByteArray dataForGraphics(const Layer& graphics);
-    static QByteArray dataForGraphics(const Pages& pages, const QVariantMap& otherEntries = {});
+    // `expectedSize`: see PropertyList::TextBuilder.
+    static QByteArray dataForGraphics(const Pages& pages, const QVariantMap& otherEntries = {},
+                                      qsizetype expectedSize = 0);
     // Codes of LBDocumentErrorDomain.
     enum ReadError : int { NotAPropertyListError = 1, NotADictionaryError = 2 };
     // The dictionary the text holds, its "GraphicsList" already made into graphics (each
@@ -782,6 +785,9 @@ private:
     // --- The package ---
     struct PackageWrite;
     void addDocumentSettings(QVariantMap& dictionary, const QByteArray* recordsStandIn);
+    QByteArray documentText(const QVariantMap& settings);
+    // The size of the document's text when last written (documentText()).
+    std::atomic<qsizetype> _lastDocumentTextSize = 0;
     // The writing of the save under way, while it lives: the contents it wrote go into the
     // package.
     std::weak_ptr<const LBDocumentWriting*> _contentsWrittenAside;

@@ -232,6 +232,54 @@ TEST_F(DocumentFiles, FileWrappersWriteAndReadFolders)
         EXPECT_FALSE(FileWrapper::isSinglePathComponent(name)) << name;
 }
 
+// A package's files are stamped right after they are written, by digests taken of their
+// bytes as they were written (small ones at once, large ones beside the write); the stamp
+// must still tell a file only touched from one whose bytes another program changed.
+TEST_F(DocumentFiles, AStampOfWrittenFilesTellsATouchFromNewBytes)
+{
+    const struct
+    {
+        const char* name;
+        qsizetype size;
+    } files[] = {
+        {"small", 100}, {"large", 3 << 20}, {"beyond", platform::ItemStamp::DigestedBytes + 1}};
+    FileWrapper folder = FileWrapper::directory();
+    for (const auto& file : files) {
+        QByteArray bytes(file.size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 131 + i / 4099);
+        folder.addFileWrapper(file.name, FileWrapper::regularFileWithContents(bytes));
+    }
+    Error error;
+    ASSERT_TRUE(folder.writeToPath(path("written"), &error)) << error.description.toStdString();
+    const platform::ItemStamp stamp =
+        platform::ItemStamp::ofItem(path("written"), platform::ItemStamp::Bytes::Digested);
+    ASSERT_TRUE(stamp.stillHolds(path("written")));
+
+    // The file too large to be digested comes last: any change of its time is a change.
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const bool digested = file.size <= platform::ItemStamp::DigestedBytes;
+        const QByteArray name = QFile::encodeName(path(QStringLiteral("written/") + file.name));
+        const auto rewrite = [&name, &file](char byte) {
+            const int descriptor = ::open(name.constData(), O_WRONLY);
+            ASSERT_GE(descriptor, 0);
+            ASSERT_EQ(::pwrite(descriptor, &byte, 1, file.size / 2), 1);
+            ::close(descriptor);
+        };
+        const char was = char((file.size / 2) * 131 + (file.size / 2) / 4099);
+        // Touched: a later time of change, the same bytes.
+        const timespec later[2] = {{time(nullptr) + 60, 0}, {time(nullptr) + 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), later, 0), 0);
+        EXPECT_EQ(stamp.stillHolds(path("written")), digested);
+        // Another byte in its place, then the one it held again.
+        rewrite(char(was + 1));
+        EXPECT_FALSE(stamp.stillHolds(path("written")));
+        rewrite(was);
+        EXPECT_EQ(stamp.stillHolds(path("written")), digested);
+    }
+}
+
 TEST_F(DocumentFiles, ASaveSwapsTheNewFileInAndAFailedOneLeavesTheOld)
 {
     NoteDocument document;

@@ -208,6 +208,21 @@ TEST(PropertyListText, BuilderWritesWhatTheTreeWrites)
                 << PropertyList::toText(value).toStdString();
         }
     }
+
+    // Told the size to expect (that of the text written last), right or wrong, a builder
+    // writes the same; a text of megabytes crosses the stretches its buffer is readied in.
+    QVariantList many;
+    for (int i = 0; i < 60000; ++i)
+        many.append(QStringLiteral("value %1").arg(i));
+    for (const QVariant& value : {values[0], QVariant(many)}) {
+        const QByteArray expected = PropertyList::toText(value);
+        for (const qsizetype size :
+             {qsizetype(1), expected.size() / 3, expected.size(), 3 * expected.size()}) {
+            PropertyList::TextBuilder builder(size);
+            build(builder, value, 1);
+            EXPECT_EQ(builder.text(), expected) << "expecting " << size;
+        }
+    }
 }
 
 TEST(PropertyListText, WrittenTextIsSevenBitAndReadsBackAsStrings)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -19,9 +20,11 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -459,17 +462,98 @@ bool syncFolderEntries(const QString& path, Error* error)
 
 namespace {
 
-// The digest of a regular file's bytes; empty when it cannot be read.
-QByteArray digestOfFile(const QString& path)
+constexpr QCryptographicHash::Algorithm StampDigest = QCryptographicHash::Blake2b_256;
+
+// The digests of files this process wrote or read lately, by what a stamp compares of a
+// file (its device, inode, size and time of change): a package saved again digests only
+// what it wrote anew, and what it wrote not even that, since the bytes were digested as
+// they were written. A file that has changed since is no longer found, as it would not be
+// the same to a stamp either. Any thread: saves run on workers.
+class KnownDigests
 {
+public:
+    struct Key
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    static Key keyOf(const struct stat& status)
+    {
+        return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    }
+
+    QByteArray find(const Key& key)
+    {
+        const QMutexLocker locker(&_mutex);
+        for (const auto& [known, digest] : std::as_const(_entries)) {
+            if (known == key)
+                return digest;
+        }
+        return QByteArray();
+    }
+
+    void remember(const Key& key, const QByteArray& digest)
+    {
+        if (digest.isEmpty())
+            return;
+        const QMutexLocker locker(&_mutex);
+        _entries.removeIf([&key](const auto& entry) { return entry.first == key; });
+        // A few packages' worth; the oldest go first.
+        if (_entries.size() >= 256)
+            _entries.remove(0, 128);
+        _entries.append({key, digest});
+    }
+
+private:
+    QMutex _mutex;
+    QList<std::pair<Key, QByteArray>> _entries;
+};
+
+KnownDigests& knownDigests()
+{
+    static KnownDigests digests;
+    return digests;
+}
+
+// The digest of a regular file's bytes; empty when it cannot be read. `key` is the file
+// as it was found.
+QByteArray digestOfFile(const QString& path, const KnownDigests::Key& key)
+{
+    QByteArray digest = knownDigests().find(key);
+    if (!digest.isEmpty())
+        return digest;
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    QCryptographicHash hash(StampDigest);
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
         return QByteArray();
-    return hash.result();
+    digest = hash.result();
+    // A file changed within the last moments may be changed again within the same tick of
+    // the system's clock, keeping its time: only one older than that is known by its time.
+    if (key.modified < (qint64(now.tv_sec) - 2) * 1'000'000'000)
+        knownDigests().remember(key, digest);
+    return digest;
 }
 
 } // namespace
+
+QByteArray ItemStamp::digestOfBytes(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, StampDigest);
+}
+
+void ItemStamp::rememberDigest(const QString& path, const QByteArray& digest)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
+        knownDigests().remember(KnownDigests::keyOf(status), digest);
+}
 
 ItemStamp ItemStamp::ofItem(const QString& path, Bytes bytes)
 {
@@ -483,7 +567,7 @@ ItemStamp ItemStamp::ofItem(const QString& path, Bytes bytes)
                     qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
                     QByteArray()};
         if (bytes == Bytes::Digested && S_ISREG(status.st_mode) && status.st_size <= DigestedBytes)
-            entry.digest = digestOfFile(file);
+            entry.digest = digestOfFile(file, KnownDigests::keyOf(status));
         return entry;
     };
     ItemStamp stamp;
@@ -527,7 +611,7 @@ bool ItemStamp::stillHolds(const QString& path) const
         if (!S_ISREG(was.kind) || was.digest.isEmpty() || is.size != was.size)
             return false;
         const QString file = was.name.isEmpty() ? path : path + u'/' + was.name;
-        if (digestOfFile(file) != was.digest)
+        if (digestOfFile(file, {is.device, is.inode, is.size, is.modified}) != was.digest)
             return false;
     }
     return true;

@@ -71,7 +71,7 @@ VELTRIN_PLATFORM_EXPORT QString systemErrorText(int code);
 // its members' links are taken as they are. Empty when nothing is there. A stamp taken with
 // the digests of the files' bytes also tells a file only touched (its time changed, its
 // bytes not) from one written anew (stillHolds()).
-class ItemStamp
+class VELTRIN_PLATFORM_EXPORT ItemStamp
 {
 public:
     enum class Bytes { NotRead, Digested };
@@ -90,6 +90,13 @@ public:
     // alone (a folder's, or a digested file's whose bytes are the same) changes nothing;
     // anything else of a file not digested does.
     bool stillHolds(const QString& path) const;
+
+    // The digest a stamp takes of a file's bytes.
+    static QByteArray digestOfBytes(QByteArrayView bytes);
+    // Tells the stamps the digest of the bytes just written to the file at the path: one
+    // taken of it while it stays as it is now (the same file, size and time of change, as a
+    // stamp compares it) uses it instead of reading the bytes back. Any thread.
+    static void rememberDigest(const QString& path, const QByteArray& digest);
 
 private:
     struct Entry

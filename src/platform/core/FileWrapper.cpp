@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <future>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,9 @@
 namespace platform {
 
 namespace {
+
+// From this size a file's bytes are digested beside their write rather than before it.
+constexpr qsizetype ConcurrentDigestBytes = 1 << 20;
 
 std::function<long(int, const char*, size_t)>& writeHook()
 {
@@ -236,8 +240,22 @@ bool FileWrapper::writeToPath(const QString& path, Error* error) const
     NewFileDevice file(path);
     if (!file.create(error))
         return false;
+    // A saved package is stamped right after it is written, digesting its files' bytes
+    // (ItemStamp). Those written here are digested as they are written, so that no stamp
+    // reads them back; large ones on a thread of their own, while the system copies them.
+    std::future<QByteArray> digest;
+    QByteArray smallDigest;
+    if (_contents.size() >= ConcurrentDigestBytes && _contents.size() <= ItemStamp::DigestedBytes)
+        digest = std::async(std::launch::async,
+                            [bytes = _contents] { return ItemStamp::digestOfBytes(bytes); });
+    else if (_contents.size() < ConcurrentDigestBytes)
+        smallDigest = ItemStamp::digestOfBytes(_contents);
     file.write(_contents); // a failure is kept for finish()
-    return file.finish(error);
+    const bool written = file.finish(error);
+    const QByteArray digested = digest.valid() ? digest.get() : smallDigest;
+    if (written && !digested.isEmpty())
+        ItemStamp::rememberDigest(path, digested);
+    return written;
 }
 
 void FileWrapper::setWriteHook(std::function<long(int, const char*, size_t)> hook)

@@ -967,6 +967,19 @@ public:
     // The text is written through a cursor into a buffer grown ahead of it, each piece
     // checked against its end once: QByteArray's own appends, a call and checks for each
     // few bytes, cost more than writing them.
+    // Takes a buffer of the size at once; its pages are made present a stretch at a time
+    // as they are reached, so a size beyond the text costs little more than its address.
+    void expect(qsizetype size)
+    {
+        if (size > _out.size()) {
+            const qsizetype used = _p - _begin;
+            _out.resize(size);
+            _begin = _out.data();
+            _p = _begin + used;
+            _end = _p;
+        }
+    }
+
     void put(char c)
     {
         reserve(1);
@@ -2433,8 +2446,12 @@ QByteArray PropertyList::toText(const QVariant& value)
     return PropertyListTextWriter().write(value);
 }
 
-PropertyList::TextBuilder::TextBuilder() : _writer(std::make_unique<PropertyListTextWriter>())
-{}
+PropertyList::TextBuilder::TextBuilder(qsizetype expectedSize)
+    : _writer(std::make_unique<PropertyListTextWriter>())
+{
+    if (expectedSize > 0)
+        _writer->expect(expectedSize);
+}
 
 PropertyList::TextBuilder::~TextBuilder() = default;
 

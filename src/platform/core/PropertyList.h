@@ -93,7 +93,9 @@ public:
     class TextBuilder
     {
     public:
-        TextBuilder();
+        // `expectedSize`, when known (the size of the same text written last), is taken at
+        // once, rather than grown to by doubling, each doubling copying what was written.
+        explicit TextBuilder(qsizetype expectedSize = 0);
         ~TextBuilder();
         TextBuilder(const TextBuilder&) = delete;
         TextBuilder& operator=(const TextBuilder&) = delete;
