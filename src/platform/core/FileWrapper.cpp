@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <future>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -245,10 +246,14 @@ bool FileWrapper::writeToPath(const QString& path, Error* error) const
     // reads them back; large ones on a thread of their own, while the system copies them.
     std::future<QByteArray> digest;
     QByteArray smallDigest;
-    if (_contents.size() >= ConcurrentDigestBytes && _contents.size() <= ItemStamp::DigestedBytes)
-        digest = std::async(std::launch::async,
-                            [bytes = _contents] { return ItemStamp::digestOfBytes(bytes); });
-    else if (_contents.size() < ConcurrentDigestBytes)
+    if (_contents.size() >= ConcurrentDigestBytes && _contents.size() <= ItemStamp::DigestedBytes) {
+        try {
+            digest = std::async(std::launch::async,
+                                [bytes = _contents] { return ItemStamp::digestOfBytes(bytes); });
+        } catch (const std::system_error&) {
+            // No thread to be had: a stamp reads the bytes back instead.
+        }
+    } else if (_contents.size() < ConcurrentDigestBytes)
         smallDigest = ItemStamp::digestOfBytes(_contents);
     file.write(_contents); // a failure is kept for finish()
     const bool written = file.finish(error);
