@@ -230,8 +230,9 @@ TEST_F(PrintJobTest, AServerThatStopsAnsweringOrGoesAwayIsToldWhileTheWindowAnsw
         ASSERT_TRUE(waitFor([&] { return followed->over(); }));
         // A stopped server keeps the job waiting out the answer limit, all of it with the
         // window answering; a killed one is heard at once.
-        if (c.stops)
+        if (c.stops) {
             EXPECT_TRUE(watch.answered()) << watch.firingsWhileRunning();
+        }
         ASSERT_TRUE(followed->failure) << "the job ended without a word";
         EXPECT_TRUE(followed->failure->contains(QString::fromUtf8(c.told)))
             << followed->failure->toStdString();
