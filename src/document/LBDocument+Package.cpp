@@ -385,6 +385,8 @@ bool LBDocument::loadDictionary(const QByteArray& data, std::optional<QStringLis
         dictionaryFromDocumentData(data, error, PictureReading::LeftToTheDocument);
     if (!dictionary)
         return false;
+    // Its first save writes about as much again.
+    _lastDocumentTextSize = data.size();
     if (dictionary->contains(key::graphicsList)
         && dictionary->value(key::graphicsList).typeId() != QMetaType::QVariantList)
         return fail(error, NotAGraphicsListError,
