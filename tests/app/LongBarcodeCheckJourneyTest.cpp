@@ -212,8 +212,9 @@ TEST_F(BarcodeCheckJourney, ClosingTheWindowOrQuittingStopsTheCheck)
     for (const char* stop : {"performClose:", "terminate:"}) {
         SCOPED_TRACE(stop);
         // Opened again after its window closed.
-        if (!window)
+        if (!window) {
             ASSERT_NO_FATAL_FAILURE(reopenLabels());
+        }
         started = ended = printPanels = 0;
         alerts.clear();
         holdingCheck = true;

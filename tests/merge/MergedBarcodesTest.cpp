@@ -159,10 +159,11 @@ protected:
             const QRect pixels(
                 QRectF(cell.topLeft() * dpi / 72, cell.size() * dpi / 72).toAlignedRect());
             const QStringList read = readBarcodes(page.copy(pixels));
-            if (fits)
+            if (fits) {
                 EXPECT_EQ(read, QStringList{QString::fromLatin1(record.read)});
-            else if (!record.read)
+            } else if (!record.read) {
                 EXPECT_TRUE(read.isEmpty()) << "a label without a barcode of its own shows one";
+            }
         }
     }
 
