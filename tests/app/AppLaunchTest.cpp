@@ -541,8 +541,9 @@ TEST_F(AppLaunch, TheFirstStartsChooserSaysItClosesTheNewDocument)
     chooser.clickProject(QStringLiteral("Labels"));
     for (const char* next : {"Continue", "Continue"}) {
         for (QPushButton* button : chooser.sheet()->findChildren<QPushButton*>()) {
-            if (button->isVisible())
+            if (button->isVisible()) {
                 EXPECT_NE(button->text(), QStringLiteral("Cancel")) << "on step " << chooser.step();
+            }
         }
         chooser.clickButton(QLatin1String(next));
     }

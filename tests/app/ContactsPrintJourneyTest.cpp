@@ -731,8 +731,9 @@ TEST_F(ContactsPrintJourney, AStoppedOrVanishedPrintServerIsToldWhileTheWindowAn
         const QString reason = failureReason();
         // A stopped server is waited for up to the answer limit, all of it with the window
         // answering; a killed one is heard at once.
-        if (c.end == &PrintServer::stop)
+        if (c.end == &PrintServer::stop) {
             EXPECT_TRUE(watch.answered()) << watch.firingsWhileRunning();
+        }
         EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.told))) << reason.toStdString();
         EXPECT_EQ(panelsShown - panels, c.midJob ? 1 : 0);
         EXPECT_FALSE(LBDocument::isPrinting());
