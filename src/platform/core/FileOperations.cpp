@@ -559,15 +559,13 @@ ItemStamp ItemStamp::ofItem(const QString& path, Bytes bytes)
 {
     const auto entryOf = [bytes](const QString& name, const QString& file,
                                  const struct stat& status) {
-        Entry entry{name,
-                    quint32(status.st_mode & S_IFMT),
-                    quint64(status.st_dev),
-                    quint64(status.st_ino),
-                    qint64(status.st_size),
-                    qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+        const KnownDigests::Key key = KnownDigests::keyOf(status);
+        Entry entry{name,        quint32(status.st_mode & S_IFMT),
+                    key.device,  key.inode,
+                    key.size,    key.modified,
                     QByteArray()};
         if (bytes == Bytes::Digested && S_ISREG(status.st_mode) && status.st_size <= DigestedBytes)
-            entry.digest = digestOfFile(file, KnownDigests::keyOf(status));
+            entry.digest = digestOfFile(file, key);
         return entry;
     };
     ItemStamp stamp;

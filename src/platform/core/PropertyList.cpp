@@ -964,9 +964,6 @@ public:
         return _out;              // shared, not copied
     }
 
-    // The text is written through a cursor into a buffer grown ahead of it, each piece
-    // checked against its end once: QByteArray's own appends, a call and checks for each
-    // few bytes, cost more than writing them.
     // Takes a buffer of the size at once; its pages are made present a stretch at a time
     // as they are reached, so a size beyond the text costs little more than its address.
     void expect(qsizetype size)
@@ -980,6 +977,9 @@ public:
         }
     }
 
+    // The text is written through a cursor into a buffer grown ahead of it, each piece
+    // checked against its end once: QByteArray's own appends, a call and checks for each
+    // few bytes, cost more than writing them.
     void put(char c)
     {
         reserve(1);
