@@ -6,12 +6,12 @@
 #include "ProgramFixture.h"
 
 #include "EventLoopWatch.h"
+#include "FileTestSupport.h"
 #include "WaitFor.h"
 #include "platform/ui/ClipboardReading.h"
 #include "platform/ui/Pasteboard.h"
 #include "shapes/LBRectangle.h"
 
-#include <QBuffer>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -126,15 +126,9 @@ protected:
         return LBDocument::dataForGraphics(graphics);
     }
 
-    static QByteArray smallPng()
+    QByteArray smallPng() const
     {
-        QImage image(12, 8, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return png;
+        return bytesOf(pictureFile("Copied.png", QSize(12, 8), Qt::darkGreen));
     }
 
     std::shared_ptr<StandInClipboardOwner> owner = std::make_shared<StandInClipboardOwner>();
