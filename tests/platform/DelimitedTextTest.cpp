@@ -189,6 +189,7 @@ TEST(DelimitedTextTest, EncodingsAreToldWhereTheBytesSayThemAndAskedAboutElsewhe
     const QString western = QStringLiteral("Name,City\nZoë,Zürich\n");
     const QString japanese = QStringLiteral("名前,住所\n山田太郎,東京都新宿区\n");
     const QString people = QStringLiteral("Name,City\nAnn,Paris\nBob,Rome\n");
+    const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
     struct Case
     {
         const char* name;
@@ -237,12 +238,7 @@ TEST(DelimitedTextTest, EncodingsAreToldWhereTheBytesSayThemAndAskedAboutElsewhe
         {"Shift JIS", encodedText(japanese, "Shift_JIS", false), "Shift_JIS", true, 0,
          QStringLiteral("名前|住所")},
         {"a zip file's start", QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10), "", false, 0, {}},
-        {"a PNG file's start",
-         QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29),
-         "",
-         false,
-         0,
-         {}},
+        {"a PNG file's start", png, "", false, 0, {}},
         {"NUL bytes", QByteArray(4096, '\0'), "", false, 0, {}},
     };
     for (const Case& c : cases) {
