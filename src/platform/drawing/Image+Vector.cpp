@@ -724,13 +724,12 @@ ImagePtr Image::copy() const
     return image;
 }
 
-void Image::drawMarkInRect(QPainter& painter, const QRectF& rect) const
+void drawPictureMark(QPainter& painter, const QRectF& rect, const QString& text, bool waiting)
 {
     const QPolygonF shape = painter.deviceTransform().map(QPolygonF(rect));
     const QRectF box = shape.boundingRect();
     if (box.width() < 2.0 || box.height() < 2.0)
         return;
-    const bool waiting = _awaitingPreparation;
     const QColor ink = waiting ? QColor(110, 110, 110) : QColor(170, 40, 40);
     painter.save();
     painter.resetTransform();
@@ -747,8 +746,7 @@ void Image::drawMarkInRect(QPainter& painter, const QRectF& rect) const
     painter.drawPath(outline);
     painter.drawLine(shape.value(0), shape.value(2));
     painter.drawLine(shape.value(1), shape.value(3));
-    // The reason, as plain text, where there is room for a line of it.
-    const QString text = waiting ? QStringLiteral("Preparing the picture\u2026") : _loadError;
+    // The text, plain, where there is room for a line of it.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QFont font;
     font.setPixelSize(qMax(1, qRound(11 * ratio)));

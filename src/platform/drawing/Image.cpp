@@ -1019,7 +1019,10 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
         // One that cannot be drawn (yet) is marked on screen, saying why; printed, exported
         // or rendered it leaves its place empty.
         if (context->isDrawingToScreen())
-            drawMarkInRect(*context->painter(), rect);
+            drawPictureMark(*context->painter(), rect,
+                            _awaitingPreparation ? QStringLiteral("Preparing the picture\u2026")
+                                                 : _loadError,
+                            _awaitingPreparation);
         return;
     }
     if (_kind != RepresentationKind::Bitmap || _bitmap.isNull())
