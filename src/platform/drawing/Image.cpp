@@ -1047,7 +1047,7 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
     context->restoreGraphicsState();
 }
 
-QImage uprightPicture(const QByteArray& data)
+QImage uprightPicture(const QByteArray& data, std::optional<QSize>* refused)
 {
     allowLargePictures();
     QBuffer buffer;
@@ -1055,7 +1055,10 @@ QImage uprightPicture(const QByteArray& data)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    return refusedSize(reader) ? QImage() : reader.read();
+    const std::optional<QSize> tooLarge = refusedSize(reader);
+    if (refused)
+        *refused = tooLarge;
+    return tooLarge ? QImage() : reader.read();
 }
 
 QImage uprightPicture(const QString& path)

@@ -298,8 +298,11 @@ VELTRIN_PLATFORM_EXPORT void drawPictureMark(QPainter& painter, const QRectF& re
 
 // The picture of a file's bytes as every viewer shows it, for previews and thumbnails read
 // straight from a file: turned upright as its EXIF or TIFF orientation says. Null when the
-// bytes hold no picture Qt reads, and for one Image refuses for its size.
-VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QByteArray& data);
+// bytes hold no picture Qt reads, and for one Image refuses for its size, told from its
+// header before anything is decoded: its pixel size (upright) then goes to *refused, which
+// is cleared otherwise.
+VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QByteArray& data,
+                                              std::optional<QSize>* refused = nullptr);
 VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QString& path);
 
 // The picture in a PNG file (a resource too), read as PNG only: a reader left to find the
