@@ -955,7 +955,8 @@ TEST_F(Saving, AMissingPictureIsNamedMarkedAndSavedWithItsGraphic)
                                   .arg(QFileInfo(path).fileName())});
         EXPECT_EQ(informativeTexts().value(0), picture + " is missing from the document.");
     };
-    // In design its place is marked (the mark's pale red, between its diagonals).
+    // In design its place is marked (the mark's pale red, between its diagonals), the canvas
+    // drawn where a window puts it: away from the corner of what it is drawn into.
     const auto shownMarked = [&] {
         enterDesign();
         const LBGraphicPtr graphic = layer().value(0);
@@ -963,10 +964,15 @@ TEST_F(Saving, AMissingPictureIsNamedMarkedAndSavedWithItsGraphic)
             return false;
         // (Two pixels below its top edge, above its text.)
         const QRectF b = graphic->bounds();
+        const QPoint offset(40, 120);
         const QPoint inside =
             canvas()->convertToWidget(QPointF(b.center().x(), b.top())).toPoint() + QPoint(0, 2);
         return waitFor([&] {
-            const QColor c = canvas()->grab().toImage().pixelColor(inside);
+            QImage shown(canvas()->size() + QSize(offset.x(), offset.y()),
+                         QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::black);
+            canvas()->render(&shown, offset);
+            const QColor c = shown.pixelColor(inside + offset);
             return c.red() > 240 && c.red() - c.green() >= 10 && c.red() - c.blue() >= 10;
         });
     };

@@ -38,6 +38,7 @@
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QWaitCondition>
 #include <QtEndian>
 
@@ -726,13 +727,18 @@ ImagePtr Image::copy() const
 
 void drawPictureMark(QPainter& painter, const QRectF& rect, const QString& text, bool waiting)
 {
-    const QPolygonF shape = painter.deviceTransform().map(QPolygonF(rect));
-    const QRectF box = shape.boundingRect();
-    if (box.width() < 2.0 || box.height() < 2.0)
-        return;
-    const QColor ink = waiting ? QColor(110, 110, 110) : QColor(170, 40, 40);
+    // Drawn untransformed, in the device's pixels: what a reset leaves of the transform (a
+    // widget's place in the window it is painted into) still applies after it.
+    const QTransform drawing = painter.deviceTransform();
     painter.save();
     painter.resetTransform();
+    const QPolygonF shape = (drawing * painter.deviceTransform().inverted()).map(QPolygonF(rect));
+    const QRectF box = shape.boundingRect();
+    if (box.width() < 2.0 || box.height() < 2.0) {
+        painter.restore();
+        return;
+    }
+    const QColor ink = waiting ? QColor(110, 110, 110) : QColor(170, 40, 40);
     QPainterPath outline;
     outline.addPolygon(shape);
     outline.closeSubpath();
