@@ -1175,6 +1175,35 @@ TEST_F(ContactsPrintJourney, AGroupPrintsItsSubgroupsPeopleAndItsOwnAndAClearedS
     }
 }
 
+// A group clicked again after one of its people was clicked chooses all its people again,
+// though its row was highlighted all along: each of them prints on an envelope of its own.
+TEST_F(ContactsPrintJourney, ClickingTheChosenGroupAgainChoosesAllItsPeople)
+{
+    person("Guests", "gil", "Grant", "Gil", "7 Hill Road");
+    person("Guests", "hal", "Hayes", "Hal", "8 Lake Road");
+    person("Guests", "ivy", "Irwin", "Ivy", "9 Mill Lane");
+    platform::ContactStore::setSharedStore(nullptr);
+    openDocument();
+    LBContactColumns* list =
+        newAddressedDesignInPreview(QStringLiteral("Envelopes"), QStringLiteral("Size 10"));
+    ASSERT_NE(list, nullptr);
+    clickRow(list->groupTable(), QStringLiteral("Guests"));
+    ASSERT_EQ(window->selectedPeopleCount()->text().toStdString(), "3 people selected");
+    clickRow(list->personTable(), QStringLiteral("Hal Hayes"));
+    ASSERT_EQ(window->selectedPeopleCount()->text().toStdString(), "1 person selected");
+
+    clickRow(list->groupTable(), QStringLiteral("Guests"));
+    EXPECT_EQ(window->selectedPeopleCount()->text().toStdString(), "3 people selected");
+    EXPECT_TRUE(list->personTable()->selectionModel()->selectedRows().isEmpty());
+    const std::unique_ptr<Poppler::Document> printed = printEnvelopes(QStringLiteral("Guests.pdf"));
+    ASSERT_NE(printed, nullptr);
+    const QStringList guests{"Grant", "Hayes", "Irwin"};
+    EXPECT_EQ(namesByPage(*printed, guests + QStringList{"Archer", "Baker", "Cole", "Dunn"})
+                  .join(QStringLiteral(" | "))
+                  .toStdString(),
+              guests.join(QStringLiteral(" | ")).toStdString());
+}
+
 // Address labels for people of four countries, each card written as its country writes
 // names: the name prints in the card's order (family name first where the card's formatted
 // name puts it first) and the address in its country's layout. (The machines the tests run
