@@ -227,6 +227,11 @@ public:
     // The contact's address chosen by the field's selection as lines joined by "\r";
     // null when none.
     QString fullAddressStringForField(const QVariantMap& field, qint64 fromPerson);
+    // The field as it reads the address an address box chose for a contact (0 primary,
+    // 1 first, 2 second, 3 home, 4 work, as the preview's address menu offers them): a
+    // postal-address field (whole, on one line, or one of its parts) takes that selection;
+    // any other field, or no choice (-1), is the field as it is.
+    static QVariantMap fieldForAddressChoice(const QVariantMap& field, qint64 addressIndex);
     // The address laid out by its country code ("Print Country" and the default country
     // code decide the country line); null when it has no text.
     static QString addressStringByTable(const platform::ContactAddress& address,
