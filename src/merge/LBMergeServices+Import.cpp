@@ -524,6 +524,8 @@ void LBMergeServices::endRecordsImport(bool imported)
 {
     _recordsImport.reset();
     refreshPreviewForRecords();
+    if (imported)
+        redrawDesignForRecords();
     Q_EMIT recordsImportEnded(imported);
 }
 
@@ -539,6 +541,7 @@ void LBMergeServices::clearImportText()
         doc->updateChangeCount(platform::Document::ChangeDone);
         platform::NotificationCenter::defaultCenter().post(LBImportedRecordsChangedNotification,
                                                            doc);
+        redrawDesignForRecords();
     }
     refreshPreviewForRecords();
 }
