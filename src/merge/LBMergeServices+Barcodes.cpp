@@ -172,15 +172,19 @@ QList<LBMergeServices::BarcodeMisfit> LBMergeServices::barcodesFilledFromRecords
 bool LBMergeServices::RecordsStamp::operator==(const RecordsStamp& other) const
 {
     return document.data() == other.document.data() && importRevision == other.importRevision
-           && peopleRevision == other.peopleRevision && contactFields == other.contactFields
-           && count == other.count;
+           && peopleRevision == other.peopleRevision && count == other.count;
 }
 
 LBMergeServices::RecordsStamp LBMergeServices::recordsStamp()
 {
+    // Imported records stand for the people, whichever are chosen; the people count only
+    // while the design has contact fields (which the count tells).
     LBDocument* doc = document();
-    return RecordsStamp{doc, doc ? doc->importTextRevision() : 0, _peopleRevision,
-                        _window.foundOtherContactField(), mergedRecordCount()};
+    qint64 columns = 0;
+    const bool imported =
+        doc && !doc->importTextArrayAndColumnCount(&columns).isEmpty() && columns > 0;
+    return RecordsStamp{doc, imported ? doc->importTextRevision() : 0,
+                        imported ? 0 : _peopleRevision, mergedRecordCount()};
 }
 
 void LBMergeServices::setRecordShownInDesign(qint64 record)

@@ -373,7 +373,6 @@ private:
         QPointer<LBDocument> document;
         quint64 importRevision = 0;
         quint64 peopleRevision = 0;
-        bool contactFields = false;
         qint64 count = 0;
         bool operator==(const RecordsStamp& other) const;
     };

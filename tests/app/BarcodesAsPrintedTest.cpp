@@ -260,14 +260,16 @@ TEST_F(BarcodesAsPrinted, TheDesignDrawsARecordsBarcodeAsThatRecordsLabelPrintsI
             ASSERT_NO_FATAL_FAILURE(importRecords("Again.csv", c.recordsInDesign));
         }
         double z = 0.0;
-        const QImage shown = zoomedDesign(&z);
+        zoomedDesign(&z);
+
+        // The design, once File > Export… has written the sheets, shows the same bars as the
+        // record's label of the exported sheet.
+        const QImage sheet = exportedFirstSheet((name + ".pdf").constData(), z);
+        ASSERT_FALSE(sheet.isNull());
+        const QImage shown = canvas()->grab().toImage();
         const QRectF frame = layer().first()->bounds();
         const QRect onCanvas =
             darkPixelsBox(shown, QRectF(frame.topLeft() * z, QSizeF(120, 35) * z).toAlignedRect());
-
-        // The same bars as the record's label of the exported sheet.
-        const QImage sheet = exportedFirstSheet((name + ".pdf").constData(), z);
-        ASSERT_FALSE(sheet.isNull());
         const QPointF at = tubeLabel(c.shown) + QPointF(4, 0);
         const QRect inExport =
             darkPixelsBox(sheet, QRectF(at * z, QSizeF(120, 35) * z).toAlignedRect());
