@@ -339,17 +339,8 @@ TEST_F(BarcodesAsPrinted, ARecordsBarcodeIsPickedAndMeasuredWhereItsBarsShowAndK
         << "the click beside the sample's frame picked nothing";
 
     // Inspector > Dimensions tells the width it prints.
-    window->window()->activateWindow();
-    ASSERT_TRUE(waitFor([this] { return QApplication::activeWindow() == window->window(); }))
-        << "the window did not come to the front";
-    QTest::keyClick(window->window(), Qt::Key_1, Qt::ControlModifier);
-    HUDWindowController* palette = app->smartInspector();
-    ASSERT_NE(palette, nullptr);
-    QLineEdit* width = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        width = palette->window()->findChild<QLineEdit*>(QStringLiteral("_widthField"));
-        return width && width->isVisible();
-    })) << "Ctrl+1 showed no Dimensions pane";
+    const QLineEdit* width = dimensionsFieldFromKeys("_widthField");
+    ASSERT_NE(width, nullptr) << "Ctrl+1 showed no Dimensions pane";
     EXPECT_EQ(width->text(), HUDWindowController::lengthText(longWidth));
 
     // What the document keeps of the barcode is what it kept: its sample and its frame.
