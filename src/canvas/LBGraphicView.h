@@ -208,6 +208,11 @@ public:
     void invalidateGraphics(const QList<LBGraphicPtr>& graphics);
     // The graphic's drawing area with room for its handles redrawn.
     void setNeedsDisplayInGraphicArea(const LBGraphic& graphic);
+    // Gives each barcode of the page filled from records what the host says the records
+    // show in it (asked afresh before every drawing, so that whatever changed the records
+    // shows); a barcode whose area changed with it is drawn again whole, and the inspector
+    // shows the size of a selected one again.
+    void showRecordsInBarcodes();
 
     // ==== Selection ====================================================================
     // In selection order; without includeLocked, locked graphics are left out.

@@ -420,6 +420,8 @@ public:
     void setImportTextArray(const QStringList& array, qint64 numImportColumns,
                             const QStringList& columnTitles = {});
     QStringList importTextArrayAndColumnCount(qint64* columnCount) const;
+    // Grows each time records are set: what was worked out from them holds while it stays.
+    quint64 importTextRevision() const { return _importTextRevision; }
     // The titles of the imported columns, in column order; empty without them.
     QStringList importColumnTitles() const { return _importColumnTitles; }
     // The column (from 0) an import field of that property reads: n - 1 of
@@ -937,6 +939,7 @@ private:
     qint64 _labelRepeatCount = 1;
     QStringList _importTextArray;
     qint64 _numImportColumns = 0;
+    quint64 _importTextRevision = 0;
     QStringList _importColumnTitles;
 
     platform::ObserverToken _imageQualityObserver;

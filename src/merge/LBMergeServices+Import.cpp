@@ -545,6 +545,8 @@ void LBMergeServices::endRecordsImport(bool imported)
 {
     _recordsImport.reset();
     refreshPreviewForRecords();
+    if (imported)
+        redrawDesignForRecords();
     Q_EMIT recordsImportEnded(imported);
 }
 
@@ -560,6 +562,7 @@ void LBMergeServices::clearImportText()
         doc->updateChangeCount(platform::Document::ChangeDone);
         platform::NotificationCenter::defaultCenter().post(LBImportedRecordsChangedNotification,
                                                            doc);
+        redrawDesignForRecords();
     }
     refreshPreviewForRecords();
 }

@@ -9,7 +9,9 @@
 
 #include "ProgramFixture.h"
 
+#include "DarkPixels.h"
 #include "EventLoopWatch.h"
+#include "FieldDesign.h"
 #include "KeyboardSteps.h"
 #include "LayoutChooser.h"
 #include "PrintServer.h"
@@ -35,6 +37,7 @@
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/Printers.h"
+#include "shapes/LBBarcodeImage.h"
 
 #include <poppler-qt6.h>
 
@@ -64,6 +67,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1027,6 +1031,79 @@ TEST_F(ContactsPrintJourney, ALongAddressPrintsWholeOnItsLabel)
     }
     for (const char* word : {"Oliver", "Brownlow", "Northwind", "Flat", "Kingsway", "Manchester"})
         EXPECT_TRUE(words.contains(QLatin1String(word))) << word;
+}
+
+// A POSTNET barcode of each person's postal code, beside the address on 5160 labels: the
+// design shows the code of the person whose label the user last clicked in preview (the
+// first person at first), as wide as it prints, and marks how far a longer code reaches.
+TEST_F(ContactsPrintJourney, TheDesignShowsTheBarcodeOfThePersonChosenInPreview)
+{
+    ASSERT_TRUE(contacts.mkpath(QStringLiteral("Couriers")));
+    for (const auto& [file, name, zip] :
+         {std::tuple{"amy", "Adams;Amy", "62701-1234"}, std::tuple{"ben", "Bell;Ben", "62702"}}) {
+        QFile card(contacts.filePath(QStringLiteral("Couriers/%1.vcf").arg(QLatin1String(file))));
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+        card.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nN:%2;;;\r\n"
+                                  "ADR;TYPE=home:;;1 Main St;Springfield;IL;%3;USA\r\n"
+                                  "END:VCARD\r\n")
+                       .arg(QLatin1String(file), QLatin1String(name), QLatin1String(zip))
+                       .toUtf8());
+    }
+    platform::ContactStore::setSharedStore(nullptr);
+    std::unique_ptr<LBDocument> design =
+        designWithRecordsBarcode(LBPOSTNETBarcode, {{DimensionInfo::labelWidth, 189},
+                                                    {DimensionInfo::labelHeight, 72},
+                                                    {DimensionInfo::numRows, 10},
+                                                    {DimensionInfo::numColumns, 3},
+                                                    {DimensionInfo::topMargin, 36},
+                                                    {DimensionInfo::leftMargin, 13.5},
+                                                    {DimensionInfo::hLabelSpace, 9},
+                                                    {DimensionInfo::vLabelSpace, 0}});
+    static_cast<LBBarcodeImage&>(*design->graphicsOnPage(0)->value(1).first())
+        .setBarcodeDataSource(LBBarcodeImage::ContactCodeField);
+    openDocument(design.get());
+    LBContactColumns* list = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (list = contactsList()) != nullptr; }))
+        << "no contacts list in preview";
+    clickRow(list->groupTable(), QStringLiteral("Couriers"));
+
+    const auto postnetWidth = [](const char* code) {
+        auto barcode = LBBarcodeImage::withBarcodeType(LBPOSTNETBarcode);
+        barcode->setBarcodeDataString(QLatin1String(code));
+        return barcode->barcodeImageSize().width();
+    };
+    struct Shown
+    {
+        const char* who;
+        qint64 clickedLabel; // 0: none
+        double width;
+        bool marksWider;
+    };
+    for (const Shown& shown : {Shown{"Amy, the first", 0, postnetWidth("627011234"), false},
+                               Shown{"Ben, clicked", 2, postnetWidth("62702"), true}}) {
+        SCOPED_TRACE(shown.who);
+        if (window->mode() != LBWindowController::PreviewMode) {
+            ASSERT_TRUE(choose("switchToViewMode:"));
+        }
+        if (shown.clickedLabel > 0) {
+            ASSERT_TRUE(steps::clickLabelInPreview(*window, shown.clickedLabel));
+        }
+        ASSERT_NO_FATAL_FAILURE(enterDesign());
+        ASSERT_TRUE(choose("zoomToActualSize:"));
+        ASSERT_TRUE(choose("zoomIn:"));
+        ASSERT_TRUE(choose("deselectAll:"));
+        const double z = canvas()->zoomFactor();
+        const QImage picture = canvas()->grab().toImage();
+        const QRectF frame = layer().first()->bounds();
+        const QRect bars = darkPixelsBox(
+            picture, QRectF(frame.topLeft() * z, QSizeF(180, 60) * z).toAlignedRect());
+        ASSERT_FALSE(bars.isEmpty()) << "no bars on the canvas";
+        EXPECT_NEAR(bars.width(), shown.width * z, z + 2.0);
+        const int y = bars.center().y();
+        const int longReach = int((frame.left() + postnetWidth("627011234")) * z);
+        EXPECT_EQ(inWidestRecordMark(picture, QPoint((bars.right() + longReach) / 2, y)),
+                  shown.marksWider);
+    }
 }
 
 // An envelope made with its address fields prints the user's whole return address in its
