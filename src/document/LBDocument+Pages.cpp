@@ -336,6 +336,8 @@ void LBDocument::pruneImageFileBookkeeping(const LBGraphic& removed, qint64 page
             if (QFileInfo(_newImageFilePaths[entry]).fileName() != name)
                 continue;
             if (!usedElsewhere(name)) {
+                // The name it was placed as outlives the entry: Redo puts the graphic back.
+                _pictureNames.insert(name, QFileInfo(_originalImageFilePaths[entry]).fileName());
                 _newImageFilePaths.removeAt(entry);
                 _originalImageFilePaths.removeAt(entry);
             }

@@ -914,7 +914,8 @@ private:
     QStringList _originalImageFilePaths;
     QStringList _newImageFilePaths;
     // The names of the files the document's pictures were placed from, by the name of the
-    // file each is stored in, as the document was read ("PictureNames"): a picture missing
+    // file each is stored in, as the document was read ("PictureNames") and of pictures
+    // placed since whose graphics were taken out (Redo puts them back): a picture missing
     // from the package is still named as the user placed it.
     QHash<QString, QString> _pictureNames;
     QStringList _temporaryFileNames;
