@@ -794,6 +794,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Whether the document is busy with an operation (an export) and takes no drop now.
+    bool takesNoDropWhileBusy() const;
 
 private:
     // --- Trackers (LBGraphicView+Tracking.cpp, LBGraphicView+Mouse.cpp) ---

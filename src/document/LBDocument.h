@@ -625,7 +625,8 @@ public:
     std::shared_ptr<platform::Image> downsampleImage(const std::shared_ptr<platform::Image>& image,
                                                      const QSizeF& drawingSize) override;
     // Brings every graphic's picture to the current resolution and refreshes the window;
-    // marks the document edited when a notification asked for it.
+    // marks the document edited when a notification asked for it. A notification while the
+    // document is set up for a job (its pictures at print resolution) waits for its end.
     void imageQualityChanged(const platform::Notification* notification);
     // The working files that belong to the document and stay while it lives.
     void rememberTemporaryFileName(const QString& name);
@@ -954,6 +955,8 @@ private:
     // The document is set up for a print job or an export (prepareForPrinting() until
     // printingComplete()): no copy is written meanwhile.
     bool _preparedForPrinting = false;
+    // The image quality changed meanwhile: the pictures follow it once the job is over.
+    bool _imageQualityChangedWhilePrepared = false;
     // The contents of the copy being written aside on a worker, while they are.
     struct TemporaryCopyAside;
     std::shared_ptr<TemporaryCopyAside> _temporaryCopyAside;

@@ -300,7 +300,9 @@ void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
         [self, check](const platform::Error& error) {
             if (self)
                 self->endBarcodeCheck(check, error);
-        });
+        },
+        barcodeDialogString(QStringLiteral("The barcodes of \u201c%1\u201d are being checked."))
+            .arg(doc->displayName()));
     // A save of the document runs: its progress came forward, and nothing goes on.
     if (!started)
         _barcodeCheck.reset();

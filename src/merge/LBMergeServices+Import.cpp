@@ -293,7 +293,7 @@ bool LBMergeServices::runRecordsImportWork(const QString& message,
     const QPointer<LBMergeServices> self(this);
     platform::DocumentController& controller =
         platform::DocumentController::sharedDocumentController();
-    if (import->quick && !controller.isSavingDocument(document())) {
+    if (import->quick && !controller.isBusy(document())) {
         // Still after the call returns, as the worker's end would come.
         QMetaObject::invokeMethod(
             this,
@@ -325,7 +325,9 @@ bool LBMergeServices::runRecordsImportWork(const QString& message,
             if (!error.domain.isEmpty() || !error.description.isEmpty())
                 return self->endRecordsImport(false);
             (self.data()->*next)();
-        });
+        },
+        dialogText(QStringLiteral("Records are being imported into \u201c%1\u201d."))
+            .arg(document()->displayName()));
 }
 
 void LBMergeServices::importTextFile(const QString& path, bool commaSeparated)

@@ -157,6 +157,13 @@ void showAlert(QWidget* window, const QString& message, const QString& informati
     alert.beginSheetModalForWindow(window);
 }
 
+// Tests only: what holds the steps of a long export (setSheetsExportGate()).
+std::function<bool()>& sheetsExportGate()
+{
+    static std::function<bool()> gate;
+    return gate;
+}
+
 // The renderer's sheet drawn into a PDF of its size, one point a unit, titled, made by the
 // program.
 QByteArray pdfOfSheet(SheetRenderer& renderer, const QString& title)
@@ -711,6 +718,8 @@ struct LBMergeServices::SheetsExport
     {
         if (!operation)
             return fail(QString());
+        if (const std::function<bool()>& gate = sheetsExportGate(); gate && !gate())
+            return true;
         if (!meeting->device) {
             QString sibling;
             {
@@ -811,6 +820,11 @@ struct LBMergeServices::SheetsExport
     bool released = false;
 };
 
+void LBMergeServices::setSheetsExportGate(std::function<bool()> mayStep)
+{
+    sheetsExportGate() = std::move(mayStep);
+}
+
 void LBMergeServices::exportSheetsToFile(const QString& path,
                                          std::function<void(bool, const QString&)> didExport)
 {
@@ -849,7 +863,8 @@ void LBMergeServices::exportSheetsToFile(const QString& path,
         [self, job](const platform::Error& error) {
             if (self)
                 self->endSheetsExport(job, error);
-        });
+        },
+        dialogString(QStringLiteral("\u201c%1\u201d is being exported.")).arg(doc->displayName()));
     // A save of the document runs: its progress came forward, and nothing is exported.
     if (!started) {
         _sheetsExport.reset();

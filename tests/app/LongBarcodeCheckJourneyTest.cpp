@@ -165,9 +165,12 @@ TEST_F(BarcodeCheckJourney, ALargeMergeIsCheckedWithProgressThenToldOrCancelled)
         EXPECT_EQ(progressHost, window->window());
         EXPECT_EQ(progressMessage,
                   QStringLiteral("Checking the barcodes of %1 records\u2026").arg(checkedRecords));
-        // A second command while it runs starts nothing.
+        // A second command while it runs starts nothing, and says why.
         (void)steps::choose(*window, "prePrintAction:");
         EXPECT_EQ(started, 1);
+        EXPECT_EQ(alerts.messages(),
+                  QStringList{"The barcodes of \u201cTubes.quarnlb\u201d are being checked."});
+        alerts.clear();
         if (c.cancel) {
             QPushButton* cancel = steps::progressCancelButton(window->window());
             ASSERT_NE(cancel, nullptr) << "no Cancel on the window";

@@ -4,15 +4,24 @@
 // sheets; the file is written under a hidden name beside its place and put in place whole.
 // Cancel and Quit stop it and leave nothing at the path or beside it; what a killed export
 // left beside its file is removed at the next start, the file there before left as it was.
+// Meanwhile the document stays as the export set it up (its pictures at print resolution):
+// what would change or save it is refused with the reason, Close and Quit stop the export
+// first, and AutoRecover waits, so that what is saved is what the user sees.
 
 #include "FieldDesign.h"
+#include "FileTestSupport.h"
 #include "KeyboardSteps.h"
 #include "LaunchFixture.h"
 
+#include "canvas/LBGraphicView.h"
 #include "merge/LBExportPanel.h"
 #include "merge/LBMergeServices.h"
 #include "platform/core/Error.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/drawing/Image.h"
 #include "platform/ui/ProgressWindow.h"
+#include "platform/ui/Toolbar.h"
+#include "shapes/LBImage.h"
 #include "window/LBWindowController.h"
 
 #include <poppler-qt6.h>
@@ -22,10 +31,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +59,16 @@ protected:
         LaunchFixture::SetUp();
         std::unique_ptr<LBDocument> design =
             designWithFieldBox(QStringLiteral("Import 1"), QStringLiteral("Import 1"));
+        // A photo shown smaller than its pixels: the window holds it reduced, a sheet draws
+        // it whole.
+        QImage pixels(600, 600, QImage::Format_RGB32);
+        pixels.fill(Qt::darkCyan);
+        const QString photoFile = folder.filePath(QStringLiteral("Photo.png"));
+        ASSERT_TRUE(pixels.save(photoFile));
+        auto photo = std::make_shared<LBImage>();
+        photo->setBoundsNoOtherChanges(QRectF(220, 12, 40, 40));
+        design->insertGraphic(photo, 0, 1);
+        photo->setImageFilePath(photoFile, true, false, LBGraphic::FillImageType);
         QStringList names;
         for (int i = 1; i <= exportedRecords; ++i)
             names << QStringLiteral("Person %1").arg(i);
@@ -65,10 +88,13 @@ protected:
                     ended = true;
                 }
             });
+        LBMergeServices::setSheetsExportGate([this] { return !holdingExport; });
     }
 
     void TearDown() override
     {
+        LBMergeServices::setSheetsExportGate(nullptr);
+        LBDocument::setAutoRecoverMinuteLength(60 * 1000);
         ProgressWindow::setMonitor(nullptr);
         LaunchFixture::TearDown();
     }
@@ -81,6 +107,34 @@ protected:
         ASSERT_NE(opened, nullptr);
         window = dynamic_cast<LBWindowController*>(opened->windowControllers().value(0));
         ASSERT_NE(window, nullptr);
+    }
+
+    LBDocument* document() const { return window ? window->document() : nullptr; }
+    LBGraphicView* canvas() const { return window ? window->commandCanvas() : nullptr; }
+
+    // In design, the design edited and saved by its keys, then nudged there and back: edited
+    // again, as it was saved. The package as that save wrote it.
+    QMap<QString, QByteArray> savedAndEditedAgain()
+    {
+        window->switchToDesignMode(nullptr);
+        EXPECT_TRUE(waitFor([this] { return canvas() != nullptr; })) << "no design canvas";
+        if (!canvas())
+            return {};
+        EXPECT_TRUE(activateWindow(window->window()));
+        const auto nudge = [this](Qt::Key key) {
+            EXPECT_TRUE(steps::choose(*window, "selectAll:"));
+            canvas()->setFocus();
+            QTest::keyClick(canvas(), key);
+            EXPECT_TRUE(waitFor([this] { return document()->isDocumentEdited(); }))
+                << "the nudge changed nothing";
+        };
+        nudge(Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(document()->isDocumentEdited()) << "not saved";
+        const QMap<QString, QByteArray> saved = treeOf(labels);
+        nudge(Qt::Key_Left);
+        nudge(Qt::Key_Right);
+        return saved;
     }
 
     LBMergeServices* services() const
@@ -122,10 +176,37 @@ protected:
             .entryList({QStringLiteral("Export-*")}, QDir::Files | QDir::Hidden);
     }
 
+    // The members of the package that differ from the tree (bytes, or missing on either side).
+    QStringList membersChangedSince(const QMap<QString, QByteArray>& saved) const
+    {
+        const QMap<QString, QByteArray> now = treeOf(labels);
+        QStringList changed;
+        for (const QString& member : now.keys() + saved.keys()) {
+            if (now.value(member) != saved.value(member)
+                || now.contains(member) != saved.contains(member))
+                changed << member;
+        }
+        changed.removeDuplicates();
+        return changed;
+    }
+
     static QByteArray contentsOf(const QString& path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The PDF file as the export wrote it: a page a sheet, each with its ten names.
+    static void expectEverySheetExported(const QString& path)
+    {
+        const std::unique_ptr<Poppler::Document> exported = Poppler::Document::load(path);
+        ASSERT_NE(exported, nullptr);
+        ASSERT_EQ(exported->numPages(), exportedRecords / 10);
+        for (const int page : {0, exportedRecords / 10 - 1}) {
+            const QString text = exported->page(page)->text(QRectF());
+            for (int record = page * 10 + 1; record <= page * 10 + 10; ++record)
+                EXPECT_TRUE(text.contains(QStringLiteral("Person %1").arg(record))) << record;
+        }
     }
 
     QTemporaryDir folder;
@@ -135,6 +216,8 @@ protected:
     int started = 0;
     bool ended = false;
     QWidget* progressHost = nullptr;
+    // Whether the export's sheets wait (the window answering meanwhile).
+    bool holdingExport = false;
 };
 
 } // namespace
@@ -182,15 +265,141 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
             EXPECT_FALSE(QFileInfo::exists(pdf));
             continue;
         }
-        // Whole: a page a sheet, each sheet's names on it.
-        const std::unique_ptr<Poppler::Document> exported = Poppler::Document::load(pdf);
-        ASSERT_NE(exported, nullptr);
-        ASSERT_EQ(exported->numPages(), exportedRecords / 10);
-        for (const int page : {0, exportedRecords / 10 - 1}) {
-            const QString text = exported->page(page)->text(QRectF());
-            for (int record = page * 10 + 1; record <= page * 10 + 10; ++record)
-                EXPECT_TRUE(text.contains(QStringLiteral("Person %1").arg(record))) << record;
-        }
+        ASSERT_NO_FATAL_FAILURE(expectEverySheetExported(pdf));
+    }
+}
+
+// While the sheets are drawn, each command of the window that would change or save the
+// document, chosen from its menu, by its keys or from the toolbar, is refused and says why;
+// nothing is dropped on the design and AutoRecover writes no copy. Once the export has
+// ended, the file is whole, and the document saves what a save before the export saved.
+TEST_F(LongExport, WhileTheSheetsAreExportedTheDocumentIsNeitherChangedNorSaved)
+{
+    // AutoRecover off until the export runs.
+    LBDocument::setAutoRecoverMinuteLength(1000 * 1000);
+    ASSERT_NO_FATAL_FAILURE(launchWithLabels());
+    const QMap<QString, QByteArray> saved = savedAndEditedAgain();
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_TRUE(steps::choose(*window, "selectAll:"));
+    ASSERT_TRUE(steps::choose(*window, "copy:"));
+    const qsizetype graphics = document()->graphicsOnPage(0)->value(1).size();
+
+    holdingExport = true;
+    ASSERT_NO_FATAL_FAILURE(exportEverySheet());
+    ASSERT_TRUE(exporting());
+    alerts.clear();
+    const QString busy = QStringLiteral("\u201cLabels.quarnlb\u201d is being exported.");
+    const auto expectRefused = [&](const QString& command) {
+        ASSERT_EQ(alerts.messages(), QStringList{busy}) << command.toStdString();
+        EXPECT_TRUE(alerts.first().informativeText.startsWith(command + u' '))
+            << alerts.first().informativeText.toStdString();
+        alerts.clear();
+        EXPECT_TRUE(exporting()) << command.toStdString();
+        EXPECT_EQ(membersChangedSince(saved), QStringList()) << command.toStdString();
+        EXPECT_EQ(document()->graphicsOnPage(0)->value(1).size(), graphics);
+        EXPECT_TRUE(document()->isDocumentEdited());
+    };
+    const struct
+    {
+        const char* selector;
+        const char* name;
+    } commands[] = {{"saveDocument:", "Save"},
+                    {"saveDocumentAs:", "Save As"},
+                    {"revertDocumentToSaved:", "Revert to Saved"},
+                    {"undo:", "Undo"},
+                    {"paste:", "Paste"},
+                    {"selectAll:", "Select All"},
+                    {"zoomIn:", "Zoom In"},
+                    {"exportAction:", "Export"}};
+    for (const auto& c : commands) {
+        ASSERT_TRUE(steps::choose(*window, c.selector)) << c.selector << " not offered";
+        expectRefused(QString::fromLatin1(c.name));
+    }
+    // The keys, typed into the progress sheet that has them.
+    QPushButton* cancel = steps::progressCancelButton(window->window());
+    ASSERT_NE(cancel, nullptr);
+    for (const auto& [key, name] : {std::pair{Qt::Key_S, "Save"}, std::pair{Qt::Key_V, "Paste"}}) {
+        QTest::keyClick(cancel, key, Qt::ControlModifier);
+        expectRefused(QString::fromLatin1(name));
+    }
+    // The toolbar.
+    QAction* trim = nullptr;
+    for (QAction* item : window->toolbar()->items()) {
+        if (platform::actionSelector(item) == QLatin1String("trimToPageAction:"))
+            trim = item;
+    }
+    ASSERT_NE(trim, nullptr);
+    trim->trigger();
+    expectRefused(QStringLiteral("Trim To Page"));
+    // A picture file dropped on the design.
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(folder.filePath(QStringLiteral("Photo.png")))});
+    const QPoint at = canvas()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas(), &drop);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(document()->graphicsOnPage(0)->value(1).size(), graphics);
+    // The image quality chosen again in Preferences: the photo stays as the sheets draw it.
+    LBGraphicPtr photo;
+    for (const LBGraphicPtr& graphic : document()->graphicsOnPage(0)->value(1)) {
+        if (graphic->imageOfType(LBGraphic::FillImageType))
+            photo = graphic;
+    }
+    ASSERT_NE(photo, nullptr);
+    const int printPixels = photo->imageOfType(LBGraphic::FillImageType)->pixelsWide();
+    platform::NotificationCenter::defaultCenter().post(LBImageQualityChanged);
+    EXPECT_EQ(photo->imageOfType(LBGraphic::FillImageType)->pixelsWide(), printPixels);
+    // AutoRecover comes round and writes no copy.
+    LBDocument::setAutoRecoverMinuteLength(10);
+    platform::NotificationCenter::defaultCenter().post(LBAutoRecoverIntervalChanged);
+    auto* autoRecover = document()->findChild<QTimer*>(QStringLiteral("autoRecoverTimer"));
+    ASSERT_NE(autoRecover, nullptr);
+    int rounds = 0;
+    QObject::connect(autoRecover, &QTimer::timeout, [&rounds] { ++rounds; });
+    ASSERT_TRUE(waitFor([&rounds] { return rounds >= 2; }));
+    EXPECT_FALSE(QFileInfo::exists(document()->temporaryFilePath()));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+
+    holdingExport = false;
+    ASSERT_TRUE(waitFor([&] { return ended && !exporting(); })) << "the export did not end";
+    runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(expectEverySheetExported(pdf));
+    EXPECT_LT(photo->imageOfType(LBGraphic::FillImageType)->pixelsWide(), printPixels);
+    // Now the copy, then the save, hold the document as the user sees it.
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(document()->temporaryFilePath()); }));
+    ASSERT_TRUE(steps::choose(*window, "saveDocument:"));
+    EXPECT_FALSE(document()->isDocumentEdited());
+    EXPECT_EQ(membersChangedSince(saved), QStringList());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+// Close and Quit during the export: the export stops as Cancel stops it, then the question
+// about the edited document comes, and its Save writes what the user sees.
+TEST_F(LongExport, CloseAndQuitStopTheExportBeforeTheirSave)
+{
+    for (const char* command : {"performClose:", "terminate:"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(launchWithLabels());
+        const QMap<QString, QByteArray> saved = savedAndEditedAgain();
+        ASSERT_FALSE(saved.isEmpty());
+        holdingExport = true;
+        ASSERT_NO_FATAL_FAILURE(exportEverySheet());
+        ASSERT_TRUE(exporting());
+        alerts.clear();
+        ASSERT_TRUE(steps::choose(*window, command)); // Save, the question's first button
+        window = nullptr;
+        runPostedEvents();
+        EXPECT_EQ(alerts.size(), 1) << alerts.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(documents().documents().isEmpty());
+        EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        EXPECT_EQ(membersChangedSince(saved), QStringList());
+        holdingExport = false;
+        controller.reset();
+        alerts.clear();
     }
 }
 

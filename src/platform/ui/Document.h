@@ -259,6 +259,9 @@ protected:
     bool isCountingUndoStep() const { return _countingUndoStep; }
 
 private:
+    // While an operation runs for the document: the command (its name in "DialogStrings")
+    // is refused and the user told why (DocumentController::refuseWhileBusy()); true.
+    bool refusesWhileBusy(const char* command);
     // Every window hands over its editors' text (WindowController::commitEditing).
     void commitEditing();
     // Saves to the document's file as it is named, and shows a failure.

@@ -158,6 +158,8 @@ struct DocumentController::Operation
     // Work on the window's thread, a step each time its timer fires, while it has steps.
     std::function<bool(WorkProgress&)> step;
     QTimer* stepping = nullptr;
+    // What the document is busy with meanwhile, said when a command is refused.
+    QString busy;
 
     bool isOpen() const { return kind == Kind::Open; }
 
@@ -579,7 +581,7 @@ void DocumentController::stopOperations()
 }
 
 bool DocumentController::startDocumentOperation(Operation* operation, const QString& title,
-                                                const QString& message)
+                                                const QString& message, const QString& busy)
 {
     Document* document = operation->document;
     for (Operation* under : std::as_const(_operations)) {
@@ -590,8 +592,59 @@ bool DocumentController::startDocumentOperation(Operation* operation, const QStr
             return false;
         }
     }
+    operation->busy = busy.isEmpty() ? dialogString("%1 is under way.").arg(title) : busy;
     startOperation(operation, title, message, document->appropriateWindowForDocModalOperations());
     return true;
+}
+
+DocumentController::Operation*
+DocumentController::operationOfDocument(const Document* document) const
+{
+    for (Operation* operation : _operations) {
+        if (!operation->isOpen() && document && operation->document == document)
+            return operation;
+    }
+    return nullptr;
+}
+
+bool DocumentController::isBusy(const Document* document) const
+{
+    return operationOfDocument(document) != nullptr;
+}
+
+bool DocumentController::refuseWhileBusy(Document* document, const QString& command)
+{
+    const Operation* operation = operationOfDocument(document);
+    if (!operation)
+        return false;
+    if (operation->window)
+        operation->window->bringForward();
+    Alert alert;
+    alert.style = Alert::Informational;
+    alert.messageText = operation->busy;
+    alert.informativeText =
+        dialogString("%1 can be chosen once it has ended. Wait for it, or stop it with Cancel.")
+            .arg(command);
+    alert.beginSheetModalForWindow(document->appropriateWindowForDocModalOperations());
+    return true;
+}
+
+void DocumentController::stopDocumentOperations(const Document* document)
+{
+    QList<Operation*> stopped;
+    for (Operation* operation : std::as_const(_operations)) {
+        if (!operation->isOpen() && document && operation->document == document)
+            stopped.append(operation);
+    }
+    for (Operation* operation : std::as_const(stopped)) {
+        _operations.removeOne(operation);
+        operation->progress.cancel();
+    }
+    for (Operation* operation : std::as_const(stopped)) {
+        std::unique_ptr<Operation> ended(operation);
+        ended->stop();
+        ended->tellStopped();
+    }
 }
 
 bool DocumentController::runWriting(Document* document, std::unique_ptr<DocumentWriting> writing,
@@ -608,7 +661,8 @@ bool DocumentController::runWriting(Document* document, std::unique_ptr<Document
     };
     return startDocumentOperation(
         saving, dialogString("Saving \u201c%1\u201d").arg(document->displayName()),
-        written->progressMessage());
+        written->progressMessage(),
+        dialogString("\u201c%1\u201d is being saved.").arg(document->displayName()));
 }
 
 bool DocumentController::runReverting(Document* document, std::unique_ptr<DocumentReading> reading,
@@ -628,27 +682,30 @@ bool DocumentController::runReverting(Document* document, std::unique_ptr<Docume
         reverting, dialogString("Reverting \u201c%1\u201d").arg(document->displayName()),
         message.isEmpty()
             ? dialogString("Reading \u201c%1\u201d\u2026").arg(document->displayName())
-            : message);
+            : message,
+        dialogString("\u201c%1\u201d is being reverted.").arg(document->displayName()));
 }
 
 bool DocumentController::runDocumentWork(Document* document, const QString& title,
                                          const QString& message,
                                          std::function<bool(WorkProgress&, Error*)> work,
-                                         std::function<void(const Error&)> didWork)
+                                         std::function<void(const Error&)> didWork,
+                                         const QString& busy)
 {
     auto* working = new Operation;
     working->kind = Operation::Kind::Work;
     working->document = document;
     working->work = std::move(work);
     working->didWrite = std::move(didWork);
-    return startDocumentOperation(working, title, message);
+    return startDocumentOperation(working, title, message, busy);
 }
 
 bool DocumentController::runDocumentSteps(Document* document, const QString& title,
                                           const QString& message,
                                           std::function<bool(WorkProgress&)> step,
                                           std::function<bool(WorkProgress&, Error*)> work,
-                                          std::function<void(const Error&)> didWork)
+                                          std::function<void(const Error&)> didWork,
+                                          const QString& busy)
 {
     auto* working = new Operation;
     working->kind = Operation::Kind::Work;
@@ -656,7 +713,7 @@ bool DocumentController::runDocumentSteps(Document* document, const QString& tit
     working->step = std::move(step);
     working->work = std::move(work);
     working->didWrite = std::move(didWork);
-    return startDocumentOperation(working, title, message);
+    return startDocumentOperation(working, title, message, busy);
 }
 
 bool DocumentController::isSavingDocument(const Document* document) const

@@ -15,7 +15,9 @@
 // (DocumentWriting) and of a revert run the same way, their progress a sheet of the
 // document's window.
 // Cancel, or stopOperations() (a quit), tells the worker to stop and waits for it:
-// nothing opens, nothing is saved.
+// nothing opens, nothing is saved. While an operation runs for a document, the document is
+// the operation's: the commands of its window that would change or save it are refused and
+// say why (isBusy(), refuseWhileBusy()), and closing its window stops the operation first.
 //
 // Owns the documents added to it (Qt parent); a document removed goes (later) unless it was
 // added without handing it over. Main thread only; one controller for the process.
@@ -160,13 +162,27 @@ public:
                     std::function<void(const Error& error)> didWrite);
     // Whether the document's save runs so.
     bool isSavingDocument(const Document* document) const;
+    // Whether an operation runs for the document (its save, its revert or other work): the
+    // document is then the operation's as the operation set it up (an export's sheets drawn
+    // from it at print resolution), and what would change or save it waits for the end.
+    bool isBusy(const Document* document) const;
+    // While an operation runs for the document: its progress comes forward and an alert on
+    // the document's window says what the document is busy with and that `command` (as its
+    // menu names it) can be chosen once that has ended; true. False, and nothing is said,
+    // when none runs.
+    bool refuseWhileBusy(Document* document, const QString& command);
+    // Stops the operations that run for the document, as their Cancel does (the workers told,
+    // then waited for); whoever asked for them learns that they were cancelled.
+    void stopDocumentOperations(const Document* document);
     // Runs other long work for the document (records read into it) on a worker thread the
     // same way, its progress titled `title` with `message`; `didWork` learns, on the main
     // thread, that it ended (an empty error) or why not (of CancelledErrorDomain when it was
-    // cancelled or stopped). false as runWriting() says.
+    // cancelled or stopped). false as runWriting() says. `busy` says what the document is
+    // busy with meanwhile (isBusy()), for the commands refused; by default the title, under way.
     bool runDocumentWork(Document* document, const QString& title, const QString& message,
                          std::function<bool(WorkProgress& progress, Error* error)> work,
-                         std::function<void(const Error& error)> didWork);
+                         std::function<void(const Error& error)> didWork,
+                         const QString& busy = QString());
     // Runs work for the document of which a part must be done on the window's thread
     // (drawing its pages for an export), the same way: `work` on a worker thread, while
     // `step` is called on the window's thread again and again, between the event loop's
@@ -176,7 +192,8 @@ public:
     bool runDocumentSteps(Document* document, const QString& title, const QString& message,
                           std::function<bool(WorkProgress& progress)> step,
                           std::function<bool(WorkProgress& progress, Error* error)> work,
-                          std::function<void(const Error& error)> didWork);
+                          std::function<void(const Error& error)> didWork,
+                          const QString& busy = QString());
     // Runs a long reading of the document's file for Revert (Document::beginReverting()) on
     // a worker thread the same way; `didRead` learns, on the main thread, that it ended (an
     // empty error) or why not, with the reading. false as runWriting() says.
@@ -230,7 +247,10 @@ private:
     void operationEnded(Operation* operation);
     // A document's operation (a save, a revert or other work), unless one runs for it
     // already.
-    bool startDocumentOperation(Operation* operation, const QString& title, const QString& message);
+    bool startDocumentOperation(Operation* operation, const QString& title, const QString& message,
+                                const QString& busy);
+    // The operation that runs for the document (not an open); nullptr when none does.
+    Operation* operationOfDocument(const Document* document) const;
     void placeProgress(Operation* operation);
     // The end of an open: the document made of a reading (or the failure) added, shown
     // and told; the document, or nullptr. A failure at the end of an operation is shown
