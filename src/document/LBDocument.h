@@ -968,7 +968,8 @@ private:
     // Writes a copy: its contents first aside when they are large (see
     // saveTemporaryFileIfDirty()), else at once.
     void writeTemporaryCopy();
-    void temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside);
+    // The end of the copy written aside (`stopped`: given up, or the program quitting).
+    void temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside, bool stopped);
     void stopTemporaryCopyAside();
     platform::ObserverToken _autoRecoverIntervalObserver;
 };

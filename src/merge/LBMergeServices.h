@@ -357,6 +357,7 @@ private:
     // The check of the barcodes under way (confirmBarcodesFit()).
     struct BarcodeCheck;
     std::shared_ptr<BarcodeCheck> _barcodeCheck;
+    // A step of the check: whether records are left to check.
     bool checkBarcodesStep(BarcodeCheck& check, platform::WorkProgress& progress);
     void endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done, const platform::Error& error);
     void stopBarcodeCheck();

@@ -11,7 +11,7 @@
 #include "FieldDesign.h"
 #include "FileTestSupport.h"
 #include "KeyboardSteps.h"
-#include "LaunchFixture.h"
+#include "LongOperationJourney.h"
 
 #include "canvas/LBGraphicView.h"
 #include "merge/LBExportPanel.h"
@@ -49,14 +49,12 @@ namespace {
 // Twelve sheets of ten labels, one record's name on each.
 constexpr int exportedRecords = 120;
 
-using platform::ProgressWindow;
-
-class LongExport : public LaunchFixture
+class LongExport : public LongOperationJourney
 {
 protected:
     void SetUp() override
     {
-        LaunchFixture::SetUp();
+        LongOperationJourney::SetUp();
         std::unique_ptr<LBDocument> design =
             designWithFieldBox(QStringLiteral("Import 1"), QStringLiteral("Import 1"));
         // A photo shown smaller than its pixels: the window holds it reduced, a sheet draws
@@ -73,40 +71,22 @@ protected:
         for (int i = 1; i <= exportedRecords; ++i)
             names << QStringLiteral("Person %1").arg(i);
         design->setImportTextArray(names, 1);
-        labels = folder.filePath(QStringLiteral("Labels.quarnlb"));
-        pdf = folder.filePath(QStringLiteral("Labels.pdf"));
-        platform::Error error;
-        ASSERT_TRUE(design->saveToFile(labels, LBDocument::LabelDocumentType,
-                                       platform::Document::SaveToOperation, &error))
-            << error.description.toStdString();
-        ProgressWindow::setMonitor(
-            [this](const ProgressWindow& shown, ProgressWindow::Change change) {
-                if (change == ProgressWindow::Change::Started) {
-                    ++started;
-                    progressHost = shown.documentWindow();
-                } else if (change == ProgressWindow::Change::Ended) {
-                    ended = true;
-                }
-            });
-        LBMergeServices::setSheetsExportGate([this] { return !holdingExport; });
+        ASSERT_NO_FATAL_FAILURE(saveDesign(*design, QStringLiteral("Labels")));
+        // The export's steps go as far as the test lets them.
+        LBMergeServices::setSheetsExportGate([this] {
+            if (stepsLetThrough == 0)
+                return false;
+            if (stepsLetThrough > 0)
+                --stepsLetThrough;
+            return true;
+        });
     }
 
     void TearDown() override
     {
         LBMergeServices::setSheetsExportGate(nullptr);
         LBDocument::setAutoRecoverMinuteLength(60 * 1000);
-        ProgressWindow::setMonitor(nullptr);
-        LaunchFixture::TearDown();
-    }
-
-    // Launched with the design open in its window.
-    void launchWithLabels()
-    {
-        launch({labels});
-        platform::Document* opened = documents().documentForFileName(labels);
-        ASSERT_NE(opened, nullptr);
-        window = dynamic_cast<LBWindowController*>(opened->windowControllers().value(0));
-        ASSERT_NE(window, nullptr);
+        LongOperationJourney::TearDown();
     }
 
     LBDocument* document() const { return window ? window->document() : nullptr; }
@@ -137,10 +117,6 @@ protected:
         return saved;
     }
 
-    LBMergeServices* services() const
-    {
-        return window ? dynamic_cast<LBMergeServices*>(window->mergeServices()) : nullptr;
-    }
     bool exporting() const { return services() && services()->isExportingSheets(); }
 
     // File > Export… by its keys, every sheet, the panel answered with the PDF file (and
@@ -148,7 +124,7 @@ protected:
     void exportEverySheet()
     {
         started = 0;
-        ended = false;
+        ended = 0;
         auto* panel =
             panelFromKeys<LBExportPanel>(window->window(), Qt::Key_E, Qt::ControlModifier);
         ASSERT_NE(panel, nullptr) << "no export panel";
@@ -209,15 +185,9 @@ protected:
         }
     }
 
-    QTemporaryDir folder;
-    QString labels;
-    QString pdf;
-    LBWindowController* window = nullptr;
-    int started = 0;
-    bool ended = false;
-    QWidget* progressHost = nullptr;
-    // Whether the export's sheets wait (the window answering meanwhile).
-    bool holdingExport = false;
+    // How many more steps of the export may draw (the window answering meanwhile while
+    // none may); -1: every one.
+    int stepsLetThrough = -1;
 };
 
 } // namespace
@@ -227,8 +197,11 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
     ASSERT_NO_FATAL_FAILURE(launchWithLabels());
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Cancel" : "to the end");
+        // The file begun and two sheets drawn, then the export held.
+        stepsLetThrough = 3;
         ASSERT_NO_FATAL_FAILURE(exportEverySheet());
         EXPECT_TRUE(exporting()) << "the export ran within the command";
+        ASSERT_TRUE(waitFor([&] { return stepsLetThrough == 0; })) << "no sheet was drawn";
         // What the window is sent meanwhile arrives while the sheets are drawn.
         bool delivered = false;
         bool exportingThen = false;
@@ -246,7 +219,6 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
         EXPECT_NE(steps::progressCancelButton(window->window()), nullptr)
             << "no Cancel on the window";
         // Written under a hidden name beside its place, noted in the program's folder.
-        ASSERT_TRUE(waitFor([&] { return !hiddenSiblings().isEmpty() || !exporting(); }));
         EXPECT_EQ(hiddenSiblings().size(), 1);
         EXPECT_EQ(exportNotes().size(), 1);
         EXPECT_FALSE(QFileInfo::exists(pdf));
@@ -255,6 +227,7 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
             ASSERT_NE(button, nullptr);
             button->click();
         }
+        stepsLetThrough = -1;
         ASSERT_TRUE(waitFor([&] { return ended && !exporting(); })) << "the export did not end";
         runPostedEvents();
         EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
@@ -284,7 +257,7 @@ TEST_F(LongExport, WhileTheSheetsAreExportedTheDocumentIsNeitherChangedNorSaved)
     ASSERT_TRUE(steps::choose(*window, "copy:"));
     const qsizetype graphics = document()->graphicsOnPage(0)->value(1).size();
 
-    holdingExport = true;
+    stepsLetThrough = 0;
     ASSERT_NO_FATAL_FAILURE(exportEverySheet());
     ASSERT_TRUE(exporting());
     alerts.clear();
@@ -363,7 +336,7 @@ TEST_F(LongExport, WhileTheSheetsAreExportedTheDocumentIsNeitherChangedNorSaved)
     EXPECT_FALSE(QFileInfo::exists(document()->temporaryFilePath()));
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 
-    holdingExport = false;
+    stepsLetThrough = -1;
     ASSERT_TRUE(waitFor([&] { return ended && !exporting(); })) << "the export did not end";
     runPostedEvents();
     ASSERT_NO_FATAL_FAILURE(expectEverySheetExported(pdf));
@@ -385,7 +358,7 @@ TEST_F(LongExport, CloseAndQuitStopTheExportBeforeTheirSave)
         ASSERT_NO_FATAL_FAILURE(launchWithLabels());
         const QMap<QString, QByteArray> saved = savedAndEditedAgain();
         ASSERT_FALSE(saved.isEmpty());
-        holdingExport = true;
+        stepsLetThrough = 0;
         ASSERT_NO_FATAL_FAILURE(exportEverySheet());
         ASSERT_TRUE(exporting());
         alerts.clear();
@@ -397,7 +370,7 @@ TEST_F(LongExport, CloseAndQuitStopTheExportBeforeTheirSave)
         EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
         EXPECT_FALSE(QFileInfo::exists(pdf));
         EXPECT_EQ(membersChangedSince(saved), QStringList());
-        holdingExport = false;
+        stepsLetThrough = -1;
         controller.reset();
         alerts.clear();
     }
@@ -412,9 +385,12 @@ TEST_F(LongExport, QuitStopsAnExportAndTheNextStartRemovesWhatAKilledOneLeft)
         ASSERT_TRUE(older.open(QIODevice::WriteOnly));
         older.write(before);
     }
+    // The file begun, then the export held.
+    stepsLetThrough = 2;
     ASSERT_NO_FATAL_FAILURE(exportEverySheet());
-    ASSERT_TRUE(waitFor([&] { return !hiddenSiblings().isEmpty() || !exporting(); }));
-    ASSERT_TRUE(exporting()) << "the export ended before its file was beside its place";
+    ASSERT_TRUE(waitFor([&] { return stepsLetThrough == 0 && !hiddenSiblings().isEmpty(); }))
+        << "the file was never beside its place";
+    ASSERT_TRUE(exporting());
     // What a program killed now would leave: the note in its folder, the sibling beside the
     // file.
     ASSERT_EQ(exportNotes().size(), 1);
