@@ -104,6 +104,29 @@ private:
     std::unique_ptr<Document> _document;
 };
 
+// The bytes a stamp of the item digests (ItemStamp::Bytes::Digested): its regular files,
+// the package's members, that are not too large to digest.
+qint64 bytesDigested(const QString& path)
+{
+    qint64 bytes = 0;
+    const auto count = [&bytes](const QFileInfo& file) {
+        if (file.isFile() && !file.isSymLink() && file.size() <= ItemStamp::DigestedBytes)
+            bytes += file.size();
+    };
+    const QFileInfo item(path);
+    count(item);
+    if (item.isDir()) {
+        for (const QFileInfo& member :
+             QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+            count(member);
+    }
+    return bytes;
+}
+
+// Digesting more than this on the window's thread would keep it from answering for a
+// noticeable moment (a tenth of a second or so): the open runs on a worker instead.
+constexpr qint64 LongDigestBytes = 32 * 1024 * 1024;
+
 // How many times a file another program saves while it is read is read in all, before
 // the open gives up.
 constexpr int MostReadings = 3;
@@ -401,14 +424,16 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     // read makes what was read out of date, and it is read again.
     ItemStamp stamp = ItemStamp::ofItem(path);
     std::unique_ptr<DocumentReading> reading = readingOfFile(path, type);
-    if (reading->isLong()) {
+    // Long too when the stamp digests much: the file's bytes read back on the window's
+    // thread would hold it as long.
+    if (reading->isLong() || bytesDigested(path) >= LongDigestBytes) {
         auto* opening = new Operation;
         opening->kind = Operation::Kind::Open;
         opening->path = path;
         opening->stamp = std::move(stamp);
         opening->requests = {request};
         const QString name = shownFileName(path);
-        const QString message = reading->progressMessage();
+        const QString message = reading->isLong() ? reading->progressMessage() : QString();
         opening->reading = std::move(reading);
         startOperation(opening, dialogString("Opening \u201c%1\u201d").arg(name),
                        message.isEmpty() ? dialogString("Reading \u201c%1\u201d\u2026").arg(name)

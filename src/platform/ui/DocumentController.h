@@ -7,8 +7,8 @@
 //
 // Long work is an operation the controller owns, of one shape (LongWork below; its rules
 // and an example in CONTRIBUTING.md, "Long work"). Opening a file is one: a file that reads
-// quickly is opened at once; a long reading (a large file:
-// DocumentReading::isLong()) runs on a worker thread while a progress
+// quickly is opened at once; a long reading (a large file: DocumentReading::isLong(), or a
+// package whose files' digests would take long) runs on a worker thread while a progress
 // window with Cancel shows how far it is, as a sheet of the window the command was chosen
 // in, else as a window of its own (moved there should that window close meanwhile); the
 // event loop runs on, and the document is made and shown once the reading ends. The
