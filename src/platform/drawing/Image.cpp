@@ -1019,7 +1019,10 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
         // One that cannot be drawn (yet) is marked on screen, saying why; printed, exported
         // or rendered it leaves its place empty.
         if (context->isDrawingToScreen())
-            drawMarkInRect(*context->painter(), rect);
+            drawPictureMark(*context->painter(), rect,
+                            _awaitingPreparation ? QStringLiteral("Preparing the picture\u2026")
+                                                 : _loadError,
+                            _awaitingPreparation);
         return;
     }
     if (_kind != RepresentationKind::Bitmap || _bitmap.isNull())
@@ -1044,7 +1047,7 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
     context->restoreGraphicsState();
 }
 
-QImage uprightPicture(const QByteArray& data)
+QImage uprightPicture(const QByteArray& data, std::optional<QSize>* refused)
 {
     allowLargePictures();
     QBuffer buffer;
@@ -1052,7 +1055,10 @@ QImage uprightPicture(const QByteArray& data)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    return refusedSize(reader) ? QImage() : reader.read();
+    const std::optional<QSize> tooLarge = refusedSize(reader);
+    if (refused)
+        *refused = tooLarge;
+    return tooLarge ? QImage() : reader.read();
 }
 
 QImage uprightPicture(const QString& path)
