@@ -12,6 +12,7 @@
 #include "platform/ui/ProgressWindow.h"
 #include "platform/ui/WindowController.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -93,6 +94,10 @@ public:
     bool read(WorkProgress&, Error* error) override
     {
         _document = _read ? _read(_path, _type, error) : nullptr;
+        // Made on an open's worker (a file whose digests take long), the document lives on
+        // the window's thread like every other: its events and its deletion are handled there.
+        if (_document && _document->thread() != QCoreApplication::instance()->thread())
+            _document->moveToThread(QCoreApplication::instance()->thread());
         return bool(_document);
     }
     std::unique_ptr<Document> makeDocument(Error*) override { return std::move(_document); }
