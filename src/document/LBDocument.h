@@ -628,7 +628,8 @@ public:
     std::shared_ptr<platform::Image> downsampleImage(const std::shared_ptr<platform::Image>& image,
                                                      const QSizeF& drawingSize) override;
     // Brings every graphic's picture to the current resolution and refreshes the window;
-    // marks the document edited when a notification asked for it.
+    // marks the document edited when a notification asked for it. A notification while the
+    // document is set up for a job (its pictures at print resolution) waits for its end.
     void imageQualityChanged(const platform::Notification* notification);
     // The working files that belong to the document and stay while it lives.
     void rememberTemporaryFileName(const QString& name);
@@ -970,6 +971,8 @@ private:
     // The document is set up for a print job or an export (prepareForPrinting() until
     // printingComplete()): no copy is written meanwhile.
     bool _preparedForPrinting = false;
+    // The image quality changed meanwhile: the pictures follow it once the job is over.
+    bool _imageQualityChangedWhilePrepared = false;
     // The contents of the copy being written aside on a worker, while they are.
     struct TemporaryCopyAside;
     std::shared_ptr<TemporaryCopyAside> _temporaryCopyAside;
@@ -981,7 +984,8 @@ private:
     // Writes a copy: its contents first aside when they are large (see
     // saveTemporaryFileIfDirty()), else at once.
     void writeTemporaryCopy();
-    void temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside);
+    // The end of the copy written aside (`stopped`: given up, or the program quitting).
+    void temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside, bool stopped);
     void stopTemporaryCopyAside();
     platform::ObserverToken _autoRecoverIntervalObserver;
 };

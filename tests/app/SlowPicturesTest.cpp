@@ -120,12 +120,7 @@ TEST_F(SlowPictures, EndlessPostScriptCostsOneLimitPlacedSavedAndOpenedAgain)
     QTest::keyClick(focus ? focus : window->window(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
     closeEverything();
-    auto* opened =
-        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-            saved);
-    document = dynamic_cast<LBDocument*>(opened);
-    ASSERT_NE(document, nullptr);
-    runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(openSavedDocument(saved));
     ASSERT_EQ(layer().size(), 3);
     EXPECT_TRUE(markedWithTheReason(layer()));
     EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 3) << "converted again";
@@ -163,14 +158,7 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
     }
 
     const qint64 started = platform::ghostscriptConversionsStarted();
-    auto* opened =
-        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-            path);
-    document = dynamic_cast<LBDocument*>(opened);
-    ASSERT_NE(document, nullptr);
-    window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
-    ASSERT_NE(window, nullptr);
-    runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(openSavedDocument(path));
     // Its preview has drawn the sheets once, the pictures awaiting.
     auto* preview = dynamic_cast<LBCreateController*>(window->createController());
     ASSERT_NE(preview, nullptr) << "the window opened in design";
@@ -222,11 +210,7 @@ TEST_F(SlowPictures, ADocumentOpensWhileThePicturesItsGraphicsCarryArePrepared)
                                   platform::Document::SaveToOperation, &error))
         << error.description.toStdString();
 
-    auto* opened =
-        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-            path);
-    document = dynamic_cast<LBDocument*>(opened);
-    ASSERT_NE(document, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openSavedDocument(path));
     const auto picture = [this](qsizetype at) {
         return layer().value(at) ? layer().value(at)->imageOfType(LBGraphic::FillImageType)
                                  : nullptr;
