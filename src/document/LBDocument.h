@@ -283,17 +283,17 @@ public:
     // not a property list holding a dictionary.
     static std::optional<QVariantMap>
     dictionaryFromDocumentData(const QByteArray& data, platform::Error* error = nullptr,
-                               PictureReading pictures = PictureReading::PreparedHere);
+                               PictureReading pictures = PictureReading::LeftToTheDocument);
     // The graphics of the dictionary's "GraphicsList": flat, pages of layers, or pages of
     // graphics (older files), read as pages of an empty layer and a layer of the graphics.
     // What is not a graphic (an unknown class, a page or layer that is not a list, an
     // entry that is not a dictionary) is left out and logged.
     static GraphicsList
     graphicsFromDocumentDictionary(const QVariantMap& dictionary,
-                                   PictureReading pictures = PictureReading::PreparedHere);
+                                   PictureReading pictures = PictureReading::LeftToTheDocument);
     static std::optional<GraphicsList>
     graphicsForData(const QByteArray& data, platform::Error* error = nullptr,
-                    PictureReading pictures = PictureReading::PreparedHere);
+                    PictureReading pictures = PictureReading::LeftToTheDocument);
 
     // ==== Bounds and pictures of graphics (LBDocument+GraphicsImage.cpp) ================
     // The union of the graphics' rotated bounds, of their drawing extents with handles
@@ -657,6 +657,9 @@ public:
     // where the document recorded it (in this run, or in the file it was read from), else
     // the file's own name.
     QString pictureName(const QString& path) const override;
+    // The pictures of the graphic that await their preparation prepared later (once the
+    // current event is over, LBDocument+MediaPackage.cpp), and read into it once they are.
+    void preparePicturesOfGraphic(LBGraphic& graphic) override;
     // The resolution the document's pictures were downsampled at when they were loaded.
     qint64 downsampledImageDPI() const { return _downsampledImageDPI; }
     // Converts the PostScript and Photoshop fill images the last read met to PDF and PNG
@@ -885,9 +888,6 @@ private:
     // gs; once all are prepared, the graphics and faces read them again.
     // Prepares the data once the current event is over.
     void preparePictureLater(const QByteArray& data);
-    // The pictures of the graphic that await their preparation prepared later, and read
-    // into it once they are.
-    void preparePicturesOfGraphic(const LBGraphicPtr& graphic);
     // The same for every graphic of the document, once it is read.
     void preparePicturesAwaitingPreparation();
     void picturesPrepared();
