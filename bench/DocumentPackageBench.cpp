@@ -5,7 +5,10 @@
 // same number of rounds. Saving writes the whole package with its previews over the last
 // one; opening reads it with its pictures. Each reports the contents file's size and the
 // memory its runs took at their peak above what the process held before them, also as a
-// multiple of the contents file. Goals: bench/targets.txt.
+// multiple of the contents file. Saving is paired with the floor of any save of the
+// package: its contents file's bytes written to a new file beside it and made sure to be on
+// the disk, which the disk and the machine's load slow as they slow the save. Goals:
+// bench/targets.txt.
 
 #include "support/MixedGraphics.h"
 #include "support/PeakMemory.h"
@@ -26,6 +29,9 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +107,30 @@ void BM_SavePackage(benchmark::State& state)
     reportSizes(state, fixture, before);
 }
 
+void BM_SavePackage_Baseline(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    QFile contents(QDir(fixture.package).filePath("Contents.quarnd"));
+    if (!contents.open(QIODevice::ReadOnly))
+        qFatal("The benchmark document's contents cannot be read.");
+    const QByteArray bytes = contents.readAll();
+    const QByteArray copy = QFile::encodeName(fixture.folder.filePath("Contents copy"));
+    for (auto _ : state) {
+        const int file = ::open(copy.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        bool written = file >= 0;
+        for (qsizetype at = 0; written && at < bytes.size();) {
+            const ssize_t n = ::write(file, bytes.constData() + at, size_t(bytes.size() - at));
+            written = n > 0;
+            at += written ? n : 0;
+        }
+        if (file < 0 || !written || ::fdatasync(file) != 0)
+            state.SkipWithError("the contents could not be written");
+        if (file >= 0)
+            ::close(file);
+    }
+    state.counters["contents_bytes"] = double(bytes.size());
+}
+
 void BM_OpenPackage(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
@@ -129,6 +159,11 @@ BENCHMARK(BM_SavePackage)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(4000)
+    ->Arg(8000)
+    ->Iterations(Rounds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePackage_Baseline)
+    ->Arg(1000)
     ->Arg(8000)
     ->Iterations(Rounds)
     ->Unit(benchmark::kMillisecond);
