@@ -91,11 +91,7 @@ void ChainToPrint(benchmark::State& state)
 
 void ChainToPrint_Baseline(benchmark::State& state)
 {
-    platform::ImageFilter::setMaximumThreadCount(int(state.range(0)));
-    const QImage pixels = photo()->forcedBitmapImageRep();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pixelsCopiedInBands(pixels).constBits());
-    platform::ImageFilter::setMaximumThreadCount(0);
+    copyPixelsInBands(state, photo()->forcedBitmapImageRep());
 }
 
 void ChainToScreen(benchmark::State& state)

@@ -67,11 +67,7 @@ BENCHMARK(ApplyMask12MP)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)-
 
 void ApplyMask12MP_Baseline(benchmark::State& state)
 {
-    platform::ImageFilter::setMaximumThreadCount(int(state.range(0)));
-    const QImage pixels = photo()->forcedBitmapImageRep();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pixelsCopiedInBands(pixels).constBits());
-    platform::ImageFilter::setMaximumThreadCount(0);
+    copyPixelsInBands(state, photo()->forcedBitmapImageRep());
 }
 BENCHMARK(ApplyMask12MP_Baseline)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -94,6 +94,10 @@ void BM_PasteRectangles_Baseline(benchmark::State& state)
 {
     pasteRectangles(state, int(state.range(0)) / 4);
 }
-BENCHMARK(BM_PasteRectangles_Baseline)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PasteRectangles_Baseline)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,4 +30,13 @@ inline QImage pixelsCopiedInBands(const QImage& source)
             std::memcpy(to + y * toStride, from + y * fromStride, row);
     });
     return copy;
+}
+
+// The pair of a filter benchmark on state.range(0) threads: the pixels copied in bands.
+inline void copyPixelsInBands(benchmark::State& state, const QImage& pixels)
+{
+    platform::ImageFilter::setMaximumThreadCount(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pixelsCopiedInBands(pixels).constBits());
+    platform::ImageFilter::setMaximumThreadCount(0);
 }

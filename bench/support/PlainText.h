@@ -60,8 +60,8 @@ inline qsizetype plainTokenCount(const QByteArray& text)
 inline bool linesWrittenToFreshMemory(const QByteArray& text)
 {
     const size_t size = size_t(text.size());
-    void* const block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                               -1, 0);
+    void* const block =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return false;
     char* out = static_cast<char*>(block);
