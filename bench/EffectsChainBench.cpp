@@ -1,7 +1,7 @@
 // Speed of the effects chain. A 4000 × 3000 photo (as a camera's JPEG reads: 32-bit pixels
 // without alpha) about to print, with brightness 20, contrast 20, sharpness -50 and the
-// blurred-edge mask effect (kind 35) at its defaults, at 1, 2 and 8 threads (goal 300 ms
-// on 8 cores), with the process's peak memory after the runs (run it alone for its own);
+// blurred-edge mask effect (kind 35) at its defaults, at 1, 2 and 8 threads, with the
+// process's peak memory after the runs (run it alone for its own);
 // the same photo brought to a 1000 × 750 screen size first; and each effect kind alone on
 // a 2-megapixel picture at its full resolution, 8 threads (goals: bench/targets.txt, about
 // twice what each takes). The chain to print at 8 threads is paired with the photo's pixels

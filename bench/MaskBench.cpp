@@ -1,7 +1,7 @@
 // Speed of masking a 12-megapixel photo (4000 × 3000, as a camera's JPEG reads: 32-bit
 // pixels without alpha) with a grey mask of its own size, the common case of a mask file
-// made for its photo (goal 60 ms on 8 cores), at 1, 2 and 8 threads; and with a mask of a
-// quarter the size in each direction, which is stretched over the photo first. At 8 threads
+// made for its photo, at 1, 2 and 8 threads; and with a mask of a quarter the size in each
+// direction, which is stretched over the photo first. At 8 threads
 // paired with the photo's pixels copied into a new picture over the same threads
 // (support/FreshPixels.h): the masked picture is made in fresh memory, whose first touch is
 // most of the masking's time here.
