@@ -272,6 +272,22 @@ protected:
         ASSERT_EQ(services->numSelectedPeople(), 2);
     }
 
+    // A new envelope design in preview, the group "Guests" clicked in its contacts list:
+    // Gil Grant and Hal Hayes with the cards the test put in the folder or its subfolders.
+    // Null, the failure reported, when there is no contacts list.
+    LBContactColumns* envelopesForTheGuests()
+    {
+        person("Guests", "gil", "Grant", "Gil", "7 Hill Road");
+        person("Guests", "hal", "Hayes", "Hal", "8 Lake Road");
+        platform::ContactStore::setSharedStore(nullptr);
+        openDocument();
+        LBContactColumns* list =
+            newAddressedDesignInPreview(QStringLiteral("Envelopes"), QStringLiteral("Size 10"));
+        if (list)
+            clickRow(list->groupTable(), QStringLiteral("Guests"));
+        return list;
+    }
+
     // File > Printer Calibration…: the printer, shown first, moved that many points right
     // and down, saved.
     void calibrate(const QString& printer, int right, int down)
@@ -1216,18 +1232,12 @@ TEST_F(ContactsPrintJourney, ThePeopleChosenStayChosenWhenTheContactsChange)
 // Each of them prints on an envelope of its own, and nobody else does.
 TEST_F(ContactsPrintJourney, AGroupPrintsItsSubgroupsPeopleAndItsOwnAndAClearedSearchKeepsThem)
 {
-    person("Guests", "gil", "Grant", "Gil", "7 Hill Road");
-    person("Guests", "hal", "Hayes", "Hal", "8 Lake Road");
     person("Guests/Family", "fay", "Fisher", "Fay", "9 Mill Lane");
     person("Guests/Family", "flo", "Ford", "Flo", "10 Moor Lane");
     person("Guests/Colleagues", "cal", "Cross", "Cal", "11 Park Row");
     person("Guests/Colleagues", "kit", "Kemp", "Kit", "12 Quay Row");
-    platform::ContactStore::setSharedStore(nullptr);
-    openDocument();
-    LBContactColumns* list =
-        newAddressedDesignInPreview(QStringLiteral("Envelopes"), QStringLiteral("Size 10"));
+    LBContactColumns* list = envelopesForTheGuests();
     ASSERT_NE(list, nullptr);
-    clickRow(list->groupTable(), QStringLiteral("Guests"));
     auto* services = dynamic_cast<LBMergeServices*>(window->mergeServices());
     ASSERT_NE(services, nullptr);
     // The subfolders are listed above the group's own people.
@@ -1265,15 +1275,9 @@ TEST_F(ContactsPrintJourney, AGroupPrintsItsSubgroupsPeopleAndItsOwnAndAClearedS
 // though its row was highlighted all along: each of them prints on an envelope of its own.
 TEST_F(ContactsPrintJourney, ClickingTheChosenGroupAgainChoosesAllItsPeople)
 {
-    person("Guests", "gil", "Grant", "Gil", "7 Hill Road");
-    person("Guests", "hal", "Hayes", "Hal", "8 Lake Road");
     person("Guests", "ivy", "Irwin", "Ivy", "9 Mill Lane");
-    platform::ContactStore::setSharedStore(nullptr);
-    openDocument();
-    LBContactColumns* list =
-        newAddressedDesignInPreview(QStringLiteral("Envelopes"), QStringLiteral("Size 10"));
+    LBContactColumns* list = envelopesForTheGuests();
     ASSERT_NE(list, nullptr);
-    clickRow(list->groupTable(), QStringLiteral("Guests"));
     ASSERT_EQ(window->selectedPeopleCount()->text().toStdString(), "3 people selected");
     clickRow(list->personTable(), QStringLiteral("Hal Hayes"));
     ASSERT_EQ(window->selectedPeopleCount()->text().toStdString(), "1 person selected");
