@@ -11,6 +11,7 @@
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -175,13 +176,17 @@ void LBGraphicView::paste(QObject* sender)
     }
     // Another program's contents are asked for once, the window answering meanwhile.
     _clipboardReading = std::make_unique<platform::ClipboardReading>(pastedMimeTypes());
-    _clipboardReading->start([this, changeCount](bool answered, platform::Pasteboard& contents) {
+    _clipboardReading->start([this, changeCount](platform::ClipboardOwner::Answer answer,
+                                                 platform::Pasteboard& contents) {
         // (Let go once its own call is over.)
         std::exchange(_clipboardReading, nullptr).release()->deleteLater();
-        if (answered)
+        switch (answer) {
+        case platform::ClipboardOwner::Answer::Given:
             pasteFromPasteboard(contents, changeCount);
-        else
-            alertClipboardOwnerSilent();
+            break;
+        case platform::ClipboardOwner::Answer::Silent: alertClipboardOwnerSilent(); break;
+        case platform::ClipboardOwner::Answer::TooLarge: alertClipboardTooLarge(); break;
+        }
     });
 }
 
@@ -212,6 +217,21 @@ void LBGraphicView::alertClipboardOwnerSilent()
     alert.messageText = string(QStringLiteral("The program that copied does not answer."));
     alert.informativeText = string(QStringLiteral(
         "Nothing was pasted. Once that program answers again, copy there again and paste."));
+    alert.buttons = {string(QStringLiteral("OK"))};
+    alert.beginSheetModalForWindow(window());
+}
+
+void LBGraphicView::alertClipboardTooLarge()
+{
+    const auto string = [](const QString& key) {
+        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+    };
+    platform::Alert alert;
+    alert.messageText = string(QStringLiteral("What was copied is too large to paste."));
+    alert.informativeText =
+        string(QStringLiteral("The program that copied offers more than Veltrin pastes (%1). "
+                              "Nothing was pasted."))
+            .arg(platform::readableFileSize(platform::ClipboardReading::largestAnswerBytes()));
     alert.buttons = {string(QStringLiteral("OK"))};
     alert.beginSheetModalForWindow(window());
 }

@@ -543,7 +543,8 @@ public:
     // such paste at a time), with a progress sheet whose Cancel pastes nothing once it has
     // taken a second; they are placed once all are read. Contents another program holds
     // are asked for once while the window goes on answering (platform::ClipboardReading):
-    // a program that does not answer in time is told, and nothing is pasted.
+    // a program that does not answer in time, or offers more than a paste reads, is told,
+    // and nothing is pasted.
     void copy(QObject* sender);
     void cut(QObject* sender);
     void paste(QObject* sender);
@@ -971,6 +972,8 @@ private:
     void pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64 changeCount);
     // Tells the user that the program holding the clipboard did not answer in time.
     void alertClipboardOwnerSilent();
+    // Tells the user that the program holding the clipboard offered more than a paste reads.
+    void alertClipboardTooLarge();
 
     // --- Grid, timers, settings ---
     QColor _gridColor;

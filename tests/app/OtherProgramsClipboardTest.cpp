@@ -8,6 +8,7 @@
 #include "EventLoopWatch.h"
 #include "FileTestSupport.h"
 #include "WaitFor.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/ui/ClipboardReading.h"
 #include "platform/ui/Pasteboard.h"
 #include "shapes/LBRectangle.h"
@@ -22,36 +23,44 @@ namespace {
 
 // Another program holding the clipboard, as the test makes it: it offers `offered` and
 // answers each kind of request at once, never (until its deadline, or until told to stop),
-// or once the test lets it go. It keeps what it was asked, and the deadlines given.
+// or once the test lets it go; held data larger than the bound it is given is too large. It
+// keeps what it was asked, and the deadlines and bounds given.
 class StandInClipboardOwner : public platform::ClipboardOwner
 {
 public:
     enum class Answer { AtOnce, Never, WhenLetGo };
 
-    std::optional<QStringList> formats(const QDeadlineTimer& deadline,
-                                       const std::atomic<bool>& stop) override
+    ClipboardOwner::Answer formats(qint64 largestBytes, const QDeadlineTimer& deadline,
+                                   const std::atomic<bool>& stop, QStringList* list) override
     {
         {
             QMutexLocker locked(&_guard);
             ++_listsAsked;
             _deadlines.append(deadline);
+            _bounds.append(largestBytes);
         }
         if (!answers(listAnswer, deadline, stop))
-            return std::nullopt;
-        return offered;
+            return ClipboardOwner::Answer::Silent;
+        *list = offered;
+        return ClipboardOwner::Answer::Given;
     }
 
-    std::optional<QByteArray> data(const QString& mimeType, const QDeadlineTimer& deadline,
-                                   const std::atomic<bool>& stop) override
+    ClipboardOwner::Answer data(const QString& mimeType, qint64 largestBytes,
+                                const QDeadlineTimer& deadline, const std::atomic<bool>& stop,
+                                QByteArray* data) override
     {
         {
             QMutexLocker locked(&_guard);
             _dataAsked.append(mimeType);
             _deadlines.append(deadline);
+            _bounds.append(largestBytes);
         }
         if (!answers(dataAnswer, deadline, stop))
-            return std::nullopt;
-        return held.value(mimeType);
+            return ClipboardOwner::Answer::Silent;
+        if (held.value(mimeType).size() > largestBytes)
+            return ClipboardOwner::Answer::TooLarge;
+        *data = held.value(mimeType);
+        return ClipboardOwner::Answer::Given;
     }
 
     void letGo() { _go.release(1000); }
@@ -70,6 +79,11 @@ public:
     {
         QMutexLocker locked(&_guard);
         return _deadlines;
+    }
+    QList<qint64> bounds() const
+    {
+        QMutexLocker locked(&_guard);
+        return _bounds;
     }
 
     QStringList offered;
@@ -95,6 +109,7 @@ private:
     int _listsAsked = 0;
     QStringList _dataAsked;
     QList<QDeadlineTimer> _deadlines;
+    QList<qint64> _bounds;
     QSemaphore _go;
 };
 
@@ -111,6 +126,7 @@ protected:
     {
         platform::ClipboardReading::setOtherOwner(nullptr);
         platform::ClipboardReading::setAnswerLimitMs(_answerLimit);
+        platform::ClipboardReading::setLargestAnswerBytes(_largestAnswer);
         ProgramFixture::TearDown();
     }
 
@@ -135,6 +151,7 @@ protected:
 
 private:
     const int _answerLimit = platform::ClipboardReading::answerLimitMs();
+    const qint64 _largestAnswer = platform::ClipboardReading::largestAnswerBytes();
 };
 
 const QString printLineMime = QStringLiteral("application/x-quarn-print-line");
@@ -257,4 +274,39 @@ TEST_F(OtherProgramsClipboard, ASlowProgramsContentsArePastedWhileTheWindowAnswe
     ASSERT_NE(image, nullptr);
     ASSERT_TRUE(image->imageOfType(LBGraphic::FillImageType));
     EXPECT_EQ(image->bounds().size(), platform::Image::fromData(smallPng())->size());
+}
+
+// A program offering more than a paste reads: each request is bounded, the user is told that
+// what was copied is too large, and the design and its undo are as they were; a paste once
+// the program offers what a paste reads takes it.
+TEST_F(OtherProgramsClipboard, AProgramOfferingTooMuchIsToldAndNothingIsPasted)
+{
+    openDocument();
+    enterDesign();
+    const QByteArray copied = twoRectanglesCopied();
+    platform::ClipboardReading::setLargestAnswerBytes(copied.size() - 1);
+    owner->offered = {QStringLiteral("TARGETS"), printLineMime};
+    owner->held = {{printLineMime, copied}};
+    const QList<LBGraphicPtr> before = layer();
+    const QString undoBefore = document->undoManager()->undoActionName();
+
+    ASSERT_TRUE(choose("paste:"));
+    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "nobody was told";
+    EXPECT_EQ(alerts.messages(),
+              QStringList{QStringLiteral("What was copied is too large to paste.")});
+    EXPECT_EQ(alerts.shown().first().window, window->window());
+    const QString why = alerts.shown().first().alert.informativeText;
+    EXPECT_TRUE(why.contains(platform::readableFileSize(copied.size() - 1))) << why.toStdString();
+    EXPECT_FALSE(canvas()->isPasting());
+    EXPECT_EQ(owner->bounds(), (QList<qint64>{copied.size() - 1, copied.size() - 1}));
+    EXPECT_EQ(layer(), before);
+    EXPECT_EQ(document->undoManager()->undoActionName(), undoBefore);
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    alerts.clear();
+    platform::ClipboardReading::setLargestAnswerBytes(copied.size());
+    ASSERT_TRUE(choose("paste:"));
+    ASSERT_TRUE(waitFor([this] { return !canvas()->isPasting(); }));
+    EXPECT_EQ(layer().size(), before.size() + 2);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/ClipboardReading.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Pasteboard.h"
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -20,6 +22,15 @@ std::atomic<int>& answerLimit()
 {
     static std::atomic<int> limit{4000};
     return limit;
+}
+
+std::atomic<qint64>& largestAnswer()
+{
+    // A paste reads graphics no larger than a document's contents and pictures no larger
+    // than a picture file; more from another program is refused as those would be.
+    static std::atomic<qint64> largest{
+        std::max(FileBound::DocumentContents.bytes, FileBound::Picture.bytes)};
+    return largest;
 }
 
 std::shared_ptr<ClipboardOwner>& otherOwner()
@@ -37,7 +48,7 @@ bool onX11()
 
 struct ClipboardReading::Outcome
 {
-    bool answered = false;
+    ClipboardOwner::Answer answer = ClipboardOwner::Answer::Silent;
     QString mimeType;
     QByteArray data;
 };
@@ -58,6 +69,16 @@ int ClipboardReading::answerLimitMs()
 void ClipboardReading::setAnswerLimitMs(int ms)
 {
     answerLimit().store(ms);
+}
+
+qint64 ClipboardReading::largestAnswerBytes()
+{
+    return largestAnswer().load();
+}
+
+void ClipboardReading::setLargestAnswerBytes(qint64 bytes)
+{
+    largestAnswer().store(bytes);
 }
 
 void ClipboardReading::setOtherOwner(std::shared_ptr<ClipboardOwner> owner)
@@ -84,13 +105,14 @@ void ClipboardReading::start(Done done)
     _done = std::move(done);
     std::shared_ptr<ClipboardOwner> standIn = otherOwner();
     const QDeadlineTimer deadline(answerLimitMs());
+    const qint64 largest = largestAnswerBytes();
     auto outcome = std::make_shared<Outcome>();
     DocumentController::LongWork asking;
     asking.owner = this;
     // Bounded, and the window answers meanwhile: nothing shows.
     asking.shown = false;
-    asking.work = [standIn, deadline, wanted = _mimeTypes, stop = _stop, outcome](WorkProgress&,
-                                                                                  Error*) {
+    asking.work = [standIn, deadline, largest, wanted = _mimeTypes, stop = _stop,
+                   outcome](WorkProgress&, Error*) {
         // The connection to the display is the worker's own: the window's is read by the
         // platform, which would take the owner's answers for itself.
         std::unique_ptr<ClipboardOwner> x11;
@@ -99,21 +121,22 @@ void ClipboardReading::start(Done done)
             x11 = makeX11ClipboardOwner();
             owner = x11.get();
         }
-        const std::optional<QStringList> offered = owner->formats(deadline, *stop);
-        if (offered) {
-            for (const QString& type : wanted) {
-                if (offered->contains(type)) {
-                    outcome->mimeType = type;
-                    break;
-                }
+        QStringList offered;
+        outcome->answer = owner->formats(largest, deadline, *stop, &offered);
+        if (outcome->answer != ClipboardOwner::Answer::Given)
+            return true;
+        for (const QString& type : wanted) {
+            if (offered.contains(type)) {
+                outcome->mimeType = type;
+                break;
             }
-            if (outcome->mimeType.isNull()) {
-                outcome->answered = true;
-            } else if (std::optional<QByteArray> data =
-                           owner->data(outcome->mimeType, deadline, *stop)) {
-                outcome->answered = true;
-                outcome->data = std::move(*data);
-            }
+        }
+        if (!outcome->mimeType.isNull()) {
+            outcome->answer =
+                owner->data(outcome->mimeType, largest, deadline, *stop, &outcome->data);
+            // What was read of an answer not given is dropped at once.
+            if (outcome->answer != ClipboardOwner::Answer::Given)
+                outcome->data = QByteArray();
         }
         return true;
     };
@@ -129,13 +152,14 @@ void ClipboardReading::start(Done done)
 void ClipboardReading::finish(const Outcome& outcome)
 {
     QMimeData contents;
-    // Data refused, or never given, is not offered.
-    if (outcome.answered && !outcome.mimeType.isNull() && !outcome.data.isEmpty())
+    // Data refused, never given or too large is not offered.
+    if (outcome.answer == ClipboardOwner::Answer::Given && !outcome.mimeType.isNull()
+        && !outcome.data.isEmpty())
         contents.setData(outcome.mimeType, outcome.data);
     Pasteboard pasteboard(&contents);
     Done done = std::exchange(_done, {});
     if (done)
-        done(outcome.answered, pasteboard);
+        done(outcome.answer, pasteboard);
 }
 
 } // namespace platform

@@ -8,7 +8,9 @@
 // the data of the first of the caller's formats it offers, once. (The platform's own
 // clipboard asks the program again for each format looked at and blocks the window several
 // seconds for each when it does not answer.) The window goes on answering meanwhile, and a
-// program that does not answer in time is told as such: nothing is read.
+// program that does not answer in time is told as such: nothing is read. Nor is an answer
+// larger than largestAnswerBytes(): no more of it is taken than that, and it is told as
+// too large.
 
 #include "platform/core/VeltrinPlatformExport.h"
 
@@ -21,24 +23,29 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace platform {
 
 class Pasteboard;
 
-// The program that holds the clipboard, as a worker thread asks it. Each request answers by
-// its deadline, or soon after `stop` is set: nullopt when no answer came.
+// The program that holds the clipboard, as a worker thread asks it. Each request ends by its
+// deadline, or soon after `stop` is set, and takes no more than `largestBytes` of an answer:
+// a program can send one in parts without end.
 class VELTRIN_PLATFORM_EXPORT ClipboardOwner
 {
 public:
+    // How a request ended: its answer given; none in time; or one larger than the bound,
+    // which was not read on (nothing of it is given).
+    enum class Answer { Given, Silent, TooLarge };
+
     virtual ~ClipboardOwner() = default;
-    // The MIME types it offers; an empty list when nobody holds the clipboard.
-    virtual std::optional<QStringList> formats(const QDeadlineTimer& deadline,
-                                               const std::atomic<bool>& stop) = 0;
-    // Its data in one of them; empty when it refuses to give it.
-    virtual std::optional<QByteArray> data(const QString& mimeType, const QDeadlineTimer& deadline,
-                                           const std::atomic<bool>& stop) = 0;
+    // The MIME types it offers into *offered; none when nobody holds the clipboard.
+    virtual Answer formats(qint64 largestBytes, const QDeadlineTimer& deadline,
+                           const std::atomic<bool>& stop, QStringList* offered) = 0;
+    // Its data in one of them into *data; empty when it refuses to give it.
+    virtual Answer data(const QString& mimeType, qint64 largestBytes,
+                        const QDeadlineTimer& deadline, const std::atomic<bool>& stop,
+                        QByteArray* data) = 0;
 };
 
 class VELTRIN_PLATFORM_EXPORT ClipboardReading : public QObject
@@ -51,12 +58,17 @@ public:
     // How long the whole exchange with another program may take; tests shorten it.
     static int answerLimitMs();
     static void setAnswerLimitMs(int ms);
+    // The largest answer taken from another program: what a paste reads at the most, as
+    // graphics or as a picture; tests lower it.
+    static qint64 largestAnswerBytes();
+    static void setLargestAnswerBytes(qint64 bytes);
     // For tests: stands in for another program holding the clipboard; null for none.
     static void setOtherOwner(std::shared_ptr<ClipboardOwner> owner);
 
-    // answered: false when the program did not answer in time (the pasteboard then holds
-    // nothing). The pasteboard offers the format read, if any; it lives for the call.
-    using Done = std::function<void(bool answered, Pasteboard& contents)>;
+    // How the exchange ended: Given when the program answered in time with no more than
+    // largestAnswerBytes(); otherwise the pasteboard holds nothing. The pasteboard offers the
+    // format read, if any; it lives for the call.
+    using Done = std::function<void(ClipboardOwner::Answer answer, Pasteboard& contents)>;
 
     // Asks for the first of `mimeTypes`, in their order of preference, that is offered.
     explicit ClipboardReading(QStringList mimeTypes, QObject* parent = nullptr);

@@ -62,47 +62,49 @@ public:
         xcb_disconnect(_connection);
     }
 
-    std::optional<QStringList> formats(const QDeadlineTimer& deadline,
-                                       const std::atomic<bool>& stop) override
+    Answer formats(qint64 largestBytes, const QDeadlineTimer& deadline,
+                   const std::atomic<bool>& stop, QStringList* offered) override
     {
+        offered->clear();
         if (!_usable)
-            return QStringList();
+            return Answer::Given;
         const XcbPointer<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
             _connection, xcb_get_selection_owner(_connection, _clipboard), nullptr));
         if (!owner || owner->owner == XCB_NONE)
-            return QStringList();
-        const std::optional<QByteArray> targets = convert(_targets, deadline, stop);
-        if (!targets)
-            return std::nullopt;
-        std::vector<xcb_atom_t> atoms(std::size_t(targets->size()) / sizeof(xcb_atom_t));
-        std::memcpy(atoms.data(), targets->constData(), atoms.size() * sizeof(xcb_atom_t));
+            return Answer::Given;
+        QByteArray targets;
+        if (const Answer answer = convert(_targets, largestBytes, deadline, stop, &targets);
+            answer != Answer::Given)
+            return answer;
+        std::vector<xcb_atom_t> atoms(std::size_t(targets.size()) / sizeof(xcb_atom_t));
+        std::memcpy(atoms.data(), targets.constData(), atoms.size() * sizeof(xcb_atom_t));
         // The names asked for all at once: one trip to the display.
         std::vector<xcb_get_atom_name_cookie_t> cookies;
         for (const xcb_atom_t atom : atoms) {
             if (atom != XCB_NONE)
                 cookies.push_back(xcb_get_atom_name(_connection, atom));
         }
-        QStringList names;
         for (const xcb_get_atom_name_cookie_t cookie : cookies) {
             const XcbPointer<xcb_get_atom_name_reply_t> name(
                 xcb_get_atom_name_reply(_connection, cookie, nullptr));
             if (name) {
-                names.append(QString::fromLatin1(xcb_get_atom_name_name(name.get()),
-                                                 xcb_get_atom_name_name_length(name.get())));
+                offered->append(QString::fromLatin1(xcb_get_atom_name_name(name.get()),
+                                                    xcb_get_atom_name_name_length(name.get())));
             }
         }
-        return names;
+        return Answer::Given;
     }
 
-    std::optional<QByteArray> data(const QString& mimeType, const QDeadlineTimer& deadline,
-                                   const std::atomic<bool>& stop) override
+    Answer data(const QString& mimeType, qint64 largestBytes, const QDeadlineTimer& deadline,
+                const std::atomic<bool>& stop, QByteArray* data) override
     {
+        data->clear();
         if (!_usable)
-            return QByteArray();
+            return Answer::Given;
         const xcb_atom_t target = atom(mimeType.toLatin1());
         if (target == XCB_NONE)
-            return QByteArray();
-        return convert(target, deadline, stop);
+            return Answer::Given;
+        return convert(target, largestBytes, deadline, stop, data);
     }
 
 private:
@@ -133,11 +135,12 @@ private:
         }
     }
 
-    // The owner's answer for the target: nullopt when none came in time; empty when it
-    // refused.
-    std::optional<QByteArray> convert(xcb_atom_t target, const QDeadlineTimer& deadline,
-                                      const std::atomic<bool>& stop)
+    // The owner's answer for the target into *answer, empty when it refused; read no
+    // further than `largestBytes`.
+    Answer convert(xcb_atom_t target, qint64 largestBytes, const QDeadlineTimer& deadline,
+                   const std::atomic<bool>& stop, QByteArray* answer)
     {
+        answer->clear();
         xcb_delete_property(_connection, _window, _property);
         xcb_convert_selection(_connection, _window, _clipboard, target, _property,
                               XCB_CURRENT_TIME);
@@ -149,15 +152,25 @@ private:
             },
             deadline, stop);
         if (!notified)
-            return std::nullopt;
+            return Answer::Silent;
         if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_NONE)
-            return QByteArray();
+            return Answer::Given;
         xcb_atom_t type = XCB_NONE;
-        QByteArray answer = takeProperty(&type);
+        if (!takeProperty(largestBytes, &type, answer))
+            return Answer::TooLarge;
         if (type != _incr)
-            return answer;
-        // In parts: each written to the property once the last was taken, an empty one last.
-        QByteArray whole;
+            return Answer::Given;
+        // In parts: each written to the property once the last was taken, an empty one
+        // last. The first value says at least how large the whole is.
+        if (answer->size() >= qsizetype(sizeof(std::uint32_t))) {
+            std::uint32_t atLeast = 0;
+            std::memcpy(&atLeast, answer->constData(), sizeof(atLeast));
+            if (qint64(atLeast) > largestBytes) {
+                answer->clear();
+                return Answer::TooLarge;
+            }
+        }
+        answer->clear();
         for (;;) {
             const XcbPointer<xcb_generic_event_t> part = waitFor(
                 [this](std::uint8_t type, xcb_generic_event_t* event) {
@@ -166,29 +179,43 @@ private:
                            && change->atom == _property && change->state == XCB_PROPERTY_NEW_VALUE;
                 },
                 deadline, stop);
-            if (!part)
-                return std::nullopt;
-            const QByteArray piece = takeProperty(&type);
+            if (!part) {
+                answer->clear();
+                return Answer::Silent;
+            }
+            // Past the bound nothing more is read, however much the owner would send.
+            QByteArray piece;
+            if (!takeProperty(largestBytes - answer->size(), &type, &piece)) {
+                answer->clear();
+                return Answer::TooLarge;
+            }
             if (piece.isEmpty())
-                return whole;
-            whole.append(piece);
+                return Answer::Given;
+            answer->append(piece);
         }
     }
 
-    // The property's value, read whole and deleted (which asks a part-wise answer for its
-    // next part).
-    QByteArray takeProperty(xcb_atom_t* type)
+    // The property's value, deleted once read whole (which asks a part-wise answer for its
+    // next part), into *value; false when it holds more than `largestBytes`.
+    bool takeProperty(qint64 largestBytes, xcb_atom_t* type, QByteArray* value)
     {
-        const XcbPointer<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(_connection,
-                                   xcb_get_property(_connection, 1, _window, _property,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
-                                   nullptr));
+        value->clear();
+        // Asked for in 32-bit units: one unit past the bound tells a value beyond it.
+        const qint64 units = std::clamp<qint64>(largestBytes / 4 + 1, 1, UINT32_MAX / 4);
+        const XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            _connection,
+            // (The display deletes it only when the reply holds it all.)
+            xcb_get_property(_connection, 1, _window, _property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                             std::uint32_t(units)),
+            nullptr));
         *type = reply ? reply->type : XCB_NONE;
         if (!reply)
-            return QByteArray();
-        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                          xcb_get_property_value_length(reply.get()));
+            return true;
+        const int length = xcb_get_property_value_length(reply.get());
+        if (reply->bytes_after > 0 || length > largestBytes)
+            return false;
+        *value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+        return true;
     }
 
     xcb_connection_t* _connection = nullptr;

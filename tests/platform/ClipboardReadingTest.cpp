@@ -1,0 +1,287 @@
+// Another program's clipboard read over a display of the test's own (Xvfb), the other
+// program a client of the test's: whether it sends its answer whole or in parts, no more of
+// it is read than the bound, and an answer within the bound is read whole.
+
+#include "platform/ui/ClipboardReading.h"
+
+#include "WaitFor.h"
+#include "platform/ui/Pasteboard.h"
+
+#include <QMimeData>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// An X display of the test's own, which DISPLAY names while it lives; `whyNot` says why
+// there is none (no Xvfb on the machine, or it did not come up).
+class ClipboardTestDisplay
+{
+public:
+    ClipboardTestDisplay()
+    {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty()) {
+            whyNot = QStringLiteral("no Xvfb on this machine");
+            return;
+        }
+        // The display ends with the test program, however that ends.
+        _server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // It picks a free display number and tells it on its output; it keeps going (no
+        // reset) between one case's clients and the next's.
+        _server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                               QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("64x64x24")});
+        if (!waitFor(
+                [this] { return _server.canReadLine() || _server.state() == QProcess::NotRunning; })
+            || !_server.canReadLine()) {
+            whyNot = QStringLiteral("Xvfb did not come up: ") + _server.errorString();
+            return;
+        }
+        _previous = qEnvironmentVariableIsSet("DISPLAY")
+                        ? std::optional<QByteArray>(qgetenv("DISPLAY"))
+                        : std::nullopt;
+        qputenv("DISPLAY", ':' + _server.readLine().trimmed());
+        _named = true;
+    }
+
+    ~ClipboardTestDisplay()
+    {
+        if (_named) {
+            if (_previous)
+                qputenv("DISPLAY", *_previous);
+            else
+                qunsetenv("DISPLAY");
+        }
+        if (_server.state() == QProcess::NotRunning)
+            return;
+        _server.terminate();
+        if (!_server.waitForFinished(generousDeadlineMs))
+            _server.kill();
+        _server.waitForFinished(generousDeadlineMs);
+    }
+
+    QString whyNot;
+    QProcess _server;
+    std::optional<QByteArray> _previous;
+    bool _named = false;
+};
+
+// Another program holding the clipboard on the display, on a thread of its own, offering
+// "image/png" (filled with one byte value): as one value of `whole` bytes, or in `parts`
+// parts of `partBytes` after a first value that says the answer is at least
+// `claimedBytes`. It counts the bytes it has handed over.
+class PartWiseClipboardOwner
+{
+public:
+    struct Offer
+    {
+        qint64 whole = -1; // -1: in parts
+        qint64 claimedBytes = 0;
+        qint64 partBytes = 0;
+        int parts = 0;
+    };
+
+    explicit PartWiseClipboardOwner(Offer offer) : _offer(offer)
+    {
+        _connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(_connection))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data;
+        _window = xcb_generate_id(_connection);
+        xcb_create_window(_connection, XCB_COPY_FROM_PARENT, _window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        _clipboard = atom("CLIPBOARD");
+        _targets = atom("TARGETS");
+        _incr = atom("INCR");
+        _png = atom("image/png");
+        xcb_set_selection_owner(_connection, _window, _clipboard, XCB_CURRENT_TIME);
+        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(
+                _connection, xcb_get_selection_owner(_connection, _clipboard), nullptr),
+            &std::free);
+        _owns = owner && owner->owner == _window;
+        if (_owns)
+            _thread = std::thread([this] { answer(); });
+    }
+
+    ~PartWiseClipboardOwner()
+    {
+        _stop = true;
+        if (_thread.joinable())
+            _thread.join();
+        xcb_disconnect(_connection);
+    }
+
+    bool owns() const { return _owns; }
+    qint64 bytesSent() const { return _sent; }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(
+                _connection,
+                xcb_intern_atom(_connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : XCB_NONE;
+    }
+
+    void put(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::uint8_t format,
+             const void* data, std::uint32_t units)
+    {
+        xcb_change_property(_connection, XCB_PROP_MODE_REPLACE, window, property, type, format,
+                            units, data);
+    }
+
+    void handOver(qint64 bytes)
+    {
+        const QByteArray data(bytes, 'v');
+        put(_requestor, _property, _png, 8, data.constData(), std::uint32_t(bytes));
+        _sent += bytes;
+    }
+
+    void answer()
+    {
+        int partsSent = 0;
+        bool ended = false;
+        while (!_stop && !xcb_connection_has_error(_connection)) {
+            xcb_flush(_connection);
+            xcb_generic_event_t* event = xcb_poll_for_event(_connection);
+            if (!event) {
+                // Looks at the stop flag between events.
+                pollfd display{xcb_get_file_descriptor(_connection), POLLIN, 0};
+                ::poll(&display, 1, 20);
+                continue;
+            }
+            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event,
+                                                                                   &std::free);
+            const std::uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST) {
+                const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                _requestor = request->requestor;
+                _property = request->property;
+                if (request->target == _targets) {
+                    const xcb_atom_t offered[] = {_targets, _png};
+                    put(_requestor, _property, XCB_ATOM_ATOM, 32, offered, 2);
+                } else if (_offer.whole >= 0) {
+                    handOver(_offer.whole);
+                } else {
+                    // Told when the requestor takes each part.
+                    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(_connection, _requestor, XCB_CW_EVENT_MASK,
+                                                 &events);
+                    const auto claimed = std::uint32_t(_offer.claimedBytes);
+                    put(_requestor, _property, _incr, 32, &claimed, 1);
+                }
+                xcb_selection_notify_event_t notify{};
+                notify.response_type = XCB_SELECTION_NOTIFY;
+                notify.time = request->time;
+                notify.requestor = request->requestor;
+                notify.selection = request->selection;
+                notify.target = request->target;
+                notify.property = request->property;
+                xcb_send_event(_connection, 0, _requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&notify));
+            } else if (type == XCB_PROPERTY_NOTIFY) {
+                const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (change->window != _requestor || change->atom != _property
+                    || change->state != XCB_PROPERTY_DELETE || ended)
+                    continue;
+                // The next part, or the empty one that ends the answer.
+                ended = partsSent == _offer.parts;
+                handOver(ended ? 0 : _offer.partBytes);
+                ++partsSent;
+            }
+        }
+    }
+
+    Offer _offer;
+    xcb_connection_t* _connection = nullptr;
+    xcb_window_t _window = XCB_NONE;
+    xcb_atom_t _clipboard = XCB_NONE;
+    xcb_atom_t _targets = XCB_NONE;
+    xcb_atom_t _incr = XCB_NONE;
+    xcb_atom_t _png = XCB_NONE;
+    xcb_window_t _requestor = XCB_NONE;
+    xcb_atom_t _property = XCB_NONE;
+    bool _owns = false;
+    std::atomic<bool> _stop{false};
+    std::atomic<qint64> _sent{0};
+    std::thread _thread;
+};
+
+} // namespace
+
+// Answers whole and in parts, within the bound and beyond it: beyond it, reading stops at
+// the bound (within one part past it) long before the time limit, and nothing is given.
+TEST(ClipboardReadingTest, AnotherProgramsAnswerIsReadNoFurtherThanTheBound)
+{
+    using Answer = platform::ClipboardOwner::Answer;
+    const ClipboardTestDisplay display;
+    if (!display.whyNot.isEmpty())
+        GTEST_SKIP() << display.whyNot.toStdString();
+    constexpr qint64 bound = 64 * 1024;
+    constexpr qint64 part = 16 * 1024;
+    const auto putBack =
+        qScopeGuard([answerLimit = platform::ClipboardReading::answerLimitMs(),
+                     largestAnswer = platform::ClipboardReading::largestAnswerBytes()] {
+            platform::ClipboardReading::setAnswerLimitMs(answerLimit);
+            platform::ClipboardReading::setLargestAnswerBytes(largestAnswer);
+        });
+    // Long: each answer here ends by its bytes, never by the time limit.
+    platform::ClipboardReading::setAnswerLimitMs(10 * 60 * 1000);
+    platform::ClipboardReading::setLargestAnswerBytes(bound);
+    const struct
+    {
+        const char* offered;
+        PartWiseClipboardOwner::Offer offer;
+        Answer answer;
+        qint64 mostSent;
+    } cases[] = {
+        {"one value of the bound", {bound}, Answer::Given, bound},
+        {"parts that come to the bound",
+         {-1, bound, part, int(bound / part)},
+         Answer::Given,
+         bound},
+        {"one value past the bound", {bound + 1}, Answer::TooLarge, bound + 1},
+        {"parts going on far past the bound", {-1, 0, part, 1000}, Answer::TooLarge, bound + part},
+        {"parts said to come to more than the bound",
+         {-1, bound + 1, part, 100},
+         Answer::TooLarge,
+         part},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        const PartWiseClipboardOwner owner(c.offer);
+        ASSERT_TRUE(owner.owns());
+        platform::ClipboardReading reading({QStringLiteral("image/png")});
+        std::optional<Answer> answer;
+        QByteArray given;
+        reading.start([&](Answer how, platform::Pasteboard& contents) {
+            answer = how;
+            given = contents.mimeData()->data(QStringLiteral("image/png"));
+        });
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.answer);
+        EXPECT_LE(owner.bytesSent(), c.mostSent);
+        EXPECT_EQ(given, c.answer == Answer::Given ? QByteArray(bound, 'v') : QByteArray());
+    }
+}
