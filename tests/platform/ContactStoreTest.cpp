@@ -716,7 +716,12 @@ TEST(ContactStoreTest, SearchFindsEveryoneInALargeStore)
 
 TEST(ContactStoreTest, AnEmptySharedStoreBringsTheFoldersStoreBack)
 {
+    // The replacement is told by a person of its own: the folder's store, made once the
+    // replacement is freed, may well take its address.
     auto replacement = std::make_unique<ContactStore>();
+    auto marker = std::make_shared<ContactPerson>();
+    marker->setUniqueId(QStringLiteral("only-in-the-replacement"));
+    replacement->addPerson(marker);
     const ContactStore* given = replacement.get();
     ContactStore::setSharedStore(std::move(replacement));
     EXPECT_EQ(ContactStore::sharedStore(), given);
@@ -724,7 +729,7 @@ TEST(ContactStoreTest, AnEmptySharedStoreBringsTheFoldersStoreBack)
     ContactStore::setSharedStore(nullptr);
     ContactStore* store = ContactStore::sharedStore();
     ASSERT_NE(store, nullptr) << ContactStore::sharedStoreError().toStdString();
-    EXPECT_NE(store, given);
+    EXPECT_EQ(store->personForUniqueId(QStringLiteral("only-in-the-replacement")), nullptr);
     EXPECT_TRUE(QDir(ContactStore::defaultFolder()).exists());
 }
 
