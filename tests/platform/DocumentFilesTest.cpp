@@ -234,7 +234,8 @@ TEST_F(DocumentFiles, FileWrappersWriteAndReadFolders)
 
 // A package's files are stamped right after they are written, by digests taken of their
 // bytes as they were written (small ones at once, large ones beside the write); the stamp
-// must still tell a file only touched from one whose bytes another program changed.
+// must still tell a file only touched from one whose bytes another program changed, even
+// one that set the file's time of modification back.
 TEST_F(DocumentFiles, AStampOfWrittenFilesTellsATouchFromNewBytes)
 {
     const struct
@@ -268,6 +269,19 @@ TEST_F(DocumentFiles, AStampOfWrittenFilesTellsATouchFromNewBytes)
             ::close(descriptor);
         };
         const char was = char((file.size / 2) * 131 + (file.size / 2) / 4099);
+        // Another byte in its place, its time of modification then set back to what it
+        // was: the bytes changed all the same.
+        const auto rewriteKeepingTimes = [&name, &rewrite](char byte) {
+            struct stat before = {};
+            ASSERT_EQ(::stat(name.constData(), &before), 0);
+            rewrite(byte);
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        };
+        rewriteKeepingTimes(char(was + 1));
+        EXPECT_FALSE(stamp.stillHolds(path("written")));
+        rewriteKeepingTimes(was);
+        EXPECT_EQ(stamp.stillHolds(path("written")), digested);
         // Touched: a later time of change, the same bytes.
         const timespec later[2] = {{time(nullptr) + 60, 0}, {time(nullptr) + 60, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), later, 0), 0);

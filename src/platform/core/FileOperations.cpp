@@ -477,14 +477,16 @@ public:
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
-        qint64 modified = 0;
+        qint64 changed = 0;
         bool operator==(const Key&) const = default;
     };
 
+    // The time of change, not of modification: any program may set a file's modification
+    // time back after writing it, none its time of change.
     static Key keyOf(const struct stat& status)
     {
         return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+                qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
     }
 
     QByteArray find(const Key& key)
@@ -536,7 +538,7 @@ QByteArray digestOfFile(const QString& path, const KnownDigests::Key& key)
     digest = hash.result();
     // A file changed within the last moments may be changed again within the same tick of
     // the system's clock, keeping its time: only one older than that is known by its time.
-    if (key.modified < (qint64(now.tv_sec) - 2) * 1'000'000'000)
+    if (key.changed < (qint64(now.tv_sec) - 2) * 1'000'000'000)
         knownDigests().remember(key, digest);
     return digest;
 }
@@ -555,6 +557,18 @@ void ItemStamp::rememberDigest(const QString& path, const QByteArray& digest)
         knownDigests().remember(KnownDigests::keyOf(status), digest);
 }
 
+void keepKnownDigest(const QByteArray& path, const struct stat& before)
+{
+    struct stat after = {};
+    if (::lstat(path.constData(), &after) != 0 || !S_ISREG(after.st_mode)
+        || after.st_dev != before.st_dev || after.st_ino != before.st_ino
+        || after.st_size != before.st_size)
+        return;
+    const QByteArray digest = knownDigests().find(KnownDigests::keyOf(before));
+    if (!digest.isEmpty())
+        knownDigests().remember(KnownDigests::keyOf(after), digest);
+}
+
 ItemStamp ItemStamp::ofItem(const QString& path, Bytes bytes)
 {
     const auto entryOf = [bytes](const QString& name, const QString& file,
@@ -562,7 +576,7 @@ ItemStamp ItemStamp::ofItem(const QString& path, Bytes bytes)
         const KnownDigests::Key key = KnownDigests::keyOf(status);
         Entry entry{name,        quint32(status.st_mode & S_IFMT),
                     key.device,  key.inode,
-                    key.size,    key.modified,
+                    key.size,    key.changed,
                     QByteArray()};
         if (bytes == Bytes::Digested && S_ISREG(status.st_mode) && status.st_size <= DigestedBytes)
             entry.digest = digestOfFile(file, key);
@@ -609,7 +623,7 @@ bool ItemStamp::stillHolds(const QString& path) const
         if (!S_ISREG(was.kind) || was.digest.isEmpty() || is.size != was.size)
             return false;
         const QString file = was.name.isEmpty() ? path : path + u'/' + was.name;
-        if (digestOfFile(file, {is.device, is.inode, is.size, is.modified}) != was.digest)
+        if (digestOfFile(file, {is.device, is.inode, is.size, is.changed}) != was.digest)
             return false;
     }
     return true;

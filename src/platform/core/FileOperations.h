@@ -15,6 +15,8 @@
 
 #include <functional>
 
+struct stat;
+
 namespace platform {
 
 struct Error;
@@ -62,6 +64,10 @@ bool syncItem(const QString& path, Error* error = nullptr);
 // Writes out to the disk the folder's own entries, not the items they name: a rename or a
 // removal in it is then what a crash keeps. False with the system's reason.
 bool syncFolderEntries(const QString& path, Error* error = nullptr);
+// Keeps the digest known of the file's bytes as the file was (`before`, its status) for it as
+// it is now: after a change this process made to its status only (mode, owner, attributes,
+// another link to it), which gives it a new time of change but the same bytes.
+void keepKnownDigest(const QByteArray& path, const struct stat& before);
 // The system's sentence for an errno value ("No space left on device").
 VELTRIN_PLATFORM_EXPORT QString systemErrorText(int code);
 
@@ -106,7 +112,7 @@ private:
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
-        qint64 modified = 0; // nanoseconds
+        qint64 changed = 0;  // nanoseconds
         QByteArray digest;   // of a file's bytes, when digested
         bool operator==(const Entry&) const = default;
     };

@@ -212,10 +212,14 @@ bool FileWrapper::writeToPath(const QString& path, Error* error) const
     if (!_path.isEmpty()) {
         // A hard link shares the bytes without copying them; where the file system cannot
         // link (another device), a copy.
-        if (_mayLink
-            && ::link(QFile::encodeName(_path).constData(), QFile::encodeName(path).constData())
-                   == 0)
+        const QByteArray kept = QFile::encodeName(_path);
+        struct stat before = {};
+        if (_mayLink && ::lstat(kept.constData(), &before) == 0
+            && ::link(kept.constData(), QFile::encodeName(path).constData()) == 0) {
+            // (The link is a change of the file's status, not of its bytes.)
+            keepKnownDigest(kept, before);
             return true;
+        }
         QFile source(_path);
         const auto copyFailure = [&](QFileDevice::FileError code, const QString& reason) {
             return fileError(error, code,

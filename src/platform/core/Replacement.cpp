@@ -317,8 +317,11 @@ void giveWhatTheOldHad(const QByteArray& old, const QByteArray& written, mode_t 
     } else if (!folder && !shared && ::chmod(written.constData(), 0666 & ~mask) != 0) {
         warn("mode");
     }
-    if (!folder)
+    if (!folder) {
+        // Its bytes, digested as they were written, are the same.
+        keepKnownDigest(written, now);
         return;
+    }
     const QStringList members =
         QDir(QFile::decodeName(written))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
