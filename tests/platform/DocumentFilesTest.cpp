@@ -294,6 +294,34 @@ TEST_F(DocumentFiles, AStampOfWrittenFilesTellsATouchFromNewBytes)
     }
 }
 
+// A member folder or link of a stamped folder is what it holds: a change of its mode or
+// owner (which changes its time of change) is none, an entry added to it or another target
+// is.
+TEST_F(DocumentFiles, AStampTellsWhatAMemberFolderOrLinkHoldsFromItsMode)
+{
+    FileWrapper folder = FileWrapper::directory();
+    FileWrapper inner = FileWrapper::directory();
+    inner.addFileWrapper("file", FileWrapper::regularFileWithContents("bytes"));
+    folder.addFileWrapper("inner", inner);
+    folder.addFileWrapper("link", FileWrapper::symbolicLinkWithDestination("inner/file"));
+    Error error;
+    ASSERT_TRUE(folder.writeToPath(path("stamped"), &error)) << error.description.toStdString();
+    const platform::ItemStamp stamp =
+        platform::ItemStamp::ofItem(path("stamped"), platform::ItemStamp::Bytes::Digested);
+    const QByteArray inside = QFile::encodeName(path("stamped/inner"));
+    ASSERT_EQ(::chmod(inside.constData(), 0700), 0);
+    ASSERT_EQ(
+        ::lchown(QFile::encodeName(path("stamped/link")).constData(), ::geteuid(), ::getegid()), 0);
+    EXPECT_TRUE(stamp.stillHolds(path("stamped")));
+    writeNote("stamped/inner/added", "added");
+    EXPECT_FALSE(stamp.stillHolds(path("stamped")));
+    ASSERT_TRUE(QDir(path("stamped/inner/added")).removeRecursively());
+    EXPECT_TRUE(stamp.stillHolds(path("stamped")));
+    ASSERT_TRUE(QFile::remove(path("stamped/link")));
+    ASSERT_TRUE(QFile::link("inner", path("stamped/link")));
+    EXPECT_FALSE(stamp.stillHolds(path("stamped")));
+}
+
 TEST_F(DocumentFiles, ASaveSwapsTheNewFileInAndAFailedOneLeavesTheOld)
 {
     NoteDocument document;

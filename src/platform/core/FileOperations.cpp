@@ -22,6 +22,7 @@
 #include <system_error>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -569,6 +570,44 @@ void keepKnownDigest(const QByteArray& path, const struct stat& before)
         knownDigests().remember(KnownDigests::keyOf(after), digest);
 }
 
+namespace {
+
+// What a member that is no regular file holds, digested: a folder's entries (their names
+// and which items they are), a link's target. Its time of change tells no more than that
+// something of it changed, its mode or owner as well as what it holds. Empty for other
+// kinds.
+QByteArray digestOfMember(const QString& file, const struct stat& status)
+{
+    const QByteArray name = QFile::encodeName(file);
+    QCryptographicHash hash(StampDigest);
+    if (S_ISLNK(status.st_mode)) {
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            return QByteArray();
+        hash.addData(QByteArrayView(target.constData(), length));
+        return hash.result();
+    }
+    if (!S_ISDIR(status.st_mode))
+        return QByteArray();
+    DIR* listing = ::opendir(name.constData());
+    if (!listing)
+        return QByteArray();
+    QList<QByteArray> entries;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            entries.append(QByteArray(entry->d_name) + '\0'
+                           + QByteArray::number(quint64(entry->d_ino)));
+    }
+    ::closedir(listing);
+    std::sort(entries.begin(), entries.end());
+    for (const QByteArray& entry : std::as_const(entries))
+        hash.addData(entry + '\n');
+    return hash.result();
+}
+
+} // namespace
+
 ItemStamp ItemStamp::ofItem(const QString& path, Bytes bytes)
 {
     const auto entryOf = [bytes](const QString& name, const QString& file,
@@ -580,6 +619,8 @@ ItemStamp ItemStamp::ofItem(const QString& path, Bytes bytes)
                     QByteArray()};
         if (bytes == Bytes::Digested && S_ISREG(status.st_mode) && status.st_size <= DigestedBytes)
             entry.digest = digestOfFile(file, key);
+        else if (bytes == Bytes::Digested && !name.isEmpty())
+            entry.digest = digestOfMember(file, status);
         return entry;
     };
     ItemStamp stamp;
@@ -619,10 +660,19 @@ bool ItemStamp::stillHolds(const QString& path) const
         // A folder is what it holds, which the members tell.
         if (was.name.isEmpty() && S_ISDIR(was.kind))
             continue;
-        // A file, by its bytes.
-        if (!S_ISREG(was.kind) || was.digest.isEmpty() || is.size != was.size)
-            return false;
         const QString file = was.name.isEmpty() ? path : path + u'/' + was.name;
+        // A member folder or link, by what it holds.
+        if (!S_ISREG(was.kind)) {
+            struct stat status = {};
+            if (was.digest.isEmpty() || is.device != was.device || is.inode != was.inode
+                || ::lstat(QFile::encodeName(file).constData(), &status) != 0
+                || digestOfMember(file, status) != was.digest)
+                return false;
+            continue;
+        }
+        // A file, by its bytes.
+        if (was.digest.isEmpty() || is.size != was.size)
+            return false;
         if (digestOfFile(file, {is.device, is.inode, is.size, is.changed}) != was.digest)
             return false;
     }

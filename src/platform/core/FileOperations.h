@@ -92,9 +92,10 @@ public:
     bool operator==(const ItemStamp&) const = default;
 
     // Whether the item at the path still holds what it held when this stamp was taken: the
-    // same members, each of the same kind, and every file the same bytes. A changed time
-    // alone (a folder's, or a digested file's whose bytes are the same) changes nothing;
-    // anything else of a file not digested does.
+    // same members, each of the same kind, every file the same bytes, every member folder
+    // the same entries and every link the same target. A changed time alone (a folder's,
+    // or a digested file's whose bytes are the same: a change of its mode or owner)
+    // changes nothing; anything else of a file not digested does.
     bool stillHolds(const QString& path) const;
 
     // The digest a stamp takes of a file's bytes.
