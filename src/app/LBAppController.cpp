@@ -443,6 +443,12 @@ void LBAppController::initializeGlobalPaths()
             std::make_unique<RunningProgramFolder>(folders.temporaryFilesPath));
     LBProcessState::setTemporaryFolderPath(QString());
     LBProcessState::temporaryFolderPath();
+    // Replacements beside the user's files note there what they make, for the next start
+    // to mend should this program be killed meanwhile; only in a folder of its own, which no
+    // other running program takes over.
+    const RunningProgramFolder* running = runningProgramFolder();
+    platform::setReplacementNotesFolder(
+        running && running->path() != running->temporaryFiles() ? running->path() : QString());
     LBProcessState::setDesignsFolderPath(folders.designsFolderPath);
 }
 
@@ -466,9 +472,9 @@ void LBAppController::checkForAutoRecoverFiles()
     // What programs that ended without cleaning up left, now this program's; the copies of
     // programs still running are theirs.
     RunningProgramFolder* folder = runningProgramFolder();
-    // Exports those programs left unfinished beside the users' files are mended first.
-    const QStringList entries = LBMergeServices::recoverInterruptedExports(
-        folder ? folder->adoptLeftovers() : QStringList());
+    // What their saves and exports left unfinished beside the users' files is mended first.
+    const QStringList entries =
+        platform::recoverNotedReplacements(folder ? folder->adoptLeftovers() : QStringList());
     _autoRecoverCopies.clear();
     for (const QString& path : entries) {
         if (isDocumentFile(path))

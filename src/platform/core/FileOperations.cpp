@@ -248,10 +248,14 @@ QThreadPool& removals()
 
 } // namespace
 
-bool removeItemAsideIfLarge(const QString& path, Error* error)
+bool removeItemAsideIfLarge(const QString& path, Error* error, std::function<void()> whenDone)
 {
-    if (!holdsAtLeast(path, LargeItemBytes))
-        return removeItem(path, error);
+    if (!holdsAtLeast(path, LargeItemBytes)) {
+        const bool removed = removeItem(path, error);
+        if (whenDone)
+            whenDone();
+        return removed;
+    }
     // A path through a folder held open ("/proc/self/fd/<n>/...", the folder wherever it
     // went since) names it only while that descriptor is open, and another folder once the
     // number is used again: the removal holds a descriptor of its own.
@@ -260,16 +264,22 @@ bool removeItemAsideIfLarge(const QString& path, Error* error)
     int folder = -1;
     if (const QRegularExpressionMatch match = held.match(path); match.hasMatch()) {
         folder = ::fcntl(match.captured(1).toInt(), F_DUPFD_CLOEXEC, 0);
-        if (folder < 0)
-            return removeItem(path, error);
+        if (folder < 0) {
+            const bool removed = removeItem(path, error);
+            if (whenDone)
+                whenDone();
+            return removed;
+        }
         removed.replace(0, match.capturedLength(), QStringLiteral("/proc/self/fd/%1/").arg(folder));
     }
-    removals().start([removed, folder] {
+    removals().start([removed, folder, whenDone = std::move(whenDone)] {
         Error failure;
         if (!removeItem(removed, &failure))
             qWarning().noquote() << failure.description;
         if (folder >= 0)
             ::close(folder);
+        if (whenDone)
+            whenDone();
     });
     return true;
 }
@@ -682,6 +692,11 @@ bool ItemStamp::stillHolds(const QString& path) const
 void setFileOperationHooks(const FileOperationHooks& newHooks)
 {
     hooks() = newHooks;
+}
+
+const FileOperationHooks& fileOperationHooks()
+{
+    return hooks();
 }
 
 QString documentsFolder()

@@ -3,6 +3,7 @@
 #include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/Replacement.h"
+#include "platform/core/ReplacementNotes.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,11 +188,14 @@ bool FileWrapper::writeToPath(const QString& path, Error* error) const
     switch (_kind) {
     case Kind::None: return true;
     case Kind::Directory: {
-        if (!QFileInfo(path).isDir() && ::mkdir(QFile::encodeName(path).constData(), 0777) != 0
-            && !QDir().mkpath(path))
-            return fileError(error, QFileDevice::WriteError,
-                             QStringLiteral("The folder \"%1\" cannot be made: %2")
-                                 .arg(shown, systemErrorText(errno)));
+        if (!QFileInfo(path).isDir()) {
+            if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+                itemMade(path); // (a replacement writing its new item here notes it)
+            else if (!QDir().mkpath(path))
+                return fileError(error, QFileDevice::WriteError,
+                                 QStringLiteral("The folder \"%1\" cannot be made: %2")
+                                     .arg(shown, systemErrorText(errno)));
+        }
         for (auto member = _members.cbegin(); member != _members.cend(); ++member) {
             if (!member->writeToPath(QDir(path).filePath(member.key()), error))
                 return false;

@@ -1,8 +1,10 @@
 #include "platform/core/Replacement.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
+#include "platform/core/ReplacementNotes.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -104,12 +106,21 @@ struct CompleteSibling
 };
 
 // Moves the item to a free ".<name>~XXXXXX" beside the target, or for a shortened name
-// into such a new private folder under the target's own name; null when it cannot.
-CompleteSibling moveToCompleteSibling(const QString& item, const QFileInfo& target, Error* error)
+// into such a new private folder under the target's own name; null when it cannot. Each
+// place is noted in `role` before the item is moved there, by the path `noted` gives for it
+// (the user's path of the folder held).
+CompleteSibling moveToCompleteSibling(const QString& item, const QFileInfo& target, Error* error,
+                                      ReplacementNote& note, ReplacementNote::Role role,
+                                      const std::function<QString(const QString&)>& noted)
 {
+    const std::optional<ReplacementNote::Identity> moved = ReplacementNote::identityAt(item);
+    const auto noteAt = [&](const QString& path) {
+        if (moved)
+            note.note(role, noted(path), *moved);
+    };
     if (isShortened(target.fileName())) {
         QByteArray pattern =
-            QFile::encodeName(siblingPrefix(target, completeMark) + QString(uniqueLength, u'X'));
+            nativeFromPath(siblingPrefix(target, completeMark) + QString(uniqueLength, u'X'));
         if (!::mkdtemp(pattern.data())) {
             Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                         QStringLiteral("No file can be written beside \"%1\": %2")
@@ -117,8 +128,10 @@ CompleteSibling moveToCompleteSibling(const QString& item, const QFileInfo& targ
                                  systemErrorText(errno)));
             return {};
         }
-        const QString folder = QFile::decodeName(pattern);
+        const QString folder = pathFromNative(pattern);
+        note.noteItemAt(ReplacementNote::Role::Holder, noted(folder));
         const QString inside = folder + QLatin1Char('/') + target.fileName();
+        noteAt(inside);
         if (!moveItemToFreePath(item, inside, error)) {
             QDir().rmdir(folder);
             return {};
@@ -131,6 +144,7 @@ CompleteSibling moveToCompleteSibling(const QString& item, const QFileInfo& targ
         QString name = siblingPrefix(target, completeMark);
         for (int i = 0; i < uniqueLength; ++i)
             name += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+        noteAt(name);
         if (moveItemToFreePath(item, name, error))
             return {name, name};
         // Only a name taken by chance is tried again.
@@ -454,6 +468,18 @@ bool placeAllowsReplacing(const QString& folder, const QString& file, const QStr
     return true;
 }
 
+// Whether a test has the replacement stop dead at `step`, as a killed program would: what it
+// made and its note stay where they are.
+bool cutShortAt(const char* step, ReplacementNote& note, Error* error)
+{
+    const FileOperationHooks& hooks = fileOperationHooks();
+    if (!hooks.cutShort || !hooks.cutShort(QLatin1String(step)))
+        return false;
+    note.keep();
+    return !Error::fail(error, FileErrorDomain, QFileDevice::AbortError,
+                        QStringLiteral("The replacement was cut short."));
+}
+
 bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QString& shown,
                      const std::function<bool(const QString& written, Error* error)>& write,
                      const std::function<bool(const QString& written, Error* error)>& beforePlacing,
@@ -463,6 +489,14 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
     const QFileInfo target(held.path() + u'/' + named.fileName());
     const QString file = target.absoluteFilePath();
     const bool replacing = target.exists() || target.isSymLink();
+    // What the replacement makes is noted by the paths the user knows (the folder is the
+    // one at its path for as long as anything is left to mend there).
+    const auto note = std::make_shared<ReplacementNote>(named.absoluteFilePath());
+    const QString heldFolder = held.path();
+    const QString userFolder = named.absolutePath();
+    const auto noted = [&heldFolder, &userFolder](const QString& path) {
+        return path.startsWith(heldFolder + u'/') ? userFolder + path.mid(heldFolder.size()) : path;
+    };
     // A new sibling, so that putting it in place is a rename within one folder.
     QString reason;
     const QString written = makeWritingSibling(target, &reason);
@@ -474,13 +508,20 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
     // is removed through the folder held, wherever it went).
     QDir().rmdir(written);
     const QString writing = named.absoluteDir().filePath(QFileInfo(written).fileName());
-    if (!write(writing, error)) {
+    note->awaitWriting(writing);
+    const bool wrote = write(writing, error);
+    note->endAwaiting();
+    if (!wrote) {
         // The user knows the file by its own name, not by its hidden sibling's.
         if (error)
             error->description.replace(QDir::toNativeSeparators(writing), shown);
         removeItem(written);
         return false;
     }
+    // (Once, where its writer did not tell it.)
+    note->noteItemAt(ReplacementNote::Role::Writing, writing);
+    if (cutShortAt("written", *note, error))
+        return false;
     // A folder goes only for a folder: a file in its place would take everything in it.
     if (target.isDir() && !QFileInfo(written).isDir()) {
         removeItem(written);
@@ -495,11 +536,14 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
         removeItem(written);
         return false;
     }
-    const CompleteSibling complete = moveToCompleteSibling(written, target, error);
+    const CompleteSibling complete = moveToCompleteSibling(written, target, error, *note,
+                                                           ReplacementNote::Role::Complete, noted);
     if (complete.isNull()) {
         removeItem(written);
         return false;
     }
+    if (cutShortAt("complete", *note, error))
+        return false;
     // The last moment: what is there now is what goes, and the folder must still be where
     // the user knows it (else the new item would land in a folder moved away, or none).
     const auto abandon = [&complete] {
@@ -536,20 +580,31 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
         if (complete.sibling != complete.item)
             QDir().rmdir(complete.sibling);
     } else {
+        // The old item takes the complete sibling's place.
+        if (const std::optional<ReplacementNote::Identity> oldItem =
+                ReplacementNote::identityAt(file))
+            note->note(ReplacementNote::Role::Aside, noted(complete.item), *oldItem);
         switch (exchangeItems(complete.item, file, error)) {
-        case ExchangeResult::Exchanged: old = complete; break;
+        case ExchangeResult::Exchanged:
+            old = complete;
+            if (cutShortAt("exchanged", *note, error))
+                return false;
+            break;
         case ExchangeResult::Failed: return abandon();
         case ExchangeResult::Unsupported: {
             // Two steps: the old item stays whole under a sibling's name until the new one
             // has its place, and a start after a crash between them puts one back.
             Error moveError;
-            old = moveToCompleteSibling(file, target, &moveError);
+            old = moveToCompleteSibling(file, target, &moveError, *note,
+                                        ReplacementNote::Role::Aside, noted);
             if (old.isNull()) {
                 abandon();
                 return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                                    QStringLiteral("\"%1\" cannot be replaced: %2")
                                        .arg(shown, moveError.description));
             }
+            if (cutShortAt("aside", *note, error))
+                return false;
             if (!moveItemToFreePath(complete.item, file, &moveError)) {
                 moveItemToFreePath(old.item, file);
                 if (old.sibling != old.item)
@@ -566,12 +621,17 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
         }
     }
     syncFolderOf(file);
-    // (Seen to be removable just before; should it not go all the same, the next open of
-    // the document or of its folder's panel removes it. A large one, a large merge's
-    // records, goes aside: the new item is in place and the user need not wait for it.)
+    // (Seen to be removable just before; should it not go all the same, it stays, hidden,
+    // as does one whose removal the program's end cuts short. A large one, a large merge's
+    // records, goes aside: the new item is in place and the user need not wait for it. The
+    // note goes with the removal, so that a kill meanwhile leaves it to the next start.)
     Error removal;
-    if (!old.isNull() && !removeItemAsideIfLarge(old.sibling, &removal))
+    note->keep();
+    if (!old.isNull()
+        && !removeItemAsideIfLarge(old.sibling, &removal, [note] { note->keep(false); }))
         qWarning().noquote() << removal.description;
+    if (old.isNull())
+        note->keep(false);
     return true;
 }
 
@@ -634,10 +694,22 @@ bool recoverInterruptedReplacement(const QString& path)
     const QString resolved = followLinks(path);
     if (resolved.isNull())
         return false;
-    const QFileInfo target(resolved);
+    bool recovered = false;
+    for (const QString& note : notesOfItem(QFileInfo(resolved).absoluteFilePath()))
+        recovered = recoverFromNote(note) || recovered;
+    return recovered;
+}
+
+namespace {
+
+// Mends what interrupted replacements left beside the item in a folder of the program's own,
+// where every sibling is the program's: with no item at the path, the newest complete
+// sibling takes its place; then the other siblings go.
+void recoverSiblingsInOwnFolder(const QString& path)
+{
+    const QFileInfo target(path);
     const QFileInfoList complete = siblingsOf(target, completeMark);
     const QFileInfoList writing = siblingsOf(target, writingMark);
-    bool recovered = false;
     if (!target.exists() && !target.isSymLink() && !complete.isEmpty()) {
         // The newest complete copy: the new item of a replacement that got no further,
         // else the old one it had moved aside; the sibling itself, or what it keeps under
@@ -647,15 +719,14 @@ bool recoverInterruptedReplacement(const QString& path)
         const QString item = kept.isNull() ? newest.absoluteFilePath()
                                            : QDir(newest.absoluteFilePath()).filePath(kept);
         Error error;
-        recovered = moveItemToFreePath(item, target.absoluteFilePath(), &error);
-        if (!recovered) {
+        if (!moveItemToFreePath(item, target.absoluteFilePath(), &error)) {
             qWarning().noquote() << error.description;
-            return false;
+            return;
         }
         syncFolderOf(target.absoluteFilePath());
     }
     if (!QFileInfo::exists(target.absoluteFilePath()) && !target.isSymLink())
-        return false;
+        return;
     // With the item in place, the rest are the unfinished writes and replaced copies of
     // earlier replacements.
     for (const QFileInfoList& leftovers : {complete, writing}) {
@@ -664,8 +735,9 @@ bool recoverInterruptedReplacement(const QString& path)
                 removeItem(leftover.absoluteFilePath());
         }
     }
-    return recovered;
 }
+
+} // namespace
 
 void recoverInterruptedReplacements(const QString& folder)
 {
@@ -705,7 +777,7 @@ void recoverInterruptedReplacements(const QString& folder)
         items.insert(item);
     }
     for (const QString& item : std::as_const(items))
-        recoverInterruptedReplacement(dir.filePath(item));
+        recoverSiblingsInOwnFolder(dir.filePath(item));
 }
 
 // ==== NewFileDevice ======================================================================
@@ -752,6 +824,8 @@ bool NewFileDevice::create(Error* error)
             return writeFailure(error, _path, errorString());
         }
     }
+    // A replacement writing its new item here notes it.
+    itemMade(_path, _descriptor);
     _buffer.reserve(bufferSize);
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
