@@ -18,6 +18,7 @@
 #include "merge/LBMergeServices.h"
 #include "merge/MergeClasses.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
@@ -734,19 +735,20 @@ void fillOpenRecentMenu(QMenu* menu)
 {
     const QStringList paths =
         platform::DocumentController::sharedDocumentController().recentDocumentPaths();
+    // (Named as the user reads them, bytes that are not text shown as "\xNN".)
     QStringList names;
     for (const QString& path : paths)
-        names.append(QFileInfo(path).fileName());
+        names.append(platform::shownFileName(path));
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QFileInfo file(paths[i]);
+        const QString folder = paths[i].left(paths[i].lastIndexOf(u'/'));
         const QString title =
             names.count(names[i]) > 1
-                ? QStringLiteral("%1 \u2014 %2").arg(names[i], file.absoluteDir().dirName())
+                ? QStringLiteral("%1 \u2014 %2").arg(names[i], platform::shownFileName(folder))
                 : names[i];
         QAction* item = menu->addAction(platform::titleForMenuItem(title));
         platform::setActionSelector(item, QStringLiteral("openRecentDocument:"));
         item->setData(paths[i]);
-        item->setToolTip(QDir::toNativeSeparators(paths[i]));
+        item->setToolTip(platform::shownPath(paths[i]));
     }
     if (!paths.isEmpty())
         menu->addSeparator();
@@ -1090,7 +1092,7 @@ bool desktopHasProgramFor(const QString& mimeType)
 bool openGuideFile(const QString& path, const QString& mimeType)
 {
     return !path.isEmpty() && desktopHasProgramFor(mimeType)
-           && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+           && QDesktopServices::openUrl(platform::fileUrl(path));
 }
 
 } // namespace
@@ -1119,12 +1121,12 @@ void LBAppController::myShowHelp(int tag)
         alert.informativeText =
             dialogString("No program for PDF documents or web pages was found to show it. "
                          "Open the file \u201c%1\u201d in a web browser.")
-                .arg(QDir::toNativeSeparators(page));
+                .arg(platform::shownPath(page));
     else
         alert.informativeText =
             dialogString("No program for PDF documents was found to show it. The guide is the "
                          "file \u201c%1\u201d.")
-                .arg(QDir::toNativeSeparators(guide));
+                .arg(platform::shownPath(guide));
     alert.runModal();
 }
 

@@ -14,6 +14,8 @@
 #include "graphics/LBTextArea.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/PropertyList.h"
@@ -137,7 +139,7 @@ QString faultOfBounds(const QVariantMap& d)
 
 QString shown(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return platform::shownPath(path);
 }
 
 QString dialogString(const QString& key)
@@ -901,7 +903,7 @@ bool LBDocument::writeToFile(const QString& path, const QString& type, SaveOpera
         return fail(
             error, UnknownTypeError,
             QStringLiteral("\"%1\" is not a type of document this program writes.").arg(type));
-    if (!QDir().mkpath(path))
+    if (!platform::makeFolders(path))
         return fail(error, WriteFailedError,
                     QStringLiteral("The document package \"%1\" cannot be made.").arg(shown(path)));
 

@@ -38,6 +38,11 @@ VELTRIN_PLATFORM_EXPORT bool removeItem(const QString& path, Error* error = null
 inline constexpr qint64 LargeItemBytes = 64 * 1024 * 1024;
 VELTRIN_PLATFORM_EXPORT bool removeItemAsideIfLarge(const QString& path, Error* error = nullptr,
                                                     std::function<void()> whenDone = {});
+// The same for an item under a folder held open as the descriptor `folder` (by a
+// replacement), whose path was `folderPath`: the item at `path` under it is removed from
+// that folder, wherever it went since.
+bool removeItemAsideIfLarge(int folder, const QString& folderPath, const QString& path,
+                            Error* error = nullptr, std::function<void()> whenDone = {});
 // The path itself when nothing is there, else the first free "<base> <n>.<extension>" in
 // the same folder, counting n from 2.
 VELTRIN_PLATFORM_EXPORT QString uniquePath(const QString& path);

@@ -1,12 +1,12 @@
 #include "platform/core/ReplacementNotes.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/Replacement.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
@@ -345,9 +345,9 @@ QStringList notesOfItem(const QString& item)
     QStringList found;
     if (folder.isEmpty())
         return found;
-    const QStringList names =
-        QDir(folder).entryList({notePrefix + u'*' + noteSuffix}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
+    for (const QString& name : folderEntries(folder, Entries::NotFolders)) {
+        if (!isReplacementNote(name))
+            continue;
         const QString file = folder + u'/' + name;
         if (const std::optional<ReadNote> read = readNote(file); read && read->item == item)
             found.append(file);

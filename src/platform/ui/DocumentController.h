@@ -104,9 +104,6 @@ public:
         // CancelledErrorDomain when it was cancelled). A second request for a file being
         // read learns the end of that reading.
         std::function<void(Document* document, const Error& error)> didOpen;
-        // The file's type when its path does not tell it (a file reached under an alias,
-        // FileNames.h); empty: by the path's extension.
-        QString type;
     };
 
     static DocumentController& sharedDocumentController();
@@ -220,8 +217,6 @@ private:
     ~DocumentController() override;
     void reviewNext(QList<Document*> remaining, std::function<void(bool)> didReview);
     Operation* openingForFileName(const QString& path) const;
-    // The opening of a path that keeps bytes Qt cannot name, through an alias.
-    Document* openKeepingBytes(const QString& path, Error* error, OpenRequest request);
     std::unique_ptr<DocumentReading> readingOfFile(const QString& path, const QString& type);
     // Starts the operation's work on a worker thread, its progress titled `title` on `host`
     // (a window of its own when none).
