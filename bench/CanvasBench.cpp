@@ -8,8 +8,9 @@
 //   redraw requests and notifications; no painting.
 // - BM_DragStepRepaint: painting what such a step leaves to redraw.
 // - BM_SelectAllCopyPaste: select all 500, copy them to the clipboard and paste them back
-//   (each a step of its own, as from the menus); the pasted copies are taken away again
-//   between iterations, untimed.
+//   (each a step of its own, as from the menus), timed until every pasted copy is placed
+//   (their text, some 5 MB, is a long paste, read while the window goes on answering); the
+//   pasted copies are taken away again between iterations, untimed.
 // Goals: bench/targets.txt.
 
 #include "../tests/canvas/CanvasHostStub.h"
@@ -193,6 +194,9 @@ void BM_SelectAllCopyPaste(benchmark::State& state)
         scene.canvas->copy(nullptr);
         undo->endAutomaticGroup();
         scene.canvas->paste(nullptr);
+        // Text this large is read while the window goes on answering: timed to its end.
+        while (scene.canvas->isPasting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         undo->endAutomaticGroup();
 
         state.PauseTiming();

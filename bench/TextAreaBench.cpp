@@ -4,6 +4,9 @@
 //   lines, one paragraph of 300 characters and one of 3,000, against QTextLayout laying
 //   the same text out at the same width;
 // - drawing a laid-out box, against drawing QTextLayouts laid out once;
+// - a box whose text just changed measured (its height, as a merged label that fits its
+//   font to its box is) and drawn, against the same with the typesetter's shortcuts off,
+//   its text laid out to measure it and again to draw it;
 // - painting the text with a gradient, against one glyph mask of the same outlines
 //   composited with the gradient (SourceIn);
 // - a run of letters with no break opportunity laid out anew and drawn, at 100,000 letters
@@ -14,6 +17,7 @@
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/text/AttributedString.h"
+#include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
 
 #include <QFont>
@@ -258,6 +262,43 @@ void BM_DrawText_Baseline(benchmark::State& state)
     });
 }
 
+// A merged label's box: given its record's text, measured (as a box that fits its font to
+// its height measures it) and drawn, one record and the next in turn.
+void measureAndDraw(benchmark::State& state)
+{
+    const auto area = box(TenLines);
+    const QVariantMap attributes{{platform::FontAttributeName, boxFont()}};
+    const platform::AttributedString records[] = {
+        platform::AttributedString(plainText(TenLines), attributes),
+        platform::AttributedString(
+            plainText(TenLines).replace(QStringLiteral("Line"), QStringLiteral("Row")),
+            attributes)};
+    QImage image(int(Box.right() + 10), int(Box.bottom() + 10),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    platform::GraphicsContext context(&painter);
+    const platform::GraphicsContext::Scope scope(context);
+    qint64 record = 0;
+    for (auto _ : state) {
+        area->setContents(records[record++ % 2]);
+        benchmark::DoNotOptimize(area->textHeight());
+        area->drawInView(nullptr, false);
+    }
+}
+
+void BM_MeasureAndDraw(benchmark::State& state)
+{
+    measureAndDraw(state);
+}
+
+void BM_MeasureAndDraw_Baseline(benchmark::State& state)
+{
+    platform::LayoutManager::setTakesShortcuts(false);
+    measureAndDraw(state);
+    platform::LayoutManager::setTakesShortcuts(true);
+}
+
 void BM_DrawTextBlockAligned(benchmark::State& state)
 {
     const auto area = box(TenLines);
@@ -369,6 +410,8 @@ BENCHMARK(BM_RequiredSizeKept)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GlyphOutlines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawText_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasureAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasureAndDraw_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawTextBlockAligned)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawTextCurved)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawTextGradient)->Unit(benchmark::kMicrosecond);

@@ -229,8 +229,8 @@ void LBAppController::initialize()
 {
     // The first window's text needs the fonts installed: asked for now, beside the rest of
     // the start. The first document takes the default printer's paper as an earlier start
-    // kept it, and the printer is asked when printing needs it (on a first start, which
-    // kept none, once the first window is on the screen).
+    // kept it (Letter on a first start), and the printer is asked when printing needs it:
+    // the print system's plug-in and libraries load only then.
     platform::PrintInfo::queryDefaultPrinterSoon();
     platform::FontManager::readFontsInBackground();
     platform::ApplicationStyle::install();
@@ -624,7 +624,6 @@ void LBAppController::createNewDocument()
 
 void LBAppController::afterTheFirstWindow()
 {
-    platform::PrintInfo::startDeferredDefaultPrinterQuery();
     // Before the user can open a file panel: none may open where one would freeze.
     platform::forgetUnlistableFilePanelFolder();
     scheduleWelcomeWindow();

@@ -1,11 +1,16 @@
 #include "app/LBLibraryCell.h"
 
+#include "platform/drawing/Image.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPen>
 #include <QRectF>
 #include <QWidget>
+
+#include <algorithm>
+#include <optional>
 
 LBLibraryThumbnail LBLibraryThumbnail::fromData(const QByteArray& data)
 {
@@ -34,16 +39,39 @@ QImage LBLibraryThumbnail::image() const
         return {};
     if (!_state->decoded) {
         _state->decoded = true;
-        _state->image = QImage::fromData(_state->data);
+        // A library is a file from anywhere: a few bytes may state a picture of gigabytes.
+        std::optional<QSize> refused;
+        _state->image = platform::uprightPicture(_state->data, &refused);
+        if (refused)
+            _state->refusal = QStringLiteral("Too large to show: %L1 \u00d7 %L2 pixels")
+                                  .arg(refused->width())
+                                  .arg(refused->height());
         _state->data.clear();
     }
     return _state->image;
 }
 
+QString LBLibraryThumbnail::refusal() const
+{
+    image();
+    return _state ? _state->refusal : QString();
+}
+
 void LBMatrixCell::drawImageInRect(QPainter& painter, const QRectF& rect) const
 {
     const QImage picture = _image.image();
-    if (picture.isNull() || rect.width() <= 0 || rect.height() <= 0)
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    if (const QString refusal = _image.refusal(); !refusal.isEmpty()) {
+        // Its place, square, marked with the reason.
+        const qreal side = std::min(rect.width(), rect.height());
+        platform::drawPictureMark(
+            painter,
+            QRectF(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0, side, side),
+            refusal);
+        return;
+    }
+    if (picture.isNull())
         return;
     // Thumbnails are made at one pixel a point.
     QSizeF size = picture.size() / picture.devicePixelRatio();

@@ -17,7 +17,9 @@ class QPainter;
 class QRectF;
 class QWidget;
 
-// A picture decoded from its data on first use; copies share the decoded picture.
+// A picture decoded from its data on first use; copies share the decoded picture. Data
+// stating a picture larger than the platform reads is not decoded: the thumbnail then says
+// so, and its cell shows its place marked.
 class LBLibraryThumbnail
 {
 public:
@@ -29,12 +31,16 @@ public:
     bool isNull() const { return !_state; }
     // The picture; a null image for none or for data that does not decode.
     QImage image() const;
+    // Why the data is not shown, for data refused for the size of its picture; empty
+    // otherwise (decodes the data when it is not yet).
+    QString refusal() const;
 
 private:
     struct State
     {
         QByteArray data;
         QImage image;
+        QString refusal;
         bool decoded = false;
     };
     std::shared_ptr<State> _state;

@@ -27,3 +27,9 @@ CanvasHost::preformattedAddressStringForFieldStr(const QString&, bool)
 {
     return std::nullopt;
 }
+
+std::optional<LBBarcodeImage::RecordPictures>
+CanvasHost::recordPicturesOfBarcode(const LBBarcodeImage&)
+{
+    return std::nullopt;
+}

@@ -2,8 +2,11 @@
 
 // What the canvas asks of the window controller it belongs to (LBWindowController of the
 // window layer implements it): the document, the zoom, the drawing modes, the window, two
-// sheets it opens, and the page decorations drawn under and over the graphics. A canvas
-// without a host draws nothing and ignores input. The host is not owned.
+// sheets it opens, the page decorations drawn under and over the graphics, and what the
+// records show in barcodes filled from them. A canvas without a host draws nothing and
+// ignores input. The host is not owned.
+
+#include "shapes/LBBarcodeImage.h"
 
 #include <QDateTime>
 #include <QRectF>
@@ -74,4 +77,12 @@ public:
     // std::nullopt when there is none.
     virtual std::optional<platform::AttributedString>
     preformattedAddressStringForFieldStr(const QString& fieldStr, bool isMyField);
+
+    // --- Records ---
+    // What a barcode filled from records shows in the design: the picture of the record the
+    // window shows and the size of the widest record's; std::nullopt where nothing is
+    // merged, or for a barcode of fixed text (it shows its own text). Until the merge
+    // subsystem answers, nothing is merged.
+    virtual std::optional<LBBarcodeImage::RecordPictures>
+    recordPicturesOfBarcode(const LBBarcodeImage& barcode);
 };

@@ -5,7 +5,8 @@
 // becomes a new text box, or is added to the box being edited; a colour fills the graphic
 // under the drop; any other picture data becomes an image in the middle of the page. While
 // text or files are dragged over a text box, its in-place editor opens so the text can
-// land in it. A picture dragged over a placeholder targets it, and dropped there fills it.
+// land in it. A picture dragged over a placeholder targets it, and dropped there fills it;
+// so it does over an image whose picture is missing, which it then shows in that place.
 // A drop that inserts or changes nothing is refused.
 
 #include "canvas/LBGraphicView.h"
@@ -19,6 +20,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/Drag.h"
+#include "shapes/LBImage.h"
 
 #include <QDropEvent>
 #include <QTimer>
@@ -216,7 +218,9 @@ LBGraphicView::placeholderTest(const platform::Pasteboard& pasteboard, const QPo
     const LBGraphic* g = hit.graphic.get();
     const bool textOnly =
         g && g->isTextBox() && g->placeholderTypeString() != QLatin1String("Text+Image");
-    hit.target = g && g->isPlaceholder() && !textOnly && hit.checkForPlaceholder
+    // An image whose picture is missing takes a picture as a placeholder does.
+    const bool missing = dynamic_cast<const LBImage*>(g) && g->missesFillPicture();
+    hit.target = g && (g->isPlaceholder() || missing) && !textOnly && hit.checkForPlaceholder
                  && !(whileDragging && isOwnDrag(*whileDragging));
     return hit;
 }
@@ -262,6 +266,31 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
                 || (!needsPreparation(path)
                     && !platform::Image::fromFile(path, nullptr, platform::Image::SizeOnly))))
             return false;
+        if (!g->isPlaceholder()) {
+            // The picture goes in the missing one's place, fitted into it, its proportions
+            // kept (the same picture again fills it as before).
+            setUndoActionName(QStringLiteral("Place Picture"));
+            const auto putInPlace = [this, g, path, image] {
+                const QRectF place = g->bounds();
+                if (image) {
+                    g->setImageFilePath(QString(), LBGraphic::FillImageType);
+                    g->setImage(image, LBGraphic::FillImageType);
+                } else if (!g->setImageFile(path, LBGraphic::FillImageType)) {
+                    return false;
+                }
+                if (const LBGraphic::ImagePtr shown = g->imageOfType(LBGraphic::FillImageType);
+                    shown && !shown->size().isEmpty())
+                    g->setBounds(placeholderPhotoRect(shown->size(), place, false));
+                g->downsampleFillImage(false);
+                invalidateGraphic(g.get());
+                return true;
+            };
+            if (QByteArray data; !image && needsPreparation(path, &data)) {
+                placeWhenPrepared({path, putInPlace}, data);
+                return true;
+            }
+            return putInPlace();
+        }
         setUndoActionName(QStringLiteral("Replace Placeholder Image"));
         const auto filled = [this, g] {
             if (g->drawsPlaceholderText())

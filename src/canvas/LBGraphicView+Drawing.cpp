@@ -5,8 +5,10 @@
 #include "canvas/LBGraphicView.h"
 
 #include "document/LayerWalk.h"
+#include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
 #include "platform/drawing/GraphicsContext.h"
+#include "shapes/LBBarcodeImage.h"
 #include "shapes/LBCurvedLine.h"
 
 #include <QLabel>
@@ -221,6 +223,37 @@ void LBGraphicView::drawDocumentOutline(const QRectF& pageRect)
     painter->restore();
 }
 
+void LBGraphicView::showRecordsInBarcodes()
+{
+    LBDocument::Page* layers = graphics();
+    if (!layers)
+        return;
+    bool selectedChanged = false;
+    for (const LBDocument::Layer& layer : std::as_const(*layers)) {
+        for (const LBGraphicPtr& graphic : layer) {
+            if (graphic->specialImageType() != LBImage::BarcodePicture)
+                continue;
+            auto* barcode = dynamic_cast<LBBarcodeImage*>(graphic.get());
+            if (!barcode)
+                continue;
+            const QRectF before = barcode->shadowDrawingBoundsWithHandles(true);
+            const QSizeF shownBefore = barcode->shownFrame().size();
+            barcode->setRecordPictures(_windowController->recordPicturesOfBarcode(*barcode));
+            const QRectF after = barcode->shadowDrawingBoundsWithHandles(true);
+            if (after == before)
+                continue;
+            // (This drawing covers only the part it was asked for.)
+            const double margin = 16.0 / zoomFactor();
+            setNeedsDisplayInRect(before.united(after).adjusted(-margin, -margin, margin, margin));
+            selectedChanged |=
+                barcode->shownFrame().size() != shownBefore && graphicIsSelected(barcode);
+        }
+    }
+    if (InspectorPalette* palette = LBProcessState::inspectorPalette();
+        selectedChanged && palette && palette->selectedGraphicView() == this)
+        palette->updateSelectedTools();
+}
+
 void LBGraphicView::drawRect(const QRectF& dirtyRect)
 {
     LBDocument* doc = document();
@@ -244,6 +277,7 @@ void LBGraphicView::drawRect(const QRectF& dirtyRect)
             || (doc->backgroundImage(_pageIndex) && doc->drawBackgroundImage(_pageIndex))))
         _windowController->drawBackgroundImageForPage(_pageIndex, dirtyPage, page);
 
+    showRecordsInBarcodes();
     context->saveGraphicsState();
     if (_trimToPage)
         painter.setClipRect(page, Qt::IntersectClip);

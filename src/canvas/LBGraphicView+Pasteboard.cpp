@@ -13,7 +13,9 @@
 #include "platform/core/FileOperations.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/ClipboardReading.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ProgressWindow.h"
 #include "shapes/LBImage.h"
@@ -161,10 +163,63 @@ void LBGraphicView::cut(QObject* sender)
 void LBGraphicView::paste(QObject* sender)
 {
     Q_UNUSED(sender);
-    LBDocument* doc = document();
-    if (!doc)
+    if (!document())
         return;
-    platform::Pasteboard& pasteboard = platform::Pasteboard::generalPasteboard();
+    // One paste from another program at a time: a second one meanwhile is refused.
+    if (_clipboardReading) {
+        platform::beep();
+        return;
+    }
+    const qint64 changeCount = platform::Pasteboard::generalChangeCount();
+    if (platform::ClipboardReading::contentsAtHand()) {
+        pasteFromPasteboard(platform::Pasteboard::generalPasteboard(), changeCount);
+        return;
+    }
+    // Another program's contents are asked for once, the window answering meanwhile.
+    _clipboardReading = std::make_unique<platform::ClipboardReading>(pastedMimeTypes());
+    _clipboardReading->start([this, changeCount](bool answered, platform::Pasteboard& contents) {
+        // (Let go once its own call is over.)
+        std::exchange(_clipboardReading, nullptr).release()->deleteLater();
+        if (answered)
+            pasteFromPasteboard(contents, changeCount);
+        else
+            alertClipboardOwnerSilent();
+    });
+}
+
+QStringList LBGraphicView::pastedMimeTypes()
+{
+    // As pasteFromPasteboard() takes them: the program's graphics, files, then pictures in
+    // makeNewImageFromPasteboard()'s order.
+    QStringList types;
+    for (const QString& type :
+         {LBPrintLinePboardType, LBPrintLine1PboardType, platform::FilenamesPboardType,
+          platform::PDFPboardType, platform::PostScriptPboardType, platform::TIFFPboardType,
+          platform::PNGPboardType})
+        types.append(platform::mimeTypeForPasteboardType(type));
+    for (const QString& type : platform::imagePasteboardTypes()) {
+        const QString mime = platform::mimeTypeForPasteboardType(type);
+        if (!types.contains(mime))
+            types.append(mime);
+    }
+    return types;
+}
+
+void LBGraphicView::alertClipboardOwnerSilent()
+{
+    const auto string = [](const QString& key) {
+        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+    };
+    platform::Alert alert;
+    alert.messageText = string(QStringLiteral("The program that copied does not answer."));
+    alert.informativeText = string(QStringLiteral(
+        "Nothing was pasted. Once that program answers again, copy there again and paste."));
+    alert.buttons = {string(QStringLiteral("OK"))};
+    alert.beginSheetModalForWindow(window());
+}
+
+void LBGraphicView::pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64 changeCount)
+{
     const QString type = pasteboard.availableTypeFromArray(
         {LBPrintLinePboardType, LBPrintLine1PboardType, platform::FilenamesPboardType});
     if (type.isNull()) {
@@ -200,16 +255,15 @@ void LBGraphicView::paste(QObject* sender)
     }
 
     const QByteArray text = pasteboard.dataForType(type);
-    const qint64 changeCount = platform::Pasteboard::generalChangeCount();
     if (text.size() >= _longPasteBytes) {
-        startLongPaste(text);
+        startLongPaste(text, changeCount);
         return;
     }
     if (const std::optional<QList<LBGraphicPtr>> read = graphicsFromPasteboardText(text))
         placePastedGraphics(*read, changeCount);
 }
 
-void LBGraphicView::startLongPaste(const QByteArray& text)
+void LBGraphicView::startLongPaste(const QByteArray& text, qint64 changeCount)
 {
     // One at a time: a second paste meanwhile brings the first forward.
     if (_pasting) {
@@ -219,7 +273,6 @@ void LBGraphicView::startLongPaste(const QByteArray& text)
             platform::beep();
         return;
     }
-    const qint64 changeCount = platform::Pasteboard::generalChangeCount();
     _pasting = std::make_unique<PastedGraphicsReading>(text, _longPasteHook);
     _pasting->start(
         [this, changeCount](std::optional<QList<LBGraphicPtr>> graphics, const QString& error) {

@@ -68,6 +68,7 @@ class QTimer;
 
 namespace platform {
 class AttributedString;
+class ClipboardReading;
 struct Range;
 class DraggingInfo;
 class Pasteboard;
@@ -207,6 +208,11 @@ public:
     void invalidateGraphics(const QList<LBGraphicPtr>& graphics);
     // The graphic's drawing area with room for its handles redrawn.
     void setNeedsDisplayInGraphicArea(const LBGraphic& graphic);
+    // Gives each barcode of the page filled from records what the host says the records
+    // show in it (asked afresh before every drawing, so that whatever changed the records
+    // shows); a barcode whose area changed with it is drawn again whole, and the inspector
+    // shows the size of a selected one again.
+    void showRecordsInBarcodes();
 
     // ==== Selection ====================================================================
     // In selection order; without includeLocked, locked graphics are left out.
@@ -536,7 +542,9 @@ public:
     // further; else files or any picture, centred on the page. Graphics of
     // longPasteBytes() or more of text are read while the window goes on answering (one
     // such paste at a time), with a progress sheet whose Cancel pastes nothing once it has
-    // taken a second; they are placed once all are read.
+    // taken a second; they are placed once all are read. Contents another program holds
+    // are asked for once while the window goes on answering (platform::ClipboardReading):
+    // a program that does not answer in time is told, and nothing is pasted.
     void copy(QObject* sender);
     void cut(QObject* sender);
     void paste(QObject* sender);
@@ -550,8 +558,9 @@ public:
     {
         _longPasteHook = std::move(hook);
     }
-    // Whether a long paste is being read.
-    bool isPasting() const { return bool(_pasting); }
+    // Whether a paste is under way: another program's contents being asked for, or a long
+    // paste being read.
+    bool isPasting() const { return _clipboardReading || _pasting; }
     // The graphics with each one that has a picture file replaced by a copy naming a
     // duplicate of the file (one duplicate per file); the list itself when none has one.
     QList<LBGraphicPtr> duplicateImageFilesInSelectedGraphics(const QList<LBGraphicPtr>& graphics);
@@ -953,8 +962,16 @@ private:
     // The graphics read from the general pasteboard's "Quarn Print Line" text, placed as a
     // paste of contents whose change count was `changeCount`.
     void placePastedGraphics(const QList<LBGraphicPtr>& graphics, qint64 changeCount);
-    void startLongPaste(const QByteArray& text);
+    void startLongPaste(const QByteArray& text, qint64 changeCount);
     void stopPasting();
+    // Another program's clipboard contents being asked for (ClipboardReading), for the MIME
+    // types a paste takes, in its order of preference.
+    std::unique_ptr<platform::ClipboardReading> _clipboardReading;
+    static QStringList pastedMimeTypes();
+    // Pastes the pasteboard's contents, whose change count was `changeCount`.
+    void pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64 changeCount);
+    // Tells the user that the program holding the clipboard did not answer in time.
+    void alertClipboardOwnerSilent();
 
     // --- Grid, timers, settings ---
     QColor _gridColor;

@@ -253,6 +253,7 @@ void LBDocument::setImportTextArray(const QStringList& array, qint64 numImportCo
 {
     _importTextArray = array;
     _numImportColumns = numImportColumns;
+    ++_importTextRevision;
     _importColumnTitles = array.isEmpty() ? QStringList() : columnTitles;
 }
 

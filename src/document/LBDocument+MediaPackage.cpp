@@ -334,7 +334,42 @@ QString LBDocument::pictureName(const QString& path) const
         if (fileNameOf(_newImageFilePaths.at(i)) == name)
             return fileNameOf(_originalImageFilePaths.at(i));
     }
-    return name;
+    return _pictureNames.value(name, name);
+}
+
+QVariantMap LBDocument::pictureNames() const
+{
+    QVariantMap names;
+    const auto add = [&](const QString& path) {
+        const QString name = fileNameOf(path);
+        if (name.isEmpty())
+            return;
+        if (const QString placed = pictureName(path); placed != name)
+            names.insert(name, placed);
+    };
+    for (const Page& page : std::as_const(_documentGraphics)) {
+        for (const Layer& layer : page) {
+            for (const LBGraphicPtr& graphic : layer) {
+                for (const qint64 type : {LBGraphic::FillImageType, LBGraphic::ObjectMaskType,
+                                          LBGraphic::ExternalMaskType})
+                    add(graphic->imageFilePathOfType(type));
+            }
+        }
+    }
+    for (qint64 f = 0; f < 2; ++f)
+        add(face(f).backgroundImagePath);
+    return names;
+}
+
+void LBDocument::setPictureNames(const QVariantMap& names)
+{
+    _pictureNames.clear();
+    for (auto entry = names.cbegin(); entry != names.cend(); ++entry) {
+        // Names only: what is shown of them is the last part of a path.
+        const QString placed = fileNameOf(entry.value().toString());
+        if (entry.value().typeId() == QMetaType::QString && !placed.isEmpty())
+            _pictureNames.insert(entry.key(), placed);
+    }
 }
 
 QString LBDocument::newMemberName(const PackageWrite& write, const QString& extension) const
@@ -443,8 +478,12 @@ void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
                         member = storeFile(write, path, true, held);
                     }
                     if (member.isEmpty()) {
-                        // The graphic keeps naming the file (it may come back); the save
-                        // fails, saying which picture it could not write.
+                        // The graphic keeps naming the file (it may come back). One missing
+                        // already, which the window shows marked, is saved so; one the
+                        // window shows fails the save, which says which picture it could
+                        // not write.
+                        if (!graphic->imageOfType(type))
+                            continue;
                         write.unwritten.append(path);
                         write.unwrittenShownAs.append(
                             type == LBGraphic::FillImageType
@@ -506,7 +545,8 @@ void LBDocument::moveBackgroundImageIntoDocumentPackage(PackageWrite& write)
         Face& f = _faces[index];
         if (f.backgroundImagePath.isEmpty())
             continue;
-        // A file that cannot be read keeps its path: the face still names its picture.
+        // A file that cannot be read keeps its path: the face still names its picture. One
+        // that was missing already is saved so; one shown fails the save.
         const platform::ImagePtr picture = f.backgroundImage;
         const QString member =
             storeFile(write, f.backgroundImagePath, false, [&picture]() -> HeldPicture {
@@ -516,7 +556,7 @@ void LBDocument::moveBackgroundImageIntoDocumentPackage(PackageWrite& write)
             });
         if (!member.isEmpty()) {
             f.backgroundImagePath = QDir(write.finalPath).filePath(member);
-        } else {
+        } else if (picture) {
             write.unwritten.append(f.backgroundImagePath);
             write.unwrittenShownAs.append(backgroundShownAs(index));
         }

@@ -88,6 +88,7 @@ const QString layerVisibilityArray = QStringLiteral("LayerVisibilityArray");
 const QString layerPrintingArray = QStringLiteral("LayerPrintingArray");
 const QString selectedLayerArray = QStringLiteral("SelectedLayerArray");
 const QString downsampledImageDPI = QStringLiteral("LBDownsampledImageDPI");
+const QString pictureNames = QStringLiteral("PictureNames");
 const QString backgroundImage = QStringLiteral("BackgroundImage");
 const QString selectedLayerIndex = QStringLiteral("SelectedLayerIndex");
 } // namespace key
@@ -607,6 +608,9 @@ void LBDocument::loadDocumentSettings(const QVariantMap& d, std::optional<QStrin
 
     if (d.contains(key::downsampledImageDPI))
         _downsampledImageDPI = integerValue(d.value(key::downsampledImageDPI));
+    setPictureNames(d.value(key::pictureNames).typeId() == QMetaType::QVariantMap
+                        ? d.value(key::pictureNames).toMap()
+                        : QVariantMap());
 }
 
 void LBDocument::loadLayerLists(const QVariantMap& d)
@@ -787,6 +791,8 @@ void LBDocument::addDocumentSettings(QVariantMap& d, const QByteArray* recordsSt
     d.insert(key::selectedLayerArray, Archive::archivedDataWithArray(variantsOf(
                                           _selectedLayers, [](qint64 i) { return QVariant(i); })));
     d.insert(key::downsampledImageDPI, LBProcessState::imageDisplayResolution());
+    if (const QVariantMap names = pictureNames(); !names.isEmpty())
+        d.insert(key::pictureNames, names);
 }
 
 QVariantMap LBDocument::metadataDictionary() const

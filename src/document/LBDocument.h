@@ -38,6 +38,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -419,6 +420,8 @@ public:
     void setImportTextArray(const QStringList& array, qint64 numImportColumns,
                             const QStringList& columnTitles = {});
     QStringList importTextArrayAndColumnCount(qint64* columnCount) const;
+    // Grows each time records are set: what was worked out from them holds while it stays.
+    quint64 importTextRevision() const { return _importTextRevision; }
     // The titles of the imported columns, in column order; empty without them.
     QStringList importColumnTitles() const { return _importColumnTitles; }
     // The column (from 0) an import field of that property reads: n - 1 of
@@ -650,8 +653,9 @@ public:
     // package, the AutoRecover copy or the previous copy; null when none has it.
     QString imageFilePathForGraphic(const LBGraphic& graphic) const;
     // What the user knows the picture at path by: the name of the file it was placed from,
-    // where the document recorded it, else the file's own name.
-    QString pictureName(const QString& path) const;
+    // where the document recorded it (in this run, or in the file it was read from), else
+    // the file's own name.
+    QString pictureName(const QString& path) const override;
     // The resolution the document's pictures were downsampled at when they were loaded.
     qint64 downsampledImageDPI() const { return _downsampledImageDPI; }
     // Converts the PostScript and Photoshop fill images the last read met to PDF and PNG
@@ -817,6 +821,11 @@ private:
     // background picture".
     QString graphicShownAs(qint64 page, qint64 layer, const LBGraphic& graphic) const;
     QString pictureShownAs(const QString& path, const QString& whose) const;
+    // The names the pictures the graphics and faces name were placed as, by the names of
+    // their files, where they differ: what "PictureNames" keeps. Setting them replaces
+    // those read before (values that are no names are dropped).
+    QVariantMap pictureNames() const;
+    void setPictureNames(const QVariantMap& names);
     QString backgroundShownAs(qint64 face) const;
     // Notes the package's files that nothing just read names (_membersNotRead).
     void rememberMembersNotRead(const platform::FileWrapper& package);
@@ -834,7 +843,8 @@ private:
     // name their members under finalPath, the package's path once it is saved. Pictures
     // whose files are gone are written from what the document holds of them; when a
     // picture the window shows cannot be written at all, nullopt and the reason naming it
-    // (an AutoRecover copy goes on without it).
+    // (an AutoRecover copy goes on without it). A picture missing already, which the
+    // graphic or face holds none of, is no loss: they keep naming its file.
     std::optional<platform::FileWrapper> packageWithMediaFiles(const QString& finalPath,
                                                                platform::Error* error);
     void moveMediaFilesIntoDocumentPackage(PackageWrite& write);
@@ -903,6 +913,10 @@ private:
     bool _envelopePrintLandscape = false;
     QStringList _originalImageFilePaths;
     QStringList _newImageFilePaths;
+    // The names of the files the document's pictures were placed from, by the name of the
+    // file each is stored in, as the document was read ("PictureNames"): a picture missing
+    // from the package is still named as the user placed it.
+    QHash<QString, QString> _pictureNames;
     QStringList _temporaryFileNames;
 
     QVariantMap _dimensionInfo;
@@ -925,6 +939,7 @@ private:
     qint64 _labelRepeatCount = 1;
     QStringList _importTextArray;
     qint64 _numImportColumns = 0;
+    quint64 _importTextRevision = 0;
     QStringList _importColumnTitles;
 
     platform::ObserverToken _imageQualityObserver;

@@ -43,6 +43,12 @@ public:
     // The saved document package, which holds the pictures moved into it directly under
     // their own names; null for a document never saved.
     virtual QString fileName() const { return QString(); }
+    // What the user knows the picture file at path by: the name of the file it was placed
+    // from, where the document knows it, else the file's own name.
+    virtual QString pictureName(const QString& path) const
+    {
+        return path.section(QLatin1Char('/'), -1);
+    }
     // Writes the document's temporary copy now, so a newly loaded picture reaches it.
     virtual void forceSaveTemporaryFile() {}
     // The picture at the resolution the design needs when drawn at drawingSize (points):

@@ -4,11 +4,13 @@
 #include "graphics/LBGraphic.h"
 
 #include "graphics/CanvasView.h"
+#include "graphics/GraphicDocument.h"
 #include "graphics/LBGradientFill.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 
 #include <QBrush>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -180,6 +182,23 @@ void LBGraphic::drawPictureUnflipped(const platform::Image& image, const QRectF&
     context->restoreGraphicsState();
 }
 
+void LBGraphic::drawMissingPictureMark(const QRectF& rect) const
+{
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    QPainter* painter = activePainter(context);
+    if (!painter || !context->isDrawingToScreen())
+        return;
+    const QString name =
+        _document ? _document->pictureName(_imageFilePath) : QFileInfo(_imageFilePath).fileName();
+    // A file that is there could not be read (too large, damaged): the alert on opening
+    // said why.
+    const QString text = QFileInfo::exists(_imageFilePath)
+                             ? QStringLiteral("The picture \u201c%1\u201d cannot be read.")
+                             : QStringLiteral("The picture \u201c%1\u201d is missing from the "
+                                              "document.");
+    platform::drawPictureMark(*painter, rect, text.arg(name));
+}
+
 void LBGraphic::drawInView(CanvasView* view, bool isSelected)
 {
     Q_UNUSED(isSelected);
@@ -195,8 +214,12 @@ void LBGraphic::drawInView(CanvasView* view, bool isSelected)
     const qint64 type = fillType();
     // Without a stroke, fill, picture, colour mask or placeholder text nothing is painted
     // along the outline (a plain text box on every label of a sheet): it is not made.
-    const bool paintsOutline =
-        stroke || type != NoFill || image || _colorMaskType != NoColorMask || textPlaceholder;
+    // A picture cropped into the outline whose file was missing is marked on screen in its
+    // place (an image graphic marks its own).
+    const bool markMissing = !image && isImageCrop() && !isTextBox() && missesFillPicture()
+                             && context->isDrawingToScreen();
+    const bool paintsOutline = stroke || type != NoFill || image || markMissing
+                               || _colorMaskType != NoColorMask || textPlaceholder;
     const bool reflects = _reflectionEnabled && _reflectionHeight != 0.0;
     std::optional<SmoothEdges> smooth;
     if (paintsOutline || reflects)
@@ -279,6 +302,13 @@ void LBGraphic::drawInView(CanvasView* view, bool isSelected)
                 drawPictureUnflipped(*mask, b);
                 stopShadow();
             }
+        }
+
+        if (markMissing) {
+            context->saveGraphicsState();
+            context->painter()->setClipPath(outline.painterPath(), Qt::IntersectClip);
+            drawMissingPictureMark(b);
+            context->restoreGraphicsState();
         }
 
         if (strokeAgain && stroke) {

@@ -59,8 +59,15 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType, PictureReadi
     if (!field)
         return false;
     const QString oldPath = *field;
-    auto registerPathUndo = [this, oldPath, imageType] {
-        registerUndo([oldPath, imageType](LBGraphic& g) { g.setImageFile(oldPath, imageType); });
+    const QByteArray oldData = _imageFileData[imageType];
+    // Undone, the path and the bytes read from it come back as they were (the picture comes
+    // back by its own step), whether or not a file is there now: a graphic whose file was
+    // missing goes on naming it.
+    auto registerPathUndo = [this, oldPath, oldData, imageType] {
+        registerUndo([oldPath, oldData, imageType](LBGraphic& g) {
+            g.setImageFilePath(oldPath, imageType);
+            g.setImageFileData(oldData, imageType);
+        });
     };
 
     if (path.isNull()) {

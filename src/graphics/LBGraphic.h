@@ -533,6 +533,10 @@ public:
     virtual bool shouldUndoImageChanges() const { return true; }
     QString imageFilePathOfType(qint64 type) const;
     void setImageFilePath(const QString& path, qint64 imageType);
+    // Whether the graphic names a fill picture file but holds no picture of it: the file was
+    // missing (or could not be read) when the graphic was read or copied. The graphic keeps
+    // naming it, so that the file can come back, and shows on screen that it is missing.
+    bool missesFillPicture() const { return !_imageFilePath.isEmpty() && !_image; }
     QImage maskImage() const { return _maskImage; }
     void setMaskImage(const QImage& maskImage);
     // Whether the fill image is shown through the outline, cropped by the crop rectangles.
@@ -743,6 +747,10 @@ protected:
     // its opacity.
     static void drawPictureUnflipped(const platform::Image& image, const QRectF& rect,
                                      double fraction = 1.0);
+    // On screen only, the mark of a fill picture that is missing (missesFillPicture()) in
+    // rect, naming the picture as the user placed it and saying whether its file is gone or
+    // could not be read; elsewhere its place stays empty.
+    void drawMissingPictureMark(const QRectF& rect) const;
     // Gives the path the drawing dash (lengths times the stroke width, phase 0) when the
     // graphic has a dash.
     void applyDrawingDash(platform::BezierPath& path) const;

@@ -3,12 +3,14 @@
 #include "platform/core/Error.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/Bundle.h"
+#include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
 
 #include <QApplication>
 #include <QDebug>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -24,10 +26,14 @@ LibraryState& state()
     return s;
 }
 
-QImage decoded(const QVariant& data)
+// The picture in the data; null for none, and for one stating more pixels than the
+// platform reads, whose size then goes to *refused (cleared otherwise).
+QImage decoded(const QVariant& data, std::optional<QSize>* refused = nullptr)
 {
     const QByteArray bytes = data.toByteArray();
-    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    if (refused)
+        refused->reset();
+    return bytes.isEmpty() ? QImage() : platform::uprightPicture(bytes, refused);
 }
 
 void reportFailure(const platform::Error& error)
@@ -65,7 +71,17 @@ std::optional<QList<HUDMaskRecord>> HUDMasksLibrary::readMasks(const QString& pa
         mask.thumbnail = decoded(row.value(1));
         mask.index = row.value(2).toLongLong();
         mask.defaultSoftness = row.value(3).toLongLong();
-        mask.picture = decoded(row.value(4));
+        std::optional<QSize> refused;
+        mask.picture = decoded(row.value(4), &refused);
+        if (refused) {
+            qWarning().noquote()
+                << QStringLiteral("The mask \"%1\" of %2 is a picture of %3 \u00d7 %4 pixels, "
+                                  "too large to read; it is left out.")
+                       .arg(mask.name, path)
+                       .arg(refused->width())
+                       .arg(refused->height());
+            continue;
+        }
         if (mask.picture.isNull()) {
             qWarning().noquote()
                 << QStringLiteral("The mask \"%1\" of %2 has no picture that can be read; it is "

@@ -61,16 +61,21 @@ bool isBarcode(const LBGraphic* graphic)
     return dynamic_cast<const LBBarcodeImage*>(graphic) != nullptr;
 }
 
-// Width as the pane shows it: a line's length.
+// Width as the pane shows it: a line's length; a barcode's as the canvas shows it (a
+// record's picture where it is filled from records).
 double shownWidth(const LBGraphic& graphic)
 {
     if (const auto* line = dynamic_cast<const LBLine*>(&graphic))
         return line->lineLength();
+    if (const auto* barcode = dynamic_cast<const LBBarcodeImage*>(&graphic))
+        return barcode->shownFrame().width();
     return graphic.bounds().width();
 }
 
 double shownHeight(const LBGraphic& graphic)
 {
+    if (const auto* barcode = dynamic_cast<const LBBarcodeImage*>(&graphic))
+        return barcode->shownFrame().height();
     return dynamic_cast<const LBLine*>(&graphic) ? 0.0 : graphic.bounds().height();
 }
 

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <optional>
+
 using namespace sgbrowser;
 
 namespace {
@@ -79,13 +81,18 @@ private:
     QStringList _chosen;
 };
 
-// The file data as TIFF (a picture in another format is converted).
-QByteArray tiffData(const QByteArray& data, const QString& path)
+// The file data as TIFF (a picture in another format is converted); none for a picture
+// stating more pixels than the platform reads, which is not decoded: only its file can
+// stand for it, for the program it goes to to refuse with its size.
+std::optional<QByteArray> tiffData(const QByteArray& data, const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
         return data;
-    const QImage picture = QImage::fromData(data);
+    std::optional<QSize> refused;
+    const QImage picture = platform::uprightPicture(data, &refused);
+    if (refused)
+        return std::nullopt;
     if (picture.isNull())
         return data;
     QByteArray tiff;
@@ -207,9 +214,14 @@ void SGCorbeilController::placeSelectedGraphicsOnPasteboard(platform::Pasteboard
             type = platform::PDFPboardType;
         } else if (suffix == QLatin1String("png") || suffix == QLatin1String("PNG")) {
             type = platform::PNGPboardType;
-        } else {
+        } else if (const std::optional<QByteArray> tiff = tiffData(data, first)) {
             type = platform::TIFFPboardType;
-            data = tiffData(data, first);
+            data = *tiff;
+        } else {
+            // Too large to read: the files alone.
+            pasteboard.declareTypes({platform::FilenamesPboardType});
+            pasteboard.setPropertyList(chosen.paths, platform::FilenamesPboardType);
+            return;
         }
     }
     if (type.isEmpty())

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
@@ -124,6 +125,10 @@ LBContactColumns::LBContactColumns(LBMergeServices& services, QWidget* groupPane
     placeInPane(peoplePane, _personTable);
     connect(_groupTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { groupSelectionChanged(); });
+    // A click on the group already chosen changes no selection of the table's own, yet
+    // chooses the group's people again: after a click on one person, the group prints for
+    // all of them again.
+    _groupTable->viewport()->installEventFilter(this);
     connect(_personTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { peopleSelectionChanged(); });
     reload();
@@ -175,6 +180,18 @@ void LBContactColumns::groupSelectionChanged()
         return;
     }
     _services.selectGroupRow(rows.first().row());
+}
+
+bool LBContactColumns::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _groupTable->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const QModelIndex row = _groupTable->indexAt(press->position().toPoint());
+        if (press->button() == Qt::LeftButton && row.isValid()
+            && row.row() == _services.selectedGroupRow())
+            _services.selectGroupRow(row.row());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void LBContactColumns::peopleSelectionChanged()

@@ -33,6 +33,9 @@ public:
     // Whether the tables are telling the model of a selection made in them.
     bool isUpdating() const { return _updating; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showModelSelection();
     void groupSelectionChanged();

@@ -15,6 +15,7 @@
 #include "window/LBWindowController.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -692,12 +693,23 @@ void LBCreateController::displayAddressMenuAtPoint(const QPointF& point)
     button->setGeometry(QRect(onView, QSize(20, 20)));
     auto* menu = new QMenu(button);
     const QString table = QStringLiteral("FieldNameStrings");
+    // The address the box shows for this contact, when one was chosen, is marked.
+    qint64 current = -1;
+    if (const auto* box = dynamic_cast<const LBTextArea*>(_textBoxForAddressMenu.lock().get());
+        box && _contactUIDForAddressMenu)
+        current = box->addressIndexForContactUID(*_contactUIDForAddressMenu, nullptr);
+    // One address of the five: marked as a choice among them.
+    auto* choices = new QActionGroup(menu);
     qint64 index = 0;
     for (const char* title :
-         {"Primary Address", "1st Address", "2nd Address", "Home Address", "Work Address"})
-        menu->addAction(platform::titleForMenuItem(
-                            platform::LocalizedString(QString::fromLatin1(title), table)))
-            ->setData(index++);
+         {"Primary Address", "1st Address", "2nd Address", "Home Address", "Work Address"}) {
+        QAction* item = menu->addAction(platform::titleForMenuItem(
+            platform::LocalizedString(QString::fromLatin1(title), table)));
+        item->setActionGroup(choices);
+        item->setCheckable(true);
+        item->setChecked(index == current);
+        item->setData(index++);
+    }
     connect(menu, &QMenu::triggered, this,
             [this](QAction* item) { addressMenuAction(item->data().toLongLong()); });
     auto* cell = new LBBlankPopUpButtonCell(button);

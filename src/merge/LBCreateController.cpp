@@ -19,6 +19,7 @@
 #include "platform/ui/PrintInfo.h"
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
+#include "window/MergeServices.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -699,6 +700,12 @@ void LBCreateController::clickAtPoint(const QPointF& click)
                 continue;
             const QPointF cell(leftMargin + double(column) * columnPitch,
                                topMargin + double(row) * rowPitch);
+            // A click on a filled label chooses its record for the design to show.
+            const QSizeF labelSize(real(DimensionInfo::labelWidth) * z,
+                                   real(DimensionInfo::labelHeight) * z);
+            if (labelSize.isEmpty() || QRectF(cell, labelSize).contains(QPointF(dx, dy)))
+                if (MergeServices* services = _windowController->mergeServices())
+                    services->setRecordShownInDesign(idx / repeat);
             // 6.
             for (const LBDocument::Layer& layer : *page) {
                 for (const LBGraphicPtr& graphic : layer) {

@@ -146,6 +146,40 @@ QString LBMergeServices::fullAddressStringForField(const QVariantMap& field, qin
     return address ? addressStringByTable(*address, printCountry, defaultCode) : QString();
 }
 
+QVariantMap LBMergeServices::fieldForAddressChoice(const QVariantMap& field, qint64 addressIndex)
+{
+    const QString property = field.value(QStringLiteral("propertyName")).toString();
+    const bool address = property == QLatin1String("kLBQFullAddressProperty")
+                         || property == QLatin1String("kLBQFullSingleAddressProperty")
+                         || (property == platform::ContactAddressProperty
+                             && field.value(QStringLiteral("isMultiple")).toLongLong() != 0);
+    if (!address || addressIndex < 0 || addressIndex > 4)
+        return field;
+    // The selections of the fields "Address", "Address 1", "Address 2", "Home Address" and
+    // "Work Address".
+    struct Selection
+    {
+        qint64 type;
+        qint64 number;
+        const QString* label;
+    };
+    static const Selection selections[] = {{0, 0, nullptr},
+                                           {1, 1, nullptr},
+                                           {1, 2, nullptr},
+                                           {2, 0, &platform::ContactHomeLabel},
+                                           {2, 0, &platform::ContactWorkLabel}};
+    const Selection& chosen = selections[addressIndex];
+    QVariantMap result = field;
+    result.insert(QStringLiteral("selectionType"), chosen.type);
+    result.remove(QStringLiteral("indexNum"));
+    result.remove(QStringLiteral("labelName"));
+    if (chosen.number > 0)
+        result.insert(QStringLiteral("indexNum"), chosen.number);
+    if (chosen.label)
+        result.insert(QStringLiteral("labelName"), *chosen.label);
+    return result;
+}
+
 // ==== Pre-formatted address blocks =======================================================
 
 namespace {

@@ -1,12 +1,15 @@
-// Barcodes filled from records: the text each record gives them, and what the window tells
-// before printing or exporting when a record's barcode would not come out whole. A record's
-// barcode is drawn where the design's stands, at the design's scale, so a longer text makes
-// a wider barcode: past the label's left or right edge its bars are cut, and no reader
-// reads a barcode with bars missing. Its height is the same for every text, and the design
-// shows it as it prints. A text that is no barcode of its kind makes none.
+// Barcodes filled from records: the text each record gives them, what the design shows of
+// them, and what the window tells before printing or exporting when a record's barcode
+// would not come out whole. A record's barcode is drawn where the design's stands, at the
+// design's scale, so a longer text makes a wider barcode: past the label's left or right
+// edge its bars are cut, and no reader reads a barcode with bars missing. Its height is the
+// same for every text. The design shows the barcode of one record as it prints (the first,
+// or the one whose label the user clicked in the preview) and marks how far the widest
+// record's reaches. A text that is no barcode of its kind makes none.
 
 #include "merge/LBMergeServices.h"
 
+#include "canvas/LBGraphicView.h"
 #include "document/DimensionInfo.h"
 #include "document/LBDocument.h"
 #include "merge/LBExportPanel.h"
@@ -18,10 +21,12 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "shapes/LBBarcodeImage.h"
+#include "window/DesignModeController.h"
 #include "window/LBWindowController.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -160,6 +165,139 @@ QList<LBMergeServices::BarcodeMisfit> LBMergeServices::barcodesFilledFromRecords
         }
     }
     return barcodes;
+}
+
+// ==== What the design shows of barcodes filled from records ==============================
+
+bool LBMergeServices::RecordsStamp::operator==(const RecordsStamp& other) const
+{
+    return document.data() == other.document.data() && importRevision == other.importRevision
+           && peopleRevision == other.peopleRevision && count == other.count;
+}
+
+LBMergeServices::RecordsStamp LBMergeServices::recordsStamp()
+{
+    // Imported records stand for the people, whichever are chosen; the people count only
+    // while the design has contact fields (which the count tells).
+    LBDocument* doc = document();
+    qint64 columns = 0;
+    const bool imported =
+        doc && !doc->importTextArrayAndColumnCount(&columns).isEmpty() && columns > 0;
+    return RecordsStamp{doc, imported ? doc->importTextRevision() : 0,
+                        imported ? 0 : _peopleRevision, mergedRecordCount()};
+}
+
+void LBMergeServices::setRecordShownInDesign(qint64 record)
+{
+    _recordShownInDesign = std::max<qint64>(0, record);
+    _recordShownStamp = recordsStamp();
+}
+
+qint64 LBMergeServices::recordShownInDesign()
+{
+    const RecordsStamp stamp = recordsStamp();
+    return _recordShownStamp == stamp && _recordShownInDesign < stamp.count ? _recordShownInDesign
+                                                                            : 0;
+}
+
+void LBMergeServices::redrawDesignForRecords()
+{
+    if (const DesignModeController* design = _window.editController())
+        for (LBGraphicView* view : design->graphicViews())
+            if (view)
+                view->update();
+}
+
+std::optional<LBBarcodeImage::RecordPictures>
+LBMergeServices::recordPicturesOfBarcode(const LBBarcodeImage& barcode)
+{
+    if (barcode.barcodeDataSource() == LBBarcodeImage::FixedText)
+        return std::nullopt;
+    const RecordsStamp stamp = recordsStamp();
+    if (stamp.count <= 0)
+        return std::nullopt;
+    LBBarcodeImage::RecordPictures pictures;
+    pictures.shown = substituteImageForGraphic(barcode, recordShownInDesign());
+
+    if (!(_widestScansStamp == stamp)) {
+        _widestScans.clear();
+        _widestScansStamp = stamp;
+    }
+    const bool fromImport = barcode.barcodeDataSource() == LBBarcodeImage::ImportField;
+    const auto key =
+        std::make_tuple(barcode.barcodeType(), barcode.barcodeDataSource(),
+                        fromImport ? barcode.importFieldIndex() : barcode.addressBookFieldIndex());
+    auto [entry, added] = _widestScans.try_emplace(key);
+    WidestScan& scan = entry->second;
+    if (added) {
+        scan.probe = std::make_shared<LBBarcodeImage>();
+        scan.probe->setBarcodeType(barcode.barcodeType());
+        scan.probe->setBarcodeDataSource(barcode.barcodeDataSource());
+        scan.probe->setImportFieldIndex(barcode.importFieldIndex());
+        scan.probe->setAddressBookFieldIndex(barcode.addressBookFieldIndex());
+        scanForWidest(scan, std::min(stamp.count, WidestScanAtOnce));
+    }
+    if (scan.next < stamp.count) {
+        if (!_widestScanTimer) {
+            _widestScanTimer = new QTimer(this);
+            _widestScanTimer->setSingleShot(true);
+            _widestScanTimer->setInterval(0);
+            connect(_widestScanTimer, &QTimer::timeout, this, &LBMergeServices::scanForWidestStep);
+        }
+        if (!_widestScanTimer->isActive())
+            _widestScanTimer->start();
+    }
+    pictures.widest = scan.widest;
+    return pictures;
+}
+
+void LBMergeServices::scanForWidest(WidestScan& scan, qint64 end)
+{
+    for (; scan.next < end; ++scan.next) {
+        const std::optional<QString> text = barcodeTextOfRecord(*scan.probe, scan.next);
+        if (!text)
+            continue;
+        const platform::ImagePtr picture =
+            _widestScanPictures.picture(scan.probe->barcodeType(), *text);
+        if (picture && picture->size().width() > scan.widest.width())
+            scan.widest = picture->size();
+    }
+}
+
+void LBMergeServices::scanForWidestStep()
+{
+    // Records that changed meanwhile are looked through again when the design next asks.
+    const RecordsStamp stamp = recordsStamp();
+    if (!(_widestScansStamp == stamp)) {
+        _widestScans.clear();
+        return;
+    }
+    // A few milliseconds of records, then the window's other events.
+    constexpr qint64 stepMilliseconds = 8;
+    constexpr qint64 slice = 16;
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = false;
+    bool pending = false;
+    for (auto& [key, scan] : _widestScans) {
+        if (scan.next >= stamp.count)
+            continue;
+        while (scan.next < stamp.count && clock.elapsed() < stepMilliseconds)
+            scanForWidest(scan, std::min(stamp.count, scan.next + slice));
+        if (scan.next < stamp.count)
+            pending = true;
+        else
+            ended = true;
+    }
+    if (pending)
+        _widestScanTimer->start();
+    if (ended)
+        redrawDesignForRecords();
+}
+
+bool LBMergeServices::scanningForWidestBarcodes() const
+{
+    return _widestScanTimer && _widestScanTimer->isActive();
 }
 
 void LBMergeServices::checkBarcodeOfRecord(BarcodeMisfit& misfit, qint64 record, double labelWidth)

@@ -32,7 +32,10 @@ platform::ContactStore* LBMergeServices::contactStore() const
 
 void LBMergeServices::setSelectedPeople(const QList<ContactPersonPtr>& people)
 {
+    if (people == _selectedPeople)
+        return;
     _selectedPeople = people;
+    ++_peopleRevision;
 }
 
 ContactPersonPtr LBMergeServices::mePerson()
@@ -555,6 +558,7 @@ void LBMergeServices::groupSelectionChanged()
 void LBMergeServices::selectionChanged()
 {
     buildSelectedPeopleArray();
+    redrawDesignForRecords();
     if (_window.mode() == DocumentWindowController::PreviewMode)
         if (PreviewModeController* preview = _window.createController()) {
             preview->updateViewWithNewRenderingView(true);
@@ -622,7 +626,7 @@ void LBMergeServices::buildSelectedPeopleArray()
         sortPeople(members, sortField);
         people += members;
     }
-    _selectedPeople = people;
+    setSelectedPeople(people);
 }
 
 QString LBMergeServices::selectedCountText() const

@@ -135,35 +135,40 @@ bool firstLineLooksLikeTitles(const platform::DelimitedText& text)
     return votes > 0;
 }
 
-// A line of the records as their encoding read them, for the user to judge it by: the
-// first whose fields hold more than ASCII (where encodings differ), else the first; its
-// fields joined, shortened.
+// A record of the file as its encoding read it, for the user to judge the encoding by: the
+// one the reading chose, wherever it is in the file (the first holding a fault, else the
+// first holding more than ASCII); its fields joined and, when long, shortened around its
+// first replacement character, else its first character past ASCII.
 QString sampleLine(const platform::DelimitedText& text)
 {
-    static constexpr qsizetype MostFields = 20;
     constexpr qsizetype Longest = 60;
-    const auto fieldsOf = [&text](qsizetype record) {
-        QStringList fields;
-        for (qsizetype c = 0; c < std::min(text.fieldCount(record), MostFields); ++c)
-            if (const QString field = text.field(record, c).trimmed(); !field.isEmpty())
-                fields << field;
-        return fields.join(QStringLiteral(", "));
-    };
-    QString line;
-    for (qsizetype r = 0; r < std::min<qsizetype>(text.recordCount(), 1000); ++r) {
-        const QString fields = fieldsOf(r);
-        if (r == 0)
-            line = fields;
-        if (std::any_of(fields.cbegin(), fields.cend(),
-                        [](QChar c) { return c.unicode() > 0x7F; })) {
-            line = fields;
-            break;
-        }
-    }
+    const qsizetype record = text.sampleRecord();
+    QStringList fields;
+    for (qsizetype c = 0; c < text.fieldCount(record); ++c)
+        if (const QString field = text.field(record, c).trimmed(); !field.isEmpty())
+            fields << field;
+    const QString line = fields.join(QStringLiteral(", "));
     if (line.size() <= Longest)
         return line;
-    line.truncate(line.at(Longest - 1).isHighSurrogate() ? Longest - 1 : Longest);
-    return line + QChar(0x2026);
+    qsizetype shown = text.faultLines() > 0 ? line.indexOf(QChar(0xFFFD)) : -1;
+    if (shown < 0)
+        shown = std::find_if(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() > 0x7F; })
+                - line.cbegin();
+    if (shown == line.size())
+        shown = 0;
+    // From the start where that fits, else with some of what goes before it.
+    qsizetype from =
+        shown < Longest - 10 ? 0 : std::min(shown - Longest / 3, line.size() - Longest);
+    qsizetype to = from + Longest;
+    // At a word's start.
+    if (const qsizetype space = line.indexOf(u' ', from); from > 0 && space >= 0 && space < shown)
+        from = space + 1;
+    if (from > 0 && line.at(from).isLowSurrogate())
+        ++from;
+    if (to < line.size() && line.at(to - 1).isHighSurrogate())
+        --to;
+    return (from > 0 ? QString(QChar(0x2026)) : QString()) + line.mid(from, to - from)
+           + (to < line.size() ? QString(QChar(0x2026)) : QString());
 }
 
 } // namespace
@@ -400,10 +405,12 @@ void LBMergeServices::recordsRead()
     const QString fileKey = QFileInfo(import.path).absoluteFilePath();
     platform::Alert ask;
     ask.messageText = import.title();
-    // Where the file's bytes do not tell its encoding, the user sees what the one assumed
-    // makes of it and may choose another, which reads the file again.
+    // Where the file's bytes do not tell its encoding, or it holds bytes the encoding does not
+    // allow, the user sees what the encoding read makes of it and may choose another, which
+    // reads the file again.
     QString encodingNote;
-    if (text.encodingAssumed() || !import.encoding.isEmpty()) {
+    const bool faulty = text.faultLines() > 0;
+    if (text.encodingAssumed() || !import.encoding.isEmpty() || faulty) {
         const QList<platform::TextEncoding::Choice>& encodings = platform::TextEncoding::choices();
         ask.popUpTitle = dialogText(QStringLiteral("Text encoding:"));
         for (const platform::TextEncoding::Choice& encoding : encodings)
@@ -415,10 +422,24 @@ void LBMergeServices::recordsRead()
         ask.popUpSelected = int(read - encodings.cbegin());
         if (read == encodings.cend())
             ask.popUpItems << platform::TextEncoding::title(text.encoding());
-        encodingNote =
-            dialogText(QStringLiteral("The file does not say how its text is encoded: it was "
-                                      "read as %1, in which a line of it reads “%2”."))
-                .arg(ask.popUpItems.at(ask.popUpSelected), sampleLine(text));
+        const QString readAs = ask.popUpItems.at(ask.popUpSelected);
+        // Bytes the encoding does not allow: how many lines hold them, and one of those lines.
+        if (!faulty)
+            encodingNote =
+                dialogText(QStringLiteral("The file does not say how its text is encoded: it was "
+                                          "read as %1, in which a line of it reads “%2”."))
+                    .arg(readAs, sampleLine(text));
+        else if (text.encodingAssumed() || !import.encoding.isEmpty())
+            encodingNote =
+                dialogText(QStringLiteral("The file does not say how its text is encoded: it was "
+                                          "read as %1, in which %2 line(s) hold bytes that are not "
+                                          "text, shown as “\uFFFD”, as in “%3”."))
+                    .arg(readAs, QString::number(text.faultLines()), sampleLine(text));
+        else
+            encodingNote =
+                dialogText(QStringLiteral("The file was read as %1, in which %2 line(s) hold bytes "
+                                          "that are not text, shown as “\uFFFD”, as in “%3”."))
+                    .arg(readAs, QString::number(text.faultLines()), sampleLine(text));
     }
     // The count is of records: a line of column titles is none, and the text follows the
     // check box as the user ticks or clears it.
@@ -524,6 +545,8 @@ void LBMergeServices::endRecordsImport(bool imported)
 {
     _recordsImport.reset();
     refreshPreviewForRecords();
+    if (imported)
+        redrawDesignForRecords();
     Q_EMIT recordsImportEnded(imported);
 }
 
@@ -539,6 +562,7 @@ void LBMergeServices::clearImportText()
         doc->updateChangeCount(platform::Document::ChangeDone);
         platform::NotificationCenter::defaultCenter().post(LBImportedRecordsChangedNotification,
                                                            doc);
+        redrawDesignForRecords();
     }
     refreshPreviewForRecords();
 }

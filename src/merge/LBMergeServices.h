@@ -26,8 +26,10 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class LBEnvelopeFeedSheet;
@@ -37,6 +39,7 @@ class LBPrintOnlineController;
 class LBBarcodeImage;
 class LBDocument;
 class LBTextArea;
+class QTimer;
 
 namespace platform {
 class AttributedString;
@@ -97,6 +100,22 @@ public:
     // Tests: asked before each step of a long check whether it may check records now; one
     // it holds checks none that turn (the window answers meanwhile). Empty: every step does.
     static void setBarcodeCheckGate(std::function<bool()> mayStep);
+
+    // --- What the design shows of barcodes filled from records ---
+    // The picture of the record the design shows (recordShownInDesign()) and the size of
+    // the widest record's picture. The records are looked through for the widest once
+    // for each kind of barcode and source while they stay the same: WidestScanAtOnce of
+    // them when the design first asks, the rest a slice at a time between the window's
+    // other events (meanwhile the widest found so far), the design drawn again at the end.
+    std::optional<LBBarcodeImage::RecordPictures>
+    recordPicturesOfBarcode(const LBBarcodeImage& barcode) override;
+    static constexpr qint64 WidestScanAtOnce = 200;
+    // Whether records are still being looked through for a widest picture.
+    bool scanningForWidestBarcodes() const;
+    // The record chosen in the preview while the records are the ones it was chosen among
+    // (the same import, the same people), else the first.
+    void setRecordShownInDesign(qint64 record) override;
+    qint64 recordShownInDesign();
 
     // --- Contacts (LBMergeServices+Contacts.cpp) ---
     // The store the people come from: the one set, else the shared store (nullptr when
@@ -227,6 +246,11 @@ public:
     // The contact's address chosen by the field's selection as lines joined by "\r";
     // null when none.
     QString fullAddressStringForField(const QVariantMap& field, qint64 fromPerson);
+    // The field as it reads the address an address box chose for a contact (0 primary,
+    // 1 first, 2 second, 3 home, 4 work, as the preview's address menu offers them): a
+    // postal-address field (whole, on one line, or one of its parts) takes that selection;
+    // any other field, or no choice (-1), is the field as it is.
+    static QVariantMap fieldForAddressChoice(const QVariantMap& field, qint64 addressIndex);
     // The address laid out by its country code ("Print Country" and the default country
     // code decide the country line); null when it has no text.
     static QString addressStringByTable(const platform::ContactAddress& address,
@@ -343,6 +367,41 @@ private:
     // The alert of the misfits among that many records (or `proceed` at once for none).
     void tellBarcodeMisfits(const QList<BarcodeMisfit>& misfits, qint64 records,
                             const QString& goOn, std::function<void()> proceed);
+    // Which records the merge has: what was worked out from them holds while this stays.
+    struct RecordsStamp
+    {
+        QPointer<LBDocument> document;
+        quint64 importRevision = 0;
+        quint64 peopleRevision = 0;
+        qint64 count = 0;
+        bool operator==(const RecordsStamp& other) const;
+    };
+    RecordsStamp recordsStamp();
+    // The design's canvases are drawn again: what their barcodes show of the records
+    // changed.
+    void redrawDesignForRecords();
+    // The widest picture found among the records of one kind of barcode and source: `probe`
+    // is a barcode of that kind and source, `next` the first record not yet looked at.
+    struct WidestScan
+    {
+        std::shared_ptr<LBBarcodeImage> probe;
+        qint64 next = 0;
+        QSizeF widest;
+    };
+    // Looks at records up to `end` (excluded).
+    void scanForWidest(WidestScan& scan, qint64 end);
+    void scanForWidestStep();
+    std::map<std::tuple<qint32, qint32, qint64>, WidestScan> _widestScans;
+    RecordsStamp _widestScansStamp;
+    QTimer* _widestScanTimer = nullptr;
+    // Pictures for the scan apart from those the sheets draw, so that neither pushes the
+    // other's out.
+    BarcodePictureCache _widestScanPictures;
+    qint64 _recordShownInDesign = 0;
+    RecordsStamp _recordShownStamp;
+    // Grows with each new list of selected people.
+    quint64 _peopleRevision = 0;
+
     // The check of the barcodes under way (confirmBarcodesFit()).
     struct BarcodeCheck;
     std::shared_ptr<BarcodeCheck> _barcodeCheck;

@@ -320,8 +320,11 @@ bool LBRenderingView::processTextFields(AttributedString& t, const LBTextArea& g
         }
 
         const Marker marker = markerOfField(*field, kind);
+        // An address box reads the address chosen for this contact in its address menu.
+        const QVariantMap chosen = LBMergeServices::fieldForAddressChoice(
+            *field, _contactUID.isEmpty() ? -1 : g.addressIndexForContactUID(_contactUID, nullptr));
         const QString value = marker == Marker::None
-                                  ? stringForField(*services, *field, fieldAttribute, kind, record)
+                                  ? stringForField(*services, chosen, fieldAttribute, kind, record)
                                   : QString();
 
         if (marker == Marker::LeftBracket && repeatStart < 0) {

@@ -780,22 +780,19 @@ LBGraphicPtr LBRenderingView::substituteImageForGraphic(const LBGraphicPtr& g)
         services ? services->substituteImageForGraphic(*g, _contactIndex) : nullptr;
     if (g->specialImageType() == LBImage::BarcodePicture) {
         // A barcode of the record: its picture where the barcode stands, at the scale the
-        // design shows the barcode at (a plain picture graphic: nothing to encode again);
-        // without one, as designed, unless the record's own text makes no barcode: then
-        // none, the design's text not being the record's.
-        auto image = std::make_shared<LBImage>();
-        if (!picture) {
+        // design shows the barcode at, turned as it is (a plain picture graphic: nothing to
+        // encode again); without one, as designed, unless the record's own text makes no
+        // barcode: then none, the design's text not being the record's.
+        // (Only a barcode graphic gets a record's picture.)
+        const auto* barcode = dynamic_cast<const LBBarcodeImage*>(g.get());
+        if (!picture || !barcode) {
             if (!services || !services->recordMakesNoBarcode(*g, _contactIndex))
                 return g;
-            image->setBoundsNoOtherChanges(g->bounds());
-            return image;
+            auto none = std::make_shared<LBImage>();
+            none->setBoundsNoOtherChanges(g->bounds());
+            return none;
         }
-        const auto* barcode = dynamic_cast<const LBBarcodeImage*>(g.get());
-        image->setImage(picture, LBGraphic::FillImageType);
-        image->setBoundsNoOtherChanges(
-            QRectF(g->bounds().topLeft(),
-                   barcode ? barcode->drawnSizeOfPicture(picture->size()) : picture->size()));
-        return image;
+        return barcode->graphicOfRecordPicture(picture);
     }
     LBGraphicPtr copy = g->copy();
     if (!picture) {

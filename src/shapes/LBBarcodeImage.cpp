@@ -6,6 +6,7 @@
 #include "platform/drawing/GraphicsContext.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QtDebug>
 
@@ -280,6 +281,23 @@ bool LBBarcodeImage::isValidBarcode() const
     return _barcode && _barcode->barcodeImage() && _barcode->barcodeImage()->size().width() > 0.0;
 }
 
+QRectF LBBarcodeImage::frameOfPicture(const QSizeF& pictureSize) const
+{
+    return QRectF(bounds().topLeft(), drawnSizeOfPicture(pictureSize));
+}
+
+std::shared_ptr<LBImage> LBBarcodeImage::graphicOfRecordPicture(const ImagePtr& picture) const
+{
+    auto image = std::make_shared<LBImage>();
+    image->setImage(picture, FillImageType);
+    image->setBoundsNoOtherChanges(picture ? frameOfPicture(picture->size()) : bounds());
+    // Turned about the centre of its own frame, as every picture graphic is.
+    image->setRotation(_rotationDegrees + _groupRotationDegrees);
+    image->setFlippedHorizontally(_flippedHorizontally);
+    image->setFlippedVertically(_flippedVertically);
+    return image;
+}
+
 // --- Data source ---
 
 QString LBBarcodeImage::importFieldStr() const
@@ -296,6 +314,117 @@ QString LBBarcodeImage::addressBookFieldStr() const
     if (_addressBookFieldIndex < 0 || _addressBookFieldIndex > 4)
         return QString();
     return platform::LocalizedString(QLatin1String(keys[_addressBookFieldIndex]), kFieldStrings);
+}
+
+// --- What the design canvas shows of a barcode filled from records ---
+
+void LBBarcodeImage::setRecordPictures(const std::optional<RecordPictures>& pictures)
+{
+    _recordPictures = pictures;
+}
+
+QRectF LBBarcodeImage::shownFrame() const
+{
+    if (!_recordPictures || !_recordPictures->shown)
+        return bounds();
+    return frameOfPicture(_recordPictures->shown->size());
+}
+
+QRectF LBBarcodeImage::widestRecordFrame() const
+{
+    if (!_recordPictures || _recordPictures->widest.isEmpty())
+        return QRectF();
+    return frameOfPicture(_recordPictures->widest);
+}
+
+QRectF LBBarcodeImage::turned(const QRectF& frame) const
+{
+    const double degrees = _rotationDegrees + _groupRotationDegrees;
+    if (degrees == 0.0)
+        return frame;
+    return rotationAbout(frame.center(), degrees).mapRect(frame);
+}
+
+QRectF LBBarcodeImage::rotatedDrawingBounds() const
+{
+    if (!_recordPictures)
+        return LBImage::rotatedDrawingBounds();
+    // Each record's picture turns about its own centre.
+    const QRectF widest = widestRecordFrame();
+    const QRectF shown = turned(shownFrame());
+    return widest.isEmpty() ? shown : shown.united(turned(widest));
+}
+
+QRectF LBBarcodeImage::rotatedBounds() const
+{
+    return LBImage::rotatedDrawingBounds();
+}
+
+bool LBBarcodeImage::hitTest(const QPointF& point, bool isSelected, LBGraphic* shapeGraphicForCrop)
+{
+    if (!_recordPictures)
+        return LBImage::hitTest(point, isSelected, shapeGraphicForCrop);
+    // Where the record's bars are (the widest record's mark lies over what is beside them).
+    return rotatedPathFromRect(shownFrame(), nullptr).containsPoint(point);
+}
+
+void LBBarcodeImage::drawInView(CanvasView* view, bool isSelected)
+{
+    if (!view || !_recordPictures || _hidden) {
+        LBImage::drawInView(view, isSelected);
+        return;
+    }
+    drawWidestRecordMark();
+    if (_recordPictures->shown)
+        graphicOfRecordPicture(_recordPictures->shown)->drawInView(nullptr, false);
+    else
+        drawNoBarcodeMark();
+}
+
+void LBBarcodeImage::drawWidestRecordMark() const
+{
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    QPainter* painter = context ? context->painter() : nullptr;
+    const QRectF widest = widestRecordFrame();
+    const QRectF shown = shownFrame();
+    if (!painter || !painter->isActive() || widest.width() <= shown.width())
+        return;
+    // The widest record's frame, lightly filled where it reaches past the picture shown,
+    // each turned about its own centre as its picture is.
+    const QPainterPath reach = rotatedPathFromRect(widest, nullptr).toPainterPath();
+    const QColor mark = QColor::fromRgbF(0.95f, 0.45f, 0.0f);
+    QColor band = mark;
+    band.setAlphaF(0.22f);
+    painter->save();
+    painter->fillPath(reach.subtracted(rotatedPathFromRect(shown, nullptr).toPainterPath()), band);
+    QPen pen(mark, 0.0);
+    pen.setCosmetic(true);
+    pen.setDashPattern({3.0, 2.0});
+    painter->strokePath(reach, pen);
+    painter->restore();
+}
+
+void LBBarcodeImage::drawNoBarcodeMark() const
+{
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    QPainter* painter = context ? context->painter() : nullptr;
+    if (!painter || !painter->isActive())
+        return;
+    // The frame and its diagonals, turned about its centre as the picture would be.
+    const QRectF frame = shownFrame();
+    QPainterPath diagonals;
+    diagonals.moveTo(frame.topLeft());
+    diagonals.lineTo(frame.bottomRight());
+    diagonals.moveTo(frame.bottomLeft());
+    diagonals.lineTo(frame.topRight());
+    QPainterPath cross = rotatedPathFromRect(frame, nullptr).toPainterPath();
+    cross.addPath(
+        rotationAbout(frame.center(), _rotationDegrees + _groupRotationDegrees).map(diagonals));
+    QPen pen(QColor::fromRgbF(0.85f, 0.2f, 0.2f), 0.0);
+    pen.setCosmetic(true);
+    painter->save();
+    painter->strokePath(cross, pen);
+    painter->restore();
 }
 
 // --- Handles ---
@@ -315,6 +444,6 @@ void LBBarcodeImage::drawHandlesInView(CanvasView* view, const QRectF& drawRect)
     painter->save();
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    painter->drawRect(drawingBounds());
+    painter->drawRect(_recordPictures ? turned(shownFrame()) : drawingBounds());
     painter->restore();
 }

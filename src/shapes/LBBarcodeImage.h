@@ -13,13 +13,22 @@
 // kept (and stored) with no picture. On top of the library, Codabar text without start and
 // stop characters is encoded between two "A" (the text is kept as typed), EAN-13 takes 12
 // or 13 digits and EAN-8 7 or 8, and POSTNET keeps only the digits of a text.
+//
+// A barcode filled from records keeps its text (the type's sample, as a new one has it) and
+// its frame; each record's picture is drawn from the frame's top-left corner at the frame's
+// scale (graphicOfRecordPicture()), so a longer text prints wider. The design canvas hands
+// it the pictures of the record the window shows and of the widest record
+// (setRecordPictures()) and then draws, frames and hits the record's picture where it
+// prints, with the widest record's extent marked; nothing of that is stored.
 
 #include "shapes/LBImage.h"
 
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 class Barcode;
@@ -91,6 +100,14 @@ public:
     QSizeF drawnSizeOfPicture(const QSizeF& pictureSize) const;
     // Whether there is a library object and it gives a picture.
     bool isValidBarcode() const;
+    // Where another picture of this barcode (another text's) is drawn: from the frame's
+    // top-left corner, at drawnSizeOfPicture().
+    QRectF frameOfPicture(const QSizeF& pictureSize) const;
+    // The graphic a record's picture is drawn as where this barcode stands: a plain picture
+    // graphic in frameOfPicture(), turned and mirrored as the barcode is. The sheets draw it
+    // in each record's label and the design canvas for the record the window shows, so that
+    // both draw alike.
+    std::shared_ptr<LBImage> graphicOfRecordPicture(const ImagePtr& picture) const;
     // The library's barcode for the current type and text; nullptr when none could be made.
     const platform::Barcode* barcode() const { return _barcode.get(); }
 
@@ -116,11 +133,39 @@ public:
     // The picture follows the text: undoing a text brings its picture back with it.
     bool shouldUndoImageChanges() const override { return false; }
 
+    // --- What the design canvas shows of a barcode filled from records ---
+    struct RecordPictures
+    {
+        // The picture of the record the window shows; nullptr when its text makes no
+        // barcode (its labels print none).
+        ImagePtr shown;
+        // The size of the widest picture the records make; empty when none makes one.
+        QSizeF widest;
+    };
+    // Set by the canvas before it draws the barcode, std::nullopt when nothing is merged
+    // (the barcode shows its own text). Drawn on the canvas (a view given), the barcode
+    // then shows the record's picture where it prints, or a crossed box where the record
+    // makes none, and marks how far the widest record's picture reaches; its drawing
+    // bounds, hit area, frame and shownFrame() follow. Not stored, copied or undone:
+    // drawn anywhere else (sheets, pictures of the graphic) it shows its own text.
+    void setRecordPictures(const std::optional<RecordPictures>& pictures);
+    const std::optional<RecordPictures>& recordPictures() const { return _recordPictures; }
+    // The frame of what the canvas shows: the shown record's picture, else the bounds.
+    QRectF shownFrame() const;
+    // The frame of the widest record's picture; empty without record pictures.
+    QRectF widestRecordFrame() const;
+
+    void drawInView(CanvasView* view, bool isSelected) override;
+    QRectF rotatedDrawingBounds() const override;
+    // The bounds turned: the stored frame, whatever the canvas shows.
+    QRectF rotatedBounds() const override;
+    bool hitTest(const QPointF& point, bool isSelected, LBGraphic* shapeGraphicForCrop) override;
+
     // --- Handles ---
     // No resize knobs: the size follows the picture.
     qint64 knobMask() const override { return 0; }
-    // A thin dashed frame (2 on, 2 off, light blue) around the drawing bounds instead of
-    // knobs; nothing while hidden.
+    // A thin dashed frame (2 on, 2 off, light blue) around the drawing bounds (or the
+    // record's picture shown) instead of knobs; nothing while hidden.
     void drawHandlesInView(CanvasView* view, const QRectF& drawRect) override;
 
 private:
@@ -129,6 +174,12 @@ private:
     std::unique_ptr<platform::Barcode> encode(const QString& text, QString* reason) const;
     // Stores a text, library object and picture, recording the text it replaces.
     void store(const QString& text, std::unique_ptr<platform::Barcode> barcode);
+    // The frame turned as the graphic is: its bounding box.
+    QRectF turned(const QRectF& frame) const;
+    // The canvas's marks: how far the widest record reaches past the picture shown, and a
+    // crossed box where the shown record makes no barcode.
+    void drawWidestRecordMark() const;
+    void drawNoBarcodeMark() const;
 
     std::unique_ptr<platform::Barcode> _barcode;
     qint32 _barcodeType = LBCode39Barcode;
@@ -137,6 +188,7 @@ private:
     qint64 _addressBookFieldIndex = 0;
     qint64 _importFieldIndex = 0;
     QString _barcodeError;
+    std::optional<RecordPictures> _recordPictures;
 };
 
 using LBBarcodeImagePtr = std::shared_ptr<LBBarcodeImage>;

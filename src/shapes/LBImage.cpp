@@ -315,6 +315,12 @@ void LBImage::ourDrawInView(CanvasView* view, bool isSelected)
             strokeOutline();
         if (transformed)
             transformed->restoreGraphicsState();
+    } else if (missesFillPicture()) {
+        // Its place, turned with the graphic, marked with the picture's name.
+        platform::GraphicsContext* turned = applyTransformForBounds(r, false, false, rotation);
+        drawMissingPictureMark(r);
+        if (turned)
+            turned->restoreGraphicsState();
     }
     LBGraphic::drawInView(view, isSelected);
 }

@@ -122,6 +122,13 @@ QString LBWindowController::phoneFormatStringAtIndex(qint64 index) const
                     : CanvasHost::phoneFormatStringAtIndex(index);
 }
 
+std::optional<LBBarcodeImage::RecordPictures>
+LBWindowController::recordPicturesOfBarcode(const LBBarcodeImage& barcode)
+{
+    MergeServices* services = mergeServices();
+    return services ? services->recordPicturesOfBarcode(barcode) : std::nullopt;
+}
+
 std::optional<platform::AttributedString>
 LBWindowController::preformattedAddressStringForFieldStr(const QString& fieldStr, bool isMyField)
 {

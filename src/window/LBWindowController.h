@@ -500,6 +500,9 @@ public:
     QString phoneFormatStringAtIndex(qint64 index) const override;
     std::optional<platform::AttributedString>
     preformattedAddressStringForFieldStr(const QString& fieldStr, bool isMyField) override;
+    // What a barcode filled from records shows in the design, from the merge.
+    std::optional<LBBarcodeImage::RecordPictures>
+    recordPicturesOfBarcode(const LBBarcodeImage& barcode) override;
 
     // ==== Page decorations (LBWindowController+Decorations.cpp) =========================
     // Everything drawn under and over a face's graphics that is not a graphic, into the

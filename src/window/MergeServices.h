@@ -5,6 +5,8 @@
 // the factory the merge layer installs (app registers it); without one the window has one
 // record, no pictures by record and no output commands.
 
+#include "shapes/LBBarcodeImage.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -52,6 +54,18 @@ public:
         Q_UNUSED(record);
         return false;
     }
+    // What a barcode filled from records shows in the design: the picture of the record
+    // the design shows and the size of the widest record's (CanvasHost's question);
+    // std::nullopt when nothing is merged or the barcode has fixed text.
+    virtual std::optional<LBBarcodeImage::RecordPictures>
+    recordPicturesOfBarcode(const LBBarcodeImage& barcode)
+    {
+        Q_UNUSED(barcode);
+        return std::nullopt;
+    }
+    // The record (from 0) the design shows from now on, as the user chose it in the
+    // preview; the first again whenever the records change.
+    virtual void setRecordShownInDesign(qint64 record) { Q_UNUSED(record); }
     // Runs `proceed` once every record's sheets may print: at once when each merged
     // barcode fits its label, else once the user chose to go on after the window told
     // which barcode of which records would not; never when the user chose to stop.

@@ -12,6 +12,8 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/PreferencesWindow.h"
+#include "platform/ui/PrintInfo.h"
+#include "platform/ui/PrintOperation.h"
 #include "platform/ui/Printers.h"
 #include "platform/ui/WindowController.h"
 #include "shapes/LBImage.h"
@@ -35,9 +37,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
@@ -432,6 +436,94 @@ TEST_F(AppLaunch, PreferredPrinterMenuChecksTheStoredPrinter)
     EXPECT_FALSE(items[0]->isChecked());
     items[0]->trigger();
     EXPECT_EQ(defaults().integerForKey(QStringLiteral("Preferred Printer")), 0);
+}
+
+namespace {
+
+// Whether the print system's library is mapped into this process (Qt's print plug-in brings
+// it, with some twenty more: TLS, Kerberos, service discovery).
+bool printSystemLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcups.so");
+}
+
+// Whether the window has been painted since the filter was made.
+class PaintSeen : public QObject
+{
+public:
+    PaintSeen() { qApp->installEventFilter(this); }
+    bool painted(const QWidget* window) const { return _painted.contains(window); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            _painted.insert(static_cast<QWidget*>(watched)->window());
+        return false;
+    }
+
+private:
+    QSet<const QWidget*> _painted;
+};
+
+} // namespace
+
+// A start loads nothing of the print system, a first start (no answer of the default printer
+// kept) with a document handed to it or with a new one alike, once its window is painted
+// and its later steps have run; File > Print… loads it, and prints.
+TEST_F(AppLaunch, ThePrintSystemLoadsWhenPrintingFirstNeedsItNotAtStart)
+{
+    if (printSystemLibraryMapped())
+        GTEST_SKIP() << "an earlier test of this process loaded the print system";
+    const auto firstStart = [this] {
+        controller.reset();
+        documents().closeAllDocuments();
+        flushDeletes();
+        platform::PrintInfo::forgetSharedPrintInfo();
+        defaults().removeObjectForKey(QStringLiteral("LBDefaultPrinterPaper"));
+        // As the program's start does before its controller's.
+        platform::PrintInfo::queryDefaultPrinterSoon();
+    };
+    const auto forget = qScopeGuard([] {
+        platform::PrintOperation::setPanelHandler({});
+        platform::PrintInfo::forgetSharedPrintInfo();
+    });
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Card.quarnlb"));
+    firstStart(); // (a document made asks the printer otherwise)
+    ASSERT_NO_FATAL_FAILURE(writeDocument(path));
+    for (const bool handed : {true, false}) {
+        SCOPED_TRACE(handed ? "a document handed to it" : "a new document");
+        firstStart();
+        const PaintSeen paints;
+        launch(handed ? QStringList{path} : QStringList{});
+        ASSERT_TRUE(waitFor([&] {
+            return openDocuments().size() == 1
+                   && paints.painted(
+                       openDocuments().first()->appropriateWindowForDocModalOperations());
+        })) << "no window painted";
+        runPostedEvents(); // what follows the first paint
+        // (Whatever query the start began is joined: it would have loaded the plug-in.)
+        platform::PrintInfo::waitForRunningDefaultPrinterQuery();
+        EXPECT_FALSE(printSystemLibraryMapped());
+    }
+
+    // File > Print… on the document handed to the program, its panel answered with a PDF
+    // file.
+    firstStart();
+    launch({path});
+    ASSERT_EQ(openDocuments().size(), 1);
+    const QString printed = folder.filePath(QStringLiteral("Card.pdf"));
+    platform::PrintOperation::setPanelHandler([&printed](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    ASSERT_TRUE(steps::choose(*windowOf(openDocuments().first()), "prePrintAction:"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(printed).size() > 0; })) << "nothing printed";
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(printSystemLibraryMapped());
 }
 
 TEST_F(AppLaunch, QuitAsksAboutEditedDocumentsAndCleansUpAfterItself)

@@ -9,29 +9,41 @@
 
 #include "ProgramFixture.h"
 
+#include "DarkPixels.h"
 #include "EventLoopWatch.h"
+#include "FieldDesign.h"
+#include "KeyboardSteps.h"
 #include "LayoutChooser.h"
 #include "PrintServer.h"
 #include "SmallDisk.h"
 #include "WaitFor.h"
 
+#include "document/DimensionInfo.h"
 #include "document/LBDocument.h"
+#include "graphics/LBTextArea.h"
+#include "layouts/LBPageView.h"
 #include "merge/LBContactColumns.h"
+#include "merge/LBCreateController.h"
 #include "merge/LBEnvelopeFeedSheet.h"
+#include "merge/LBExportPanel.h"
 #include "merge/LBMergeServices.h"
 #include "merge/LBPrintCalibrationController.h"
 #include "platform/core/ContactStore.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/LargeScrollView.h"
 #include "platform/ui/PreferencesWindow.h"
 #include "platform/ui/PrintConnection.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/Printers.h"
+#include "shapes/LBBarcodeImage.h"
 
 #include <poppler-qt6.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -55,6 +67,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1020,6 +1033,79 @@ TEST_F(ContactsPrintJourney, ALongAddressPrintsWholeOnItsLabel)
         EXPECT_TRUE(words.contains(QLatin1String(word))) << word;
 }
 
+// A POSTNET barcode of each person's postal code, beside the address on 5160 labels: the
+// design shows the code of the person whose label the user last clicked in preview (the
+// first person at first), as wide as it prints, and marks how far a longer code reaches.
+TEST_F(ContactsPrintJourney, TheDesignShowsTheBarcodeOfThePersonChosenInPreview)
+{
+    ASSERT_TRUE(contacts.mkpath(QStringLiteral("Couriers")));
+    for (const auto& [file, name, zip] :
+         {std::tuple{"amy", "Adams;Amy", "62701-1234"}, std::tuple{"ben", "Bell;Ben", "62702"}}) {
+        QFile card(contacts.filePath(QStringLiteral("Couriers/%1.vcf").arg(QLatin1String(file))));
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+        card.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nN:%2;;;\r\n"
+                                  "ADR;TYPE=home:;;1 Main St;Springfield;IL;%3;USA\r\n"
+                                  "END:VCARD\r\n")
+                       .arg(QLatin1String(file), QLatin1String(name), QLatin1String(zip))
+                       .toUtf8());
+    }
+    platform::ContactStore::setSharedStore(nullptr);
+    std::unique_ptr<LBDocument> design =
+        designWithRecordsBarcode(LBPOSTNETBarcode, {{DimensionInfo::labelWidth, 189},
+                                                    {DimensionInfo::labelHeight, 72},
+                                                    {DimensionInfo::numRows, 10},
+                                                    {DimensionInfo::numColumns, 3},
+                                                    {DimensionInfo::topMargin, 36},
+                                                    {DimensionInfo::leftMargin, 13.5},
+                                                    {DimensionInfo::hLabelSpace, 9},
+                                                    {DimensionInfo::vLabelSpace, 0}});
+    static_cast<LBBarcodeImage&>(*design->graphicsOnPage(0)->value(1).first())
+        .setBarcodeDataSource(LBBarcodeImage::ContactCodeField);
+    openDocument(design.get());
+    LBContactColumns* list = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (list = contactsList()) != nullptr; }))
+        << "no contacts list in preview";
+    clickRow(list->groupTable(), QStringLiteral("Couriers"));
+
+    const auto postnetWidth = [](const char* code) {
+        auto barcode = LBBarcodeImage::withBarcodeType(LBPOSTNETBarcode);
+        barcode->setBarcodeDataString(QLatin1String(code));
+        return barcode->barcodeImageSize().width();
+    };
+    struct Shown
+    {
+        const char* who;
+        qint64 clickedLabel; // 0: none
+        double width;
+        bool marksWider;
+    };
+    for (const Shown& shown : {Shown{"Amy, the first", 0, postnetWidth("627011234"), false},
+                               Shown{"Ben, clicked", 2, postnetWidth("62702"), true}}) {
+        SCOPED_TRACE(shown.who);
+        if (window->mode() != LBWindowController::PreviewMode) {
+            ASSERT_TRUE(choose("switchToViewMode:"));
+        }
+        if (shown.clickedLabel > 0) {
+            ASSERT_TRUE(steps::clickLabelInPreview(*window, shown.clickedLabel));
+        }
+        ASSERT_NO_FATAL_FAILURE(enterDesign());
+        ASSERT_TRUE(choose("zoomToActualSize:"));
+        ASSERT_TRUE(choose("zoomIn:"));
+        ASSERT_TRUE(choose("deselectAll:"));
+        const double z = canvas()->zoomFactor();
+        const QImage picture = canvas()->grab().toImage();
+        const QRectF frame = layer().first()->bounds();
+        const QRect bars = darkPixelsBox(
+            picture, QRectF(frame.topLeft() * z, QSizeF(180, 60) * z).toAlignedRect());
+        ASSERT_FALSE(bars.isEmpty()) << "no bars on the canvas";
+        EXPECT_NEAR(bars.width(), shown.width * z, z + 2.0);
+        const int y = bars.center().y();
+        const int longReach = int((frame.left() + postnetWidth("627011234")) * z);
+        EXPECT_EQ(inWidestRecordMark(picture, QPoint((bars.right() + longReach) / 2, y)),
+                  shown.marksWider);
+    }
+}
+
 // An envelope made with its address fields prints the user's whole return address in its
 // top-left corner: every line on the envelope, the city line unbroken.
 TEST_F(ContactsPrintJourney, AnEnvelopePrintsTheWholeReturnAddressInItsCorner)
@@ -1172,6 +1258,192 @@ TEST_F(ContactsPrintJourney, AGroupPrintsItsSubgroupsPeopleAndItsOwnAndAClearedS
         ASSERT_NE(printed, nullptr);
         EXPECT_EQ(namesByPage(*printed, everyone).join(QStringLiteral(" | ")).toStdString(),
                   guests.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+// A group clicked again after one of its people was clicked chooses all its people again,
+// though its row was highlighted all along: each of them prints on an envelope of its own.
+TEST_F(ContactsPrintJourney, ClickingTheChosenGroupAgainChoosesAllItsPeople)
+{
+    person("Guests", "gil", "Grant", "Gil", "7 Hill Road");
+    person("Guests", "hal", "Hayes", "Hal", "8 Lake Road");
+    person("Guests", "ivy", "Irwin", "Ivy", "9 Mill Lane");
+    platform::ContactStore::setSharedStore(nullptr);
+    openDocument();
+    LBContactColumns* list =
+        newAddressedDesignInPreview(QStringLiteral("Envelopes"), QStringLiteral("Size 10"));
+    ASSERT_NE(list, nullptr);
+    clickRow(list->groupTable(), QStringLiteral("Guests"));
+    ASSERT_EQ(window->selectedPeopleCount()->text().toStdString(), "3 people selected");
+    clickRow(list->personTable(), QStringLiteral("Hal Hayes"));
+    ASSERT_EQ(window->selectedPeopleCount()->text().toStdString(), "1 person selected");
+
+    clickRow(list->groupTable(), QStringLiteral("Guests"));
+    EXPECT_EQ(window->selectedPeopleCount()->text().toStdString(), "3 people selected");
+    EXPECT_TRUE(list->personTable()->selectionModel()->selectedRows().isEmpty());
+    const std::unique_ptr<Poppler::Document> printed = printEnvelopes(QStringLiteral("Guests.pdf"));
+    ASSERT_NE(printed, nullptr);
+    const QStringList guests{"Grant", "Hayes", "Irwin"};
+    EXPECT_EQ(namesByPage(*printed, guests + QStringList{"Archer", "Baker", "Cole", "Dunn"})
+                  .join(QStringLiteral(" | "))
+                  .toStdString(),
+              guests.join(QStringLiteral(" | ")).toStdString());
+}
+
+// A guest with a home and a work address: in preview, a click on the badge of the address
+// box of the guest's label opens the address menu, which marks no choice yet, and Work
+// Address chosen in it changes the label on the screen, in File > Print… and in File >
+// Export…; the menu marks it from then on. The document saved, closed and opened again
+// still prints the work address; the other guest keeps the home address throughout.
+TEST_F(ContactsPrintJourney, TheAddressChosenFromTheBadgeIsShownPrintedExportedAndKept)
+{
+    ASSERT_TRUE(contacts.mkpath(QStringLiteral("Guests")));
+    {
+        QFile card(contacts.filePath(QStringLiteral("Guests/gil.vcf")));
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+        card.write("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:gil\r\nN:Grant;Gil;;;\r\nFN:Gil Grant\r\n"
+                   "ADR;TYPE=home:;;7 Hill Road;Springfield;IL;62701;USA\r\n"
+                   "ADR;TYPE=work:;;1 Mill Street;Shelbyville;IL;62565;USA\r\nEND:VCARD\r\n");
+    }
+    person("Guests", "hal", "Hayes", "Hal", "8 Lake Road");
+    platform::ContactStore::setSharedStore(nullptr);
+    openDocument();
+    LBContactColumns* list =
+        newAddressedDesignInPreview(QStringLiteral("Labels"), QStringLiteral("5160"));
+    ASSERT_NE(list, nullptr);
+    clickRow(list->groupTable(), QStringLiteral("Guests"));
+    ASSERT_EQ(window->selectedPeopleCount()->text().toStdString(), "2 people selected");
+    auto* preview = dynamic_cast<LBCreateController*>(window->createController());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(window->textIsLocked());
+    ASSERT_TRUE(preview->liveAddressCheckbox()->isChecked());
+
+    // Gil's label is the sheet's first (Grant before Hayes); its address box's top-left
+    // corner carries the badge. Where a point of the sheets lies on the page view:
+    std::shared_ptr<LBTextArea> address;
+    for (const LBDocument::Layer& layer : *document->graphicsOnPage(0))
+        for (const LBGraphicPtr& graphic : layer)
+            if (auto box = std::dynamic_pointer_cast<LBTextArea>(graphic);
+                box && box->textBoxType() == LBTextArea::DeliveryAddressBox)
+                address = box;
+    ASSERT_NE(address, nullptr);
+    const auto onPageView = [preview](QPointF sheets) {
+        return preview->pageView()->mapFrom(
+            preview->scrollView()->viewport(),
+            (sheets - preview->scrollView()->documentVisibleRect().topLeft()).toPoint());
+    };
+    const QVariantMap& layout = document->dimensionInfo();
+    const double z = preview->zoomFactor();
+    const QPointF label = preview->sheetRect(0).topLeft()
+                          + QPointF(DimensionInfo::real(layout, DimensionInfo::leftMargin),
+                                    DimensionInfo::real(layout, DimensionInfo::topMargin))
+                                * z;
+    const QRect shownLabel(onPageView(label),
+                           (QSizeF(DimensionInfo::real(layout, DimensionInfo::labelWidth),
+                                   DimensionInfo::real(layout, DimensionInfo::labelHeight))
+                            * z)
+                               .toSize());
+    const auto labelOnScreen = [&] {
+        runPostedEvents();
+        return preview->pageView()->grab(shownLabel).toImage();
+    };
+    // The badge clicked: the menu it opens, with the marked item's title ("" for none).
+    const auto openBadgeMenu = [&](QString* marked) -> QMenu* {
+        QTest::mouseClick(preview->pageView(), Qt::LeftButton, {},
+                          onPageView(label + (address->bounds().topLeft() + QPointF(5, 5)) * z));
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            menu = preview->addressMenuButton() ? preview->addressMenuButton()->findChild<QMenu*>()
+                                                : nullptr;
+            return menu && menu->isVisible();
+        })) << "the badge opened no menu";
+        marked->clear();
+        for (QAction* item : menu ? menu->actions() : QList<QAction*>())
+            if (item->isChecked())
+                *marked += item->text();
+        return menu;
+    };
+    // (The sheets are drawn a moment after the group was clicked.)
+    const auto inked = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100)
+                    return true;
+        return false;
+    };
+    QImage homeShown;
+    ASSERT_TRUE(waitFor([&] { return inked(homeShown = labelOnScreen()); }))
+        << "the label shows nothing";
+    QString marked;
+    QMenu* menu = openBadgeMenu(&marked);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(marked.toStdString(), "");
+    QAction* work = nullptr;
+    for (QAction* item : menu->actions())
+        if (item->text() == QStringLiteral("Work Address"))
+            work = item;
+    ASSERT_NE(work, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(work).center());
+    ASSERT_TRUE(waitFor([preview] { return preview->addressMenuButton() == nullptr; }))
+        << "the menu stayed";
+    EXPECT_TRUE(waitFor([&] { return labelOnScreen() != homeShown; }))
+        << "the label on the screen did not change";
+    menu = openBadgeMenu(&marked);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(marked.toStdString(), "Work Address");
+    menu->close();
+    ASSERT_TRUE(waitFor([preview] { return preview->addressMenuButton() == nullptr; }));
+
+    // Each label's text, in the order of the labels, as a PDF gives it back.
+    const auto expectWorkForGilOnly = [](const std::unique_ptr<Poppler::Document>& pdf) {
+        ASSERT_NE(pdf, nullptr);
+        ASSERT_GE(pdf->numPages(), 1);
+        const QString text = pdf->page(0)->text(QRectF()).simplified();
+        for (const char* shown : {"1 Mill Street", "Shelbyville", "8 Lake Road"})
+            EXPECT_TRUE(text.contains(QLatin1String(shown)))
+                << shown << " not in: " << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("7 Hill Road"))) << text.toStdString();
+    };
+    {
+        SCOPED_TRACE("printed");
+        expectWorkForGilOnly(print(QStringLiteral("Printed.pdf")));
+    }
+    const auto exportSheets = [this](const char* name) {
+        auto* panel =
+            panelFromKeys<LBExportPanel>(window->window(), Qt::Key_E, Qt::ControlModifier);
+        EXPECT_NE(panel, nullptr) << "File > Export… showed no panel";
+        if (!panel)
+            return std::unique_ptr<Poppler::Document>();
+        panel->sizeMatrix()->button(1)->click();
+        answerPanel(panel, folder.filePath(QLatin1String(name)));
+        return Poppler::Document::load(folder.filePath(QLatin1String(name)));
+    };
+    {
+        SCOPED_TRACE("exported");
+        expectWorkForGilOnly(exportSheets("Exported.pdf"));
+    }
+
+    // File > Save, the document closed and opened again, the group clicked again.
+    const QString saved = folder.filePath(QStringLiteral("Guests.quarnlb"));
+    auto* savePanel = panelFromKeys<QFileDialog>(window->window(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_NE(savePanel, nullptr) << "File > Save showed no panel";
+    answerPanel(savePanel, saved);
+    ASSERT_TRUE(waitFor([this] { return !document->isDocumentEdited(); })) << "not saved";
+    document->close();
+    runPostedEvents();
+    document = dynamic_cast<LBDocument*>(
+        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
+            saved));
+    ASSERT_NE(document, nullptr);
+    runPostedEvents();
+    window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
+    ASSERT_NE(window, nullptr);
+    list = contactsList();
+    ASSERT_NE(list, nullptr);
+    clickRow(list->groupTable(), QStringLiteral("Guests"));
+    {
+        SCOPED_TRACE("exported after the document was opened again");
+        expectWorkForGilOnly(exportSheets("Reopened.pdf"));
     }
 }
 

@@ -6,6 +6,8 @@
 #include "WaitFor.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -39,4 +41,25 @@ Panel* panelFromKeys(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifie
         return shown != nullptr;
     });
     return shown;
+}
+
+// Clicks into the field (a line edit, or an editable combo box's), which brings its window
+// to the front, types the text over what it shows and presses Return; false when it is no
+// field or took no focus.
+[[nodiscard]] inline bool typeIntoField(QWidget* field, const QString& text)
+{
+    auto* box = qobject_cast<QComboBox*>(field);
+    QLineEdit* edit = box ? box->lineEdit() : qobject_cast<QLineEdit*>(field);
+    if (!edit || !activateWindow(edit->window()))
+        return false;
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    if (!waitFor([edit] { return edit->hasFocus(); }))
+        return false;
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    runPostedEvents();
+    return true;
 }

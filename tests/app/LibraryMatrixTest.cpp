@@ -1,8 +1,10 @@
 // The library matrix driven by sent events: selection with anchor, Shift and Ctrl, the
-// threshold of a drag and what a drag carries, drops of graphics, files and pictures, and
-// the cell that cannot be dragged because its file is gone.
+// threshold of a drag and what a drag carries, drops of graphics, files and pictures, the
+// cell that cannot be dragged because its file is gone, and the cell whose thumbnail states
+// a picture too large to read.
 
 #include "FavoritesFixture.h"
+#include "LargePictures.h"
 
 #include "document/LBDocument.h"
 #include "platform/core/TextForms.h"
@@ -276,4 +278,43 @@ TEST_F(LibraryMatrix, ALinkedFileThatIsGoneCannotBeDragged)
               QStringLiteral("This image was created by linking to a file which has since been "
                              "moved or deleted. You must restore the original file in order to use "
                              "this image."));
+}
+
+// A favourites file from anywhere may hold a thumbnail of a few bytes stating a picture of
+// gigabytes: it is not decoded, and its cell shows its place marked, beside the others.
+TEST_F(LibraryMatrix, AThumbnailTooLargeToReadIsMarkedInItsCell)
+{
+    TestLibraryController& favourites = open();
+    favourites.addImageFilesToLibrary({writeImage(QStringLiteral("a.png"), 20, 10)}, true);
+    ASSERT_EQ(favourites.graphicCount(), 1);
+    LBLibraryStore::Object huge = favourites.objects().first();
+    huge.name = QStringLiteral("huge");
+    huge.index = 1;
+    huge.thumbnail = pngStating(QSize(16000, 16000), 8);
+    LBLibraryStore* store = favourites.store();
+    ASSERT_NE(store, nullptr);
+    const std::optional<LBLibraryStore::ObjectData> data =
+        store->objectData(favourites.objects().first().id);
+    ASSERT_TRUE(data.has_value());
+    ASSERT_NE(store->insertObject(huge, data), 0);
+    library.reset();
+
+    TestLibraryController& reopened = open();
+    ASSERT_EQ(reopened.graphicCount(), 2);
+    LBLibraryMatrix* matrix = reopened.matrix();
+    const QImage shown = matrix->grab().toImage();
+    const auto colourAt = [&](qint64 index, double fromTop) {
+        const qint64 columns = matrix->numberOfColumns();
+        const QRectF frame =
+            matrix->cellFrameAtRow(index / columns, index % columns).adjusted(6, 6, -6, -6);
+        const double side = std::min(frame.width(), frame.height());
+        return shown.pixelColor(
+            QPointF(frame.center().x(), frame.center().y() - side / 2 + fromTop).toPoint());
+    };
+    // The picture's cell shows it; the other its mark's pale red, inside its outline.
+    EXPECT_EQ(shown.pixelColor(centreOf(0).toPoint()), QColor(Qt::red));
+    const QColor marked = colourAt(1, 2);
+    EXPECT_TRUE(marked.red() > 240 && marked.red() - marked.green() >= 10
+                && marked.red() - marked.blue() >= 10)
+        << marked.name().toStdString();
 }

@@ -9,6 +9,7 @@
 
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
+#include "inspector/HUDWindowController.h"
 #include "platform/core/Error.h"
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
@@ -18,6 +19,7 @@
 #include "shapes/LBImage.h"
 #include "window/LBWindowController.h"
 
+#include "KeyboardSteps.h"
 #include "LaunchFixture.h"
 #include "LayoutChooser.h"
 #include "ProgramSteps.h"
@@ -140,6 +142,25 @@ protected:
     }
 
     LBGraphicView* canvas() const { return window->commandCanvas(); }
+
+    // Inspector > Dimensions by its keys (Ctrl+1) in the window brought to the front: the
+    // field of that name of the smart palette's pane once it shows; nullptr when none does
+    // (the palettes are made as the launch makes them: LBAppController::makeInspectors()).
+    QLineEdit* dimensionsFieldFromKeys(const char* name) const
+    {
+        if (!activateWindow(window->window()))
+            return nullptr;
+        QTest::keyClick(window->window(), Qt::Key_1, Qt::ControlModifier);
+        HUDWindowController* palette = app->smartInspector();
+        if (!palette)
+            return nullptr;
+        QLineEdit* field = nullptr;
+        const bool shown = waitFor([&] {
+            field = palette->window()->findChild<QLineEdit*>(QLatin1String(name));
+            return field && field->isVisible();
+        });
+        return shown ? field : nullptr;
+    }
 
     // The graphics of the current page's layer, front-most first.
     QList<LBGraphicPtr> layer(qint64 index = 1) const

@@ -7,8 +7,13 @@
 #include "FilePanelAnswer.h"
 #include "ProgressSheet.h"
 #include "WaitFor.h"
+#include "document/DimensionInfo.h"
+#include "document/LBDocument.h"
+#include "layouts/LBPageView.h"
+#include "merge/LBCreateController.h"
 #include "merge/LBMergeServices.h"
 #include "platform/ui/Drag.h"
+#include "platform/ui/LargeScrollView.h"
 #include "platform/ui/WindowController.h"
 #include "window/LBWindowController.h"
 
@@ -118,6 +123,42 @@ inline void dragRow(QAbstractItemView* view, const QModelIndex& row)
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(30, 8));
     platform::Drag::setRunner({});
     runPostedEvents();
+}
+
+// Clicks label n (from 1, along the rows) of the first sheet the preview shows, away from
+// its text boxes' frames where it can (its lower-right corner); false when the window shows
+// no such label.
+inline bool clickLabelInPreview(LBWindowController& window, qint64 label)
+{
+    auto* preview = dynamic_cast<LBCreateController*>(window.createController());
+    const LBDocument* doc = window.document();
+    if (!preview || !preview->pageView() || !doc || label < 1)
+        return false;
+    const QVariantMap& layout = doc->dimensionInfo();
+    const auto real = [&layout](const QString& key) { return DimensionInfo::real(layout, key); };
+    const qint64 columns =
+        std::max<qint64>(1, DimensionInfo::integer(layout, DimensionInfo::numColumns));
+    const qint64 row = (label - 1) / columns;
+    const qint64 column = (label - 1) % columns;
+    const QSizeF size(real(DimensionInfo::labelWidth), real(DimensionInfo::labelHeight));
+    const QPointF corner(real(DimensionInfo::leftMargin)
+                             + double(column) * (size.width() + real(DimensionInfo::hLabelSpace)),
+                         real(DimensionInfo::topMargin)
+                             + double(row) * (size.height() + real(DimensionInfo::vLabelSpace)));
+    const double z = preview->zoomFactor();
+    const QPointF at =
+        preview->sheetRect(0).topLeft() + (corner + QPointF(size.width(), size.height()) * 0.9) * z;
+    platform::LargeScrollView* scroll = preview->scrollView();
+    scroll->scrollToPoint(at - QPointF(40, 40));
+    runPostedEvents();
+    const QRectF visible(scroll->documentVisibleRect());
+    if (!visible.contains(at))
+        return false;
+    QTest::mouseClick(
+        preview->pageView(), Qt::LeftButton, {},
+        preview->pageView()->mapFrom(scroll->viewport(), (at - visible.topLeft()).toPoint()));
+    runPostedEvents();
+    return true;
 }
 
 } // namespace steps

@@ -519,3 +519,43 @@ TEST_F(RecordsImport, ALargeFileThatCannotBeImportedIsToldOnTheWindowOnceTheImpo
     EXPECT_FALSE(importing.first());
     EXPECT_TRUE(document->importTextArrayAndColumnCount(nullptr).isEmpty());
 }
+
+// A UTF-8 file with one byte of another encoding far down, past the start that any guess
+// looks at and past the records the question once took its line from: it reads as UTF-8,
+// and the question says so, how many lines hold bytes that are not text, and shows that
+// line wherever it is, around the bad byte where it is long; the accented names import as
+// the file has them.
+TEST_F(RecordsImport, AFewBadBytesFarDownAUtf8FileAreCountedAndShownInTheQuestion)
+{
+    openDocument();
+    QByteArray text = "Name,Street,City\n";
+    for (int i = 1; i <= 4000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i == 3900)
+            text += "Kunde " + n + " Lindenberg Hausverwaltung und Immobilien," + n
+                    + " Hauptstra\xDF" + "e,K\xC3\xB6ln\n";
+        else if (i > 2000 && i % 5 == 0)
+            text += "J\xC3\xBCrgen Gro\xC3\x9F " + n + "," + n + " Bahnhofstra\xC3\x9F"
+                    + "e,K\xC3\xB6ln\n";
+        else
+            text += "Customer " + n + "," + n + " Main Street,Springfield\n";
+    }
+    importRecords(textFile("customers.csv", text));
+
+    const QList<RecordedAlerts::Shown> shown = alerts.shown();
+    ASSERT_EQ(shown.size(), 1);
+    const platform::Alert& question = shown.first().alert;
+    EXPECT_EQ(question.popUpItems.value(question.popUpSelected), QStringLiteral("Unicode (UTF-8)"));
+    EXPECT_TRUE(shown.first().informativeTextAnswered.endsWith(
+        QStringLiteral("it was read as Unicode (UTF-8), in which 1 line(s) hold bytes that are "
+                       "not text, shown as “\uFFFD”, as in “…Hausverwaltung und Immobilien, 3900 "
+                       "Hauptstra\uFFFDe, Köln”.")))
+        << shown.first().informativeTextAnswered.toStdString();
+    qint64 columns = 0;
+    const QStringList records = document->importTextArrayAndColumnCount(&columns);
+    ASSERT_EQ(columns, 3);
+    ASSERT_EQ(records.size(), 4000 * 3);
+    EXPECT_EQ(records.mid(3 * 3894, 3),
+              (QStringList{"Jürgen Groß 3895", "3895 Bahnhofstraße", "Köln"}));
+    EXPECT_EQ(records.at(3 * 3899 + 1), QStringLiteral("3900 Hauptstra\uFFFDe"));
+}

@@ -127,22 +127,6 @@ protected:
                 return graphic;
         return nullptr;
     }
-
-    // Clicks into the field, types the text over what it shows and presses Return.
-    static void typeIntoField(QWidget* field, const QString& text)
-    {
-        auto* box = qobject_cast<QComboBox*>(field);
-        QLineEdit* edit = box ? box->lineEdit() : qobject_cast<QLineEdit*>(field);
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
-        ASSERT_TRUE(waitFor([edit] { return edit->hasFocus(); })) << "the field took no focus";
-        edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        runPostedEvents();
-    }
 };
 
 } // namespace
@@ -198,7 +182,7 @@ TEST_F(TypedNumbers, ThePalettesFieldsRefuseWhatNoDesignCanHold)
         for (const char* typed : typedNumberTexts) {
             SCOPED_TRACE(typed);
             const DesignValues before = valuesOf(layer());
-            typeIntoField(field, QLatin1String(typed));
+            ASSERT_TRUE(typeIntoField(field, QLatin1String(typed))) << "the field took no typing";
             const QString said = platform::FieldNotice::text(field);
             DesignValues expected = before;
             if (row.zero && QLatin1String(typed) == QLatin1String("-0")) {
@@ -220,7 +204,7 @@ TEST_F(TypedNumbers, ThePalettesFieldsRefuseWhatNoDesignCanHold)
     palette->toolsPopupAction(H::SizeTools);
     ASSERT_TRUE(activateWindow(palette->window())) << "the palette is not in front";
     QWidget* width = palette->window()->findChild<QWidget*>(QStringLiteral("_widthField"));
-    typeIntoField(width, QStringLiteral("1e308"));
+    ASSERT_TRUE(typeIntoField(width, QStringLiteral("1e308")));
     EXPECT_EQ(platform::FieldNotice::text(width),
               QStringLiteral("The width cannot be \"1e308\": type a number above 0 and up to "
                              "200 in."));
@@ -288,7 +272,7 @@ TEST_F(TypedNumbers, TheCustomSizeRefusesWhatNoSheetCanHave)
             if (row.takesZero && QLatin1String(typed) == QLatin1String("-0"))
                 continue;
             SCOPED_TRACE(typed);
-            typeIntoField(pane->field(row.field), QLatin1String(typed));
+            ASSERT_TRUE(typeIntoField(pane->field(row.field), QLatin1String(typed)));
             EXPECT_FALSE(chooseButton->isEnabled());
             // The sheet says why in its warning line: what to type, naming what was typed
             // unless it holds no size at all.
@@ -309,7 +293,7 @@ TEST_F(TypedNumbers, TheCustomSizeRefusesWhatNoSheetCanHave)
             ASSERT_TRUE(waitFor([&] { return LayoutChooser(home->window()).empty(); }));
             continue;
         }
-        typeIntoField(pane->field(row.field), QStringLiteral("-0"));
+        ASSERT_TRUE(typeIntoField(pane->field(row.field), QStringLiteral("-0")));
         chooser.clickButton(QStringLiteral("Choose"));
         ASSERT_TRUE(waitFor([this] { return LayoutChooser(window->window()).empty(); }))
             << "Choose did not choose the layout";

@@ -256,14 +256,9 @@ TEST_F(WindowFocus, APaletteReopenedFromTheMenusLeavesTheFieldLastUsedAlone)
     const QRectF before = layer().value(0)->bounds();
 
     // Inspector > Dimensions by its keys.
-    QTest::keyClick(window->window(), Qt::Key_1, Qt::ControlModifier);
+    QLineEdit* width = dimensionsFieldFromKeys("_widthField");
+    ASSERT_NE(width, nullptr) << "Ctrl+1 showed no Dimensions pane";
     HUDWindowController* palette = app->smartInspector();
-    ASSERT_NE(palette, nullptr);
-    QLineEdit* width = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        width = palette->window()->findChild<QLineEdit*>(QStringLiteral("_widthField"));
-        return width && width->isVisible();
-    })) << "Ctrl+1 showed no Dimensions pane";
     QTest::mouseClick(width, Qt::LeftButton, {}, width->rect().center());
     ASSERT_TRUE(activateWindow(palette->window())) << "the palette is not in front";
     ASSERT_TRUE(waitFor([width] { return QApplication::focusWidget() == width; }))

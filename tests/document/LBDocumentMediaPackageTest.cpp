@@ -56,11 +56,11 @@ TEST_F(PackageTest, EachSourceFileIsStoredOnceAndKeptFromSaveToSave)
     EXPECT_TRUE(a->imageFilePathOfType(0).startsWith(copy + "/"));
 }
 
-TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersFailTheSaveByName)
+TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndAPictureNeverShownKeepsItsName)
 {
     // A camera photo whose file went, a background whose file was deleted, and a graphic
-    // that names a file it never showed, which nothing can write. The photo's bytes are not what encoding its
-    // pixels again gives: only the bytes as read are the user's photo.
+    // that names a file it never showed, which nothing can write. The photo's bytes are not
+    // what encoding its pixels again gives: only the bytes as read are the user's photo.
     const QByteArray photo = cameraJpeg(40, 30);
     const auto image = placeImage(writeFile("photo.jpg", photo), QRectF(0, 0, 40, 30));
     ASSERT_NE(image->imageOfType(0), nullptr);
@@ -75,20 +75,11 @@ TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersFailTheSaveByN
     named->setImageFilePath(gone, LBGraphic::FillImageType);
     MessageLog log;
     const QString package = path("Card.quarnlb");
-    // The save fails, naming the picture it cannot write, and writes nothing.
-    platform::Error error;
-    EXPECT_FALSE(document->saveToFile(package, LBDocument::LabelDocumentType,
-                                      platform::Document::SaveAsOperation, &error));
-    EXPECT_TRUE(error.description.startsWith("The picture of the image in the layer "
-                                             "\u201cForeground\u201d of page 1 cannot be saved"))
-        << error.description.toStdString();
-    EXPECT_TRUE(error.description.contains(QDir::toNativeSeparators(gone)));
-    EXPECT_FALSE(QFileInfo::exists(package));
+    // The save goes on: the graphic never showed its picture, which is no loss, and it
+    // keeps naming the file, which may come back.
+    ASSERT_TRUE(saveAs(package));
     EXPECT_TRUE(log.contains("Couldn't copy image file into document package: " + gone));
     EXPECT_EQ(named->imageFilePathOfType(0), gone);
-    // Without it, the rest is saved.
-    document->removeGraphic(named, 1);
-    ASSERT_TRUE(saveAs(package));
 
     // The pictures shown, as they were read.
     EXPECT_EQ(membersOf(package).size(), 2);
@@ -101,7 +92,74 @@ TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndOthersFailTheSaveByN
     const std::unique_ptr<LBDocument> opened = open(package);
     ASSERT_NE(opened, nullptr);
     EXPECT_NE(opened->backgroundImage(1), nullptr);
-    EXPECT_NE(opened->documentGraphics()[0][1].last()->imageOfType(0), nullptr);
+    const LBDocument::Layer& layer = opened->documentGraphics()[0][1];
+    ASSERT_EQ(layer.size(), 2);
+    EXPECT_NE(layer.last()->imageOfType(0), nullptr);
+    // The one never shown (inserted in front) is missing there, under its name.
+    EXPECT_TRUE(layer.first()->missesFillPicture());
+    EXPECT_EQ(QFileInfo(layer.first()->imageFilePathOfType(0)).fileName(), "gone.png");
+}
+
+// A picture is named as it was placed, once its package no longer holds it too: its
+// document keeps the name with its file's, and every save and AutoRecover copy of it keeps
+// both, while the picture stays missing.
+TEST_F(PackageTest, AMissingPictureKeepsTheNameItWasPlacedAsThroughEverySave)
+{
+    const auto placed =
+        placeImage(writeFile("holiday.jpg", picture(20, 10, "jpg")), QRectF(0, 0, 20, 10));
+    const QString package = path("Card.quarnlb");
+    ASSERT_TRUE(saveAs(package));
+    const QString member = QFileInfo(placed->imageFilePathOfType(0)).fileName();
+    EXPECT_EQ(contentsOf(package).value("PictureNames").toMap(),
+              (QVariantMap{{member, "holiday.jpg"}}));
+    ASSERT_TRUE(QFile::remove(QDir(package).filePath(member)));
+
+    document = open(package);
+    ASSERT_NE(document, nullptr);
+    const LBGraphicPtr missing = document->documentGraphics()[0][1].value(0);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->missesFillPicture());
+    EXPECT_EQ(document->pictureName(missing->imageFilePathOfType(0)), "holiday.jpg");
+
+    const struct
+    {
+        const char* route;
+        std::function<QString()> save;
+    } routes[] = {
+        {"Save",
+         [&] {
+             platform::Error error;
+             EXPECT_TRUE(document->saveToFile(package, LBDocument::LabelDocumentType,
+                                              platform::Document::SaveOperation, &error))
+                 << error.description.toStdString();
+             return package;
+         }},
+        {"Save As",
+         [&] {
+             const QString copy = path("Copy.quarnlb");
+             EXPECT_TRUE(saveAs(copy));
+             return copy;
+         }},
+        {"AutoRecover copy",
+         [&] {
+             EXPECT_TRUE(document->saveTemporaryFile());
+             return document->temporaryFilePath();
+         }},
+    };
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        const QString saved = r.save();
+        EXPECT_EQ(QFileInfo(missing->imageFilePathOfType(0)).fileName(), member);
+        EXPECT_FALSE(membersOf(saved).contains(member));
+        EXPECT_EQ(contentsOf(saved).value("PictureNames").toMap(),
+                  (QVariantMap{{member, "holiday.jpg"}}));
+        const std::unique_ptr<LBDocument> reopened = open(saved);
+        ASSERT_NE(reopened, nullptr);
+        const LBGraphicPtr graphic = reopened->documentGraphics()[0][1].value(0);
+        ASSERT_NE(graphic, nullptr);
+        EXPECT_TRUE(graphic->missesFillPicture());
+        EXPECT_EQ(reopened->pictureName(graphic->imageFilePathOfType(0)), "holiday.jpg");
+    }
 }
 
 TEST_F(PackageTest, DownsampledCopiesFollowTheirSource)

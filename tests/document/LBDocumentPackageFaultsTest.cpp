@@ -199,18 +199,18 @@ TEST_F(PackageTest, NamesLeadingOutOfThePackageCountAsMissing)
     EXPECT_TRUE(log.contains("secret.png"));
     EXPECT_EQ(treeOf(package), before);
 
-    // Saving it copies nothing from outside: the pictures missing from the package fail
-    // the save, which says which.
+    // Saving it copies nothing from outside: the pictures missing from the package stay
+    // missing, still named by their graphic and face.
     const QString copy = path("Copy.quarnlb");
     platform::Error saveError;
-    EXPECT_FALSE(opened->saveToFile(copy, LBDocument::LabelDocumentType,
-                                    platform::Document::SaveAsOperation, &saveError));
-    EXPECT_TRUE(saveError.description.startsWith("These pictures cannot be saved: the picture of "
-                                                 "the image"))
+    ASSERT_TRUE(opened->saveToFile(copy, LBDocument::LabelDocumentType,
+                                   platform::Document::SaveAsOperation, &saveError))
         << saveError.description.toStdString();
-    EXPECT_TRUE(saveError.description.contains("the background picture"))
-        << saveError.description.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(copy));
+    for (const QString& member : membersOf(copy))
+        EXPECT_NE(bytesOf(copy + "/" + member), bytesOf(outside)) << member.toStdString();
+    const QVariantMap saved = contentsOf(copy);
+    EXPECT_EQ(QFileInfo(saved.value("BackgroundImageName").toString()).fileName(), "secret.png");
+    EXPECT_EQ(treeOf(package), before);
 }
 
 TEST_F(PackageTest, AFailedSaveLeavesThePreviousPackageAsItWas)
@@ -305,13 +305,14 @@ TEST_F(PackageTest, FilesBesideThePackageAreNeverTakenOrTouched)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->imageOfType(LBGraphic::FillImageType), nullptr);
     EXPECT_EQ(opened->imageFilePathForGraphic(*shown), QString());
-    // Saved, the picture is not taken from the neighbour: the save fails for want of it,
+    // Saved, the picture is not taken from the neighbour: the package goes on missing it,
     // and the neighbour stays as it was.
     platform::Error error;
-    EXPECT_FALSE(opened->saveToFile(package, LBDocument::LabelDocumentType,
-                                    platform::Document::SaveOperation, &error));
-    EXPECT_TRUE(error.description.contains("cannot be saved")) << error.description.toStdString();
+    ASSERT_TRUE(opened->saveToFile(package, LBDocument::LabelDocumentType,
+                                   platform::Document::SaveOperation, &error))
+        << error.description.toStdString();
     EXPECT_TRUE(membersOf(package).isEmpty());
+    EXPECT_TRUE(shown->missesFillPicture());
     EXPECT_EQ(treeOf(path("Card~.quarnlb")), mine);
 }
 

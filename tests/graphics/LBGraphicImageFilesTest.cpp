@@ -216,6 +216,25 @@ TEST_F(LBGraphicImageFiles, LoadingIsOneUndoStepForPictureAndPath)
     EXPECT_EQ(graphic->imageOfType(LBGraphic::ObjectMaskType)->pixelsWide(), 3);
     doc.undo();
     EXPECT_EQ(graphic->imageFilePathOfType(LBGraphic::ObjectMaskType), path("photos/old.png"));
+
+    // A picture placed again where its file went missing: undo leaves it missing, naming
+    // that file again; redo places it again, its bytes kept.
+    doc.undoManager()->removeAllActions();
+    const QString gone = path("photos/gone.png");
+    doc.quietly([&] {
+        graphic->setImage(nullptr, LBGraphic::FillImageType);
+        graphic->updateImageFileName(gone, LBGraphic::FillImageType);
+    });
+    ASSERT_TRUE(graphic->missesFillPicture());
+    doc.step([&] { graphic->setImageFile(path("photos/new.png"), LBGraphic::FillImageType); });
+    ASSERT_FALSE(graphic->missesFillPicture());
+    doc.undo();
+    EXPECT_TRUE(graphic->missesFillPicture());
+    EXPECT_EQ(graphic->imageFilePathOfType(LBGraphic::FillImageType), gone);
+    doc.redo();
+    EXPECT_EQ(graphic->imageOfType(LBGraphic::FillImageType)->pixelsWide(), 7);
+    EXPECT_EQ(graphic->imageFilePathOfType(LBGraphic::FillImageType), path("photos/new.png"));
+    EXPECT_FALSE(graphic->imageFileData(LBGraphic::FillImageType).isEmpty());
 }
 
 TEST_F(LBGraphicImageFiles, ANewFileReachesTheAutosavedCopyOnTheNextPass)

@@ -1,4 +1,6 @@
+#include "LargePictures.h"
 #include "MaskFixtures.h"
+#include "MessageLog.h"
 #include "RecordedAlerts.h"
 
 #include "inspector/HUDMasksLibrary.h"
@@ -57,13 +59,27 @@ TEST_F(MasksLibraryTest, MasksComeSortedByIndexKeepingTheFileOrderOfEqualIndexes
 
 TEST_F(MasksLibraryTest, AMaskWhosePictureCannotBeReadIsLeftOut)
 {
-    QList<MaskSource> masks = numberedMasks(3);
+    // Pictures stating more pixels than the program reads are not decoded (a few bytes may
+    // state gigabytes), and the log says how large they are.
+    const QByteArray huge = pngStating(QSize(16000, 16000), 8);
+    QList<MaskSource> masks = numberedMasks(5);
     masks[1].pictureData = QByteArrayLiteral("not a picture");
     masks[2].thumbnailData = QByteArrayLiteral("nor this");
-    const auto read = HUDMasksLibrary::readMasks(writeMasksFixture(folder, masks));
+    masks[3].pictureData = huge;
+    masks[4].thumbnailData = huge;
+    MessageLog log;
+    const QString path = writeMasksFixture(folder, masks);
+    const auto read = HUDMasksLibrary::readMasks(path);
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(namesOf(*read), QStringList({"Mask 1", "Mask 3"}));
-    EXPECT_TRUE(read->last().thumbnail.isNull()); // kept, without its menu picture
+    EXPECT_EQ(namesOf(*read), QStringList({"Mask 1", "Mask 3", "Mask 5"}));
+    // Kept, without their menu pictures.
+    EXPECT_TRUE(read->value(1).thumbnail.isNull());
+    EXPECT_TRUE(read->value(2).thumbnail.isNull());
+    EXPECT_TRUE(log.contains(QStringLiteral("The mask \"Mask 4\" of %1 is a picture of 16000 "
+                                            "\u00d7 16000 pixels, too large to read; it is left "
+                                            "out.")
+                                 .arg(path)))
+        << log.messages.join(u'\n').toStdString();
 }
 
 TEST_F(MasksLibraryTest, TheFileIsOnlyRead)

@@ -4,6 +4,7 @@
 
 #include "FilePanelAnswer.h"
 #include "KitBrowserTestSupport.h"
+#include "LargePictures.h"
 #include "WaitFor.h"
 
 #include "kitbrowser/SGAttachedWindow.h"
@@ -187,7 +188,7 @@ TEST_F(KitHostInterface, PasteboardWithoutABuilderTypesTheFileByItsExtension)
     kit.name = QStringLiteral("Files");
     kit.graphics = {graphicInFile("a", VQFrame, "a.png"), graphicInFile("b", VQFrame, "b.PNG"),
                     graphicInFile("c", VQFrame, "c.pdf"), graphicInFile("d", VQFrame, "d.eps"),
-                    graphicInFile("e", VQFrame, "e.jpg")};
+                    graphicInFile("e", VQFrame, "e.jpg"), graphicInFile("f", VQFrame, "f.jpg")};
     QImage photo(4, 4, QImage::Format_RGB32);
     photo.fill(Qt::blue);
     QBuffer jpeg;
@@ -196,6 +197,9 @@ TEST_F(KitHostInterface, PasteboardWithoutABuilderTypesTheFileByItsExtension)
     kit.graphics[2].fileData = "%PDF-1.4 not really";
     kit.graphics[3].fileData = "%!PS-Adobe-3.0 EPSF-3.0";
     kit.graphics[4].fileData = jpeg.data();
+    // The head of a JPEG of 16,000 × 16,000 pixels, up to its data.
+    const QByteArray huge = plainJpeg(QSize(16000, 16000));
+    kit.graphics[5].fileData = huge.left(huge.indexOf("\xff\xda") + 14);
     showGraphicsOf(kit);
     const std::pair<QString, QString> cases[] = {{"a", "image/png"},
                                                  {"b", "image/png"},
@@ -222,6 +226,16 @@ TEST_F(KitHostInterface, PasteboardWithoutABuilderTypesTheFileByItsExtension)
     }
     EXPECT_EQ(platform::mimeTypeForPasteboardType(platform::PNGPboardType),
               QStringLiteral("image/png"));
+
+    // A picture stating more pixels than the program reads is not decoded to be converted:
+    // its file alone goes, for the program it goes to to refuse with its size.
+    graphicBrowser()->setSelectionIndexes({indexOf("f")});
+    QMimeData data;
+    platform::Pasteboard pasteboard(&data);
+    _controller->placeSelectedGraphicsOnPasteboard(pasteboard);
+    EXPECT_EQ(pasteboard.types(), QStringList{platform::FilenamesPboardType});
+    ASSERT_EQ(data.urls().size(), 1);
+    EXPECT_TRUE(data.urls().first().toLocalFile().endsWith("/f.jpg"));
 }
 
 TEST_F(KitHostInterface, ShiftShowsArtistsAndDetailedThumbnails)

@@ -25,6 +25,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -78,6 +79,33 @@ protected:
     std::unique_ptr<Poppler::Document> readPdf(const QString& name)
     {
         return Poppler::Document::load(_folder.filePath(name));
+    }
+
+    // The job printed to the PDF file of that name, and the words of its pages that are
+    // among the texts: each word with its page, its box and its characters' boxes.
+    QList<std::pair<QString, QList<double>>> printedWords(const QString& name, const QString& texts)
+    {
+        QList<std::pair<QString, QList<double>>> words;
+        EXPECT_EQ(document->runPrintJob(pdfJob(name), false),
+                  platform::PrintOperation::Result::Printed);
+        const auto pdf = readPdf(name);
+        if (!pdf || pdf->numPages() < 1) {
+            ADD_FAILURE() << "no page in " << name.toStdString();
+            return words;
+        }
+        for (int page = 0; page < pdf->numPages(); ++page) {
+            for (const auto& word : pdf->page(page)->textList()) {
+                if (!texts.contains(word->text()))
+                    continue;
+                QList<double> boxes{double(page)};
+                for (int c = 0; c <= word->text().size(); ++c) {
+                    const QRectF r = c == 0 ? word->boundingBox() : word->charBoundingBox(c - 1);
+                    boxes << r.x() << r.y() << r.width() << r.height();
+                }
+                words.append({word->text(), boxes});
+            }
+        }
+        return words;
     }
 
     QTemporaryDir _folder;
@@ -210,33 +238,74 @@ TEST_F(PrintingTest, TextPrintsExactlyAsTextLaidOutTheLongWay)
     }
     document->undoManager()->enableUndoRegistration();
 
-    // The page's words of the boxes, each with its box and its characters' boxes.
-    const auto printed = [&](const QString& name) {
-        QList<std::pair<QString, QList<double>>> words;
-        EXPECT_EQ(document->runPrintJob(pdfJob(name), false),
-                  platform::PrintOperation::Result::Printed);
-        const auto pdf = readPdf(name);
-        if (!pdf || pdf->numPages() < 1) {
-            ADD_FAILURE() << "no page in " << name.toStdString();
-            return words;
-        }
-        for (const auto& word : pdf->page(0)->textList()) {
-            if (!all.contains(word->text()))
-                continue;
-            QList<double> boxes;
-            for (int c = 0; c <= word->text().size(); ++c) {
-                const QRectF r = c == 0 ? word->boundingBox() : word->charBoundingBox(c - 1);
-                boxes << r.x() << r.y() << r.width() << r.height();
-            }
-            words.append({word->text(), boxes});
-        }
-        return words;
-    };
     platform::LayoutManager::setTakesShortcuts(false);
-    const auto longWay = printed(QStringLiteral("long.pdf"));
+    const auto longWay = printedWords(QStringLiteral("long.pdf"), all);
     platform::LayoutManager::setTakesShortcuts(true);
     ASSERT_GE(longWay.size(), 30);
-    EXPECT_TRUE(printed(QStringLiteral("shortcuts.pdf")) == longWay);
+    EXPECT_TRUE(printedWords(QStringLiteral("shortcuts.pdf"), all) == longWay);
+}
+
+// A merged box that makes its font smaller until its record fits is measured and then
+// drawn: drawn from the layout its measure made, each label prints exactly as laid out
+// anew to draw it (the typesetter's shortcuts off), over records of other lengths and
+// fields in two fonts, every label with its own record.
+TEST_F(PrintingTest, AMergedBoxFittedToItsRecordPrintsAsLaidOutAnewToDrawIt)
+{
+    loadShippedFieldLists();
+    setSheet(3, 2, 180, 50);
+    const QStringList records = {
+        QStringLiteral("Ann Archer"),
+        QStringLiteral("1 Oak Lane"),
+        QStringLiteral("Bartholomew Fitzgerald-Worthington the Third"),
+        QStringLiteral("12345 Extraordinarily Long Boulevard of the Northern Reaches, Apt 67"),
+        QStringLiteral("Zoë Ångström"),
+        QString(),
+        QStringLiteral("Cara Cole"),
+        QStringLiteral("3 Pine Way"),
+        QStringLiteral("Dan"),
+        QStringLiteral("Flat 4, 5 Birch Close, Little Snoring, Norfolk"),
+        QStringLiteral("Eve Ng"),
+        QStringLiteral("6 Elm"),
+        QStringLiteral("Francesca Montgomery-Smythe"),
+        QStringLiteral("7 Ash Court")};
+    document->setImportTextArray(records, 2);
+    services->records = records.size() / 2;
+    const auto field = [](const char* name, const QFont& font) {
+        return platform::AttributedString(
+            QLatin1String(name),
+            {{platform::FontAttributeName, font},
+             {LBQFieldAttributeName,
+              LBMergeServices::fieldAttributeForFieldString(QLatin1String(name))}});
+    };
+    platform::AttributedString text = field("Import 1", QFont(QStringLiteral("DejaVu Sans"), 11));
+    text.appendAttributedString(platform::AttributedString(
+        QStringLiteral("\n"),
+        {{platform::FontAttributeName, QFont(QStringLiteral("DejaVu Sans"), 11)}}));
+    text.appendAttributedString(field("Import 2", QFont(QStringLiteral("DejaVu Serif"), 14)));
+    auto box = std::make_shared<LBTextArea>();
+    box->setBoundsNoOtherChanges(QRectF(5, 5, 150, 36));
+    box->setContents(text);
+    box->setTextResizeMask(LBTextArea::ReduceFont);
+    document->undoManager()->disableUndoRegistration();
+    document->insertGraphic(box, 0, 1);
+    document->undoManager()->enableUndoRegistration();
+
+    const QString all = records.join(u'\n');
+    platform::LayoutManager::setTakesShortcuts(false);
+    const auto longWay = printedWords(QStringLiteral("long.pdf"), all);
+    platform::LayoutManager::setTakesShortcuts(true);
+    // (Each word's box: its page, then x, y, width and height.)
+    QMap<QString, double> heights;
+    for (const auto& word : longWay)
+        heights.insert(word.first, word.second.at(4));
+    for (const char* each : {"Ann", "Bartholomew", "Extraordinarily", "Zoë", "Cara", "Dan",
+                             "Norfolk", "Eve", "Elm", "Francesca"})
+        EXPECT_TRUE(heights.contains(QString::fromUtf8(each))) << each;
+    // The long records were made smaller, the short ones not.
+    EXPECT_LT(heights.value(QStringLiteral("Bartholomew")), heights.value(QStringLiteral("Ann")));
+    EXPECT_LT(heights.value(QStringLiteral("Extraordinarily")),
+              heights.value(QStringLiteral("Oak")));
+    EXPECT_TRUE(printedWords(QStringLiteral("shortcuts.pdf"), all) == longWay);
 }
 
 TEST_F(PrintingTest, TheCalibrationPageMovesByThePrintersOffset)

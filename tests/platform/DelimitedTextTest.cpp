@@ -145,6 +145,127 @@ TEST(DelimitedTextTest, RecordsReadInTheEncodingTheFileIsIn)
     EXPECT_TRUE(broken->field(1, 0).contains(QChar(0xFFFD)));
 }
 
+namespace {
+
+// UTF-8 records of people, the first 1,500 plain ASCII and every tenth after them with
+// accented letters, one of them ("René", at record 2,800, far past the start any guess
+// looks at) in Latin-1 as a stray edit would leave it.
+QByteArray peopleWithOneLatin1Name()
+{
+    QByteArray text = "Name,City\n";
+    for (int i = 1; i <= 3000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i == 2800)
+            text += "Ren\xE9 Dupont " + n + ",Paris\n";
+        else if (i > 1500 && i % 10 == 0)
+            text += "Jos\xC3\xA9 Garc\xC3\xAD\x61 " + n + ",M\xC3\xA1laga\n"; // \x61: "a"
+        else
+            text += "Person " + n + ",Springfield\n";
+    }
+    return text;
+}
+
+// Text in UTF-16, little end first, with a mark or not, the "a" of its first "Pa" an
+// unpaired surrogate.
+QByteArray utf16WithALoneSurrogate(const QString& text, bool marked)
+{
+    QByteArray bytes = encodedText(text, "UTF-16LE", marked);
+    const qsizetype a = bytes.indexOf(QByteArray("P\0a\0", 4)) + 2;
+    bytes[a] = '\0';
+    bytes[a + 1] = '\xD8';
+    return bytes;
+}
+
+} // namespace
+
+// What the bytes say of their encoding is told; where they do not say it, or hold bytes the
+// encoding does not allow, the reader says so (the encoding assumed, the lines holding
+// faults), so the user can be asked; and the sample record is one that shows what the
+// encoding made of the text, wherever it is. A NUL byte or two do not make 8-bit text
+// UTF-16, a few bad bytes do not make UTF-8 Windows-1252, and one bad unit does not make
+// a file no text.
+TEST(DelimitedTextTest, EncodingsAreToldWhereTheBytesSayThemAndAskedAboutElsewhere)
+{
+    const QString western = QStringLiteral("Name,City\nZoë,Zürich\n");
+    const QString japanese = QStringLiteral("名前,住所\n山田太郎,東京都新宿区\n");
+    const QString people = QStringLiteral("Name,City\nAnn,Paris\nBob,Rome\n");
+    const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+        const char* encoding; // empty: refused as no text
+        bool asked;
+        qsizetype faultLines;
+        QString sample; // the sample record's fields, joined by "|"
+    } cases[] = {
+        // A NUL byte or two in 8-bit text: read as it is, each NUL shown as U+FFFD.
+        {"a NUL after the last line", QByteArray("Name,City\nAnn,Paris\n\0", 21), "UTF-8", true, 1,
+         QStringLiteral("\uFFFD")},
+        {"ASCII with a NUL after its first line",
+         QByteArray("Name,City\n\0Ann,Paris\nBob,Rome\n", 30), "UTF-8", true, 1,
+         QStringLiteral("\uFFFDAnn|Paris")},
+        {"UTF-8 with a NUL at its end",
+         QByteArray("Names,City\nJos\xC3\xA9,K\xC3\xB6ln\nZo\xC3\xAB,Bonn\n\0", 34), "UTF-8", true,
+         1, QStringLiteral("\uFFFD")},
+        // UTF-8 but for one byte far down: UTF-8, the byte shown as U+FFFD.
+        {"UTF-8 with one Latin-1 byte far down", peopleWithOneLatin1Name(), "UTF-8", true, 1,
+         QStringLiteral("Ren\uFFFD Dupont 2800|Paris")},
+        // Cyrillic letters in pairs read as East Asian characters too, but as rare ones.
+        {"a short Windows-1251 file",
+         encodedText(QStringLiteral("Олег Петров,Москва\nНина Белова,Самара\n"
+                                    "Лена Орлова,Казань\n"),
+                     "windows-1251", false),
+         "windows-1251", true, 0, QStringLiteral("Олег Петров|Москва")},
+        // One unpaired surrogate: the rest of the file reads.
+        {"UTF-16 with a mark and an unpaired surrogate", utf16WithALoneSurrogate(people, true),
+         "UTF-16LE", false, 1, QStringLiteral("Ann|P\uFFFDris")},
+        {"UTF-16 without a mark and an unpaired surrogate", utf16WithALoneSurrogate(people, false),
+         "UTF-16LE", false, 1, QStringLiteral("Ann|P\uFFFDris")},
+        // As they always read.
+        {"UTF-8 with a mark", encodedText(western, "UTF-8", true), "UTF-8", false, 0,
+         QStringLiteral("Zoë|Zürich")},
+        {"UTF-16 LE with a mark", encodedText(western, "UTF-16LE", true), "UTF-16LE", false, 0,
+         QStringLiteral("Zoë|Zürich")},
+        {"UTF-16 BE with a mark", encodedText(western, "UTF-16BE", true), "UTF-16BE", false, 0,
+         QStringLiteral("Zoë|Zürich")},
+        {"UTF-16 LE without a mark", encodedText(japanese, "UTF-16LE", false), "UTF-16LE", false, 0,
+         QStringLiteral("名前|住所")},
+        {"UTF-16 BE without a mark", encodedText(western, "UTF-16BE", false), "UTF-16BE", false, 0,
+         QStringLiteral("Zoë|Zürich")},
+        {"Windows-1252", encodedText(western, "windows-1252", false), "windows-1252", true, 0,
+         QStringLiteral("Zoë|Zürich")},
+        {"Shift JIS", encodedText(japanese, "Shift_JIS", false), "Shift_JIS", true, 0,
+         QStringLiteral("名前|住所")},
+        {"a zip file's start", QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10), "", false, 0, {}},
+        {"a PNG file's start", png, "", false, 0, {}},
+        {"NUL bytes", QByteArray(4096, '\0'), "", false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const auto text = DelimitedText::read(c.data, QLatin1Char(','), &error);
+        if (!*c.encoding) {
+            EXPECT_FALSE(text);
+            EXPECT_EQ(error, QStringLiteral("The file is not text."));
+            continue;
+        }
+        ASSERT_TRUE(text) << error.toStdString();
+        EXPECT_EQ(text->encoding(), QByteArray(c.encoding));
+        EXPECT_EQ(text->encodingAssumed(), c.asked);
+        EXPECT_EQ(text->faultLines(), c.faultLines);
+        const qsizetype sample = text->sampleRecord();
+        ASSERT_LT(sample, text->recordCount());
+        EXPECT_EQ(text->record(sample).mid(0, text->fieldCount(sample)).join(u'|'), c.sample);
+    }
+
+    // The records around the bad byte read right.
+    const auto people8 = DelimitedText::read(peopleWithOneLatin1Name(), QLatin1Char(','));
+    ASSERT_TRUE(people8);
+    EXPECT_EQ(people8->field(2790, 0), QStringLiteral("José García 2790"));
+    EXPECT_EQ(people8->field(2790, 1), QStringLiteral("Málaga"));
+}
+
 TEST(DelimitedTextTest, EmptyAndBinaryDataAreRejected)
 {
     QString error;

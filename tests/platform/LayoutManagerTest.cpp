@@ -1027,6 +1027,49 @@ TEST_F(LayoutManagerTest, ShortcutsLayTextOutExactlyAsTheLongWay)
         ASSERT_GT(lineCount(), 2);
         EXPECT_TRUE(answers() == longWay);
     }
+
+    // A text laid out in a container of one height and asked for in one of another height
+    // (measured without a limit, drawn in its box) is taken as it was laid out only where
+    // that height lays it out alike: every height in turn on one text, against the text
+    // laid out anew the long way at each. Around the height its lines need: just enough,
+    // a little less (the last line left out), much less, none, and all of it again.
+    const QVariantMap spacedLines{{ParagraphStyleAttributeName, style([](ParagraphStyle& s) {
+                                       s.lineSpacing = 3;
+                                       s.paragraphSpacing = 5;
+                                   })}};
+    const AttributedString heightCases[] = {
+        text(QStringLiteral("Jordan Example\n17 Market Street\nSuite 204\nSpringfield, IL 62701")),
+        text(QStringLiteral(
+                 "A first paragraph long enough to wrap in the box\n\nAfter an empty one\n"),
+             12, spacedLines),
+        joined(text(QStringLiteral("Zoë Ångström\n"), 20),
+               text(QStringLiteral("1 Market Street, Fairview\n"), 9)),
+    };
+    for (const AttributedString& each : heightCases) {
+        SCOPED_TRACE(each.string().toStdString());
+        const double unlimited = std::numeric_limits<float>::max();
+        container->setContainerSize(QSizeF(100, unlimited));
+        storage.setAttributedString(each);
+        const double needed = manager.usedRectForTextContainer(container).bottom();
+        ASSERT_GT(lineCount(), 2);
+        const double heights[] = {unlimited,    needed, needed - 0.5, needed + 0.5, 300, needed / 2,
+                                  needed + 0.5, 0,      needed,       unlimited};
+        for (const double height : heights) {
+            SCOPED_TRACE(height);
+            LayoutManager::setTakesShortcuts(false);
+            container->setContainerSize(QSizeF(100, height));
+            storage.setAttributedString(each);
+            const Answers longWay = answers();
+            LayoutManager::setTakesShortcuts(true);
+            for (const double before : heights) {
+                storage.setAttributedString(each);
+                container->setContainerSize(QSizeF(100, before));
+                answers();
+                container->setContainerSize(QSizeF(100, height));
+                EXPECT_TRUE(answers() == longWay) << "after " << before;
+            }
+        }
+    }
 }
 
 } // namespace layout_manager_test

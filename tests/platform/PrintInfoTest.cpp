@@ -122,7 +122,7 @@ TEST_F(SharedPrintInfo, ASlowPrintServerDoesNotHoldUpADocumentOnceItHasAnsweredB
     PrintInfo::setDefaultPrinterQuery(nullptr);
 }
 
-TEST_F(SharedPrintInfo, AStartAsksThePrinterOnlyOnceItsWindowIsUp)
+TEST_F(SharedPrintInfo, AStartAsksThePrinterOnlyWhenPrintingNeedsIt)
 {
     using platform::PrintInfo;
     PrintInfo office;
@@ -138,21 +138,21 @@ TEST_F(SharedPrintInfo, AStartAsksThePrinterOnlyOnceItsWindowIsUp)
     });
 
     // A first start has no earlier answer: documents take the paper of a machine without
-    // a printer, and the printer is asked once the window is up, as on any start.
+    // a printer, and the printer (with the print system's libraries) is left alone, however
+    // often a document asks, up to the end of the program, until printing needs it.
     PrintInfo::queryDefaultPrinterSoon();
     bool answered = true;
     EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), PrintInfo());
     EXPECT_FALSE(answered);
+    EXPECT_EQ(PrintInfo::sharedPrintInfo(), PrintInfo());
+    PrintInfo::waitForRunningDefaultPrinterQuery();
     EXPECT_EQ(asked, 0);
-    PrintInfo::startDeferredDefaultPrinterQuery();
     PrintInfo::waitForDefaultPrinterQuery();
     EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), office);
     EXPECT_TRUE(answered);
     EXPECT_EQ(asked, 1);
 
-    // The next start takes the kept answer and leaves the printer (and the print system's
-    // libraries) alone, its window up or not, however often a document asks, until
-    // printing needs the print system; the end of the program asks nothing either.
+    // The next start takes the kept answer and leaves the printer alone just the same.
     PrintInfo::forgetSharedPrintInfo();
     PrintInfo legal = office;
     legal.setPaperBySize(QSizeF(612, 1008));
@@ -164,17 +164,15 @@ TEST_F(SharedPrintInfo, AStartAsksThePrinterOnlyOnceItsWindowIsUp)
     EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), office);
     EXPECT_FALSE(answered);
     EXPECT_EQ(PrintInfo::sharedPrintInfo(), office);
-    PrintInfo::startDeferredDefaultPrinterQuery();
     PrintInfo::waitForRunningDefaultPrinterQuery();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(PrintInfo::sharedPrintInfo(), office);
     PrintInfo::waitForDefaultPrinterQuery();
     EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), legal);
     EXPECT_TRUE(answered);
     EXPECT_EQ(asked, 2);
 
-    // Whatever uses the print system before the window is up (printing, the list of
-    // printers) has the deferred query asked first, never beside it.
+    // Whatever uses the print system (printing, the list of printers) has the deferred
+    // query asked first, never beside it.
     PrintInfo::forgetSharedPrintInfo();
     PrintInfo::queryDefaultPrinterSoon();
     PrintInfo::waitForDefaultPrinterQuery();

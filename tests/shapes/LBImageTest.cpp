@@ -1,7 +1,7 @@
 // Image graphics: their defaults, copies and natural size, the sample pictures, the
 // decision to render them again for print, drawing (the mirror rule, the outline under and
-// over the picture, print-scaled pictures, vector pictures in print), drawing while cropped,
-// and the stored keys, older ones included.
+// over the picture, print-scaled pictures, vector pictures in print, a missing picture's
+// mark), drawing while cropped, and the stored keys, older ones included.
 
 #include "../graphics/DrawingTestSupport.h"
 #include "MessageLog.h"
@@ -11,7 +11,10 @@
 #include "shapes/LBImage.h"
 #include "shapes/LBRectangle.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -506,4 +509,93 @@ TEST(LBImage, AnEmptyPhotoPlaceholderProcessesItsArtAtItsSize)
     image->setDrawPlaceholderText(false);
     image->clearCachedImage();
     EXPECT_EQ(colorAt(drawnOnScreen(*image), 5, 5), QStringLiteral("#ff0000"));
+}
+
+// A picture whose file was missing when its graphic was read leaves the graphic naming the
+// file: on screen its place is marked and names the picture as it was placed (the
+// document knows that name), saying whether the file is gone or could not be read; printed
+// or exported, its place stays empty. A picture cropped into a shape is marked the same way
+// inside the shape.
+TEST(LBImage, AMissingPictureIsMarkedOnScreenWithTheNameItWasPlacedAs)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Card.quarnlb"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    const QString gone = package + QStringLiteral("/123.500000.jpg");
+    const QString unreadable = package + QStringLiteral("/124.500000.jpg");
+    {
+        QFile file(unreadable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    class NamingDocument : public RecordingDocument
+    {
+    public:
+        QString pictureName(const QString& path) const override
+        {
+            return path.endsWith(QLatin1String(".quarnlb/123.500000.jpg"))
+                       ? QStringLiteral("holiday.jpg")
+                       : RecordingDocument::pictureName(path);
+        }
+    } document;
+    const QRectF bounds(10, 20, 100, 80);
+    const auto marked = [&](const QString& text) {
+        return renderImage(
+            [&] {
+                QPainter* painter = platform::GraphicsContext::current()->painter();
+                platform::drawPictureMark(*painter, bounds, text);
+            },
+            QSize(120, 120));
+    };
+    QImage blank(120, 120, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+
+    const QString missing = QStringLiteral("The picture \u201c%1\u201d is missing from the "
+                                           "document.");
+    const struct
+    {
+        const char* what;
+        LBGraphicPtr graphic;
+        GraphicDocument* document;
+        QString file;
+        QString text;
+    } cases[] = {
+        {"an image", std::make_shared<LBImage>(), &document, gone, missing.arg("holiday.jpg")},
+        {"an image of no document", std::make_shared<LBImage>(), nullptr, gone,
+         missing.arg("123.500000.jpg")},
+        {"a shape with a picture cropped into it", std::make_shared<LBRectangle>(), &document, gone,
+         missing.arg("holiday.jpg")},
+        {"an image whose file cannot be read", std::make_shared<LBImage>(), &document, unreadable,
+         QStringLiteral("The picture \u201c124.500000.jpg\u201d cannot be read.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LBGraphic& graphic = *c.graphic;
+        graphic.setBounds(bounds);
+        graphic.setDrawsStroke(false);
+        graphic.setFillType(LBGraphic::NoFill);
+        graphic.setDocument(c.document);
+        graphic.updateImageFileName(c.file, LBGraphic::FillImageType);
+        ASSERT_TRUE(graphic.missesFillPicture());
+        EXPECT_EQ(drawnOnScreen(graphic), marked(c.text));
+        EXPECT_EQ(renderImage([&] { graphic.drawInView(nullptr, false); }, QSize(120, 120)), blank)
+            << "drawn off screen";
+        graphic.setDocument(nullptr);
+    }
+
+    // Turned, the mark turns with its place.
+    const auto turned = std::make_shared<LBImage>();
+    turned->setBounds(bounds);
+    turned->updateImageFileName(gone, LBGraphic::FillImageType);
+    turned->setRotation(90);
+    const QImage drawn = drawnOnScreen(*turned);
+    EXPECT_GT(qAlpha(drawn.pixel(60, 60)), 0);
+    EXPECT_EQ(qAlpha(drawn.pixel(15, 60)), 0) << "outside the turned box";
+    EXPECT_GT(qAlpha(drawn.pixel(60, 13)), 0) << "inside the turned box";
+
+    // With its picture, the picture.
+    const auto shown = imageGraphic(quarters({100, 80}), bounds);
+    shown->updateImageFileName(gone, LBGraphic::FillImageType);
+    EXPECT_FALSE(shown->missesFillPicture());
+    EXPECT_EQ(colorAt(drawnOnScreen(*shown), 15, 25), "#ff0000");
 }

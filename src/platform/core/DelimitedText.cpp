@@ -59,7 +59,10 @@ QString DelimitedText::field(qsizetype record, qsizetype column) const
     const quint32 start = span.start & ~InBuilt;
     const char* bytes = ((span.start & InBuilt) ? _built : _data).constData() + start;
     const qsizetype size = span.end - start;
-    return fromUtf8(bytes, size);
+    QString text = fromUtf8(bytes, size);
+    if (_nulIsFault)
+        text.replace(QChar(0), QChar(0xFFFD));
+    return text;
 }
 
 QStringList DelimitedText::record(qsizetype record) const
@@ -86,12 +89,14 @@ class DelimitedTextParser
 public:
     enum class LineEnd { CrLf, Cr, Lf };
 
-    DelimitedTextParser(DelimitedText& result, qsizetype begin, char separator)
+    // `sampleAt`: the offset in the data of the byte whose record is the sample.
+    DelimitedTextParser(DelimitedText& result, qsizetype begin, char separator, qsizetype sampleAt)
         : _result(result),
           _s(result._data.constData()),
           _n(result._data.size()),
           _begin(begin),
-          _separator(separator)
+          _separator(separator),
+          _sampleAt(sampleAt)
     {}
 
     // The line end the text uses, line ends inside quoted fields left out: "\r\n" when
@@ -135,6 +140,7 @@ public:
         stops[uchar(_separator)] = stops[uchar('\r')] = stops[uchar('\n')] = true;
         qsizetype i = _begin;
         qsizetype fields = 0;
+        bool sampled = false;
         _result._recordStarts.append(0);
         while (true) {
             i = readField(i, stops);
@@ -150,6 +156,10 @@ public:
             fields = 0;
             if (i < _n)
                 i += lineEndLength(i);
+            if (!sampled && _sampleAt < i) {
+                _result._sampleRecord = _result.recordCount() - 1;
+                sampled = true;
+            }
             if (i >= _n)
                 break;
             if (i >= nextProgress) {
@@ -255,6 +265,7 @@ private:
     qsizetype _n;
     qsizetype _begin;
     char _separator;
+    qsizetype _sampleAt;
     LineEnd _end = LineEnd::Lf;
 };
 
@@ -265,23 +276,33 @@ std::optional<DelimitedText> DelimitedText::read(const QByteArray& data, QChar s
     Q_ASSERT(separator.unicode() < 0x80 && separator != QLatin1Char('"')
              && separator != QLatin1Char('\r') && separator != QLatin1Char('\n'));
     DelimitedText result;
-    TextEncoding::Detected told{encoding, false, TextEncoding::markLength(data, encoding)};
+    std::optional<TextEncoding::Detected> told = TextEncoding::Detected{
+        encoding, false, TextEncoding::markLength(data, encoding), std::nullopt};
     if (encoding.isEmpty()) {
-        const std::optional<TextEncoding::Detected> detected = TextEncoding::detect(data);
-        if (!detected)
+        told = TextEncoding::detect(data);
+        if (!told)
             return notText(error);
-        told = *detected;
     }
-    result._encoding = told.name;
-    result._encodingAssumed = told.assumed;
+    result._encoding = told->name;
+    result._encodingAssumed = told->assumed;
+    // A NUL byte is a character of Unicode that a mark tells, and a fault elsewhere.
+    const bool nulIsFault = told->markLength == 0;
+    TextEncoding::Lines lines;
     qsizetype begin = 0;
     Progress parsing = progress;
-    if (told.name == "UTF-8") {
+    if (told->name == "UTF-8") {
         // Read in place: the separators, quotes and line ends are single bytes of it, and
         // the fields are decoded as they are asked for. The mark is taken off here: a
         // second one is a character of the text.
-        begin = told.markLength;
+        begin = told->markLength;
         result._data = data;
+        if (told->lines) {
+            lines = *told->lines;
+        } else {
+            lines = TextEncoding::linesOf(QByteArrayView(data).sliced(begin), nulIsFault, false);
+            for (qsizetype* offset : {&lines.firstFault, &lines.firstPastAscii})
+                *offset += *offset >= 0 ? begin : 0;
+        }
     } else {
         // Read as UTF-8, the first half of the way.
         Progress converting;
@@ -291,18 +312,31 @@ std::optional<DelimitedText> DelimitedText::read(const QByteArray& data, QChar s
         }
         qsizetype faults = 0;
         std::optional<QByteArray> text = TextEncoding::toUtf8(
-            QByteArrayView(data).sliced(told.markLength), told.name, &faults, converting);
+            QByteArrayView(data).sliced(told->markLength), told->name, &faults, converting);
         if (!text) {
             if (error)
                 error->clear();
             return std::nullopt;
         }
-        // Unicode that the bytes tell must be whole; an encoding assumed or chosen reads
-        // what it does not allow as U+FFFD.
-        if (encoding.isEmpty() && !told.assumed && faults > 0)
-            return notText(error);
         result._data = std::move(*text);
+        const char* const converted = result._data.constData();
+        // The lines are counted only where there is a fault to count them for.
+        if (faults > 0 || (nulIsFault && std::memchr(converted, 0, size_t(result._data.size())))) {
+            lines = TextEncoding::linesOf(result._data, nulIsFault, true);
+        } else {
+            const auto past = std::find_if(converted, converted + result._data.size(),
+                                           [](char c) { return uchar(c) >= 0x80; });
+            if (past != converted + result._data.size())
+                lines.firstPastAscii = past - converted;
+        }
     }
+    // Unicode that the bytes tell holds at most a few faults; an encoding assumed or chosen
+    // reads what it does not allow as U+FFFD whatever it is.
+    if (encoding.isEmpty() && !told->assumed && lines.faulty > 0
+        && !TextEncoding::fewFaults(lines, result._data.size() - begin))
+        return notText(error);
+    result._nulIsFault = nulIsFault && lines.nul;
+    result._faultLines = lines.faulty;
     if (begin >= result._data.size()) {
         if (error)
             *error = QStringLiteral("The file is empty.");
@@ -313,7 +347,9 @@ std::optional<DelimitedText> DelimitedText::read(const QByteArray& data, QChar s
             *error = QStringLiteral("The file is too large.");
         return std::nullopt;
     }
-    DelimitedTextParser parser(result, begin, char(separator.unicode()));
+    // The sample: the first fault, else the first character past ASCII.
+    DelimitedTextParser parser(result, begin, char(separator.unicode()),
+                               lines.firstFault >= 0 ? lines.firstFault : lines.firstPastAscii);
     if (!parser.parse(parser.lineEnd(), error, parsing))
         return std::nullopt;
     return result;

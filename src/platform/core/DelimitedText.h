@@ -4,8 +4,10 @@
 //
 // Encoding: the one asked for, else as TextEncoding tells it from the bytes (a byte-order
 // mark, valid UTF-8, UTF-16 by its NUL bytes, else the likeliest, which is then assumed).
-// Bytes that are not text, or Unicode the bytes tell that they break, are refused; an
-// encoding assumed or asked for reads what it does not allow as U+FFFD.
+// What the encoding does not allow reads as U+FFFD, and so does a NUL byte in text without
+// a byte-order mark; the lines holding such faults are counted. Bytes that are not text are
+// refused, and so is text in the Unicode encoding the bytes tell that holds more than a few
+// faults (TextEncoding::fewFaults).
 // Lines end in CR LF, CR or LF: the first of these that splits the text in two or more
 // records wins, as in every line (an end at the very end splits nothing). A line end at
 // the very end, of any of the three kinds, ends the last line and makes no empty record.
@@ -70,6 +72,11 @@ public:
     // told by the bytes for certain).
     QByteArray encoding() const { return _encoding; }
     bool encodingAssumed() const { return _encodingAssumed; }
+    // The lines of the text holding faults, read as U+FFFD.
+    qsizetype faultLines() const { return _faultLines; }
+    // The record that shows best what the encoding made of the text, wherever it is: the
+    // first holding a fault, else the first holding more than ASCII, else the first.
+    qsizetype sampleRecord() const { return _sampleRecord; }
     // Writes records back in the form read() reads: UTF-8 with its byte-order mark, fields
     // quoted where they need it, a line feed after each record.
     static QByteArray write(const QList<QStringList>& records, QChar separator);
@@ -89,6 +96,9 @@ private:
                        // doubled quote or with more text after the closing quote
     QByteArray _encoding;
     bool _encodingAssumed = false;
+    bool _nulIsFault = false; // NUL bytes in the data read as U+FFFD
+    qsizetype _faultLines = 0;
+    qsizetype _sampleRecord = 0;
     QList<Span> _fields;
     QList<quint32> _recordStarts; // the index of each record's first field
     qsizetype _columns = 0;

@@ -36,28 +36,6 @@ const Mark marks[] = {{QByteArrayView("\xEF\xBB\xBF", 3), utf8Name},
                       {QByteArrayView("\xFF\xFE", 2), utf16LEName},
                       {QByteArrayView("\xFE\xFF", 2), utf16BEName}};
 
-// Whether the data is valid UTF-8, checked a piece at a time: no copy of the whole text
-// is made.
-bool isUtf8(QByteArrayView data)
-{
-    constexpr qsizetype Piece = 1 << 16;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    std::vector<QChar> buffer(size_t(decoder.requiredSpace(Piece)));
-    const auto continuation = [&](qsizetype i) { return (uchar(data[i]) & 0xC0) == 0x80; };
-    for (qsizetype i = 0; i < data.size();) {
-        qsizetype end = std::min(data.size(), i + Piece);
-        // A piece ends before a character, not inside one.
-        for (int back = 0; back < 3 && end < data.size() && end > i + 1 && continuation(end);
-             ++back)
-            --end;
-        decoder.appendToBuffer(buffer.data(), data.sliced(i, end - i));
-        if (decoder.hasError())
-            return false;
-        i = end;
-    }
-    return true;
-}
-
 struct ConverterCloser
 {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -99,75 +77,189 @@ bool readsWithoutFault(QByteArrayView data, const QByteArray& name)
     return U_SUCCESS(status);
 }
 
-// The start of the data, whole characters of UTF-16 or UTF-32 (`unit` bytes), at most
-// `most` bytes.
-QByteArrayView startOf(QByteArrayView data, qsizetype most, qsizetype unit)
-{
-    return data.first(std::min(data.size(), most) / unit * unit);
-}
+// The start of the data that tells its encoding: the most that is looked at for a mark's
+// absence or for the pattern of UTF-16.
+constexpr qsizetype SampleBytes = 1 << 16;
 
 // Whether the text holds control characters that text files have not: all of C0 but tab,
-// line feed, form feed and carriage return.
+// line feed, form feed and carriage return, and NUL, which is a fault.
 bool hasStrayControls(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r';
+        return c.unicode() < 0x20 && c.unicode() != 0 && c != u'\t' && c != u'\n' && c != u'\f'
+               && c != u'\r';
     });
 }
 
-// UTF-16 without a mark: the NUL bytes of its ASCII characters (separators, line ends,
-// digits) fall on one side of each pair, far more often than the other side's NUL bytes
-// of the few characters that end in one (U+0100, U+4E00). Its start must read as text.
-std::optional<TextEncoding::Detected> unmarkedUtf16(QByteArrayView data)
+bool within(uchar c, uchar low, uchar high)
 {
-    if (data.size() % 2 != 0)
-        return std::nullopt;
-    std::array<qsizetype, 2> nuls{};
-    for (qsizetype i = 0; i < data.size(); ++i)
-        nuls[size_t(i & 1)] += data[i] == '\0';
-    const QByteArray* name = nullptr;
-    if (nuls[1] > 0 && nuls[1] >= 4 * nuls[0])
-        name = &utf16LEName; // low byte first: the NUL is the second
-    else if (nuls[0] > 0 && nuls[0] >= 4 * nuls[1])
-        name = &utf16BEName;
-    if (!name)
-        return std::nullopt;
-    const QByteArrayView start = startOf(data, 1 << 16, 2);
-    QStringDecoder decoder(*name == utf16LEName ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                           QStringDecoder::Flag::Stateless
-                               | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(start);
-    if (decoder.hasError() || hasStrayControls(text) || !readsWithoutFault(start, *name))
-        return std::nullopt;
-    return TextEncoding::Detected{*name, false, 0};
+    return c >= low && c <= high;
 }
 
-// The lines of the data that hold bytes past ASCII, whole, up to about `most` bytes:
-// where legacy encodings differ, and no character of theirs spans a line feed.
-QByteArray linesPastAscii(QByteArrayView data, qsizetype most)
+// The length of the UTF-8 character at `p`, of at most `size` bytes; 0 where none starts.
+int utf8Length(const uchar* p, qsizetype size)
 {
-    QByteArray lines;
-    qsizetype start = 0;
-    bool high = false;
-    for (qsizetype i = 0; i < data.size() && lines.size() < most; ++i) {
-        const char c = data[i];
-        high = high || uchar(c) >= 0x80;
-        if (c == '\n' || i + 1 == data.size()) {
-            if (high)
-                lines.append(data.sliced(start, i + 1 - start));
-            start = i + 1;
-            high = false;
-        }
+    const auto continuation = [&](qsizetype i, uchar low = 0x80, uchar high = 0xBF) {
+        return i < size && within(p[i], low, high);
+    };
+    const uchar lead = p[0];
+    if (lead < 0x80)
+        return 1;
+    if (within(lead, 0xC2, 0xDF))
+        return continuation(1) ? 2 : 0;
+    if (within(lead, 0xE0, 0xEF)) {
+        // Neither overlong nor a surrogate.
+        const bool second = continuation(1, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF);
+        return second && continuation(2) ? 3 : 0;
     }
-    return lines;
+    if (within(lead, 0xF0, 0xF4)) {
+        // Neither overlong nor past U+10FFFF.
+        const bool second = continuation(1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF);
+        return second && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Whether eight bytes hold one past ASCII or a NUL.
+bool pastAsciiOrNul(quint64 word)
+{
+    constexpr quint64 ones = 0x0101010101010101u;
+    constexpr quint64 highs = 0x8080808080808080u;
+    return ((word | ((word - ones) & ~word)) & highs) != 0;
+}
+
+// The lines of the text as TextEncoding::Lines counts them, with (where `pastAscii` is
+// given) the lines holding bytes past ASCII, whole, up to about SampleBytes: where legacy
+// encodings differ, and no character of theirs spans a line end.
+struct ByteLines
+{
+    TextEncoding::Lines lines;
+    qsizetype withNul = 0;
+    qsizetype nulBytes = 0;
+    qsizetype withInvalid = 0; // bytes that are no UTF-8
+    qsizetype withUtf8 = 0;    // UTF-8 characters past ASCII
+};
+
+ByteLines readLines(QByteArrayView data, bool nulIsFault, bool replacementIsFault,
+                    QByteArray* pastAscii = nullptr)
+{
+    ByteLines read;
+    TextEncoding::Lines& lines = read.lines;
+    const auto* s = reinterpret_cast<const uchar*>(data.data());
+    const qsizetype n = data.size();
+    const int end = n > 0 && std::memchr(s, '\n', size_t(n)) ? '\n' : '\r';
+    for (qsizetype start = 0; start < n;) {
+        const auto* found =
+            static_cast<const uchar*>(std::memchr(s + start, end, size_t(n - start)));
+        const qsizetype next = found ? found - s + 1 : n;
+        ++lines.count;
+        // Most lines are ASCII without NUL: eight bytes at a time.
+        qsizetype i = start;
+        for (quint64 word; i + 8 <= next; i += 8) {
+            std::memcpy(&word, s + i, 8);
+            if (pastAsciiOrNul(word))
+                break;
+        }
+        bool nul = false, invalid = false, utf8 = false, fault = false;
+        const auto faultAt = [&](qsizetype at) {
+            fault = true;
+            ++lines.faults;
+            if (lines.firstFault < 0)
+                lines.firstFault = at;
+        };
+        while (i < next) {
+            const uchar c = s[i];
+            if (c < 0x80) {
+                if (c == 0) {
+                    nul = true;
+                    ++read.nulBytes;
+                    if (nulIsFault)
+                        faultAt(i);
+                }
+                ++i;
+                continue;
+            }
+            if (lines.firstPastAscii < 0)
+                lines.firstPastAscii = i;
+            const int length = utf8Length(s + i, next - i);
+            if (length == 0) {
+                invalid = true;
+                faultAt(i);
+                ++i;
+                continue;
+            }
+            utf8 = true;
+            if (replacementIsFault && length == 3 && c == 0xEF && s[i + 1] == 0xBF
+                && s[i + 2] == 0xBD)
+                faultAt(i);
+            i += length;
+        }
+        lines.faulty += fault;
+        lines.nul = lines.nul || nul;
+        read.withNul += nul;
+        read.withInvalid += invalid;
+        read.withUtf8 += utf8;
+        if (pastAscii && (invalid || utf8) && pastAscii->size() < SampleBytes)
+            pastAscii->append(data.sliced(start, std::min(next - start, SampleBytes)));
+        start = next;
+    }
+    return read;
+}
+
+// UTF-16 without a mark, judged on the start of the data: the NUL bytes of its ASCII
+// characters (separators, line ends, digits) fall on one side of each pair, far more often
+// than the other side's NUL bytes of the few characters that end in one (U+0100, U+4E00);
+// its line ends are such characters, far more often than a byte of a line end is half of
+// another character (U+4E0A); the NUL bytes are not one or two in a line of text that
+// happened to fall on one side (a short text has two line ends, or is mostly ASCII); and
+// the start reads as text, a few unpaired surrogates apart.
+std::optional<TextEncoding::Detected> unmarkedUtf16(QByteArrayView data)
+{
+    const QByteArrayView start = data.first(std::min(data.size(), SampleBytes) / 2 * 2);
+    const qsizetype units = start.size() / 2;
+    std::array<qsizetype, 2> nuls{};
+    std::array<qsizetype, 2> lineEnds{}; // by the side of the NUL
+    qsizetype lineEndBytes = 0;
+    const auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    for (qsizetype i = 0; i < start.size(); i += 2) {
+        const char first = start[i], second = start[i + 1];
+        nuls[0] += first == '\0';
+        nuls[1] += second == '\0';
+        lineEnds[0] += first == '\0' && isLineEnd(second);
+        lineEnds[1] += second == '\0' && isLineEnd(first);
+        lineEndBytes += isLineEnd(first) + isLineEnd(second);
+    }
+    // Low byte first: the NUL is the second.
+    const int side = nuls[1] >= nuls[0] ? 1 : 0;
+    const qsizetype ends = lineEnds[size_t(side)];
+    const qsizetype strayEnds = lineEndBytes - ends;
+    if (nuls[size_t(side)] == 0 || nuls[size_t(1 - side)] * 4 > nuls[size_t(side)]
+        || !(ends > strayEnds || (ends == 0 && strayEnds == 0))
+        || !(ends >= 2 || nuls[size_t(side)] * 2 >= units))
+        return std::nullopt;
+    const QByteArray& name = side == 1 ? utf16LEName : utf16BEName;
+    QStringDecoder decoder(side == 1 ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(start);
+    if (hasStrayControls(text))
+        return std::nullopt;
+    if (decoder.hasError() || text.contains(QChar(0))) {
+        const QByteArray utf8 = text.toUtf8();
+        if (!TextEncoding::fewFaults(TextEncoding::linesOf(utf8, true, true), utf8.size()))
+            return std::nullopt;
+    }
+    return TextEncoding::Detected{name, false, 0, std::nullopt};
 }
 
 // The multi-byte encodings of East Asia whose byte patterns are weighed here.
 enum class Wide { ShiftJis, Gb18030, Big5, EucKr, EucJp };
 
 // How the bytes read in a multi-byte encoding: its characters of more than ASCII, those
-// among them that are common (kana, the first level of ideographs, Hangul), and those
-// touching an ASCII letter, as a Latin letter read as half of such a character does.
+// among them that are common (punctuation, kana, the first level of ideographs, Hangul),
+// and those touching an ASCII letter, as a Latin letter read as half of such a character
+// does. The first level is what most text is written in; the letters of a single-byte
+// script (Cyrillic, Greek) read as pairs fall mostly on the second, their small letters
+// being the high half of their code page.
 struct WideReading
 {
     bool valid = true;
@@ -179,11 +271,6 @@ struct WideReading
 bool isAsciiLetter(uchar c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool within(uchar c, uchar low, uchar high)
-{
-    return c >= low && c <= high;
 }
 
 WideReading readAsWide(QByteArrayView data, Wide kind)
@@ -207,7 +294,7 @@ WideReading readAsWide(QByteArrayView data, Wide kind)
             } else if ((within(lead, 0x81, 0x9F) || within(lead, 0xE0, 0xFC))
                        && (within(trail, 0x40, 0x7E) || within(trail, 0x80, 0xFC))) {
                 length = 2;
-                common = within(lead, 0x81, 0x84) || within(lead, 0x88, 0xEA);
+                common = within(lead, 0x81, 0x84) || within(lead, 0x88, 0x98);
             }
             break;
         case Wide::Gb18030:
@@ -217,7 +304,7 @@ WideReading readAsWide(QByteArrayView data, Wide kind)
             } else if (within(lead, 0x81, 0xFE)
                        && (within(trail, 0x40, 0x7E) || within(trail, 0x80, 0xFE))) {
                 length = 2;
-                common = (within(lead, 0xA1, 0xA9) || within(lead, 0xB0, 0xF7)) && trail >= 0xA1;
+                common = (within(lead, 0xA1, 0xA9) || within(lead, 0xB0, 0xD7)) && trail >= 0xA1;
             }
             break;
         case Wide::Big5:
@@ -284,10 +371,9 @@ bool isOffered(const QByteArray& name)
                        [&name](const TextEncoding::Choice& c) { return c.name == name; });
 }
 
-// Text without a mark that is not UTF-8 and holds no NUL byte.
-QByteArray likeliestLegacyEncoding(QByteArrayView data)
+// Text without a mark that is not UTF-8, from its lines past ASCII.
+QByteArray likeliestLegacyEncoding(const QByteArray& sample)
 {
-    const QByteArray sample = linesPastAscii(data, 1 << 16);
     const QList<std::pair<QByteArray, int>> detected = detectedCharsets(sample);
     const auto confidence = [&detected](const QByteArray& name) {
         for (const auto& [found, value] : detected)
@@ -305,8 +391,8 @@ QByteArray likeliestLegacyEncoding(QByteArrayView data)
                                      {Wide::Big5, "Big5"},
                                      {Wide::EucKr, "EUC-KR"},
                                      {Wide::EucJp, "EUC-JP"}};
-    // Of those that read the bytes as mostly common characters, the one with the most; of
-    // those about as good, the one the detection finds likeliest.
+    // Of those that read the bytes as more than half common characters, the one with the
+    // most; of those about as good, the one the detection finds likeliest.
     QByteArray best;
     double bestShare = 0;
     int bestConfidence = 0;
@@ -319,7 +405,7 @@ QByteArray likeliestLegacyEncoding(QByteArrayView data)
         const QByteArray name(candidate.name);
         const double share = double(reading.common) / double(reading.characters);
         const int sure = confidence(name);
-        if (share < 0.5 || share < bestShare - 0.05
+        if (share <= 0.5 || share < bestShare - 0.05
             || (share < bestShare + 0.05 && sure <= bestConfidence)
             || !readsWithoutFault(sample, name))
             continue;
@@ -388,20 +474,58 @@ QString TextEncoding::title(const QByteArray& name)
     return QString::fromLatin1(name);
 }
 
+TextEncoding::Lines TextEncoding::linesOf(QByteArrayView utf8, bool nulIsFault,
+                                          bool replacementIsFault)
+{
+    return readLines(utf8, nulIsFault, replacementIsFault).lines;
+}
+
+bool TextEncoding::fewFaults(const Lines& lines, qsizetype bytes)
+{
+    return lines.faulty <= std::max<qsizetype>(1, lines.count / 100) && lines.faults * 16 <= bytes;
+}
+
 std::optional<TextEncoding::Detected> TextEncoding::detect(QByteArrayView data)
 {
     for (const Mark& mark : marks) {
         if (!data.startsWith(mark.bytes))
             continue;
-        if (mark.name == utf8Name && !isUtf8(data.sliced(mark.bytes.size())))
-            return std::nullopt;
-        return Detected{mark.name, false, mark.bytes.size()};
+        Detected told{mark.name, false, mark.bytes.size(), std::nullopt};
+        if (mark.name == utf8Name) {
+            Lines lines = linesOf(data.sliced(mark.bytes.size()), false, false);
+            for (qsizetype* offset : {&lines.firstFault, &lines.firstPastAscii})
+                *offset += *offset >= 0 ? mark.bytes.size() : 0;
+            told.lines = lines;
+        }
+        return told;
     }
-    if (!data.isEmpty() && std::memchr(data.data(), 0, size_t(data.size())))
-        return unmarkedUtf16(data);
-    if (isUtf8(data))
-        return Detected{utf8Name, false, 0};
-    return Detected{likeliestLegacyEncoding(data), true, 0};
+    // UTF-16 where its pattern holds, unless an 8-bit reading of the start would do as well
+    // (a few NUL bytes, as of a line end, that happen to fall on one side).
+    const QByteArrayView start = data.first(std::min(data.size(), SampleBytes));
+    std::optional<Detected> utf16;
+    if (!start.isEmpty() && std::memchr(start.data(), 0, size_t(start.size()))) {
+        utf16 = unmarkedUtf16(start);
+        const Lines eightBit = linesOf(start, true, false);
+        if (utf16 && !fewFaults(eightBit, start.size()))
+            return utf16;
+    }
+    QByteArray pastAscii;
+    const ByteLines read = readLines(data, true, false, &pastAscii);
+    if (read.lines.faulty == 0)
+        return Detected{utf8Name, false, 0, read.lines};
+    if (fewFaults(read.lines, data.size()) && read.withUtf8 >= read.withInvalid)
+        return Detected{utf8Name, true, 0, read.lines};
+    // Else a legacy encoding, unless the bytes hold more NUL bytes than a few.
+    TextEncoding::Lines nuls;
+    nuls.count = read.lines.count;
+    nuls.faulty = read.withNul;
+    nuls.faults = read.nulBytes;
+    if (!fewFaults(nuls, data.size())) {
+        if (utf16)
+            utf16->assumed = true;
+        return utf16;
+    }
+    return Detected{likeliestLegacyEncoding(pastAscii), true, 0, std::nullopt};
 }
 
 qsizetype TextEncoding::markLength(QByteArrayView data, const QByteArray& name)

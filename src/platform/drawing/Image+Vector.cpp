@@ -39,6 +39,7 @@
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QWaitCondition>
 #include <QtEndian>
 
@@ -725,16 +726,20 @@ ImagePtr Image::copy() const
     return image;
 }
 
-void Image::drawMarkInRect(QPainter& painter, const QRectF& rect) const
+void drawPictureMark(QPainter& painter, const QRectF& rect, const QString& text, bool waiting)
 {
-    const QPolygonF shape = painter.deviceTransform().map(QPolygonF(rect));
-    const QRectF box = shape.boundingRect();
-    if (box.width() < 2.0 || box.height() < 2.0)
-        return;
-    const bool waiting = _awaitingPreparation;
-    const QColor ink = waiting ? QColor(110, 110, 110) : QColor(170, 40, 40);
+    // Drawn untransformed, in the device's pixels: what a reset leaves of the transform (a
+    // widget's place in the window it is painted into) still applies after it.
+    const QTransform drawing = painter.deviceTransform();
     painter.save();
     painter.resetTransform();
+    const QPolygonF shape = (drawing * painter.deviceTransform().inverted()).map(QPolygonF(rect));
+    const QRectF box = shape.boundingRect();
+    if (box.width() < 2.0 || box.height() < 2.0) {
+        painter.restore();
+        return;
+    }
+    const QColor ink = waiting ? QColor(110, 110, 110) : QColor(170, 40, 40);
     QPainterPath outline;
     outline.addPolygon(shape);
     outline.closeSubpath();
@@ -748,8 +753,7 @@ void Image::drawMarkInRect(QPainter& painter, const QRectF& rect) const
     painter.drawPath(outline);
     painter.drawLine(shape.value(0), shape.value(2));
     painter.drawLine(shape.value(1), shape.value(3));
-    // The reason, as plain text, where there is room for a line of it.
-    const QString text = waiting ? QStringLiteral("Preparing the picture\u2026") : _loadError;
+    // The text, plain, where there is room for a line of it.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QFont font;
     font.setPixelSize(qMax(1, qRound(11 * ratio)));

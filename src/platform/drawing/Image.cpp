@@ -1021,7 +1021,10 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
         // One that cannot be drawn (yet) is marked on screen, saying why; printed, exported
         // or rendered it leaves its place empty.
         if (context->isDrawingToScreen())
-            drawMarkInRect(*context->painter(), rect);
+            drawPictureMark(*context->painter(), rect,
+                            _awaitingPreparation ? QStringLiteral("Preparing the picture\u2026")
+                                                 : _loadError,
+                            _awaitingPreparation);
         return;
     }
     if (_kind != RepresentationKind::Bitmap || _bitmap.isNull())
@@ -1046,7 +1049,7 @@ void Image::drawInRect(const QRectF& rect, const QRectF& fromRect,
     context->restoreGraphicsState();
 }
 
-QImage uprightPicture(const QByteArray& data)
+QImage uprightPicture(const QByteArray& data, std::optional<QSize>* refused)
 {
     allowLargePictures();
     QBuffer buffer;
@@ -1054,7 +1057,10 @@ QImage uprightPicture(const QByteArray& data)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    return refusedSize(reader) ? QImage() : reader.read();
+    const std::optional<QSize> tooLarge = refusedSize(reader);
+    if (refused)
+        *refused = tooLarge;
+    return tooLarge ? QImage() : reader.read();
 }
 
 QImage uprightPicture(const QString& path)

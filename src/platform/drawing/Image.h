@@ -265,9 +265,6 @@ private:
     static ImagePtr fromPSDData(const QByteArray& data, QString* error, const QSize& enough);
     static std::optional<QSize> psdTooLargeToRead(const QByteArray& data);
     static std::optional<QSizeF> psdStatedSize(const QByteArray& data, QString* error);
-    // Draws the mark of a PDF or EPS picture that cannot be drawn, or not yet, with its
-    // reason, in the device's own pixels so it reads at any zoom.
-    void drawMarkInRect(QPainter& painter, const QRectF& rect) const;
     // Draws the PDF (or converted EPS) picture: from the screen bitmap or as vector.
     void drawPDFInRect(QPainter& painter, bool onScreen, const QRectF& rect,
                        const QRectF& fromRect) const;
@@ -292,10 +289,20 @@ private:
     bool _awaitingPreparation = false;
 };
 
+// The mark of a picture that cannot be drawn, or not yet, in rect of the painter: a crossed
+// box (red, or grey while `waiting`) with the text in it where there is room for a line,
+// drawn in the device's own pixels so it reads at any zoom. A PDF or EPS picture that cannot
+// be drawn shows it with its reason on screen.
+VELTRIN_PLATFORM_EXPORT void drawPictureMark(QPainter& painter, const QRectF& rect,
+                                             const QString& text, bool waiting = false);
+
 // The picture of a file's bytes as every viewer shows it, for previews and thumbnails read
 // straight from a file: turned upright as its EXIF or TIFF orientation says. Null when the
-// bytes hold no picture Qt reads, and for one Image refuses for its size.
-VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QByteArray& data);
+// bytes hold no picture Qt reads, and for one Image refuses for its size, told from its
+// header before anything is decoded: its pixel size (upright) then goes to *refused, which
+// is cleared otherwise.
+VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QByteArray& data,
+                                              std::optional<QSize>* refused = nullptr);
 VELTRIN_PLATFORM_EXPORT QImage uprightPicture(const QString& path);
 
 // The picture in a PNG file (a resource too), read as PNG only: a reader left to find the

@@ -253,7 +253,7 @@ public:
         const qreal natural = line.ascent() + line.descent() + line.leading();
         const qreal height =
             style.lineHeightMultiple > 0 ? natural * style.lineHeightMultiple : natural;
-        if (_full || !_hasContainer || _y + height > _containerSize.height())
+        if (_full || !_hasContainer || exceedsHeight(_y + height))
             return;
         const qreal x = _padding + style.firstLineHeadIndent + line.cursorToX(0);
         _layout.hasExtraFragment = true;
@@ -263,6 +263,17 @@ public:
     }
 
 private:
+    // Whether a line (or the extra line fragment) whose bottom lies there crosses the
+    // container's bottom edge; the layout remembers how low its lines reach and whether
+    // the height left anything out (see Layout::laysOutAlikeAtHeight).
+    bool exceedsHeight(qreal bottom)
+    {
+        _layout.heightReached = std::max(_layout.heightReached, bottom);
+        const bool exceeds = bottom > _containerSize.height();
+        _layout.cutByHeight = _layout.cutByHeight || exceeds;
+        return exceeds;
+    }
+
     // A line QTextLayout made: where its origin lies in the container and how wide it is.
     struct PlacedLine
     {
@@ -354,7 +365,7 @@ private:
                 const qreal natural = line.ascent() + line.descent() + line.leading();
                 const qreal height =
                     _style.lineHeightMultiple > 0 ? natural * _style.lineHeightMultiple : natural;
-                below = y + height > _containerSize.height();
+                below = exceedsHeight(y + height);
                 y += height + _style.lineSpacing;
             }
         }
@@ -655,7 +666,7 @@ private:
         LayoutManager::Layout::Line entry;
         entry.glyphs = Range(firstGlyph, _layout.glyphs.size() - firstGlyph);
         entry.baseline = ascent;
-        entry.inContainer = _hasContainer && !_full && _y + height <= _containerSize.height();
+        entry.inContainer = _hasContainer && !_full && !exceedsHeight(_y + height);
         if (!entry.inContainer)
             _full = true;
         const qreal after = breakStart >= 0 ? _style.paragraphSpacing : 0;
@@ -1217,6 +1228,13 @@ thread_local bool SpareGlyphTables::gone = false;
 void LayoutManager::setTakesShortcuts(bool takes)
 {
     takesShortcuts = takes;
+}
+
+bool LayoutManager::Layout::laysOutAlikeAtHeight(qreal height) const
+{
+    // Every line was held against the height and stayed above it: at a height from the
+    // lowest of them up each stays above it again, and nothing else depends on the height.
+    return takesShortcuts && !cutByHeight && height >= heightReached;
 }
 
 LayoutManager::Layout::~Layout()

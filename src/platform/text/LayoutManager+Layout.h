@@ -63,6 +63,18 @@ struct LayoutManager::Layout
     QRectF extraFragment;
     QRectF extraUsed;
     bool hasExtraFragment = false;
+    // How high a container must be for this layout: the lowest bottom of a line (or of the
+    // extra line fragment) that was held against the container's height; and whether the
+    // height left anything out. A layout that left nothing out is the very layout of its
+    // text in a container of any height from that bottom up.
+    qreal heightReached = 0;
+    bool cutByHeight = false;
+
+    // Whether the layout is the one the text gets in a container of the same width and
+    // padding but of this height: a layout that left nothing out, and reaches no lower, is
+    // not laid out again (a text measured at one height and drawn at another). A shortcut
+    // of the typesetter (see LayoutManager::setTakesShortcuts).
+    bool laysOutAlikeAtHeight(qreal height) const;
 
     // The outline of glyph g (see LayoutManager::outlineForGlyphAtIndex), kept with the
     // layout once asked for: a laid-out text is turned into outlines again and again.

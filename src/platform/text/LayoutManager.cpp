@@ -66,9 +66,12 @@ const LayoutManager::Layout& LayoutManager::layout() const
     QList<TextLayoutCache::Entry>& entries = cache->entries;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const TextLayoutCache::Entry& entry = entries.at(i);
-        // Exact sizes: a layout laid out for another width may break its lines elsewhere.
+        // The exact width: a layout laid out for another width may break its lines
+        // elsewhere. The height too, unless the layout is the same at the height wanted (a
+        // text measured in a container of unlimited height, and drawn in its box).
         if (entry.containerSize.width() == wanted.containerSize.width()
-            && entry.containerSize.height() == wanted.containerSize.height()
+            && (entry.containerSize.height() == wanted.containerSize.height()
+                || entry.layout->laysOutAlikeAtHeight(wanted.containerSize.height()))
             && entry.padding == wanted.padding && entry.hasContainer == wanted.hasContainer
             && entry.shownRuns == wanted.shownRuns) {
             entries.move(i, entries.size() - 1);

@@ -19,9 +19,9 @@
 //
 // Layout is done on demand and redone after any change of the text, the container or
 // its size. A layout is kept with the text storage until the text changes, for every
-// layout manager that lays the same text out in a container of the same size, so text
-// measured and drawn again, or borrowed by one layout manager after another, is not laid
-// out again. A layout manager without a text storage has no glyphs. The text view of its
+// layout manager that lays the same text out in a container of the same size (or of
+// another height that lays it out alike: all its lines fit either), so text measured and
+// drawn again, or borrowed by one layout manager after another, is not laid out again. A layout manager without a text storage has no glyphs. The text view of its
 // container (if any) hears of every edit of the text and of a change of text storage.
 
 #include "platform/core/Range.h"
@@ -156,8 +156,9 @@ public:
 
     // The typesetter takes shortcuts where they lay the text out exactly as the long way
     // does (a line inside a word wider than the line is broken without measuring the rest
-    // of the word first). Off, every line is laid out the long way: for tests that compare
-    // the two. On by default; any thread.
+    // of the word first; a layout whose lines all fit is taken for a container of another
+    // height they all fit). Off, every line is laid out the long way: for tests that
+    // compare the two. On by default; any thread.
     static void setTakesShortcuts(bool takes);
 
     struct Layout; // the laid-out state; defined for the platform library only

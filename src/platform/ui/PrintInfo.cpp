@@ -27,7 +27,7 @@ std::shared_future<PrintInfo>& pendingQuery()
     return query;
 }
 
-// Whether the query waits for startDeferredDefaultPrinterQuery().
+// Whether the query waits for printing to need the print system (waitForDefaultPrinterQuery()).
 bool& queryDeferred()
 {
     static bool deferred = false;
@@ -175,12 +175,6 @@ void PrintInfo::queryDefaultPrinterSoon()
     if (shared() || pendingQuery().valid() || queryDeferred())
         return;
     queryDeferred() = true;
-}
-
-void PrintInfo::startDeferredDefaultPrinterQuery()
-{
-    if (queryDeferred() && !lastAnswer())
-        queryDefaultPrinterInBackground();
 }
 
 void PrintInfo::waitForDefaultPrinterQuery()

@@ -74,14 +74,11 @@ public:
     static void queryDefaultPrinterInBackground();
     // The same for the program's start, whose first window need not wait for the answer,
     // and which need not load the print system (a plug-in and some twenty libraries, some
-    // megabytes) unless it prints: documents take the answer an earlier start kept, and
-    // the printer is asked when printing first needs the print system
-    // (waitForDefaultPrinterQuery()). A first start, which has no answer kept, takes the
-    // paper of a machine without a printer (Letter, which the new document's label sheet
-    // is laid out on) and asks at startDeferredDefaultPrinterQuery(), once its first
-    // window is on the screen.
+    // megabytes) unless it prints: documents take the answer an earlier start kept, or on a
+    // first start, which has none, the paper of a machine without a printer (Letter, which
+    // the new document's label sheet is laid out on), and the printer is asked when printing
+    // first needs the print system (waitForDefaultPrinterQuery()).
     static void queryDefaultPrinterSoon();
-    static void startDeferredDefaultPrinterQuery();
     // Waits for that query: the print system's plug-in is not to be asked from two
     // threads at once, so whatever asks it (printing, the list of printers) waits first.
     // A deferred query is asked then, so that it never runs beside such a use.

@@ -25,7 +25,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace platform {
 
@@ -160,6 +165,67 @@ QString noPrinterReason()
     return QStringLiteral("No printer is set up. Add one in the system's printer settings, or "
                           "export the sheets as a PDF.");
 }
+
+// Qt's PDF writer compresses each page through two buffers of 16 MiB that it frees again
+// at once. Freed at the top of the heap, they are given back to the system, and the next
+// page has the system map and clear their memory anew: on a sheet of labels that took
+// most of the job's time. While pages are written, the heap keeps that much free memory
+// at its top for the next page (the C library's top pad), and gives it back once the last
+// job writing pages has ended. (Any thread; jobs may overlap.)
+class HeapKeptForPages
+{
+public:
+    HeapKeptForPages()
+    {
+        const std::lock_guard lock(mutex());
+        if (holders()++ == 0)
+            setTopPad(KeptBytes);
+    }
+    ~HeapKeptForPages()
+    {
+        const std::lock_guard lock(mutex());
+        if (--holders() == 0)
+            setTopPad(LibraryDefault);
+    }
+    HeapKeptForPages(const HeapKeptForPages&) = delete;
+    HeapKeptForPages& operator=(const HeapKeptForPages&) = delete;
+
+    // What the drawing touched of the memory kept stays with the process: as a long job
+    // goes on, its allocations wander over more of it. Every so many pages the heap gives
+    // back all it holds free, so that a job of any length holds no more than a short one.
+    static void pageWritten(qint64 page)
+    {
+#ifdef __GLIBC__
+        if (page % PagesBetweenReleases == 0)
+            malloc_trim(0);
+#else
+        Q_UNUSED(page);
+#endif
+    }
+
+private:
+    // Both buffers, with room for what a page draws besides.
+    static constexpr int KeptBytes = 48 * 1024 * 1024;
+    static constexpr int LibraryDefault = 128 * 1024;
+    static constexpr qint64 PagesBetweenReleases = 20;
+
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int& holders()
+    {
+        static int count = 0;
+        return count;
+    }
+    static void setTopPad([[maybe_unused]] int bytes)
+    {
+#ifdef __GLIBC__
+        mallopt(M_TOP_PAD, bytes);
+#endif
+    }
+};
 
 } // namespace
 
@@ -393,6 +459,7 @@ PrintOperation::Result PrintOperation::printPages(QPagedPaintDevice& device, int
                                                   qint64 first, qint64 last)
 {
     _errorString.clear();
+    const HeapKeptForPages kept;
     QPainter painter;
     if (!painter.begin(&device))
         return Result::Failed;
@@ -433,12 +500,14 @@ bool PrintOperation::drawPage(QPainter& painter, QPagedPaintDevice& device, int 
     }
     painter.restore();
     _view->endPage();
+    HeapKeptForPages::pageWritten(page);
     return true;
 }
 
 // A PDF file of the job being written a page at a time.
 struct PrintOperation::PdfSteps
 {
+    HeapKeptForPages kept;
     std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
     int resolution = 0;
