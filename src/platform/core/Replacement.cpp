@@ -533,7 +533,15 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
     if (cutShortAt("written", *note, error))
         return false;
     // A folder goes only for a folder: a file in its place would take everything in it.
-    if (there.isDir() && !isFolder(written)) {
+    // (Looked at in the folder held: the folder may have moved since.)
+    struct stat writtenStatus = {};
+    const bool writtenIsFolder =
+        ::fstatat(held.descriptor(),
+                  nativeFromPath(written.mid(written.lastIndexOf(u'/') + 1)).constData(),
+                  &writtenStatus, AT_SYMLINK_NOFOLLOW)
+            == 0
+        && S_ISDIR(writtenStatus.st_mode);
+    if (there.isDir() && !writtenIsFolder) {
         held.remove(written);
         return Error::fail(
             error, FileErrorDomain, QFileDevice::WriteError,
