@@ -3,7 +3,10 @@
 // has some), read from the document's text into a new document; the events that fall due
 // in the first second after opening handled (the wait itself not timed); the document
 // deleted. All of it grows in a straight line with the graphics: 100,000 take about ten
-// times what 10,000 take.
+// times what 10,000 take. Paired with a plain tokenizer passing over the same text (the
+// floor of any reader of it), which the machine's load slows as it slows the opening.
+
+#include "support/PlainText.h"
 
 #include "document/LBDocument.h"
 #include "graphics/LBGraphic.h"
@@ -62,6 +65,15 @@ void BM_OpenAndClose(benchmark::State& state)
     }
 }
 
+void BM_OpenAndClose_Baseline(benchmark::State& state)
+{
+    const QByteArray data = documentText(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainTokenCount(data));
+    state.counters["text_bytes"] = double(data.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenAndClose)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenAndClose_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -5,7 +5,11 @@
 // same number of rounds. Saving writes the whole package with its previews over the last
 // one; opening reads it with its pictures. Each reports the contents file's size and the
 // memory its runs took at their peak above what the process held before them, also as a
-// multiple of the contents file. Goals: bench/targets.txt.
+// multiple of the contents file. Saving is paired with the floor of any save of the
+// package: its contents file's bytes put into fresh memory, as a save makes its text, and
+// written to a new file beside it made sure to be on the disk, which the disk, the memory
+// and the machine's load slow as they slow the save. Goals:
+// bench/targets.txt.
 
 #include "support/MixedGraphics.h"
 #include "support/PeakMemory.h"
@@ -25,7 +29,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +110,40 @@ void BM_SavePackage(benchmark::State& state)
     reportSizes(state, fixture, before);
 }
 
+void BM_SavePackage_Baseline(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)));
+    QFile contents(QDir(fixture.package).filePath("Contents.quarnd"));
+    if (!contents.open(QIODevice::ReadOnly))
+        qFatal("The benchmark document's contents cannot be read.");
+    const QByteArray bytes = contents.readAll();
+    const QByteArray copy = QFile::encodeName(fixture.folder.filePath("Contents copy"));
+    const size_t size = size_t(bytes.size());
+    for (auto _ : state) {
+        // The text made in fresh memory, as a save makes its contents' text.
+        void* const text =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (text == MAP_FAILED) {
+            state.SkipWithError("no memory for the contents");
+            break;
+        }
+        std::memcpy(text, bytes.constData(), size);
+        const int file = ::open(copy.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        bool written = file >= 0;
+        for (size_t at = 0; written && at < size;) {
+            const ssize_t n = ::write(file, static_cast<const char*>(text) + at, size - at);
+            written = n > 0;
+            at += written ? size_t(n) : 0;
+        }
+        if (file < 0 || !written || ::fdatasync(file) != 0)
+            state.SkipWithError("the contents could not be written");
+        if (file >= 0)
+            ::close(file);
+        ::munmap(text, size);
+    }
+    state.counters["contents_bytes"] = double(bytes.size());
+}
+
 void BM_OpenPackage(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)));
@@ -129,6 +172,11 @@ BENCHMARK(BM_SavePackage)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(4000)
+    ->Arg(8000)
+    ->Iterations(Rounds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePackage_Baseline)
+    ->Arg(1000)
     ->Arg(8000)
     ->Iterations(Rounds)
     ->Unit(benchmark::kMillisecond);

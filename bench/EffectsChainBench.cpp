@@ -1,14 +1,17 @@
 // Speed of the effects chain. A 4000 × 3000 photo (as a camera's JPEG reads: 32-bit pixels
 // without alpha) about to print, with brightness 20, contrast 20, sharpness -50 and the
-// blurred-edge mask effect (kind 35) at its defaults, at 1, 2 and 8 threads (goal 300 ms
-// on 8 cores), with the process's peak memory after the runs (run it alone for its own);
+// blurred-edge mask effect (kind 35) at its defaults, at 1, 2 and 8 threads, with the
+// process's peak memory after the runs (run it alone for its own);
 // the same photo brought to a 1000 × 750 screen size first; and each effect kind alone on
 // a 2-megapixel picture at its full resolution, 8 threads (goals: bench/targets.txt, about
-// twice what each takes).
+// twice what each takes). The chain to print at 8 threads is paired with the photo's pixels
+// copied into a new picture over the same threads (support/FreshPixels.h): each step of the
+// chain makes its picture in fresh memory, whose first touch is most of its time here.
 
 #include "graphics/LBGraphic.h"
 #include "platform/drawing/Image.h"
 #include "platform/imaging/ImageFilter.h"
+#include "support/FreshPixels.h"
 #include "support/PhotoPixels.h"
 
 #include <QImage>
@@ -86,6 +89,11 @@ void ChainToPrint(benchmark::State& state)
     platform::ImageFilter::setMaximumThreadCount(0);
 }
 
+void ChainToPrint_Baseline(benchmark::State& state)
+{
+    copyPixelsInBands(state, photo()->forcedBitmapImageRep());
+}
+
 void ChainToScreen(benchmark::State& state)
 {
     platform::ImageFilter::setMaximumThreadCount(int(state.range(0)));
@@ -107,5 +115,6 @@ void EffectKind(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ChainToPrint)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ChainToPrint_Baseline)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ChainToScreen)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EffectKind)->DenseRange(1, 35)->Unit(benchmark::kMillisecond)->UseRealTime();

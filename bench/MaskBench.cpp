@@ -1,11 +1,15 @@
 // Speed of masking a 12-megapixel photo (4000 × 3000, as a camera's JPEG reads: 32-bit
 // pixels without alpha) with a grey mask of its own size, the common case of a mask file
-// made for its photo (goal 60 ms on 8 cores), at 1, 2 and 8 threads; and with a mask of a
-// quarter the size in each direction, which is stretched over the photo first.
+// made for its photo, at 1, 2 and 8 threads; and with a mask of a quarter the size in each
+// direction, which is stretched over the photo first. At 8 threads
+// paired with the photo's pixels copied into a new picture over the same threads
+// (support/FreshPixels.h): the masked picture is made in fresh memory, whose first touch is
+// most of the masking's time here.
 
 #include "graphics/LBGraphic.h"
 #include "platform/drawing/Image.h"
 #include "platform/imaging/ImageFilter.h"
+#include "support/FreshPixels.h"
 #include "support/PhotoPixels.h"
 
 #include <QImage>
@@ -60,6 +64,12 @@ void ApplyMask12MP(benchmark::State& state)
     applyMask(state, sameSize);
 }
 BENCHMARK(ApplyMask12MP)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ApplyMask12MP_Baseline(benchmark::State& state)
+{
+    copyPixelsInBands(state, photo()->forcedBitmapImageRep());
+}
+BENCHMARK(ApplyMask12MP_Baseline)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ApplyMask12MPStretchedMask(benchmark::State& state)
 {

@@ -3,8 +3,9 @@
 // Edit > Paste, timed until the pasted rectangles are placed and selected (a paste that
 // large is read while the window goes on answering: timed to its end). The pasted ones are
 // taken away again between iterations, untimed.
-// BM_PasteRectangles/20000 against BM_PasteRectangles_Baseline/20000, which pastes a quarter
-// as many (5,000): a paste that costs as many rectangles as it holds takes 4 times as long.
+// BM_PasteRectangles/n against BM_PasteRectangles_Baseline/n, which pastes a quarter as many:
+// a paste that costs as many rectangles as it holds takes 4 times as long, at 20,000 (against
+// 5,000) as at 80,000 (against 20,000).
 // Goals: bench/targets.txt.
 
 #include "support/BusyPageGraphics.h"
@@ -87,12 +88,16 @@ void BM_PasteRectangles(benchmark::State& state)
 {
     pasteRectangles(state, int(state.range(0)));
 }
-BENCHMARK(BM_PasteRectangles)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PasteRectangles)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_PasteRectangles_Baseline(benchmark::State& state)
 {
     pasteRectangles(state, int(state.range(0)) / 4);
 }
-BENCHMARK(BM_PasteRectangles_Baseline)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PasteRectangles_Baseline)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace

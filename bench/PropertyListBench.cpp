@@ -4,6 +4,8 @@
 // reader of the form stands on. The same document in the XML form is read too, paired with
 // expat passing over it with handlers that do nothing.
 
+#include "support/PlainText.h"
+
 #include "platform/core/PropertyList.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/XmlParser.h"
@@ -156,51 +158,11 @@ void BM_ReadText(benchmark::State& state)
     state.counters["document_bytes"] = double(text.size());
 }
 
-// Splits the text into its tokens (strings bare or quoted, data blocks, punctuation),
-// skipping white space and comments, and counts them.
-qsizetype countTokens(const QByteArray& text)
-{
-    const char* p = text.constData();
-    const char* const end = p + text.size();
-    qsizetype tokens = 0;
-    const auto bare = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-               || c == '_' || c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
-    };
-    while (p < end) {
-        const char c = *p;
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-            ++p;
-        } else if (c == '/' && p + 1 < end && p[1] == '/') {
-            while (p < end && *p != '\n')
-                ++p;
-        } else if (c == '"') {
-            for (++p; p < end && *p != '"'; ++p)
-                p += *p == '\\';
-            ++p;
-            ++tokens;
-        } else if (c == '<') {
-            while (p < end && *p != '>')
-                ++p;
-            ++p;
-            ++tokens;
-        } else if (bare(c)) {
-            while (p < end && bare(*p))
-                ++p;
-            ++tokens;
-        } else {
-            ++p;
-            ++tokens;
-        }
-    }
-    return tokens;
-}
-
 void BM_ReadText_Baseline(benchmark::State& state)
 {
     const QByteArray text = platform::PropertyList::toText(QVariant(sampleDocument()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(countTokens(text));
+        benchmark::DoNotOptimize(plainTokenCount(text));
     state.SetBytesProcessed(state.iterations() * text.size());
     state.counters["document_bytes"] = double(text.size());
 }

@@ -19,6 +19,7 @@
 #include "platform/drawing/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/Drag.h"
 #include "shapes/LBImage.h"
 
@@ -454,9 +455,17 @@ void LBGraphicView::snapMovedSelectionToGuides()
 
 // ==== Qt's drag events ====================================================================
 
+bool LBGraphicView::takesNoDropWhileBusy() const
+{
+    // What an operation set the document up as (an export's sheets drawn from it) stays as
+    // it is until the operation ends: the drag's cursor says that nothing lands here.
+    const LBDocument* doc = document();
+    return doc && platform::DocumentController::sharedDocumentController().isBusy(doc);
+}
+
 void LBGraphicView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!_windowController)
+    if (!_windowController || takesNoDropWhileBusy())
         return event->ignore();
     platform::DraggingInfo info(event, convertFromWidget(event->position()), zoomFactor());
     if (info.draggingPasteboard().availableTypeFromArray(registeredDraggedTypes()).isNull())
@@ -466,6 +475,8 @@ void LBGraphicView::dragEnterEvent(QDragEnterEvent* event)
 
 void LBGraphicView::dragMoveEvent(QDragMoveEvent* event)
 {
+    if (takesNoDropWhileBusy())
+        return event->ignore();
     platform::DraggingInfo info(event, convertFromWidget(event->position()), zoomFactor());
     answerDrag(event, draggingUpdated(info));
 }
@@ -488,7 +499,7 @@ void LBGraphicView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void LBGraphicView::dropEvent(QDropEvent* event)
 {
-    if (!_windowController)
+    if (!_windowController || takesNoDropWhileBusy())
         return event->ignore();
     platform::DraggingInfo info(event, convertFromWidget(event->position()), zoomFactor());
     const Qt::DropAction action = isOwnDrag(info) ? Qt::MoveAction : Qt::CopyAction;

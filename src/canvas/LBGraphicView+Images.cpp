@@ -15,13 +15,11 @@
 #include "platform/drawing/PicturePreparation.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/ui/ProgressWindow.h"
 #include "shapes/LBImage.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QTimer>
 
 #include <optional>
 #include <utility>
@@ -133,36 +131,28 @@ bool LBGraphicView::needsPreparation(const QString& path, QByteArray* data)
 
 void LBGraphicView::placeWhenPrepared(const PictureToPlace& picture, const QByteArray& data)
 {
+    const auto string = [](const QString& key) {
+        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+    };
     _picturesToPlace.append(picture);
     if (!_picturePreparation) {
         _picturePreparation = std::make_unique<platform::PicturePreparation>();
         _picturePreparation->setFinished([this] { placePreparedPictures(); });
+        // The user waits for the pictures to come: the document's operation, with Cancel,
+        // which places none of them.
+        _picturePreparation->showAsOperationOf(document(), window(),
+                                               string(QStringLiteral("Placing Pictures")),
+                                               [this] { _picturesToPlace.clear(); });
     }
+    _picturePreparation->setMessage(
+        string(QStringLiteral("Preparing the picture \u201c%1\u201d\u2026"))
+            .arg(QFileInfo(picture.path).fileName()));
     _picturePreparation->prepare(data);
-    const QString name = QFileInfo(picture.path).fileName();
-    const auto string = [](const QString& key) {
-        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
-    };
-    if (!_placingProgress) {
-        _placingProgress = platform::ProgressWindow::startProgressWindowWithTitle(
-            string(QStringLiteral("Placing Pictures")), 1.0, window());
-        if (_placingProgress) {
-            _placingProgress->setIndeterminate(true);
-            // Stopped once the button's signal is over: the sheet goes with it.
-            _placingProgress->setCancelAction(
-                [this] { QTimer::singleShot(0, this, [this] { stopPlacingPictures(); }); });
-        }
-    }
-    if (_placingProgress)
-        _placingProgress->setMessage(
-            string(QStringLiteral("Preparing the picture \u201c%1\u201d\u2026")).arg(name));
 }
 
 void LBGraphicView::placePreparedPictures()
 {
     const QList<PictureToPlace> pictures = std::exchange(_picturesToPlace, {});
-    if (_placingProgress)
-        std::exchange(_placingProgress, nullptr)->endProgressWindow();
     if (!document())
         return;
     QString refused;
@@ -181,8 +171,6 @@ void LBGraphicView::stopPlacingPictures()
     _picturesToPlace.clear();
     if (_picturePreparation)
         _picturePreparation->cancel();
-    if (_placingProgress)
-        std::exchange(_placingProgress, nullptr)->endProgressWindow();
 }
 
 void LBGraphicView::alertPictureFileRefused(const QString& path, QWidget* window)

@@ -16,6 +16,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -49,10 +50,20 @@ bool LBGraphicView::validateMenuItem(QAction* item)
     if (!item)
         return false;
     const QString action = item->objectName();
-    const QList<LBGraphicPtr> selection = selectedGraphics(false);
-    const qsizetype count = selection.size();
-    const bool anyGrouped = std::any_of(selection.cbegin(), selection.cend(),
-                                        [](const LBGraphicPtr& g) { return g->isGrouped(); });
+    // The selection is looked at only by the items that need it: every item of the menus is
+    // validated when the selection changes, and a selection of many thousands looked at for
+    // each would make a change of it cost far more than the selection's size.
+    std::optional<QList<LBGraphicPtr>> unlocked;
+    const auto selection = [&]() -> const QList<LBGraphicPtr>& {
+        if (!unlocked)
+            unlocked = selectedGraphics(false);
+        return *unlocked;
+    };
+    const auto count = [&] { return selection().size(); };
+    const auto anyGrouped = [&] {
+        return std::any_of(selection().cbegin(), selection().cend(),
+                           [](const LBGraphicPtr& g) { return g->isGrouped(); });
+    };
     const auto is = [&action](std::initializer_list<const char*> names) {
         return std::any_of(names.begin(), names.end(),
                            [&action](const char* name) { return action == QLatin1String(name); });
@@ -61,17 +72,17 @@ bool LBGraphicView::validateMenuItem(QAction* item)
     bool enabled = true;
     if (is({"delete:", "cut:", "copy:", "lock:", "duplicate:", "bringForward:", "sendBackward:",
             "bringToFront:", "sendToBack:"})) {
-        enabled = count > 0;
+        enabled = count() > 0;
     } else if (is({"alignLeftEdges:", "alignRightEdges:", "alignTopEdges:", "alignBottomEdges:",
                    "alignHorizontalCenters:", "alignVerticalCenters:", "alignTextBaselines:",
                    "group:"})) {
         enabled = groupCommandEnabled();
     } else if (is({"makeNaturalSize:"})) {
-        enabled = !anyGrouped && count >= 1;
+        enabled = !anyGrouped() && count() >= 1;
     } else if (is({"makeSameWidth:", "makeSameHeight:"})) {
-        enabled = !anyGrouped && count >= 2;
+        enabled = !anyGrouped() && count() >= 2;
     } else if (is({"distributeEvenly:"})) {
-        enabled = !anyGrouped && count >= 3;
+        enabled = !anyGrouped() && count() >= 3;
     } else if (is({"ungroup:"})) {
         enabled = ungroupCommandEnabled();
     } else if (is({"cropUncrop:"})) {
@@ -82,25 +93,26 @@ bool LBGraphicView::validateMenuItem(QAction* item)
     } else if (is({"cropWithShape:"})) {
         enabled = cropWithShapeCommandType() > 0;
     } else if (is({"maskImage:"})) {
-        enabled = count > 0 && std::all_of(selection.cbegin(), selection.cend(), [](const auto& g) {
-                      return dynamic_cast<const LBImage*>(g.get()) || g->isImageCrop();
-                  });
+        enabled = count() > 0
+                  && std::all_of(selection().cbegin(), selection().cend(), [](const auto& g) {
+                         return dynamic_cast<const LBImage*>(g.get()) || g->isImageCrop();
+                     });
     } else if (is({"unlock:"})) {
         const QList<LBGraphicPtr> all = selectedGraphics(true);
         enabled = std::any_of(all.cbegin(), all.cend(), [](const auto& g) { return g->locked(); });
     } else if (is({"defineAsPlaceholder:"})) {
-        enabled = count > 0
-                  && std::none_of(selection.cbegin(), selection.cend(),
+        enabled = count() > 0
+                  && std::none_of(selection().cbegin(), selection().cend(),
                                   [](const auto& g) { return cannotBePlaceholder(*g); });
-        const bool on = count > 0 && selection.first()->isPlaceholder();
+        const bool on = count() > 0 && selection().first()->isPlaceholder();
         // Defining anything but a text box needs the settings sheet; undefining does not.
-        if (enabled && !on && !selection.first()->isTextBox())
+        if (enabled && !on && !selection().first()->isTextBox())
             enabled = LBPlaceholderSettings::hasFactory();
         item->setCheckable(true);
         item->setChecked(on);
     } else if (is({"editPlaceholderSettings:"})) {
-        enabled = count == 1 && selection.first()->isPlaceholder()
-                  && (selection.first()->isTextBox() || LBPlaceholderSettings::hasFactory());
+        enabled = count() == 1 && selection().first()->isPlaceholder()
+                  && (selection().first()->isTextBox() || LBPlaceholderSettings::hasFactory());
     } else if (is({"postalGuidelinesAction:"})) {
         const bool envelope = _windowController && _windowController->isEnvelope();
         enabled = envelope;

@@ -17,13 +17,11 @@
 #include "platform/ui/Beep.h"
 #include "platform/ui/ClipboardReading.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/ui/ProgressWindow.h"
 #include "shapes/LBImage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -265,60 +263,29 @@ void LBGraphicView::pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64
 
 void LBGraphicView::startLongPaste(const QByteArray& text, qint64 changeCount)
 {
-    // One at a time: a second paste meanwhile brings the first forward.
-    if (_pasting) {
-        if (_pastingProgress)
-            _pastingProgress->bringForward();
-        else
-            platform::beep();
-        return;
-    }
-    _pasting = std::make_unique<PastedGraphicsReading>(text, _longPasteHook);
-    _pasting->start(
+    // One at a time: a second paste meanwhile brings the first forward and says why.
+    auto reading = std::make_unique<PastedGraphicsReading>(text, _longPasteHook);
+    const bool started = reading->start(
+        document(), window(), _longPasteProgressDelayMs,
         [this, changeCount](std::optional<QList<LBGraphicPtr>> graphics, const QString& error) {
             // (Let go once its own call is over.)
             std::exchange(_pasting, nullptr).release()->deleteLater();
-            stopPasting();
             if (!graphics) {
-                qWarning("The graphics on the pasteboard cannot be read: %s", qPrintable(error));
+                if (!error.isEmpty())
+                    qWarning("The graphics on the pasteboard cannot be read: %s",
+                             qPrintable(error));
                 return;
             }
             placePastedGraphics(*graphics, changeCount);
             setFocus();
         });
-    // A sheet once it has taken a second, its bar moving as the graphics come.
-    _pastingShown = new QTimer(this);
-    _pastingShown->setInterval(_longPasteProgressDelayMs);
-    connect(_pastingShown, &QTimer::timeout, this, [this] {
-        if (!_pasting)
-            return;
-        if (!_pastingProgress) {
-            const auto string = [](const QString& key) {
-                return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
-            };
-            _pastingProgress = platform::ProgressWindow::startProgressWindowWithTitle(
-                string(QStringLiteral("Pasting")), 1.0, window());
-            if (_pastingProgress) {
-                _pastingProgress->setMessage(string(QStringLiteral("Reading the graphics "
-                                                                   "pasted\u2026")));
-                // Stopped once the button's signal is over: the sheet goes with it.
-                _pastingProgress->setCancelAction(
-                    [this] { QTimer::singleShot(0, this, [this] { stopPasting(); }); });
-            }
-            _pastingShown->setInterval(100);
-        }
-        if (_pastingProgress)
-            _pastingProgress->setValue(_pasting->fraction());
-    });
-    _pastingShown->start();
+    if (started)
+        _pasting = std::move(reading);
 }
 
 void LBGraphicView::stopPasting()
 {
     _pasting.reset();
-    delete std::exchange(_pastingShown, nullptr);
-    if (_pastingProgress)
-        std::exchange(_pastingProgress, nullptr)->endProgressWindow();
 }
 
 void LBGraphicView::placePastedGraphics(const QList<LBGraphicPtr>& graphics, qint64 changeCount)

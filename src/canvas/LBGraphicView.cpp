@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -372,13 +373,18 @@ void LBGraphicView::invalidateGraphics(const QList<LBGraphicPtr>& list)
 
 QList<LBGraphicPtr> LBGraphicView::selectedGraphics(bool includeLocked) const
 {
-    if (includeLocked)
+    // With none locked, the selection itself (shared, not copied): callers ask often, and a
+    // copy of many thousands of graphics each time cost more than what they asked for.
+    const auto locked = [](const LBGraphicPtr& graphic) { return graphic->locked(); };
+    const auto firstLocked =
+        std::find_if(_selectedGraphics.cbegin(), _selectedGraphics.cend(), locked);
+    if (includeLocked || firstLocked == _selectedGraphics.cend())
         return _selectedGraphics;
     QList<LBGraphicPtr> list;
-    for (const LBGraphicPtr& graphic : _selectedGraphics) {
-        if (!graphic->locked())
-            list.append(graphic);
-    }
+    list.reserve(_selectedGraphics.size() - 1);
+    list.append(_selectedGraphics.mid(0, firstLocked - _selectedGraphics.cbegin()));
+    std::copy_if(firstLocked + 1, _selectedGraphics.cend(), std::back_inserter(list),
+                 [&locked](const LBGraphicPtr& graphic) { return !locked(graphic); });
     return list;
 }
 

@@ -73,7 +73,6 @@ struct Range;
 class DraggingInfo;
 class Pasteboard;
 class PicturePreparation;
-class ProgressWindow;
 class ScrollView;
 class UndoManager;
 } // namespace platform
@@ -803,6 +802,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Whether the document is busy with an operation (an export) and takes no drop now.
+    bool takesNoDropWhileBusy() const;
 
 private:
     // --- Trackers (LBGraphicView+Tracking.cpp, LBGraphicView+Mouse.cpp) ---
@@ -954,11 +955,9 @@ private:
     qint64 _longPasteBytes = LongPasteBytes;
     int _longPasteProgressDelayMs = 1000;
     std::function<void(const std::atomic<bool>& cancelled)> _longPasteHook;
-    // A long paste under way, its progress sheet once it has taken a second, and the timer
-    // that shows the sheet and moves its bar.
+    // A long paste under way (an operation of the document, its progress sheet once it has
+    // taken a second).
     std::unique_ptr<PastedGraphicsReading> _pasting;
-    platform::ProgressWindow* _pastingProgress = nullptr;
-    QTimer* _pastingShown = nullptr;
     // The graphics read from the general pasteboard's "Quarn Print Line" text, placed as a
     // paste of contents whose change count was `changeCount`.
     void placePastedGraphics(const QList<LBGraphicPtr>& graphics, qint64 changeCount);
@@ -1057,7 +1056,6 @@ private:
     };
     QList<PictureToPlace> _picturesToPlace;
     std::unique_ptr<platform::PicturePreparation> _picturePreparation;
-    platform::ProgressWindow* _placingProgress = nullptr;
     // Whether the file holds a PDF or EPS picture not prepared yet (its bytes into *data).
     static bool needsPreparation(const QString& path, QByteArray* data = nullptr);
     void placeWhenPrepared(const PictureToPlace& picture, const QByteArray& data);

@@ -1,13 +1,15 @@
 #include "canvas/PastedGraphicsReading.h"
 
 #include "document/LBDocument.h"
+#include "platform/core/Error.h"
 #include "platform/core/PiecewiseReading.h"
+#include "platform/core/Strings.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
 #include "shapes/ShapeClasses.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
-#include <QThread>
-#include <QTimer>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -19,10 +21,9 @@ namespace {
 const QString kGraphicsListKey = QStringLiteral("GraphicsList");
 // How many dictionaries read may wait to be made into graphics.
 constexpr std::size_t kMostWaiting = 256;
-// How long the window's thread makes graphics before it answers its events again, and how
-// soon it looks again while the worker has nothing for it, in milliseconds.
+// How long the window's thread makes graphics before it answers its events again, in
+// milliseconds.
 constexpr int kTurnMs = 20;
-constexpr int kIdleMs = 10;
 
 // What stands in the read text's value where an element was: its number among them.
 struct PastedElement
@@ -85,18 +86,34 @@ PastedGraphicsReading::~PastedGraphicsReading()
     cancel();
 }
 
-void PastedGraphicsReading::start(Done done)
+bool PastedGraphicsReading::start(platform::Document* document, QWidget* window,
+                                  int progressDelayMs, Done done)
 {
     _done = std::move(done);
     registerShapeClasses();
+    const auto string = [](const char* key) {
+        return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+    };
+    platform::DocumentController::LongWork reading;
+    reading.document = document;
+    reading.owner = this;
+    reading.window = window;
+    reading.progressDelayMs = progressDelayMs;
+    reading.title = string("Pasting");
+    reading.message = string("Reading the graphics pasted\u2026");
+    // The design stays the user's meanwhile: the graphics are placed once all are read.
+    reading.holdsDocument = false;
+    if (document)
+        reading.busy =
+            string("Graphics are being pasted into \u201c%1\u201d.").arg(document->displayName());
     const std::shared_ptr<Shared> shared = _shared;
-    const QByteArray text = _text;
-    _thread.reset(QThread::create([shared, text, hook = _hook] {
+    reading.work = [shared, text = _text, hook = _hook](platform::WorkProgress& progress,
+                                                        platform::Error*) {
         qint64 count = 0;
         QString error;
         std::optional<QVariant> read = platform::propertyListFromText(
             text, kGraphicsListKey,
-            [&shared, &count, &hook](QVariantMap&& dictionary) -> QVariant {
+            [&](QVariantMap&& dictionary) -> QVariant {
                 if (hook)
                     hook(shared->cancelled);
                 QMutexLocker locked(&shared->guard);
@@ -105,18 +122,47 @@ void PastedGraphicsReading::start(Done done)
                 if (shared->cancelled)
                     return QVariant();
                 shared->waiting.push_back({std::move(dictionary), shared->bytesRead.load()});
+                progress.wakeSteps();
                 return QVariant::fromValue(PastedElement{count++});
             },
             &error, &shared->bytesRead);
+        {
+            QMutexLocker locked(&shared->guard);
+            shared->read = std::move(read);
+            shared->error = error;
+            shared->finished = true;
+        }
+        progress.wakeSteps();
+        return true;
+    };
+    reading.step = [this](platform::WorkProgress& progress) {
+        using Step = platform::DocumentController::Step;
+        const bool over = makeGraphics();
+        progress.setFraction(fraction());
+        if (over)
+            return Step::Done;
+        QMutexLocker locked(&_shared->guard);
+        return _shared->waiting.empty() && !_shared->finished ? Step::Wait : Step::More;
+    };
+    reading.stopping = [shared] {
         QMutexLocker locked(&shared->guard);
-        shared->read = std::move(read);
-        shared->error = error;
-        shared->finished = true;
-    }));
-    _thread->start();
-    _turns = new QTimer(this);
-    connect(_turns, &QTimer::timeout, this, &PastedGraphicsReading::makeGraphics);
-    _turns->start(0);
+        shared->cancelled = true;
+        shared->room.wakeAll();
+    };
+    reading.ended = [this](const platform::Error& error) {
+        _running = 0;
+        Done told = std::exchange(_done, {});
+        if (!told)
+            return;
+        if (!error.domain.isEmpty() || !error.description.isEmpty())
+            told(std::nullopt, QString());
+        else
+            told(std::exchange(_graphics, std::nullopt), _error);
+    };
+    _running = platform::DocumentController::sharedDocumentController().run(std::move(reading));
+    if (!_running)
+        _done = {};
+    return _running != 0;
 }
 
 double PastedGraphicsReading::fraction() const
@@ -126,21 +172,12 @@ double PastedGraphicsReading::fraction() const
 
 void PastedGraphicsReading::cancel()
 {
-    if (_turns)
-        _turns->stop();
-    {
-        QMutexLocker locked(&_shared->guard);
-        _shared->cancelled = true;
-        _shared->room.wakeAll();
-    }
-    if (_thread) {
-        _thread->wait();
-        _thread.reset();
-    }
     _done = {};
+    if (_running)
+        platform::DocumentController::sharedDocumentController().stop(_running);
 }
 
-void PastedGraphicsReading::makeGraphics()
+bool PastedGraphicsReading::makeGraphics()
 {
     QElapsedTimer turn;
     turn.start();
@@ -157,37 +194,30 @@ void PastedGraphicsReading::makeGraphics()
             finished = _shared->finished;
         }
         if (!next) {
-            if (finished)
-                finish();
-            else
-                _turns->setInterval(kIdleMs);
-            return;
+            if (!finished)
+                return false;
+            finish();
+            return true;
         }
-        _turns->setInterval(0);
         // Their pictures are prepared by the document once they are placed.
         _made.append(LBGraphic::graphicWithPropertyListRepresentation(
             next->dictionary, PictureReading::LeftToTheDocument));
         _madeThrough = next->readThrough;
         if (turn.elapsed() >= kTurnMs)
-            return;
+            return false;
     }
 }
 
 void PastedGraphicsReading::finish()
 {
-    _turns->stop();
-    _thread->wait();
-    _thread.reset();
     _madeThrough = _text.size();
-    Done done = std::exchange(_done, {});
     const std::optional<QVariant> read = std::exchange(_shared->read, std::nullopt);
     if (!read) {
-        done(std::nullopt,
-             QStringLiteral("The graphics list is not a property list: %1").arg(_shared->error));
+        _error = QStringLiteral("The graphics list is not a property list: %1").arg(_shared->error);
         return;
     }
     if (read->typeId() != QMetaType::QVariantMap) {
-        done(std::nullopt, QStringLiteral("The graphics list is not a dictionary."));
+        _error = QStringLiteral("The graphics list is not a dictionary.");
         return;
     }
     QVariantMap dictionary = read->toMap();
@@ -200,5 +230,5 @@ void PastedGraphicsReading::finish()
         for (const LBDocument::Layer& layer : graphics.pages.first())
             flat.append(layer);
     }
-    done(flat, QString());
+    _graphics = flat;
 }

@@ -10,12 +10,12 @@
 #include "platform/core/FileOperations.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,25 +56,16 @@ std::function<void(const platform::WorkProgress&)>& temporaryCopyWorkHook()
 
 } // namespace
 
-// A copy's contents written aside on a worker: the writing, what the worker is told, and how
-// it ended (read once the worker has).
+// A copy's contents written aside, an operation of the document controller that shows
+// nothing: the writing, the pictures it names, and how it ended (read once it has).
 struct LBDocument::TemporaryCopyAside
 {
     std::unique_ptr<LBDocumentWriting> writing;
     // The pictures the document named when its contents were taken.
     QStringList pictures;
-    platform::WorkProgress progress;
     bool written = false;
     platform::Error error;
-    std::unique_ptr<QThread> thread;
-
-    // The worker told to stop and waited for.
-    void stop()
-    {
-        progress.cancel();
-        if (thread)
-            thread->wait();
-    }
+    quint64 running = 0;
 };
 
 void LBDocument::setTemporaryCopyWorkHook(
@@ -182,33 +173,34 @@ void LBDocument::writeTemporaryCopy()
     _temporaryCopyAside = aside;
     // The copy holds the document as it is now; what changes meanwhile goes into the next.
     _temporaryFileDirty = false;
-    TemporaryCopyAside* work = aside.get();
     const std::function<void(const platform::WorkProgress&)> hook = temporaryCopyWorkHook();
-    aside->thread.reset(QThread::create([work, hook] {
+    platform::DocumentController::LongWork copying;
+    copying.document = this;
+    // The user does not wait for it: nothing shows, and the document stays the user's.
+    copying.shown = false;
+    copying.work = [aside, hook](platform::WorkProgress& progress, platform::Error*) {
         if (hook)
-            hook(work->progress);
-        if (!work->progress.isCancelled())
-            work->written = work->writing->write(work->progress, &work->error);
-    }));
-    connect(
-        aside->thread.get(), &QThread::finished, this,
-        [this, written = std::weak_ptr<TemporaryCopyAside>(aside)] {
-            if (const std::shared_ptr<TemporaryCopyAside> done = written.lock())
-                temporaryCopyWrittenAside(done);
-        },
-        Qt::QueuedConnection);
-    aside->thread->start();
+            hook(progress);
+        if (!progress.isCancelled())
+            aside->written = aside->writing->write(progress, &aside->error);
+        return true;
+    };
+    copying.ended = [this, aside](const platform::Error& error) {
+        temporaryCopyWrittenAside(aside, error.domain == platform::CancelledErrorDomain);
+    };
+    aside->running =
+        platform::DocumentController::sharedDocumentController().run(std::move(copying));
 }
 
-void LBDocument::temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside)
+void LBDocument::temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside,
+                                           bool stopped)
 {
     if (_temporaryCopyAside != aside)
         return;
-    aside->thread->wait();
     _temporaryCopyAside.reset();
     if (!aside->written) {
         _temporaryFileDirty = true;
-        if (!aside->progress.isCancelled())
+        if (!stopped)
             qWarning().noquote() << QStringLiteral("The AutoRecover copy cannot be written: %1")
                                         .arg(aside->error.description);
         return;
@@ -254,7 +246,7 @@ void LBDocument::stopTemporaryCopyAside()
 {
     // (The copy given up is still to be written.)
     if (const std::shared_ptr<TemporaryCopyAside> aside = std::exchange(_temporaryCopyAside, {})) {
-        aside->stop();
+        platform::DocumentController::sharedDocumentController().stop(aside->running);
         _temporaryFileDirty = true;
     }
 }

@@ -140,6 +140,11 @@ LBDocument::downsampleImage(const std::shared_ptr<platform::Image>& image,
 
 void LBDocument::imageQualityChanged(const platform::Notification* notification)
 {
+    // The job's pictures stay at print resolution to its end (printingComplete()).
+    if (notification && _preparedForPrinting) {
+        _imageQualityChangedWhilePrepared = true;
+        return;
+    }
     for (const Page& page : std::as_const(_documentGraphics)) {
         for (const Layer& layer : page) {
             for (const LBGraphicPtr& graphic : layer)

@@ -820,19 +820,20 @@ void LBDocument::preparePictureLater(const QByteArray& data)
     });
 }
 
-void LBDocument::preparePicturesOfGraphic(const LBGraphicPtr& graphic)
+void LBDocument::preparePicturesOfGraphic(LBGraphic& graphic)
 {
     bool awaiting = false;
     for (const qint64 type :
          {LBGraphic::FillImageType, LBGraphic::ObjectMaskType, LBGraphic::ExternalMaskType}) {
-        const platform::ImagePtr picture = graphic->unmaskedImageOfType(type);
+        const platform::ImagePtr picture = graphic.unmaskedImageOfType(type);
         if (picture && picture->isAwaitingPreparation()) {
             preparePictureLater(picture->data());
             awaiting = true;
         }
     }
+    // (One not held shared is read again only while it is in the document.)
     if (awaiting)
-        _graphicsAwaitingPictures.append(graphic);
+        _graphicsAwaitingPictures.append(graphic.weak_from_this());
 }
 
 void LBDocument::preparePicturesAwaitingPreparation()
@@ -840,7 +841,7 @@ void LBDocument::preparePicturesAwaitingPreparation()
     for (const Page& page : std::as_const(_documentGraphics)) {
         for (const Layer& layer : page) {
             for (const LBGraphicPtr& graphic : layer)
-                preparePicturesOfGraphic(graphic);
+                preparePicturesOfGraphic(*graphic);
         }
     }
 }

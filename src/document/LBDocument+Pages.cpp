@@ -208,7 +208,7 @@ void LBDocument::insertGraphic(const LBGraphicPtr& graphic, qint64 atIndex, qint
     graphic->setDocument(this);
     // A picture placed awaiting its preparation (a paste, a kit, the favourites) is
     // prepared as those of the document's own are.
-    preparePicturesOfGraphic(graphic);
+    preparePicturesOfGraphic(*graphic);
     invalidateGraphic(graphic.get());
     registerUndo(
         [this, atIndex, onLayer, onPage] { removeGraphicAtIndex(atIndex, onLayer, onPage); });
@@ -243,7 +243,7 @@ void LBDocument::insertGraphics(const Layer& graphics, qint64 atIndex, qint64 on
     *layer = std::move(joined);
     for (const LBGraphicPtr& graphic : graphics) {
         graphic->setDocument(this);
-        preparePicturesOfGraphic(graphic);
+        preparePicturesOfGraphic(*graphic);
         invalidateGraphic(graphic.get());
     }
     const qint64 count = graphics.size();
@@ -336,6 +336,8 @@ void LBDocument::pruneImageFileBookkeeping(const LBGraphic& removed, qint64 page
             if (QFileInfo(_newImageFilePaths[entry]).fileName() != name)
                 continue;
             if (!usedElsewhere(name)) {
+                // The name it was placed as outlives the entry: Redo puts the graphic back.
+                _pictureNames.insert(name, QFileInfo(_originalImageFilePaths[entry]).fileName());
                 _newImageFilePaths.removeAt(entry);
                 _originalImageFilePaths.removeAt(entry);
             }

@@ -315,6 +315,8 @@ void LBDocument::printingComplete()
         defaults().integerForKey(QStringLiteral("Image Quality")));
     LBProcessState::setUseFullResolutionImages(false);
     imageQualityChanged(nullptr);
+    if (std::exchange(_imageQualityChangedWhilePrepared, false))
+        markEdited();
 }
 
 QByteArray LBDocument::TIFFRepresentationForPage(qint64 page)

@@ -283,17 +283,17 @@ public:
     // not a property list holding a dictionary.
     static std::optional<QVariantMap>
     dictionaryFromDocumentData(const QByteArray& data, platform::Error* error = nullptr,
-                               PictureReading pictures = PictureReading::PreparedHere);
+                               PictureReading pictures = PictureReading::LeftToTheDocument);
     // The graphics of the dictionary's "GraphicsList": flat, pages of layers, or pages of
     // graphics (older files), read as pages of an empty layer and a layer of the graphics.
     // What is not a graphic (an unknown class, a page or layer that is not a list, an
     // entry that is not a dictionary) is left out and logged.
     static GraphicsList
     graphicsFromDocumentDictionary(const QVariantMap& dictionary,
-                                   PictureReading pictures = PictureReading::PreparedHere);
+                                   PictureReading pictures = PictureReading::LeftToTheDocument);
     static std::optional<GraphicsList>
     graphicsForData(const QByteArray& data, platform::Error* error = nullptr,
-                    PictureReading pictures = PictureReading::PreparedHere);
+                    PictureReading pictures = PictureReading::LeftToTheDocument);
 
     // ==== Bounds and pictures of graphics (LBDocument+GraphicsImage.cpp) ================
     // The union of the graphics' rotated bounds, of their drawing extents with handles
@@ -628,7 +628,8 @@ public:
     std::shared_ptr<platform::Image> downsampleImage(const std::shared_ptr<platform::Image>& image,
                                                      const QSizeF& drawingSize) override;
     // Brings every graphic's picture to the current resolution and refreshes the window;
-    // marks the document edited when a notification asked for it.
+    // marks the document edited when a notification asked for it. A notification while the
+    // document is set up for a job (its pictures at print resolution) waits for its end.
     void imageQualityChanged(const platform::Notification* notification);
     // The working files that belong to the document and stay while it lives.
     void rememberTemporaryFileName(const QString& name);
@@ -656,6 +657,9 @@ public:
     // where the document recorded it (in this run, or in the file it was read from), else
     // the file's own name.
     QString pictureName(const QString& path) const override;
+    // The pictures of the graphic that await their preparation prepared later (once the
+    // current event is over, LBDocument+MediaPackage.cpp), and read into it once they are.
+    void preparePicturesOfGraphic(LBGraphic& graphic) override;
     // The resolution the document's pictures were downsampled at when they were loaded.
     qint64 downsampledImageDPI() const { return _downsampledImageDPI; }
     // Converts the PostScript and Photoshop fill images the last read met to PDF and PNG
@@ -884,9 +888,6 @@ private:
     // gs; once all are prepared, the graphics and faces read them again.
     // Prepares the data once the current event is over.
     void preparePictureLater(const QByteArray& data);
-    // The pictures of the graphic that await their preparation prepared later, and read
-    // into it once they are.
-    void preparePicturesOfGraphic(const LBGraphicPtr& graphic);
     // The same for every graphic of the document, once it is read.
     void preparePicturesAwaitingPreparation();
     void picturesPrepared();
@@ -914,7 +915,8 @@ private:
     QStringList _originalImageFilePaths;
     QStringList _newImageFilePaths;
     // The names of the files the document's pictures were placed from, by the name of the
-    // file each is stored in, as the document was read ("PictureNames"): a picture missing
+    // file each is stored in, as the document was read ("PictureNames") and of pictures
+    // placed since whose graphics were taken out (Redo puts them back): a picture missing
     // from the package is still named as the user placed it.
     QHash<QString, QString> _pictureNames;
     QStringList _temporaryFileNames;
@@ -969,6 +971,8 @@ private:
     // The document is set up for a print job or an export (prepareForPrinting() until
     // printingComplete()): no copy is written meanwhile.
     bool _preparedForPrinting = false;
+    // The image quality changed meanwhile: the pictures follow it once the job is over.
+    bool _imageQualityChangedWhilePrepared = false;
     // The contents of the copy being written aside on a worker, while they are.
     struct TemporaryCopyAside;
     std::shared_ptr<TemporaryCopyAside> _temporaryCopyAside;
@@ -980,7 +984,8 @@ private:
     // Writes a copy: its contents first aside when they are large (see
     // saveTemporaryFileIfDirty()), else at once.
     void writeTemporaryCopy();
-    void temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside);
+    // The end of the copy written aside (`stopped`: given up, or the program quitting).
+    void temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside, bool stopped);
     void stopTemporaryCopyAside();
     platform::ObserverToken _autoRecoverIntervalObserver;
 };

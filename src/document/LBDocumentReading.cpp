@@ -131,6 +131,9 @@ bool LBDocumentReading::read(platform::WorkProgress& progress, Error* error)
         return fail(error, LBDocument::NoContentsError,
                     QStringLiteral("The file \"%1\" of the document package \"%2\" is empty.")
                         .arg(ContentsName, _name));
+    // The package as it was read, its files' bytes digested here (on the open's worker for
+    // a large package) rather than on the window's thread when the document takes its file.
+    _stamp = platform::ItemStamp::ofItem(_path, platform::ItemStamp::Bytes::Digested);
     _read = true;
     return true;
 }
@@ -221,7 +224,7 @@ std::unique_ptr<platform::Document> LBDocumentReading::makeDocument(Error* error
     document->setOpenedExistingFile(true);
     if (!loadInto(*document, error))
         return nullptr;
-    document->setFileName(QFileInfo(_path).absoluteFilePath());
+    document->setFileNameAndStamp(QFileInfo(_path).absoluteFilePath(), _stamp);
     document->setFileType(_type);
     document->setAddsQuarnLabelControls(true);
     return document;

@@ -18,6 +18,7 @@
 // cannot be read fails with the reason, and no document is touched.
 
 #include "platform/core/Error.h"
+#include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/ui/DocumentController.h"
@@ -79,4 +80,6 @@ private:
     // What read() read: the dictionary's text, and the records when read apart from it.
     QByteArray _text;
     std::optional<QStringList> _records;
+    // The package when read() read it, its files digested.
+    platform::ItemStamp _stamp;
 };

@@ -51,6 +51,10 @@ public:
     }
     // Writes the document's temporary copy now, so a newly loaded picture reaches it.
     virtual void forceSaveTemporaryFile() {}
+    // The graphic was given a picture awaiting its preparation (platform::Image::
+    // awaitingPreparation()): the document prepares it away from its thread and gives it
+    // to the graphic once it is. Without a document that does, the picture stays awaiting.
+    virtual void preparePicturesOfGraphic(LBGraphic& graphic) { (void)graphic; }
     // The picture at the resolution the design needs when drawn at drawingSize (points):
     // a smaller copy, or the picture given when there is nothing to do. The default keeps
     // every picture as it is.

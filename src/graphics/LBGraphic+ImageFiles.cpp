@@ -137,6 +137,10 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType, PictureReadi
         downsampleFillImage(false);
     }
 
+    // A picture left awaiting its preparation is prepared by the document it is in; one
+    // not in a document yet is when it is placed in one.
+    if (image->isAwaitingPreparation() && _document)
+        _document->preparePicturesOfGraphic(*this);
     // The new file must reach the document's autosaved copy, once the current event is
     // done; a document closed meanwhile is not asked.
     if (_document) {

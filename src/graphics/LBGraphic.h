@@ -105,9 +105,8 @@ public:
     // "Class" text, or by "LB" and that text, made with its defaults and then loaded.
     // nullptr, with one log line, for a missing, non-text or unknown "Class". `pictures`
     // says what its PDF and EPS pictures not prepared yet become.
-    static std::shared_ptr<LBGraphic>
-    graphicWithPropertyListRepresentation(const QVariantMap& dictionary,
-                                          PictureReading pictures = PictureReading::PreparedHere);
+    static std::shared_ptr<LBGraphic> graphicWithPropertyListRepresentation(
+        const QVariantMap& dictionary, PictureReading pictures = PictureReading::LeftToTheDocument);
     // A new dictionary of the graphic's attributes; "Bounds" (and, while grouped,
     // "GroupBounds") relative to the visible page origin: what writePropertyList() writes.
     QVariantMap propertyListRepresentation() const;
@@ -431,12 +430,13 @@ public:
     // readable changes nothing and records nothing. `pictures` says what a PDF or EPS
     // picture not prepared yet becomes.
     bool setImageFile(const QString& path, qint64 imageType,
-                      PictureReading pictures = PictureReading::PreparedHere);
+                      PictureReading pictures = PictureReading::LeftToTheDocument);
     // The path with "." and ".." resolved and a leading "~" expanded: with copyImageFile the
     // file is loaded (setImageFile) and with locateMask its mask is looked for; without,
     // only the path is stored.
     void setImageFilePath(const QString& path, bool copyImageFile, bool locateMask,
-                          qint64 imageType, PictureReading pictures = PictureReading::PreparedHere);
+                          qint64 imageType,
+                          PictureReading pictures = PictureReading::LeftToTheDocument);
     // Replaces the path of that type without undo (the document moved the file).
     void updateImageFileName(const QString& path, qint64 imageType);
     // The bytes of the picture file of that type as the graphic last read them (setImageFile,
@@ -454,7 +454,7 @@ public:
     void createFullImagePaths();
     // Loads the other graphic's picture files into this graphic (after copy()).
     void copyImageFilePathsFromGraphic(const LBGraphic& other,
-                                       PictureReading pictures = PictureReading::PreparedHere);
+                                       PictureReading pictures = PictureReading::LeftToTheDocument);
     // A path with "." and ".." resolved and a leading "~" expanded to the home folder.
     static QString standardizedPath(const QString& path);
 

@@ -30,10 +30,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -332,36 +329,12 @@ QList<LBMergeServices::BarcodeMisfit> LBMergeServices::barcodeMisfits(qint64 fir
     return misfits;
 }
 
-// A check of the barcodes of many records: each record's barcode is made on the window's
-// thread (the records, the design and the pictures are the window's), a slice of records at
-// each step, while the worker of its operation only waits for the steps to end. The two meet
-// in `meeting`. Each picture is made once, and only the records that do not fit are kept.
+// A check of the barcodes of many records: an operation of steps alone, each record's
+// barcode made on the window's thread (the records, the design and the pictures are the
+// window's), a slice of records at each step. Each picture is made once, and only the
+// records that do not fit are kept.
 struct LBMergeServices::BarcodeCheck
 {
-    struct Meeting
-    {
-        enum class State { Checking, Checked, Stopped };
-        std::mutex mutex;
-        std::condition_variable changed;
-        State state = State::Checking;
-
-        void end(State how)
-        {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                if (state != State::Checking)
-                    return;
-                state = how;
-            }
-            changed.notify_all();
-        }
-        bool checking()
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            return state == State::Checking;
-        }
-    };
-
     qint64 first = 0;
     qint64 last = -1;
     double labelWidth = 0.0;
@@ -372,22 +345,10 @@ struct LBMergeServices::BarcodeCheck
     // The next to check: the barcode, and its record.
     qsizetype barcode = 0;
     qint64 record = 0;
-    std::shared_ptr<Meeting> meeting = std::make_shared<Meeting>();
+    // Its operation of the document controller.
+    quint64 running = 0;
 
     qint64 records() const { return last - first + 1; }
-
-    // On the worker: waits for the steps; false when the check was cancelled or stopped.
-    static bool waitForSteps(const std::shared_ptr<Meeting>& meeting,
-                             platform::WorkProgress& progress, platform::Error* error)
-    {
-        std::unique_lock<std::mutex> lock(meeting->mutex);
-        while (meeting->state == Meeting::State::Checking && !progress.isCancelled())
-            meeting->changed.wait_for(lock, std::chrono::milliseconds(20));
-        if (meeting->state == Meeting::State::Checked)
-            return true;
-        return platform::Error::fail(error, platform::CancelledErrorDomain, 0,
-                                     QStringLiteral("The check was stopped."));
-    }
 };
 
 void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
@@ -420,34 +381,33 @@ void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
     check->barcodes = barcodes;
     _barcodeCheck = check;
     const QPointer<LBMergeServices> self(this);
-    const bool started = platform::DocumentController::sharedDocumentController().runDocumentSteps(
-        doc, title,
+    platform::DocumentController::LongWork checking;
+    checking.document = doc;
+    checking.owner = this;
+    checking.title = title;
+    checking.message =
         barcodeDialogString(QStringLiteral("Checking the barcodes of %1 records\u2026"))
-            .arg(check->records()),
-        [self, check](platform::WorkProgress& progress) {
-            // (The window went meanwhile: the check was stopped.)
-            if (!self || self->_barcodeCheck != check) {
-                check->meeting->end(BarcodeCheck::Meeting::State::Stopped);
-                return false;
-            }
-            return self->checkBarcodesStep(*check, progress);
-        },
-        [meeting = check->meeting](platform::WorkProgress& progress, platform::Error* error) {
-            return BarcodeCheck::waitForSteps(meeting, progress, error);
-        },
-        [self, check](const platform::Error& error) {
-            if (self)
-                self->endBarcodeCheck(check, error);
-        });
-    // A save of the document runs: its progress came forward, and nothing goes on.
-    if (!started)
+            .arg(check->records());
+    checking.busy =
+        barcodeDialogString(QStringLiteral("The barcodes of \u201c%1\u201d are being checked."))
+            .arg(doc->displayName());
+    checking.step = [this, check](platform::WorkProgress& progress) {
+        using Step = platform::DocumentController::Step;
+        return checkBarcodesStep(*check, progress) ? Step::More : Step::Done;
+    };
+    checking.ended = [self, check](const platform::Error& error) {
+        if (self)
+            self->endBarcodeCheck(check, error);
+    };
+    check->running =
+        platform::DocumentController::sharedDocumentController().run(std::move(checking));
+    // Another operation of the document runs (it was told): nothing goes on.
+    if (!check->running)
         _barcodeCheck.reset();
 }
 
 bool LBMergeServices::checkBarcodesStep(BarcodeCheck& check, platform::WorkProgress& progress)
 {
-    if (!check.meeting->checking())
-        return false;
     if (const std::function<bool()>& gate = barcodeCheckGate(); gate && !gate())
         return true;
     // A few milliseconds of records, then the window's other events.
@@ -465,10 +425,7 @@ bool LBMergeServices::checkBarcodesStep(BarcodeCheck& check, platform::WorkProgr
     }
     const qint64 checked = check.barcode * check.records() + check.record - check.first;
     progress.setFraction(double(checked) / double(check.barcodes.size() * check.records()));
-    if (check.barcode < check.barcodes.size())
-        return true;
-    check.meeting->end(BarcodeCheck::Meeting::State::Checked);
-    return false;
+    return check.barcode < check.barcodes.size();
 }
 
 void LBMergeServices::endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done,
@@ -489,9 +446,9 @@ void LBMergeServices::endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done,
 
 void LBMergeServices::stopBarcodeCheck()
 {
-    // The window goes: the steps end, and so does the worker, told.
+    // The window goes: the check stops, and nothing goes on.
     if (const std::shared_ptr<BarcodeCheck> check = std::exchange(_barcodeCheck, {}))
-        check->meeting->end(BarcodeCheck::Meeting::State::Stopped);
+        platform::DocumentController::sharedDocumentController().stop(check->running);
 }
 
 void LBMergeServices::tellBarcodeMisfits(const QList<BarcodeMisfit>& misfits, qint64 records,

@@ -298,7 +298,7 @@ bool LBMergeServices::runRecordsImportWork(const QString& message,
     const QPointer<LBMergeServices> self(this);
     platform::DocumentController& controller =
         platform::DocumentController::sharedDocumentController();
-    if (import->quick && !controller.isSavingDocument(document())) {
+    if (import->quick && !controller.isBusy(document())) {
         // Still after the call returns, as the worker's end would come.
         QMetaObject::invokeMethod(
             this,
@@ -314,23 +314,30 @@ bool LBMergeServices::runRecordsImportWork(const QString& message,
         return true;
     }
     const std::function<void(const platform::WorkProgress&)> hook = _recordsImportWorkHook;
-    return controller.runDocumentWork(
-        document(), import->title(), message,
-        [import, hook, work = std::move(work)](platform::WorkProgress& progress, platform::Error*) {
-            if (hook)
-                hook(progress);
-            if (!import->stops(progress))
-                work(progress);
-            return !import->stops(progress);
-        },
-        [self, import, next](const platform::Error& error) {
-            if (!recordsImportGoesOn(self, import))
-                return;
-            // Cancelled (or the program quitting): nothing changed, and nothing to say.
-            if (!error.domain.isEmpty() || !error.description.isEmpty())
-                return self->endRecordsImport(false);
-            (self.data()->*next)();
-        });
+    platform::DocumentController::LongWork importing;
+    importing.document = document();
+    importing.owner = this;
+    importing.title = import->title();
+    importing.message = message;
+    importing.busy = dialogText(QStringLiteral("Records are being imported into \u201c%1\u201d."))
+                         .arg(document()->displayName());
+    importing.work = [import, hook, work = std::move(work)](platform::WorkProgress& progress,
+                                                            platform::Error*) {
+        if (hook)
+            hook(progress);
+        if (!import->stops(progress))
+            work(progress);
+        return !import->stops(progress);
+    };
+    importing.ended = [self, import, next](const platform::Error& error) {
+        if (!recordsImportGoesOn(self, import))
+            return;
+        // Cancelled (or the program quitting): nothing changed, and nothing to say.
+        if (!error.domain.isEmpty() || !error.description.isEmpty())
+            return self->endRecordsImport(false);
+        (self.data()->*next)();
+    };
+    return controller.run(std::move(importing)) != 0;
 }
 
 void LBMergeServices::importTextFile(const QString& path, bool commaSeparated)

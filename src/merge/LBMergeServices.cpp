@@ -42,7 +42,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -128,6 +127,13 @@ void showAlert(QWidget* window, const QString& message, const QString& informati
     alert.informativeText = information;
     alert.buttons = {dialogString(QStringLiteral("OK"))};
     alert.beginSheetModalForWindow(window);
+}
+
+// Tests only: what holds the steps of a long export (setSheetsExportGate()).
+std::function<bool()>& sheetsExportGate()
+{
+    static std::function<bool()> gate;
+    return gate;
 }
 
 // The renderer's sheet drawn into a PDF of its size, one point a unit, titled, made by the
@@ -677,21 +683,26 @@ struct LBMergeServices::SheetsExport
         return printed;
     }
 
-    // One step on the window's thread: the file begun once the worker has made its place,
-    // then a sheet; false once none is left, or the export cannot go on.
-    bool step(platform::WorkProgress& progress)
+    using Step = platform::DocumentController::Step;
+
+    // One step on the window's thread: the file begun once the worker has made its place
+    // (until then the steps wait for it), then a sheet; Done once none is left, or the
+    // export cannot go on.
+    Step step(platform::WorkProgress& progress)
     {
         if (!operation)
             return fail(QString());
+        if (const std::function<bool()>& gate = sheetsExportGate(); gate && !gate())
+            return Step::More;
         if (!meeting->device) {
             QString sibling;
             {
                 const std::lock_guard<std::mutex> lock(meeting->mutex);
                 sibling = meeting->sibling;
             }
-            // (The worker makes the place in a moment.)
+            // (The worker wakes the steps once it has made the place.)
             if (sibling.isEmpty())
-                return true;
+                return Step::Wait;
             meeting->device = std::make_unique<platform::NewFileDevice>(sibling);
             platform::Error error;
             if (!meeting->device->create(&error))
@@ -699,7 +710,7 @@ struct LBMergeServices::SheetsExport
             job.apply();
             const bool begun = operation->beginPdfSteps(*meeting->device);
             screen.apply();
-            return begun || fail(operation->errorString());
+            return begun ? Step::More : fail(operation->errorString());
         }
         job.apply();
         const bool more = operation->drawNextPdfPage();
@@ -707,26 +718,27 @@ struct LBMergeServices::SheetsExport
         const qint64 count = operation->pdfPageCount();
         progress.setFraction(count > 0 ? double(operation->pdfPagesDrawn()) / double(count) : 1.0);
         if (more)
-            return true;
+            return Step::More;
         job.apply();
         const bool ended = operation->endPdfSteps();
         screen.apply();
         if (!ended)
             return fail(operation->errorString());
         meeting->end(Meeting::Pages::Drawn);
-        return false;
+        return Step::Done;
     }
 
-    bool fail(const QString& reason)
+    Step fail(const QString& reason)
     {
         meeting->end(Meeting::Pages::Failed,
                      reason.isEmpty() ? QStringLiteral("the sheets cannot be drawn") : reason);
-        return false;
+        return Step::Done;
     }
 
     // On the worker: the file put at the path as a save puts it, once its pages are drawn;
     // false and the reason when it cannot be, or when the export was stopped (nothing is
-    // then left at the path or beside it).
+    // then left at the path or beside it). It waits for the steps' end of the pages, which
+    // the operation's stopping ends too.
     static bool putInPlace(const std::shared_ptr<Meeting>& meeting, const QString& path,
                            platform::WorkProgress& progress, platform::Error* error)
     {
@@ -735,12 +747,12 @@ struct LBMergeServices::SheetsExport
             [&](const QString& written, platform::Error* writeError) {
                 std::unique_lock<std::mutex> lock(meeting->mutex);
                 meeting->sibling = written;
-                while (meeting->pages == Meeting::Pages::Drawing) {
-                    if (progress.isCancelled())
-                        return platform::Error::fail(writeError, platform::CancelledErrorDomain, 0,
-                                                     QStringLiteral("The export was stopped."));
-                    meeting->changed.wait_for(lock, std::chrono::milliseconds(20));
-                }
+                progress.wakeSteps();
+                meeting->changed.wait(lock,
+                                      [&] { return meeting->pages != Meeting::Pages::Drawing; });
+                if (progress.isCancelled())
+                    return platform::Error::fail(writeError, platform::CancelledErrorDomain, 0,
+                                                 QStringLiteral("The export was stopped."));
                 if (meeting->pages == Meeting::Pages::Failed)
                     return platform::Error::fail(writeError, QString(), 0, meeting->failure);
                 lock.unlock();
@@ -778,7 +790,14 @@ struct LBMergeServices::SheetsExport
     std::shared_ptr<Meeting> meeting = std::make_shared<Meeting>();
     std::function<void(bool, const QString&)> didExport;
     bool released = false;
+    // Its operation of the document controller.
+    quint64 running = 0;
 };
+
+void LBMergeServices::setSheetsExportGate(std::function<bool()> mayStep)
+{
+    sheetsExportGate() = std::move(mayStep);
+}
 
 void LBMergeServices::exportSheetsToFile(const QString& path,
                                          std::function<void(bool, const QString&)> didExport)
@@ -807,20 +826,32 @@ void LBMergeServices::exportSheetsToFile(const QString& path,
     _sheetsExport = job;
     job->didExport = std::move(didExport);
     const QPointer<LBMergeServices> self(this);
-    const QString name = QFileInfo(path).fileName();
-    const bool started = platform::DocumentController::sharedDocumentController().runDocumentSteps(
-        doc, dialogString(QStringLiteral("Exporting \u201c%1\u201d")).arg(doc->displayName()),
-        dialogString(QStringLiteral("Writing the sheets into \u201c%1\u201d\u2026")).arg(name),
-        [job](platform::WorkProgress& progress) { return job->step(progress); },
-        [meeting = job->meeting, path](platform::WorkProgress& progress, platform::Error* error) {
-            return SheetsExport::putInPlace(meeting, path, progress, error);
-        },
-        [self, job](const platform::Error& error) {
-            if (self)
-                self->endSheetsExport(job, error);
-        });
-    // A save of the document runs: its progress came forward, and nothing is exported.
-    if (!started) {
+    platform::DocumentController::LongWork exporting;
+    exporting.document = doc;
+    exporting.owner = this;
+    exporting.title =
+        dialogString(QStringLiteral("Exporting \u201c%1\u201d")).arg(doc->displayName());
+    exporting.message = dialogString(QStringLiteral("Writing the sheets into \u201c%1\u201d\u2026"))
+                            .arg(QFileInfo(path).fileName());
+    exporting.busy =
+        dialogString(QStringLiteral("\u201c%1\u201d is being exported.")).arg(doc->displayName());
+    exporting.step = [job](platform::WorkProgress& progress) { return job->step(progress); };
+    exporting.work = [meeting = job->meeting, path](platform::WorkProgress& progress,
+                                                    platform::Error* error) {
+        return SheetsExport::putInPlace(meeting, path, progress, error);
+    };
+    exporting.stopping = [meeting = job->meeting] {
+        meeting->end(SheetsExport::Meeting::Pages::Failed,
+                     QStringLiteral("The export was stopped."));
+    };
+    exporting.ended = [self, job](const platform::Error& error) {
+        if (self)
+            self->endSheetsExport(job, error);
+    };
+    job->running =
+        platform::DocumentController::sharedDocumentController().run(std::move(exporting));
+    // Another operation of the document runs (it was told): nothing is exported.
+    if (!job->running) {
         _sheetsExport.reset();
         std::exchange(job->didExport, {})(false, QString());
     }
@@ -845,10 +876,12 @@ void LBMergeServices::endSheetsExport(const std::shared_ptr<SheetsExport>& done,
 
 void LBMergeServices::stopSheetsExport()
 {
-    // The window goes: what the export set up on it is put back now; its worker, told,
-    // stops soon, and its file is not put in place.
-    if (const std::shared_ptr<SheetsExport> job = std::exchange(_sheetsExport, {}))
+    // The window goes: the export stops (its file is not put in place), and what it set up
+    // on the window is put back now.
+    if (const std::shared_ptr<SheetsExport> job = std::exchange(_sheetsExport, {})) {
+        platform::DocumentController::sharedDocumentController().stop(job->running);
         job->release();
+    }
 }
 
 void LBMergeServices::importAction()

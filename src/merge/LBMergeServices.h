@@ -328,9 +328,15 @@ public:
     // closing stops it and leaves nothing at the path or beside it. Fewer sheets are
     // exported at once. Returns at once; `didExport` learns the end: whether the file was
     // exported, and why not (no reason when it was cancelled).
+    // While it runs, the document is the export's as it set it up (its pictures at print
+    // resolution, its graphics at their page positions): the window's commands that would
+    // change or save it are refused with the reason, Close stops it first.
     static constexpr qint64 LongExportSheets = 10;
     void exportSheetsToFile(const QString& path,
                             std::function<void(bool, const QString&)> didExport);
+    // Tests: asked before each step of a long export whether it may draw a sheet now; one it
+    // holds draws none that turn (the window answers meanwhile). Empty: every step does.
+    static void setSheetsExportGate(std::function<bool()> mayStep);
     bool isExportingSheets() const { return _sheetsExport != nullptr; }
     LBExportPanel* exportPanel() const;
     // Layouts exported whole only (envelopes, pages, letterhead, discs).
@@ -405,6 +411,7 @@ private:
     // The check of the barcodes under way (confirmBarcodesFit()).
     struct BarcodeCheck;
     std::shared_ptr<BarcodeCheck> _barcodeCheck;
+    // A step of the check: whether records are left to check.
     bool checkBarcodesStep(BarcodeCheck& check, platform::WorkProgress& progress);
     void endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done, const platform::Error& error);
     void stopBarcodeCheck();

@@ -494,17 +494,22 @@ bool LBWindowController::validateMenuItem(QAction* item)
 
     const LBEditController* edit = designController();
     const LBGraphicView* canvas = commandCanvas();
-    const QList<LBGraphicPtr> unlocked =
-        canvas ? canvas->selectedGraphics(false) : QList<LBGraphicPtr>();
+    // Asked of the canvas only by the items that need it: every item is validated when the
+    // selection changes, and a selection of many thousands asked for each would cost more
+    // than the change.
+    const auto unlocked = [canvas] {
+        return canvas ? canvas->selectedGraphics(false) : QList<LBGraphicPtr>();
+    };
     if (isOneOf(action, {"importAction:", "toggleTextPanel:"}))
         return true;
     if (action == QLatin1String("shapeWithTextAction:")) {
-        if (anyShapeWithText(unlocked)) {
+        const QList<LBGraphicPtr> selection = unlocked();
+        if (anyShapeWithText(selection)) {
             item->setText(toolbarString("Remove Text From Shape"));
             return true;
         }
         item->setText(toolbarString("Add Text to Shape"));
-        return unlocked.size() == 1 && unlocked.first()->isShape();
+        return selection.size() == 1 && selection.first()->isShape();
     }
     if (action == QLatin1String("snapToGrid:")) {
         platform::setActionState(item, edit && edit->snapToGrid());
@@ -537,7 +542,7 @@ bool LBWindowController::validateMenuItem(QAction* item)
                          "insertiCorbeilImageAction:"}))
         return true;
     if (action == QLatin1String("moveGraphicsAction:"))
-        return !unlocked.isEmpty();
+        return !unlocked().isEmpty();
     if (action == QLatin1String("toggleFaceLayout:")) {
         const bool enabled = doc && doc->multipageType() != 0;
         item->setText(enabled && !defaults().boolForKey(QStringLiteral("LBHideFaceLayout"))
@@ -545,8 +550,10 @@ bool LBWindowController::validateMenuItem(QAction* item)
                           : QStringLiteral("Show Folded Document Layout"));
         return enabled;
     }
-    if (action == QLatin1String("useSelectedImageAsBackgroundAction:"))
-        return unlocked.size() == 1 && dynamic_cast<const LBImage*>(unlocked.first().get());
+    if (action == QLatin1String("useSelectedImageAsBackgroundAction:")) {
+        const QList<LBGraphicPtr> selection = unlocked();
+        return selection.size() == 1 && dynamic_cast<const LBImage*>(selection.first().get());
+    }
     if (action == QLatin1String("destructiveDownsample:"))
         return canvas && pageHasImageFiles(*canvas);
     if (action == QLatin1String("clearBackgroundImageAction:"))

@@ -465,6 +465,8 @@ platform::Responder* LBWindowController::toolbarTarget(const QString& selector) 
 
 void LBWindowController::performToolbarAction(QAction* item)
 {
+    if (refusesWhileBusy(item))
+        return;
     const QString selector = platform::actionSelector(item);
     // A command may close the window and let go of its controller.
     const QPointer<LBWindowController> self(this);

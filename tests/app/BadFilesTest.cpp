@@ -155,6 +155,33 @@ protected:
         ASSERT_EQ(documents().documents().size(), 1);
     }
 
+    // This test as the running program, started with the good document: the files a second
+    // start hands over open as files handed to the program do, and `handedOver` turns true.
+    void launchAsRunningProgram(SingleInstance& running)
+    {
+        ASSERT_TRUE(running.isRunningProgram());
+        launch();
+        ASSERT_TRUE(running.listen([this](const QStringList& files) {
+            handedOver = true;
+            controller->applicationOpenFiles(files);
+        }));
+    }
+    // A second start of the program (`program` run with `arguments` in the test's folder):
+    // it hands its files over and ends.
+    void startAgain(const QString& program, const QStringList& arguments)
+    {
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(environment);
+        second.setWorkingDirectory(folder.path());
+        second.start(program, arguments);
+        ASSERT_TRUE(waitFor([&] { return handedOver && second.state() == QProcess::NotRunning; }))
+            << "the files were not handed over";
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    }
+    bool handedOver = false;
+
     // The front document's window controller.
     platform::WindowController* frontWindow() const
     {
@@ -266,27 +293,13 @@ TEST_F(BadFiles, FilesHandedOverByASecondStartAreReported)
 {
     // This test is the running program; the second start is the real program.
     SingleInstance running;
-    ASSERT_TRUE(running.isRunningProgram());
-    launch();
-    bool handed = false;
-    ASSERT_TRUE(running.listen([&](const QStringList& files) {
-        handed = true;
-        controller->applicationOpenFiles(files);
-    }));
+    ASSERT_NO_FATAL_FAILURE(launchAsRunningProgram(running));
     const Snapshot before = Snapshot::take(folder.path());
 
     QStringList arguments;
     for (const BadOpen& bad : badOpens())
         arguments << QLatin1String(bad.file); // relative: the second start makes them absolute
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(environment);
-    second.setWorkingDirectory(folder.path());
-    second.start(QStringLiteral(VELTRIN_PROGRAM), arguments);
-    ASSERT_TRUE(waitFor([&] { return handed && second.state() == QProcess::NotRunning; }))
-        << "the files were not handed over";
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAgain(QStringLiteral(VELTRIN_PROGRAM), arguments));
     ASSERT_TRUE(waitFor([&] { return alerts.size() >= badOpens().size(); })) << "not all reported";
     runPostedEvents();
     expectReported(badOpens());
@@ -395,13 +408,7 @@ TEST_F(BadFiles, AnExportTheFolderRefusesIsReportedAndWritesNothing)
 TEST_F(BadFiles, FilesNamedInLatin1OpenOrTellWhyNot)
 {
     SingleInstance running;
-    ASSERT_TRUE(running.isRunningProgram());
-    launch();
-    bool handed = false;
-    ASSERT_TRUE(running.listen([&](const QStringList& files) {
-        handed = true;
-        controller->applicationOpenFiles(files);
-    }));
+    ASSERT_NO_FATAL_FAILURE(launchAsRunningProgram(running));
     // The files, as the system names them.
     const QByteArray base = QFile::encodeName(folder.path());
     const auto removed = qScopeGuard([&base] { removeTreeOfBytes(base); });
@@ -421,20 +428,13 @@ TEST_F(BadFiles, FilesNamedInLatin1OpenOrTellWhyNot)
     const ino_t saved = inodeOf(inside);
 
     // The shell hands the second start the bytes, which no QString holds.
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(environment);
-    second.setWorkingDirectory(folder.path());
-    second.start(QStringLiteral("/bin/sh"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.quarnlb')\" "
-                                 "\"$(printf '\\351t\\351/Card.quarnlb')\" "
-                                 "\"$(printf 'gone\\351.quarnlb')\" \"$(printf 'caf\\351.png')\""),
-                  QStringLiteral(VELTRIN_PROGRAM)});
-    ASSERT_TRUE(waitFor([&] { return handed && second.state() == QProcess::NotRunning; }))
-        << "the files were not handed over";
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAgain(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.quarnlb')\" "
+                        "\"$(printf '\\351t\\351/Card.quarnlb')\" "
+                        "\"$(printf 'gone\\351.quarnlb')\" \"$(printf 'caf\\351.png')\""),
+         QStringLiteral(VELTRIN_PROGRAM)}));
     ASSERT_TRUE(waitFor([&] { return alerts.size() >= 2 && documents().documents().size() >= 3; }))
         << "not all opened or reported";
     runPostedEvents();

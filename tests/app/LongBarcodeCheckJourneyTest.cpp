@@ -7,7 +7,7 @@
 #include "EventLoopWatch.h"
 #include "FieldDesign.h"
 #include "KeyboardSteps.h"
-#include "LaunchFixture.h"
+#include "LongOperationJourney.h"
 #include "ProgramSteps.h"
 
 #include "document/DimensionInfo.h"
@@ -39,12 +39,12 @@ using platform::ProgressWindow;
 constexpr qint64 checkedRecords = LBMergeServices::LongBarcodeCheck + 20;
 constexpr qint64 everyBadRecord = 130;
 
-class BarcodeCheckJourney : public LaunchFixture
+class BarcodeCheckJourney : public LongOperationJourney
 {
 protected:
     void SetUp() override
     {
-        LaunchFixture::SetUp();
+        LongOperationJourney::SetUp();
         // Code 128 filled from the first imported column, on 3.5 × 1 in labels.
         const std::unique_ptr<LBDocument> design = designWithRecordsBarcode(
             LBCode128Barcode, {{DimensionInfo::labelWidth, 252}, {DimensionInfo::labelHeight, 72}});
@@ -53,57 +53,21 @@ protected:
             records << (r % everyBadRecord == 0 ? QStringLiteral("\u540d\u672d-%1").arg(r)
                                                 : QStringLiteral("LAB-%1").arg(r));
         design->setImportTextArray(records, 1);
-        labels = folder.filePath(QStringLiteral("Tubes.quarnlb"));
-        pdf = folder.filePath(QStringLiteral("Tubes.pdf"));
-        platform::Error error;
-        ASSERT_TRUE(design->saveToFile(labels, LBDocument::LabelDocumentType,
-                                       platform::Document::SaveToOperation, &error))
-            << error.description.toStdString();
-
-        ProgressWindow::setMonitor(
-            [this](const ProgressWindow& shown, ProgressWindow::Change change) {
-                if (change == ProgressWindow::Change::Started) {
-                    ++started;
-                    progressHost = shown.documentWindow();
-                } else if (change == ProgressWindow::Change::Message) {
-                    progressMessage = shown.message();
-                } else if (change == ProgressWindow::Change::Ended) {
-                    ++ended;
-                }
-            });
+        ASSERT_NO_FATAL_FAILURE(saveDesign(*design, QStringLiteral("Tubes")));
         platform::PrintOperation::setPanelHandler([this](QPrinter&) {
             ++printPanels;
             return false;
         });
         // The check's steps held while the test says so.
         LBMergeServices::setBarcodeCheckGate([this] { return !holdingCheck; });
-        launch({labels});
-        ASSERT_NO_FATAL_FAILURE(findWindow());
-    }
-
-    void findWindow()
-    {
-        platform::Document* opened = documents().documentForFileName(labels);
-        ASSERT_NE(opened, nullptr);
-        window = dynamic_cast<LBWindowController*>(opened->windowControllers().value(0));
-        ASSERT_NE(window, nullptr);
-    }
-
-    // The labels opened again, in a window of their own.
-    void reopenLabels()
-    {
-        documents().closeAllDocuments();
-        documents().openDocumentWithContentsOfFile(labels);
-        runPostedEvents();
-        ASSERT_NO_FATAL_FAILURE(findWindow());
+        ASSERT_NO_FATAL_FAILURE(launchWithLabels());
     }
 
     void TearDown() override
     {
         LBMergeServices::setBarcodeCheckGate({});
         platform::PrintOperation::setPanelHandler({});
-        ProgressWindow::setMonitor(nullptr);
-        LaunchFixture::TearDown();
+        LongOperationJourney::TearDown();
     }
 
     // Print… from the menu, or File > Export… by its keys with every sheet as a PDF file.
@@ -123,14 +87,6 @@ protected:
 
     bool checking() const { return started > ended; }
 
-    QTemporaryDir folder;
-    QString labels;
-    QString pdf;
-    LBWindowController* window = nullptr;
-    int started = 0;
-    int ended = 0;
-    QWidget* progressHost = nullptr;
-    QString progressMessage;
     int printPanels = 0;
     bool holdingCheck = false;
 };
@@ -165,9 +121,12 @@ TEST_F(BarcodeCheckJourney, ALargeMergeIsCheckedWithProgressThenToldOrCancelled)
         EXPECT_EQ(progressHost, window->window());
         EXPECT_EQ(progressMessage,
                   QStringLiteral("Checking the barcodes of %1 records\u2026").arg(checkedRecords));
-        // A second command while it runs starts nothing.
+        // A second command while it runs starts nothing, and says why.
         (void)steps::choose(*window, "prePrintAction:");
         EXPECT_EQ(started, 1);
+        EXPECT_EQ(alerts.messages(),
+                  QStringList{"The barcodes of \u201cTubes.quarnlb\u201d are being checked."});
+        alerts.clear();
         if (c.cancel) {
             QPushButton* cancel = steps::progressCancelButton(window->window());
             ASSERT_NE(cancel, nullptr) << "no Cancel on the window";

@@ -5,15 +5,24 @@
 // Cancel and Quit stop it and leave nothing at the path or beside it; what a killed export
 // left beside its file is removed at the next start, the file there before left as it was,
 // and so is a file of the user's that merely has the form of the hidden name.
+// Meanwhile the document stays as the export set it up (its pictures at print resolution):
+// what would change or save it is refused with the reason, Close and Quit stop the export
+// first, and AutoRecover waits, so that what is saved is what the user sees.
 
 #include "FieldDesign.h"
+#include "FileTestSupport.h"
 #include "KeyboardSteps.h"
-#include "LaunchFixture.h"
+#include "LongOperationJourney.h"
 
+#include "canvas/LBGraphicView.h"
 #include "merge/LBExportPanel.h"
 #include "merge/LBMergeServices.h"
 #include "platform/core/Error.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/drawing/Image.h"
 #include "platform/ui/ProgressWindow.h"
+#include "platform/ui/Toolbar.h"
+#include "shapes/LBImage.h"
 #include "window/LBWindowController.h"
 
 #include <poppler-qt6.h>
@@ -23,10 +32,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -39,57 +52,74 @@ namespace {
 // Twelve sheets of ten labels, one record's name on each.
 constexpr int exportedRecords = 120;
 
-using platform::ProgressWindow;
-
-class LongExport : public LaunchFixture
+class LongExport : public LongOperationJourney
 {
 protected:
     void SetUp() override
     {
-        LaunchFixture::SetUp();
+        LongOperationJourney::SetUp();
         std::unique_ptr<LBDocument> design =
             designWithFieldBox(QStringLiteral("Import 1"), QStringLiteral("Import 1"));
+        // A photo shown smaller than its pixels: the window holds it reduced, a sheet draws
+        // it whole.
+        QImage pixels(600, 600, QImage::Format_RGB32);
+        pixels.fill(Qt::darkCyan);
+        const QString photoFile = folder.filePath(QStringLiteral("Photo.png"));
+        ASSERT_TRUE(pixels.save(photoFile));
+        auto photo = std::make_shared<LBImage>();
+        photo->setBoundsNoOtherChanges(QRectF(220, 12, 40, 40));
+        design->insertGraphic(photo, 0, 1);
+        photo->setImageFilePath(photoFile, true, false, LBGraphic::FillImageType);
         QStringList names;
         for (int i = 1; i <= exportedRecords; ++i)
             names << QStringLiteral("Person %1").arg(i);
         design->setImportTextArray(names, 1);
-        labels = folder.filePath(QStringLiteral("Labels.quarnlb"));
-        pdf = folder.filePath(QStringLiteral("Labels.pdf"));
-        platform::Error error;
-        ASSERT_TRUE(design->saveToFile(labels, LBDocument::LabelDocumentType,
-                                       platform::Document::SaveToOperation, &error))
-            << error.description.toStdString();
-        ProgressWindow::setMonitor(
-            [this](const ProgressWindow& shown, ProgressWindow::Change change) {
-                if (change == ProgressWindow::Change::Started) {
-                    ++started;
-                    progressHost = shown.documentWindow();
-                } else if (change == ProgressWindow::Change::Ended) {
-                    ended = true;
-                }
-            });
+        ASSERT_NO_FATAL_FAILURE(saveDesign(*design, QStringLiteral("Labels")));
+        // The export's steps go as far as the test lets them.
+        LBMergeServices::setSheetsExportGate([this] {
+            if (stepsLetThrough == 0)
+                return false;
+            if (stepsLetThrough > 0)
+                --stepsLetThrough;
+            return true;
+        });
     }
 
     void TearDown() override
     {
-        ProgressWindow::setMonitor(nullptr);
-        LaunchFixture::TearDown();
+        LBMergeServices::setSheetsExportGate(nullptr);
+        LBDocument::setAutoRecoverMinuteLength(60 * 1000);
+        LongOperationJourney::TearDown();
     }
 
-    // Launched with the design open in its window.
-    void launchWithLabels()
+    LBDocument* document() const { return window ? window->document() : nullptr; }
+    LBGraphicView* canvas() const { return window ? window->commandCanvas() : nullptr; }
+
+    // In design, the design edited and saved by its keys, then nudged there and back: edited
+    // again, as it was saved. The package as that save wrote it.
+    QMap<QString, QByteArray> savedAndEditedAgain()
     {
-        launch({labels});
-        platform::Document* opened = documents().documentForFileName(labels);
-        ASSERT_NE(opened, nullptr);
-        window = dynamic_cast<LBWindowController*>(opened->windowControllers().value(0));
-        ASSERT_NE(window, nullptr);
+        window->switchToDesignMode(nullptr);
+        EXPECT_TRUE(waitFor([this] { return canvas() != nullptr; })) << "no design canvas";
+        if (!canvas())
+            return {};
+        EXPECT_TRUE(activateWindow(window->window()));
+        const auto nudge = [this](Qt::Key key) {
+            EXPECT_TRUE(steps::choose(*window, "selectAll:"));
+            canvas()->setFocus();
+            QTest::keyClick(canvas(), key);
+            EXPECT_TRUE(waitFor([this] { return document()->isDocumentEdited(); }))
+                << "the nudge changed nothing";
+        };
+        nudge(Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(document()->isDocumentEdited()) << "not saved";
+        const QMap<QString, QByteArray> saved = treeOf(labels);
+        nudge(Qt::Key_Left);
+        nudge(Qt::Key_Right);
+        return saved;
     }
 
-    LBMergeServices* services() const
-    {
-        return window ? dynamic_cast<LBMergeServices*>(window->mergeServices()) : nullptr;
-    }
     bool exporting() const { return services() && services()->isExportingSheets(); }
 
     // File > Export… by its keys, every sheet, the panel answered with the PDF file (and
@@ -97,7 +127,7 @@ protected:
     void exportEverySheet()
     {
         started = 0;
-        ended = false;
+        ended = 0;
         auto* panel =
             panelFromKeys<LBExportPanel>(window->window(), Qt::Key_E, Qt::ControlModifier);
         ASSERT_NE(panel, nullptr) << "no export panel";
@@ -125,19 +155,42 @@ protected:
             .entryList({QStringLiteral("Replacing-*")}, QDir::Files | QDir::Hidden);
     }
 
+    // The members of the package that differ from the tree (bytes, or missing on either side).
+    QStringList membersChangedSince(const QMap<QString, QByteArray>& saved) const
+    {
+        const QMap<QString, QByteArray> now = treeOf(labels);
+        QStringList changed;
+        for (const QString& member : now.keys() + saved.keys()) {
+            if (now.value(member) != saved.value(member)
+                || now.contains(member) != saved.contains(member))
+                changed << member;
+        }
+        changed.removeDuplicates();
+        return changed;
+    }
+
     static QByteArray contentsOf(const QString& path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir folder;
-    QString labels;
-    QString pdf;
-    LBWindowController* window = nullptr;
-    int started = 0;
-    bool ended = false;
-    QWidget* progressHost = nullptr;
+    // The PDF file as the export wrote it: a page a sheet, each with its ten names.
+    static void expectEverySheetExported(const QString& path)
+    {
+        const std::unique_ptr<Poppler::Document> exported = Poppler::Document::load(path);
+        ASSERT_NE(exported, nullptr);
+        ASSERT_EQ(exported->numPages(), exportedRecords / 10);
+        for (const int page : {0, exportedRecords / 10 - 1}) {
+            const QString text = exported->page(page)->text(QRectF());
+            for (int record = page * 10 + 1; record <= page * 10 + 10; ++record)
+                EXPECT_TRUE(text.contains(QStringLiteral("Person %1").arg(record))) << record;
+        }
+    }
+
+    // How many more steps of the export may draw (the window answering meanwhile while
+    // none may); -1: every one.
+    int stepsLetThrough = -1;
 };
 
 } // namespace
@@ -147,8 +200,11 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
     ASSERT_NO_FATAL_FAILURE(launchWithLabels());
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Cancel" : "to the end");
+        // The file begun and two sheets drawn, then the export held.
+        stepsLetThrough = 3;
         ASSERT_NO_FATAL_FAILURE(exportEverySheet());
         EXPECT_TRUE(exporting()) << "the export ran within the command";
+        ASSERT_TRUE(waitFor([&] { return stepsLetThrough == 0; })) << "no sheet was drawn";
         // What the window is sent meanwhile arrives while the sheets are drawn.
         bool delivered = false;
         bool exportingThen = false;
@@ -166,7 +222,6 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
         EXPECT_NE(steps::progressCancelButton(window->window()), nullptr)
             << "no Cancel on the window";
         // Written under a hidden name beside its place, noted in the program's folder.
-        ASSERT_TRUE(waitFor([&] { return !hiddenSiblings().isEmpty() || !exporting(); }));
         EXPECT_EQ(hiddenSiblings().size(), 1);
         EXPECT_EQ(replacementNotes().size(), 1);
         EXPECT_FALSE(QFileInfo::exists(pdf));
@@ -175,6 +230,7 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
             ASSERT_NE(button, nullptr);
             button->click();
         }
+        stepsLetThrough = -1;
         ASSERT_TRUE(waitFor([&] { return ended && !exporting(); })) << "the export did not end";
         runPostedEvents();
         EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
@@ -185,15 +241,141 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
             EXPECT_FALSE(QFileInfo::exists(pdf));
             continue;
         }
-        // Whole: a page a sheet, each sheet's names on it.
-        const std::unique_ptr<Poppler::Document> exported = Poppler::Document::load(pdf);
-        ASSERT_NE(exported, nullptr);
-        ASSERT_EQ(exported->numPages(), exportedRecords / 10);
-        for (const int page : {0, exportedRecords / 10 - 1}) {
-            const QString text = exported->page(page)->text(QRectF());
-            for (int record = page * 10 + 1; record <= page * 10 + 10; ++record)
-                EXPECT_TRUE(text.contains(QStringLiteral("Person %1").arg(record))) << record;
-        }
+        ASSERT_NO_FATAL_FAILURE(expectEverySheetExported(pdf));
+    }
+}
+
+// While the sheets are drawn, each command of the window that would change or save the
+// document, chosen from its menu, by its keys or from the toolbar, is refused and says why;
+// nothing is dropped on the design and AutoRecover writes no copy. Once the export has
+// ended, the file is whole, and the document saves what a save before the export saved.
+TEST_F(LongExport, WhileTheSheetsAreExportedTheDocumentIsNeitherChangedNorSaved)
+{
+    // AutoRecover off until the export runs.
+    LBDocument::setAutoRecoverMinuteLength(1000 * 1000);
+    ASSERT_NO_FATAL_FAILURE(launchWithLabels());
+    const QMap<QString, QByteArray> saved = savedAndEditedAgain();
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_TRUE(steps::choose(*window, "selectAll:"));
+    ASSERT_TRUE(steps::choose(*window, "copy:"));
+    const qsizetype graphics = document()->graphicsOnPage(0)->value(1).size();
+
+    stepsLetThrough = 0;
+    ASSERT_NO_FATAL_FAILURE(exportEverySheet());
+    ASSERT_TRUE(exporting());
+    alerts.clear();
+    const QString busy = QStringLiteral("\u201cLabels.quarnlb\u201d is being exported.");
+    const auto expectRefused = [&](const QString& command) {
+        ASSERT_EQ(alerts.messages(), QStringList{busy}) << command.toStdString();
+        EXPECT_TRUE(alerts.first().informativeText.startsWith(command + u' '))
+            << alerts.first().informativeText.toStdString();
+        alerts.clear();
+        EXPECT_TRUE(exporting()) << command.toStdString();
+        EXPECT_EQ(membersChangedSince(saved), QStringList()) << command.toStdString();
+        EXPECT_EQ(document()->graphicsOnPage(0)->value(1).size(), graphics);
+        EXPECT_TRUE(document()->isDocumentEdited());
+    };
+    const struct
+    {
+        const char* selector;
+        const char* name;
+    } commands[] = {{"saveDocument:", "Save"},
+                    {"saveDocumentAs:", "Save As"},
+                    {"revertDocumentToSaved:", "Revert to Saved"},
+                    {"undo:", "Undo"},
+                    {"paste:", "Paste"},
+                    {"selectAll:", "Select All"},
+                    {"zoomIn:", "Zoom In"},
+                    {"exportAction:", "Export"}};
+    for (const auto& c : commands) {
+        ASSERT_TRUE(steps::choose(*window, c.selector)) << c.selector << " not offered";
+        expectRefused(QString::fromLatin1(c.name));
+    }
+    // The keys, typed into the progress sheet that has them.
+    QPushButton* cancel = steps::progressCancelButton(window->window());
+    ASSERT_NE(cancel, nullptr);
+    for (const auto& [key, name] : {std::pair{Qt::Key_S, "Save"}, std::pair{Qt::Key_V, "Paste"}}) {
+        QTest::keyClick(cancel, key, Qt::ControlModifier);
+        expectRefused(QString::fromLatin1(name));
+    }
+    // The toolbar.
+    QAction* trim = nullptr;
+    for (QAction* item : window->toolbar()->items()) {
+        if (platform::actionSelector(item) == QLatin1String("trimToPageAction:"))
+            trim = item;
+    }
+    ASSERT_NE(trim, nullptr);
+    trim->trigger();
+    expectRefused(QStringLiteral("Trim To Page"));
+    // A picture file dropped on the design.
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(folder.filePath(QStringLiteral("Photo.png")))});
+    const QPoint at = canvas()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas(), &drop);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(document()->graphicsOnPage(0)->value(1).size(), graphics);
+    // The image quality chosen again in Preferences: the photo stays as the sheets draw it.
+    LBGraphicPtr photo;
+    for (const LBGraphicPtr& graphic : document()->graphicsOnPage(0)->value(1)) {
+        if (graphic->imageOfType(LBGraphic::FillImageType))
+            photo = graphic;
+    }
+    ASSERT_NE(photo, nullptr);
+    const int printPixels = photo->imageOfType(LBGraphic::FillImageType)->pixelsWide();
+    platform::NotificationCenter::defaultCenter().post(LBImageQualityChanged);
+    EXPECT_EQ(photo->imageOfType(LBGraphic::FillImageType)->pixelsWide(), printPixels);
+    // AutoRecover comes round and writes no copy.
+    LBDocument::setAutoRecoverMinuteLength(10);
+    platform::NotificationCenter::defaultCenter().post(LBAutoRecoverIntervalChanged);
+    auto* autoRecover = document()->findChild<QTimer*>(QStringLiteral("autoRecoverTimer"));
+    ASSERT_NE(autoRecover, nullptr);
+    int rounds = 0;
+    QObject::connect(autoRecover, &QTimer::timeout, [&rounds] { ++rounds; });
+    ASSERT_TRUE(waitFor([&rounds] { return rounds >= 2; }));
+    EXPECT_FALSE(QFileInfo::exists(document()->temporaryFilePath()));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+
+    stepsLetThrough = -1;
+    ASSERT_TRUE(waitFor([&] { return ended && !exporting(); })) << "the export did not end";
+    runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(expectEverySheetExported(pdf));
+    EXPECT_LT(photo->imageOfType(LBGraphic::FillImageType)->pixelsWide(), printPixels);
+    // Now the copy, then the save, hold the document as the user sees it.
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(document()->temporaryFilePath()); }));
+    ASSERT_TRUE(steps::choose(*window, "saveDocument:"));
+    EXPECT_FALSE(document()->isDocumentEdited());
+    EXPECT_EQ(membersChangedSince(saved), QStringList());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+// Close and Quit during the export: the export stops as Cancel stops it, then the question
+// about the edited document comes, and its Save writes what the user sees.
+TEST_F(LongExport, CloseAndQuitStopTheExportBeforeTheirSave)
+{
+    for (const char* command : {"performClose:", "terminate:"}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(launchWithLabels());
+        const QMap<QString, QByteArray> saved = savedAndEditedAgain();
+        ASSERT_FALSE(saved.isEmpty());
+        stepsLetThrough = 0;
+        ASSERT_NO_FATAL_FAILURE(exportEverySheet());
+        ASSERT_TRUE(exporting());
+        alerts.clear();
+        ASSERT_TRUE(steps::choose(*window, command)); // Save, the question's first button
+        window = nullptr;
+        runPostedEvents();
+        EXPECT_EQ(alerts.size(), 1) << alerts.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(documents().documents().isEmpty());
+        EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        EXPECT_EQ(membersChangedSince(saved), QStringList());
+        stepsLetThrough = -1;
+        controller.reset();
+        alerts.clear();
     }
 }
 
@@ -213,14 +395,17 @@ TEST_F(LongExport, QuitStopsAnExportAndTheNextStartRemovesWhatAKilledOneLeft)
         ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
         backup.write("the user's");
     }
-    ASSERT_NO_FATAL_FAILURE(exportEverySheet());
     const auto exportSiblings = [this, &usersOwn] {
         QStringList siblings = hiddenSiblings();
         siblings.removeAll(QFileInfo(usersOwn).fileName());
         return siblings;
     };
-    ASSERT_TRUE(waitFor([&] { return !exportSiblings().isEmpty() || !exporting(); }));
-    ASSERT_TRUE(exporting()) << "the export ended before its file was beside its place";
+    // The file begun, then the export held.
+    stepsLetThrough = 2;
+    ASSERT_NO_FATAL_FAILURE(exportEverySheet());
+    ASSERT_TRUE(waitFor([&] { return stepsLetThrough == 0 && !exportSiblings().isEmpty(); }))
+        << "the file was never beside its place";
+    ASSERT_TRUE(exporting());
     // What a program killed now would leave: the note in its folder, the sibling beside the
     // file (kept as the same file by a second link to it).
     ASSERT_EQ(replacementNotes().size(), 1);

@@ -174,10 +174,10 @@ TEST_F(OversizedFiles, EachReaderRefusesAHugeFileByNameAndSizeAndTheOtherWindowL
                              "not be read and is left out.")
                   .arg(pictured->titleShown()));
     EXPECT_TRUE(pictured->titleShown().startsWith(QStringLiteral("Pictured")));
+    // (The picture is named as it was placed, not by its member's name in the package.)
     EXPECT_EQ(alerts[0].informativeText,
-              QStringLiteral("The file \u201c%1\u201d is 200 GB, more than "
-                             "Veltrin reads as a picture (1 GB).")
-                  .arg(member));
+              QStringLiteral("The file \u201cPhoto.png\u201d is 200 GB, more than "
+                             "Veltrin reads as a picture (1 GB)."));
 }
 
 // A picture the document cannot read again is named by the name it was placed with, where

@@ -84,6 +84,14 @@ protected:
                                          platform::Document::SaveToOperation, &error))
                 << error.description.toStdString();
         }
+        openSavedDocument(path);
+    }
+
+    // The saved document at the path opened as a user opens one, through the document
+    // controller, and made the current one with its window (a second window when another
+    // is open).
+    void openSavedDocument(const QString& path)
+    {
         auto* opened =
             platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
                 path);

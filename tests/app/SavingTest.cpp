@@ -93,13 +93,7 @@ protected:
     // The document at the path (a second window when another is open) made the current one.
     void openAlso(const QString& path)
     {
-        auto* opened =
-            platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-                path);
-        document = dynamic_cast<LBDocument*>(opened);
-        ASSERT_NE(document, nullptr);
-        window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
-        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openSavedDocument(path));
         ASSERT_TRUE(waitFor([&] { return window->window()->isVisible(); }));
     }
 

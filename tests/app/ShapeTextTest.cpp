@@ -82,12 +82,7 @@ TEST_F(ShapeText, AddTextToShapeTakesOutlinesItCannotFollow)
     const QString path = document->fileName();
     platform::DocumentController::sharedDocumentController().closeAllDocuments();
     runPostedEvents();
-    document = dynamic_cast<LBDocument*>(
-        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-            path));
-    ASSERT_NE(document, nullptr);
-    window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
-    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openSavedDocument(path));
     enterDesign();
     canvas()->grab();
     const auto* opened = dynamic_cast<const LBShape*>(layer().value(0).get());

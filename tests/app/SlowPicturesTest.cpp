@@ -7,6 +7,7 @@
 
 #include "EventLoopWatch.h"
 #include "KeyboardSteps.h"
+#include "MessageLog.h"
 #include "WaitFor.h"
 #include "app/LBLibraryController.h"
 #include "graphics/LBProcessState.h"
@@ -120,16 +121,49 @@ TEST_F(SlowPictures, EndlessPostScriptCostsOneLimitPlacedSavedAndOpenedAgain)
     QTest::keyClick(focus ? focus : window->window(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
     closeEverything();
-    auto* opened =
-        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-            saved);
-    document = dynamic_cast<LBDocument*>(opened);
-    ASSERT_NE(document, nullptr);
-    runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(openSavedDocument(saved));
     ASSERT_EQ(layer().size(), 3);
     EXPECT_TRUE(markedWithTheReason(layer()));
     EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 3) << "converted again";
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+// One picture placed once is converted once and its reason logged once, however many ask
+// for it afterwards: the placing itself, the design drawing it, undo and redo, a copy pasted
+// and a save.
+TEST_F(SlowPictures, AnEndlessPictureIsConvertedAndLoggedOnceWhateverAsksForIt)
+{
+    openDocument();
+    enterDesign();
+    const QString file = textFile("Told once.eps", endlessEps(QStringLiteral("Told once")));
+    const qint64 started = platform::ghostscriptConversionsStarted();
+    MessageLog log;
+    const auto toldTooLong = [&] {
+        return log.messages.filter(QStringLiteral("took longer than 0.5 seconds"));
+    };
+    const qsizetype before = layer().size();
+    ASSERT_TRUE(choose("importAction:"));
+    QFileDialog* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    answerPanel(panel, file);
+    ASSERT_TRUE(waitFor([&] { return layer().size() == before + 1; })) << "never placed";
+    EXPECT_TRUE(markedWithTheReason({layer().first()}));
+    canvas()->grab();
+    ASSERT_TRUE(choose("undo:"));
+    ASSERT_EQ(layer().size(), before);
+    ASSERT_TRUE(choose("redo:"));
+    ASSERT_EQ(layer().size(), before + 1);
+    ASSERT_TRUE(choose("copy:"));
+    ASSERT_TRUE(choose("paste:"));
+    ASSERT_TRUE(waitFor([&] { return layer().size() == before + 2; })) << "never pasted";
+    EXPECT_TRUE(markedWithTheReason({layer().first()}));
+    canvas()->grab();
+    ASSERT_TRUE(activateWindow(window->window()));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : window->window(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
+    EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 1);
+    EXPECT_EQ(toldTooLong().size(), 1) << qPrintable(log.messages.join(u'\n'));
 }
 
 // Opened with pictures never converted in this run, the document's window is up at once,
@@ -146,7 +180,8 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
         auto image = std::make_shared<LBImage>();
         image->setBounds(QRectF(20, 20 + 50 * i, 80, 40));
         image->setDocument(&design);
-        image->setImageFilePath(box, true, true, LBGraphic::FillImageType);
+        image->setImageFilePath(box, true, true, LBGraphic::FillImageType,
+                                PictureReading::PreparedHere);
         design.insertGraphic(image, 0, 1);
     }
     const QString path = folder.filePath(QStringLiteral("Endless.quarnlb"));
@@ -163,14 +198,7 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
     }
 
     const qint64 started = platform::ghostscriptConversionsStarted();
-    auto* opened =
-        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-            path);
-    document = dynamic_cast<LBDocument*>(opened);
-    ASSERT_NE(document, nullptr);
-    window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
-    ASSERT_NE(window, nullptr);
-    runPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(openSavedDocument(path));
     // Its preview has drawn the sheets once, the pictures awaiting.
     auto* preview = dynamic_cast<LBCreateController*>(window->createController());
     ASSERT_NE(preview, nullptr) << "the window opened in design";
@@ -222,11 +250,7 @@ TEST_F(SlowPictures, ADocumentOpensWhileThePicturesItsGraphicsCarryArePrepared)
                                   platform::Document::SaveToOperation, &error))
         << error.description.toStdString();
 
-    auto* opened =
-        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-            path);
-    document = dynamic_cast<LBDocument*>(opened);
-    ASSERT_NE(document, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openSavedDocument(path));
     const auto picture = [this](qsizetype at) {
         return layer().value(at) ? layer().value(at)->imageOfType(LBGraphic::FillImageType)
                                  : nullptr;

@@ -13,7 +13,6 @@
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTimer>
 
@@ -53,6 +52,7 @@ protected:
     ~AutoRecoverTest() override
     {
         document.reset();
+        LBDocument::setTemporaryCopyWorkHook({});
         LBDocument::setAutoRecoverMinuteLength(60 * 1000);
         platform::UserDefaults::standardUserDefaults().removeObjectForKey(
             QStringLiteral("AutoRecover Save Interval"));
@@ -89,7 +89,21 @@ protected:
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
 
+    // The worker of each copy whose contents are written aside counts itself in `held`,
+    // then waits for the test to release `go` (or for the copy to be given up).
+    void holdCopiesWrittenAside()
+    {
+        LBDocument::setTemporaryCopyWorkHook([this](const platform::WorkProgress& work) {
+            ++held;
+            const QDeadlineTimer deadline(generousDeadlineMs);
+            while (!work.isCancelled() && !deadline.hasExpired() && !go.tryAcquire(1, 5)) {
+            }
+        });
+    }
+
     CountingDocument* counting = nullptr;
+    QSemaphore go;
+    std::atomic<int> held{0};
 };
 
 } // namespace
@@ -170,15 +184,7 @@ TEST_F(AutoRecoverTest, TheCopyHoldsThePictures)
 // changed meanwhile goes into the next copy.
 TEST_F(AutoRecoverTest, ALargeMergesCopyIsWrittenOnAWorkerWhileTheWindowAnswers)
 {
-    QSemaphore go;
-    std::atomic<int> held{0};
-    LBDocument::setTemporaryCopyWorkHook([&](const platform::WorkProgress& work) {
-        ++held;
-        const QDeadlineTimer deadline(generousDeadlineMs);
-        while (!work.isCancelled() && !deadline.hasExpired() && !go.tryAcquire(1, 5)) {
-        }
-    });
-    const auto unhooked = qScopeGuard([] { LBDocument::setTemporaryCopyWorkHook({}); });
+    holdCopiesWrittenAside();
     constexpr qint64 records = 5000;
     document->setImportTextArray(largeMergeRecords(records), 3);
     edit("first");
@@ -211,6 +217,37 @@ TEST_F(AutoRecoverTest, ALargeMergesCopyIsWrittenOnAWorkerWhileTheWindowAnswers)
     ASSERT_TRUE(waitFor([&] { return counting->writes == 2; })) << "no second copy";
     EXPECT_EQ(held, 2);
     EXPECT_EQ(graphicsIn(), 2);
+}
+
+// A picture removed while a large merge's copy has its contents written aside: that copy
+// would name a picture its package no longer holds, and is not kept; the next round's copy
+// holds the document as it is now, whole.
+TEST_F(AutoRecoverTest, APictureRemovedWhileTheCopyIsWrittenAsideWaitsForTheNextCopy)
+{
+    // Rounds only when the test asks for them.
+    setInterval(100000);
+    document->createTempFileTimer();
+    holdCopiesWrittenAside();
+    document->setImportTextArray(largeMergeRecords(5000), 3);
+    const auto photo =
+        placeImage(writeFile("photo.png", picture(20, 20, "png")), QRectF(0, 0, 20, 20));
+    edit("with the photo");
+    document->saveTemporaryFileIfDirty();
+    ASSERT_TRUE(waitFor([&] { return held == 1; })) << "the contents were not written aside";
+    step([&] { document->removeGraphic(photo, 1, 0); }, QStringLiteral("Delete"));
+
+    go.release();
+    ASSERT_TRUE(waitFor([&] { return !document->isWritingTemporaryCopy(); }));
+    EXPECT_EQ(counting->writes, 0) << "kept a copy whose package lacks a picture it names";
+
+    document->saveTemporaryFileIfDirty();
+    ASSERT_TRUE(waitFor([&] { return held == 2; }));
+    go.release();
+    ASSERT_TRUE(waitFor([&] { return counting->writes == 1; })) << "no copy";
+    EXPECT_TRUE(membersOf(copy()).isEmpty());
+    const std::unique_ptr<LBDocument> copied = open(copy());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->graphicsOnPage(0)->value(1).size(), 1);
 }
 
 TEST_F(AutoRecoverTest, AFailedCopyKeepsThePreviousOne)

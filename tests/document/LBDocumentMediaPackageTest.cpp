@@ -249,7 +249,8 @@ TEST_F(PackageTest, PostScriptAndPhotoshopPicturesAreConvertedAndSavedAfterOpeni
     for (const Case& c :
          {Case{"logo.eps", eps, "pdf", "%PDF-"}, Case{"photo.psd", psd, "png", "\x89PNG"}}) {
         document = std::make_unique<LBDocument>();
-        placeImage(writeFile(c.name, c.bytes), QRectF(0, 0, 100, 50));
+        placeImage(writeFile(c.name, c.bytes), QRectF(0, 0, 100, 50), 1,
+                   PictureReading::PreparedHere);
         const QString package = path(QStringLiteral("%1.quarnlb").arg(c.name));
         ASSERT_TRUE(saveAs(package));
         const QMap<QString, QByteArray> saved = treeOf(package);

@@ -4,12 +4,15 @@
 
 #include "PackageTestSupport.h"
 
+#include "HostilePictures.h"
+
 #include "document/DimensionInfo.h"
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/Archive.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/TextForms.h"
+#include "platform/drawing/PDFReading.h"
 #include "platform/drawing/PicturePreparation.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
@@ -21,6 +24,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -255,6 +260,59 @@ TEST_F(PackageTest, ThePreviewDrawsAPdfPictureAsItWasPrepared)
     ASSERT_FALSE(preview.isNull());
     EXPECT_LT(qGray(preview.pixel(70, 45)), 40) << "the picture is not in the preview";
     EXPECT_GT(qGray(preview.pixel(10, 10)), 215);
+}
+
+// A graphic given a picture file through its own interface (as a kit, the favourites or a
+// program driving the document give one) never makes its caller wait for the picture's
+// conversion or check: the picture awaits its preparation, which the document does away
+// from the caller's thread. A save meanwhile, through the document's own save, keeps the
+// file and draws nothing of it; once prepared, a picture that took too long is marked.
+TEST_F(PackageTest, APictureGivenToAGraphicIsPreparedByItsDocumentNotByItsCaller)
+{
+    platform::setEPSConversionTimeLimit(500);
+    platform::setPDFReadingTimeLimit(500);
+    const auto limitsBack = qScopeGuard([] {
+        platform::setEPSConversionTimeLimit(30000);
+        platform::setPDFReadingTimeLimit(10000);
+    });
+    const struct
+    {
+        const char* file;
+        QByteArray data;
+        const char* said;
+        int conversions; // gs started
+    } cases[] = {
+        {"endless.eps", hostilepictures::loopingEps(), "took longer than 0.5 seconds", 1},
+        {"strokes.pdf", hostilepictures::strokesPdf(), "takes longer than 0.5 seconds to draw", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const qint64 conversions = platform::ghostscriptConversionsStarted();
+        const qint64 vectorDrawings = platform::pdfVectorDrawingsRecorded();
+        auto image = std::make_shared<LBImage>();
+        image->setBoundsNoOtherChanges(QRectF(20, 20, 80, 40));
+        document->insertGraphic(image, 0, 1);
+        image->setImageFilePath(writeFile(c.file, c.data), true, false, LBGraphic::FillImageType);
+        const auto picture = [&] { return image->imageOfType(LBGraphic::FillImageType); };
+        ASSERT_TRUE(picture());
+        EXPECT_TRUE(picture()->isAwaitingPreparation()) << "prepared by the caller";
+        EXPECT_EQ(platform::ghostscriptConversionsStarted(), conversions);
+
+        const QString package = path(QStringLiteral("Given %1.quarnlb").arg(c.file));
+        ASSERT_TRUE(saveAs(package));
+        EXPECT_EQ(platform::pdfVectorDrawingsRecorded(), vectorDrawings);
+        const QStringList members = membersOf(package);
+        EXPECT_TRUE(std::any_of(members.cbegin(), members.cend(), [&](const QString& member) {
+            return bytesOf(QDir(package).filePath(member)) == c.data;
+        })) << "the file is not in the package";
+
+        ASSERT_TRUE(waitFor([&] { return !picture()->isAwaitingPreparation(); }));
+        EXPECT_TRUE(picture()->passedItsBound());
+        EXPECT_TRUE(picture()->loadError().contains(QLatin1String(c.said)))
+            << picture()->loadError().toStdString();
+        EXPECT_EQ(platform::ghostscriptConversionsStarted(), conversions + c.conversions);
+        EXPECT_EQ(platform::pdfVectorDrawingsRecorded(), vectorDrawings);
+    }
 }
 
 TEST_F(PackageTest, ThePackageHoldsContentsPicturesPreviewsLinksAndSearchText)

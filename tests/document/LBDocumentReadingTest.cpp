@@ -161,3 +161,38 @@ TEST_F(LBDocumentReadingTest, ACancelledReadingStopsAndLoadsNothing)
     EXPECT_EQ(error.domain, platform::CancelledErrorDomain);
     EXPECT_EQ(documentOf(reading, &error), nullptr);
 }
+
+// The package is stamped where it is read (on the open's worker), not when the document is
+// made on the window's thread: what another program writes into it in between is what the
+// document has not read, and a save does not write over it.
+TEST_F(LBDocumentReadingTest, ThePackageIsStampedAsItWasRead)
+{
+    const QString package = path(QStringLiteral("Stamped.quarnlb"));
+    ASSERT_TRUE(writeLargeMergeDocument(package, 2));
+    LBDocumentReading reading(package, LBDocument::LabelDocumentType);
+    platform::WorkProgress progress;
+    platform::Error error;
+    ASSERT_TRUE(reading.read(progress, &error)) << error.description.toStdString();
+    // Another program rewrites the contents meanwhile, at the same size.
+    const QString contents = package + QStringLiteral("/Contents.quarnd");
+    QFile file(contents);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype notes = bytes.lastIndexOf("2");
+    ASSERT_GE(notes, 0);
+    bytes[notes] = '3';
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    std::unique_ptr<LBDocument> opened = documentOf(reading, &error);
+    ASSERT_NE(opened, nullptr) << error.description.toStdString();
+    EXPECT_FALSE(opened->saveToFile(package, LBDocument::LabelDocumentType,
+                                    platform::Document::SaveOperation, &error))
+        << "wrote over what another program saved";
+    EXPECT_TRUE(error.description.contains(QStringLiteral("changed by another application")))
+        << error.description.toStdString();
+    QFile kept(contents);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+}

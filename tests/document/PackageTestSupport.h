@@ -7,6 +7,7 @@
 #include "DocumentTestSupport.h"
 #include "FileTestSupport.h"
 #include "RecordedAlerts.h"
+#include "WaitFor.h"
 
 #include "platform/core/Error.h"
 #include "platform/core/PropertyList.h"
@@ -89,13 +90,22 @@ protected:
         return bytes;
     }
 
-    // An image graphic of the given size showing the file, in the current page's layer 1.
-    std::shared_ptr<LBImage> placeImage(const QString& file, const QRectF& bounds, qint64 layer = 1)
+    // An image graphic of the given size showing the file, in the current page's layer 1,
+    // once the document has prepared its picture (a PDF or EPS picture new to the run, which
+    // an EPS leaves converted to PDF). Prepared here, an EPS stays as it is, as documents
+    // of before held one.
+    std::shared_ptr<LBImage> placeImage(const QString& file, const QRectF& bounds, qint64 layer = 1,
+                                        PictureReading pictures = PictureReading::LeftToTheDocument)
     {
         auto image = std::make_shared<LBImage>();
         image->setBoundsNoOtherChanges(bounds);
         document->insertGraphic(image, 0, layer);
-        image->setImageFilePath(file, true, false, LBGraphic::FillImageType);
+        image->setImageFilePath(file, true, false, LBGraphic::FillImageType, pictures);
+        EXPECT_TRUE(waitFor([&] {
+            const platform::ImagePtr picture = image->imageOfType(LBGraphic::FillImageType);
+            return !picture || !picture->isAwaitingPreparation();
+        })) << "never prepared: "
+            << file.toStdString();
         return image;
     }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "RecordedAlerts.h"
 #include "WaitFor.h"
@@ -302,6 +303,42 @@ TEST_F(DocumentControllerTest, AFileSavedByAnotherProgramWhileItIsReadIsReadAgai
                                                  "saved.")
                                       .arg(QLatin1String(c.file))});
         }
+    }
+}
+
+// A file whose stamp would digest many bytes (a package of large pictures) is read on a
+// worker, its progress shown, like a long reading: digested on the window's thread, it would
+// hold the window as long. A small one still opens at once.
+TEST_F(DocumentControllerTest, AFileWhoseBytesTakeLongToDigestIsReadOnAWorker)
+{
+    QTemporaryDir folder;
+    const QString small = folder.filePath(QStringLiteral("Small.card"));
+    ASSERT_TRUE(QFile(small).open(QIODevice::WriteOnly));
+    // A package: a folder of members each small enough to be digested, large together.
+    const QString large = folder.filePath(QStringLiteral("Large.card"));
+    ASSERT_TRUE(QDir().mkpath(large));
+    for (const char* member : {"one.png", "two.png", "three.png"}) {
+        QFile file(large + u'/' + QLatin1String(member));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(12 * 1024 * 1024));
+    }
+    QThread* readOn = nullptr;
+    duringRead = [&readOn] { readOn = QThread::currentThread(); };
+    const struct
+    {
+        QString path;
+        bool onWorker;
+    } cases[] = {{small, false}, {large, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        readOn = nullptr;
+        platform::Document* opened = controller().openDocumentWithContentsOfFile(c.path);
+        EXPECT_EQ(opened == nullptr, c.onWorker) << "opened within the call";
+        EXPECT_EQ(controller().isOpeningFile(c.path), c.onWorker);
+        ASSERT_TRUE(waitFor([&] { return controller().documentForFileName(c.path) != nullptr; }))
+            << "never opened";
+        EXPECT_EQ(readOn != qApp->thread(), c.onWorker);
+        EXPECT_TRUE(asked.isEmpty()) << asked.messages().join(u'\n').toStdString();
     }
 }
 

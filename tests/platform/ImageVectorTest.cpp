@@ -6,6 +6,7 @@
 #include "platform/drawing/PDFReading.h"
 #include "platform/drawing/PicturePreparation.h"
 
+#include "HostilePictures.h"
 #include "WaitFor.h"
 
 #include <QBuffer>
@@ -348,45 +349,6 @@ TEST(ImageVectorTest, AnEpsReadsAndWritesNothingInTheTemporaryFolder)
 
 namespace {
 
-// A PostScript program that never ends, a few bytes long; each call gives another.
-QByteArray loopingEps()
-{
-    static int made = 0;
-    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 80 40\n%%Title: loop "
-           + QByteArray::number(++made) + " "
-           + QByteArray::number(QCoreApplication::applicationPid()) + "\n{ } loop\n";
-}
-
-// A PDF of a hundred points square holding a million strokes in a few kilobytes: a minute to
-// draw. Each call gives another.
-QByteArray strokesPdf()
-{
-    static int made = 0;
-    QByteArray content = "0.1 w\n";
-    content.reserve(20'000'000);
-    for (int i = 0; i < 1'000'000; ++i)
-        content += "10 10 m 90 90 l S\n";
-    const QByteArray packed = qCompress(content, 9).mid(4); // zlib, without Qt's length
-    QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n"
-            + packed + "\nendstream"};
-    QByteArray pdf = "%PDF-1.4\n%" + QByteArray::number(++made) + "\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype table = pdf.size();
-    pdf += "xref\n0 5\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf +=
-        "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
-    return pdf;
-}
-
 // Time limits lowered for a test, put back whatever it ends with.
 class ShortLimits
 {
@@ -418,10 +380,11 @@ TEST(ImageVectorTest, APictureThatPassesItsLimitIsRefusedOnceForTheRun)
         const char* said;
         int conversions; // gs started
     } cases[] = {
-        {"an EPS that never ends", loopingEps(), Image::RepresentationKind::EPS, QSizeF(80, 40),
-         "\"gs\" took longer than 0.3 seconds", 1},
-        {"a PDF of a million strokes", strokesPdf(), Image::RepresentationKind::PDF,
-         QSizeF(100, 100), "takes longer than 2 seconds to draw", 0},
+        {"an EPS that never ends", hostilepictures::loopingEps(), Image::RepresentationKind::EPS,
+         QSizeF(80, 40), "\"gs\" took longer than 0.3 seconds", 1},
+        {"a PDF of a million strokes", hostilepictures::strokesPdf(),
+         Image::RepresentationKind::PDF, QSizeF(100, 100), "takes longer than 2 seconds to draw",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -462,7 +425,7 @@ TEST(ImageVectorTest, APictureThatPassesItsLimitIsRefusedOnceForTheRun)
 TEST(ImageVectorTest, PicturesArePreparedOnAWorkerOnceAndStopWithIt)
 {
     const QByteArray sound = sampleEps("prepared on a worker");
-    const QByteArray endless = loopingEps();
+    const QByteArray endless = hostilepictures::loopingEps();
     const qint64 conversions = platform::ghostscriptConversionsStarted();
     {
         ShortLimits limits(2000, 10000);
@@ -486,7 +449,7 @@ TEST(ImageVectorTest, PicturesArePreparedOnAWorkerOnceAndStopWithIt)
 
     // Cancelled, or gone with its owner, while gs runs: gs is stopped, nothing is known.
     for (const bool cancelled : {true, false}) {
-        const QByteArray stopped = loopingEps();
+        const QByteArray stopped = hostilepictures::loopingEps();
         const qint64 before = platform::ghostscriptConversionsStarted();
         {
             platform::PicturePreparation preparation;

@@ -1,10 +1,15 @@
 #pragma once
 
 // What long work running on a worker thread tells the thread that started it (how far it
-// is) and is told by it (to stop). Both sides may call every member from any thread; the
-// work looks at isCancelled() between pieces and stops as soon as it can.
+// is, that its steps on the window's thread have something to do) and is told by it (to
+// stop). Both sides may call every member from any thread; the work looks at isCancelled()
+// between pieces and stops as soon as it can. A worker that waits for something (the
+// steps' results, room in a queue) waits on a condition its operation's `stopping` also
+// signals (DocumentController::LongWork), never on a clock.
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -18,9 +23,26 @@ public:
     bool isCancelled() const { return _cancelled.load(); }
     void cancel() { _cancelled.store(true); }
 
+    // Tells the operation's steps, waiting on the window's thread for the worker
+    // (DocumentController::Step::Wait), that it has something for them: they are called
+    // again once the window's thread comes round. Calls made before they came round count
+    // once.
+    void wakeSteps()
+    {
+        if (_wake && !_wakePending.exchange(true))
+            _wake();
+    }
+
+    // The controller's side: what wakes the steps, set before the worker starts; and, on
+    // the window's thread, that they were woken.
+    void setStepsWaker(std::function<void()> wake) { _wake = std::move(wake); }
+    void stepsWoken() { _wakePending.store(false); }
+
 private:
     std::atomic<double> _fraction{0.0};
     std::atomic<bool> _cancelled{false};
+    std::atomic<bool> _wakePending{false};
+    std::function<void()> _wake;
 };
 
 } // namespace platform

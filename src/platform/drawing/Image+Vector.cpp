@@ -183,6 +183,9 @@ struct Findings
     // Pictures that passed their time limit, by key: never worked on again in this run.
     QHash<QByteArray, Verdict> refused;
     QSet<QByteArray> underWay;
+    // Pictures whose reason not to be drawn was logged, by key: placing one reads it several
+    // times (its size, its graphic, a copy, an undo), and the log tells it once.
+    QSet<QByteArray> told;
 };
 
 Findings& findings()
@@ -260,6 +263,19 @@ std::optional<Value> settled(BoundedCache<Value> Findings::*cache, const QByteAr
     }
     f.settled.wakeAll();
     return found;
+}
+
+// Logs why the picture of the key cannot be drawn, the first time it is asked in this run.
+void tellOnce(const QByteArray& key, const QString& reason)
+{
+    Findings& f = findings();
+    {
+        QMutexLocker locked(&f.guard);
+        if (f.told.contains(key))
+            return;
+        f.told.insert(key);
+    }
+    qWarning().noquote() << reason;
 }
 
 // Whether the value for the key is known (nothing left to find).
@@ -569,7 +585,7 @@ ImagePtr Image::fromVectorData(const QByteArray& data, QString* error)
         image->_size = image->_pdf->size;
     image->_loadError = reason;
     if (!reason.isEmpty()) {
-        qWarning().noquote() << reason;
+        tellOnce(image->_kind == RepresentationKind::PDF ? pdfKey(data) : epsKey(data), reason);
         setError(error, reason);
     }
     return image;

@@ -1,13 +1,16 @@
 #include "platform/drawing/PicturePreparation.h"
 
+#include "platform/core/Error.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
+#include "platform/core/WorkProgress.h"
 #include "platform/drawing/Image.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/DocumentController.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
-#include <QThread>
 
 #include <atomic>
 
@@ -17,7 +20,7 @@ struct PicturePreparation::Queue
 {
     QMutex guard;
     QList<QByteArray> waiting;
-    bool working = false; // a worker takes from the list
+    // Set when the operation is told to stop: the child or gs under way stops.
     std::atomic<bool> cancelled = false;
 };
 
@@ -34,25 +37,97 @@ PicturePreparation::~PicturePreparation()
     cancel();
 }
 
+void PicturePreparation::showAsOperationOf(Document* document, QWidget* window,
+                                           const QString& title, std::function<void()> cancelled)
+{
+    _document = document;
+    _window = window;
+    _title = title;
+    _cancelled = std::move(cancelled);
+}
+
+void PicturePreparation::setMessage(const QString& message)
+{
+    _message = message;
+    if (_running)
+        DocumentController::sharedDocumentController().setMessage(_running, message);
+}
+
 void PicturePreparation::prepare(const QByteArray& data)
 {
-    QMutexLocker locked(&_queue->guard);
-    _queue->waiting.append(data);
-    if (_queue->working)
-        return;
-    _queue->working = true;
-    locked.unlock();
-    // The worker before has taken its last data and is ending, if there was one.
-    if (_thread)
-        _thread->wait();
-    _thread.reset(QThread::create([this] { work(); }));
-    _thread->start();
+    {
+        QMutexLocker locked(&_queue->guard);
+        _queue->waiting.append(data);
+    }
+    // (The operation under way takes it, or the next once it has ended.)
+    if (!_running)
+        startWork();
+}
+
+void PicturePreparation::startWork()
+{
+    DocumentController::LongWork preparing;
+    preparing.owner = this;
+    preparing.shown = !_title.isEmpty();
+    if (preparing.shown) {
+        preparing.document = _document;
+        preparing.window = _window;
+        preparing.title = _title;
+        preparing.message = _message;
+        preparing.indeterminate = true;
+        // The pictures are placed once prepared; the design stays the user's meanwhile.
+        preparing.holdsDocument = false;
+    }
+    const std::shared_ptr<Queue> queue = _queue;
+    preparing.work = [queue](WorkProgress&, Error*) {
+        for (;;) {
+            QByteArray next;
+            {
+                QMutexLocker locked(&queue->guard);
+                if (queue->waiting.isEmpty() || queue->cancelled)
+                    break;
+                next = queue->waiting.takeFirst();
+            }
+            Image::prepare(next, &queue->cancelled);
+        }
+        return true;
+    };
+    preparing.stopping = [queue] { queue->cancelled = true; };
+    preparing.ended = [this](const Error& error) {
+        _running = 0;
+        if (error.domain == CancelledErrorDomain) {
+            {
+                QMutexLocker locked(&_queue->guard);
+                _queue->waiting.clear();
+                _queue->cancelled = false;
+            }
+            if (_cancelled)
+                _cancelled();
+            return;
+        }
+        // Data given while the worker was ending waits for a worker of its own.
+        if (isPreparing())
+            startWork();
+        else if (_finished)
+            _finished();
+    };
+    _running = DocumentController::sharedDocumentController().run(std::move(preparing));
+    // (Another operation the user waits for runs for the document, and the user was told:
+    // what waits is dropped, as a Cancel drops it.)
+    if (!_running) {
+        {
+            QMutexLocker locked(&_queue->guard);
+            _queue->waiting.clear();
+        }
+        if (_cancelled)
+            _cancelled();
+    }
 }
 
 bool PicturePreparation::isPreparing() const
 {
     QMutexLocker locked(&_queue->guard);
-    return _queue->working || !_queue->waiting.isEmpty();
+    return _running || !_queue->waiting.isEmpty();
 }
 
 void PicturePreparation::cancel()
@@ -60,33 +135,12 @@ void PicturePreparation::cancel()
     {
         QMutexLocker locked(&_queue->guard);
         _queue->waiting.clear();
-        _queue->cancelled = true;
     }
-    if (_thread)
-        _thread->wait();
-    _thread.reset();
-    QMutexLocker locked(&_queue->guard);
-    _queue->working = false;
-    _queue->cancelled = false;
-}
-
-void PicturePreparation::work()
-{
-    for (;;) {
-        QByteArray next;
-        {
-            QMutexLocker locked(&_queue->guard);
-            if (_queue->waiting.isEmpty() || _queue->cancelled) {
-                _queue->working = false;
-                break;
-            }
-            next = _queue->waiting.takeFirst();
-        }
-        Image::prepare(next, &_queue->cancelled);
-    }
-    if (!_queue->cancelled)
-        QMetaObject::invokeMethod(
-            this, [this] { worked(); }, Qt::QueuedConnection);
+    // Stopped without a word: whoever cancels knows.
+    const std::function<void()> cancelled = std::exchange(_cancelled, {});
+    if (_running)
+        DocumentController::sharedDocumentController().stop(_running);
+    _cancelled = cancelled;
 }
 
 bool fileNeedsPreparation(const QString& path, QByteArray* data)
@@ -104,13 +158,6 @@ bool fileNeedsPreparation(const QString& path, QByteArray* data)
     if (data)
         *data = std::move(*bytes);
     return true;
-}
-
-void PicturePreparation::worked()
-{
-    // More data may have come since, with a worker of its own that tells in its turn.
-    if (!isPreparing() && _finished)
-        _finished();
 }
 
 } // namespace platform

@@ -5,22 +5,27 @@
 // window that read such a picture itself would not answer meanwhile. Whoever would make it
 // wait hands the data to a PicturePreparation it owns, goes on (showing the picture as
 // awaiting its preparation, or a progress sheet), and reads the picture once told that it
-// is prepared. Owned with what waits for it, it stops with it: a window closed or a program
-// quitting stops the child or gs at once.
+// is prepared. The pictures are prepared by an operation of the document controller
+// (DocumentController::LongWork), unseen unless shown as the document's. Owned with what
+// waits for it, it stops with it: a window closed or a program quitting stops the child or
+// gs at once.
 
 #include "platform/core/VeltrinPlatformExport.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class QThread;
+class QWidget;
 
 namespace platform {
+
+class Document;
 
 class VELTRIN_PLATFORM_EXPORT PicturePreparation : public QObject
 {
@@ -32,6 +37,14 @@ public:
     PicturePreparation(const PicturePreparation&) = delete;
     PicturePreparation& operator=(const PicturePreparation&) = delete;
 
+    // The preparations from now on are operations of the document that the user waits for:
+    // their progress a sheet of the window, titled, its bar moving on its own, with Cancel,
+    // which drops the data not prepared yet and tells `cancelled`. By default they run
+    // unseen.
+    void showAsOperationOf(Document* document, QWidget* window, const QString& title,
+                           std::function<void()> cancelled);
+    // What the progress says.
+    void setMessage(const QString& message);
     // Prepares the data on a worker thread, after what was given before; returns at once.
     void prepare(const QByteArray& data);
     // Whether some data given is not prepared yet.
@@ -43,12 +56,18 @@ public:
 
 private:
     struct Queue;
-    void work();
-    void worked();
+    // The operation that prepares what waits.
+    void startWork();
 
     std::shared_ptr<Queue> _queue;
-    std::unique_ptr<QThread> _thread;
+    quint64 _running = 0;
     std::function<void()> _finished;
+    // How the operation shows (showAsOperationOf()).
+    QPointer<Document> _document;
+    QPointer<QWidget> _window;
+    QString _title;
+    QString _message;
+    std::function<void()> _cancelled;
 };
 
 // Whether the file holds a PDF or EPS picture not prepared yet in this run

@@ -1,5 +1,8 @@
 #include "platform/ui/ClipboardReading.h"
 
+#include "platform/core/Error.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/X11ClipboardOwner.h"
 
@@ -70,9 +73,10 @@ ClipboardReading::ClipboardReading(QStringList mimeTypes, QObject* parent)
 
 ClipboardReading::~ClipboardReading()
 {
-    _stop->store(true);
-    if (_worker.joinable())
-        _worker.join();
+    // (Nobody is told: the worker is stopped and waited for.)
+    _done = {};
+    if (_running)
+        DocumentController::sharedDocumentController().stop(_running);
 }
 
 void ClipboardReading::start(Done done)
@@ -80,8 +84,13 @@ void ClipboardReading::start(Done done)
     _done = std::move(done);
     std::shared_ptr<ClipboardOwner> standIn = otherOwner();
     const QDeadlineTimer deadline(answerLimitMs());
-    _worker = std::thread([this, standIn, deadline, wanted = _mimeTypes, stop = _stop] {
-        Outcome outcome;
+    auto outcome = std::make_shared<Outcome>();
+    DocumentController::LongWork asking;
+    asking.owner = this;
+    // Bounded, and the window answers meanwhile: nothing shows.
+    asking.shown = false;
+    asking.work = [standIn, deadline, wanted = _mimeTypes, stop = _stop, outcome](WorkProgress&,
+                                                                                  Error*) {
         // The connection to the display is the worker's own: the window's is read by the
         // platform, which would take the owner's answers for itself.
         std::unique_ptr<ClipboardOwner> x11;
@@ -94,31 +103,31 @@ void ClipboardReading::start(Done done)
         if (offered) {
             for (const QString& type : wanted) {
                 if (offered->contains(type)) {
-                    outcome.mimeType = type;
+                    outcome->mimeType = type;
                     break;
                 }
             }
-            if (outcome.mimeType.isNull()) {
-                outcome.answered = true;
+            if (outcome->mimeType.isNull()) {
+                outcome->answered = true;
             } else if (std::optional<QByteArray> data =
-                           owner->data(outcome.mimeType, deadline, *stop)) {
-                outcome.answered = true;
-                outcome.data = std::move(*data);
+                           owner->data(outcome->mimeType, deadline, *stop)) {
+                outcome->answered = true;
+                outcome->data = std::move(*data);
             }
         }
-        x11.reset();
-        if (*stop)
-            return;
-        // (The reading waits for this thread before it goes, so it is there to be told.)
-        QMetaObject::invokeMethod(
-            this, [this, outcome = std::move(outcome)] { finish(outcome); }, Qt::QueuedConnection);
-    });
+        return true;
+    };
+    asking.stopping = [stop = _stop] { stop->store(true); };
+    asking.ended = [this, outcome](const Error& error) {
+        _running = 0;
+        if (error.domain != CancelledErrorDomain)
+            finish(*outcome);
+    };
+    _running = DocumentController::sharedDocumentController().run(std::move(asking));
 }
 
 void ClipboardReading::finish(const Outcome& outcome)
 {
-    if (_worker.joinable())
-        _worker.join();
     QMimeData contents;
     // Data refused, or never given, is not offered.
     if (outcome.answered && !outcome.mimeType.isNull() && !outcome.data.isEmpty())

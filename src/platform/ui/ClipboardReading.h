@@ -3,11 +3,12 @@
 // The clipboard read for a paste without the window waiting on the program that holds it.
 // When this program copied last (or the platform keeps the clipboard in this process), the
 // contents are at hand and the general pasteboard reads them at once. Another program's are
-// asked for on a worker thread, as one exchange bounded by answerLimitMs(): the formats it
-// offers, once, then the data of the first of the caller's formats it offers, once. (The
-// platform's own clipboard asks the program again for each format looked at and blocks the
-// window several seconds for each when it does not answer.) The window goes on answering
-// meanwhile, and a program that does not answer in time is told as such: nothing is read.
+// asked for on a worker thread (an operation of the document controller that shows
+// nothing), as one exchange bounded by answerLimitMs(): the formats it offers, once, then
+// the data of the first of the caller's formats it offers, once. (The platform's own
+// clipboard asks the program again for each format looked at and blocks the window several
+// seconds for each when it does not answer.) The window goes on answering meanwhile, and a
+// program that does not answer in time is told as such: nothing is read.
 
 #include "platform/core/VeltrinPlatformExport.h"
 
@@ -21,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace platform {
 
@@ -75,7 +75,7 @@ private:
     QStringList _mimeTypes;
     Done _done;
     std::shared_ptr<std::atomic<bool>> _stop;
-    std::thread _worker;
+    quint64 _running = 0; // its operation
 };
 
 } // namespace platform

@@ -307,8 +307,21 @@ void Document::commitEditing()
         controller->commitEditing();
 }
 
+bool Document::refusesWhileBusy(const char* command)
+{
+    return DocumentController::sharedDocumentController().refuseWhileBusy(this,
+                                                                          dialogString(command));
+}
+
 void Document::saveDocumentWithDelegate(std::function<void(bool)> didSave)
 {
+    // What an operation set the document up as (an export's pictures at print resolution)
+    // is not what the user sees: it is not saved.
+    if (refusesWhileBusy("Save")) {
+        if (didSave)
+            didSave(false);
+        return;
+    }
     commitEditing();
     if (_fileName.isNull()) {
         saveDocumentAs(std::move(didSave));
@@ -525,6 +538,11 @@ void Document::saveDocumentAs(std::function<void(bool)> didSave)
 void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
                               std::function<void(bool)> didSave)
 {
+    if (refusesWhileBusy("Save As")) {
+        if (didSave)
+            didSave(false);
+        return;
+    }
     commitEditing();
     QString proposed = proposedPath;
     const QString extension = fileNameExtensionForType(type);
@@ -591,7 +609,7 @@ bool Document::revertWithReading(DocumentReading& reading, Error* error)
 
 void Document::revertDocumentToSaved()
 {
-    if (_fileName.isNull())
+    if (_fileName.isNull() || refusesWhileBusy("Revert to Saved"))
         return;
     // Taken before the reading: a change saved while it reads is one it has not read.
     ItemStamp stamp = ItemStamp::ofItem(_fileName, ItemStamp::Bytes::Digested);

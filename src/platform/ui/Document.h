@@ -100,6 +100,9 @@ public:
     QString fileName() const { return _fileName; }
     // The windows' titles follow a new file's name.
     void setFileName(const QString& fileName);
+    // setFileName() with the stamp the file is later compared with, taken already (where
+    // the file was read: a large one's bytes digested away from the window's thread).
+    void setFileNameAndStamp(const QString& fileName, ItemStamp stamp);
     // The type name the file is read and written as.
     QString fileType() const { return _fileType; }
     void setFileType(const QString& fileType) { _fileType = fileType; }
@@ -261,6 +264,9 @@ protected:
     bool isCountingUndoStep() const { return _countingUndoStep; }
 
 private:
+    // While an operation runs for the document: the command (its name in "DialogStrings")
+    // is refused and the user told why (DocumentController::refuseWhileBusy()); true.
+    bool refusesWhileBusy(const char* command);
     // Every window hands over its editors' text (WindowController::commitEditing).
     void commitEditing();
     // Saves to the document's file as it is named, and shows a failure.
@@ -290,8 +296,6 @@ private:
                                        std::function<void(bool)> didSave);
     // Whether the path leads to the document's own file.
     bool isOwnFile(const QString& path) const;
-    // setFileName() with the stamp the file is later compared with, taken already.
-    void setFileNameAndStamp(const QString& fileName, ItemStamp stamp);
 
     void countUndoStep(ChangeType change);
 

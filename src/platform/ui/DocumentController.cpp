@@ -12,6 +12,7 @@
 #include "platform/ui/DocumentFileDialog.h"
 #include "platform/ui/ProgressWindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -91,6 +92,10 @@ public:
     bool read(WorkProgress&, Error* error) override
     {
         _document = _read ? _read(_path, _type, error) : nullptr;
+        // Made on an open's worker (a file whose digests take long), the document lives on
+        // the window's thread like every other: its events and its deletion are handled there.
+        if (_document && _document->thread() != QCoreApplication::instance()->thread())
+            _document->moveToThread(QCoreApplication::instance()->thread());
         return bool(_document);
     }
     std::unique_ptr<Document> makeDocument(Error*) override { return std::move(_document); }
@@ -101,6 +106,29 @@ private:
     Read _read;
     std::unique_ptr<Document> _document;
 };
+
+// The bytes a stamp of the item digests (ItemStamp::Bytes::Digested): its regular files,
+// the package's members, that are not too large to digest.
+qint64 bytesDigested(const QString& path)
+{
+    qint64 bytes = 0;
+    const auto count = [&bytes](const QFileInfo& file) {
+        if (file.isFile() && !file.isSymLink() && file.size() <= ItemStamp::DigestedBytes)
+            bytes += file.size();
+    };
+    const QFileInfo item(path);
+    count(item);
+    if (item.isDir()) {
+        for (const QFileInfo& member :
+             QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+            count(member);
+    }
+    return bytes;
+}
+
+// Digesting more than this on the window's thread would keep it from answering for a
+// noticeable moment (a tenth of a second or so): the open runs on a worker instead.
+constexpr qint64 LongDigestBytes = 32 * 1024 * 1024;
 
 // How many times a file another program saves while it is read is read in all, before
 // the open gives up.
@@ -123,12 +151,12 @@ QWidget* shownWindow(QWidget* window)
 
 } // namespace
 
-// A long open or save under way: its work on a worker thread, the progress window, and
-// who learns its end.
+// An operation under way: an open (the controller's own), or long work asked for
+// (LongWork); its worker, its steps, its progress window and who learns its end.
 struct DocumentController::Operation
 {
-    enum class Kind { Open, Save, Revert, Work };
-    Kind kind = Kind::Open;
+    enum class Kind { Open, Work };
+    Kind kind = Kind::Work;
     quint64 number = 0;
     // An open: the file, its reading and the requests for it.
     QString path;
@@ -136,38 +164,56 @@ struct DocumentController::Operation
     int readings = 1;
     std::unique_ptr<DocumentReading> reading;
     QList<OpenRequest> requests;
-    // A save, a revert or other work: the document, its writing or reading, and who
-    // learns the end (didWrite for a save and other work).
+    // Other work, as asked for; its document and owner while they live.
+    LongWork asked;
     QPointer<Document> document;
-    std::unique_ptr<DocumentWriting> writing;
-    std::function<void(const Error&)> didWrite;
-    std::function<void(DocumentReading&, const Error&)> didRead;
-    // Run on the worker; its result and reason read once it has ended.
-    std::function<bool(WorkProgress&, Error*)> work;
+    QPointer<QObject> owner;
+    // A save (isSavingDocument()), and the reason of a failure its worker gives none of.
+    bool saving = false;
+    const char* failureText = "The file is damaged or not a document.";
     WorkProgress progress;
     bool done = false;
     Error error;
     std::unique_ptr<QThread> thread;
+    // Whether the worker has ended (or there is none), and the steps (or there are none).
+    bool workEnded = false;
+    bool stepsEnded = false;
+    bool ending = false;
     ProgressWindow* window = nullptr;
     // The window the progress is a sheet of, while it is one.
     QPointer<QWidget> host;
     bool onHost = false;
     QTimer* shown = nullptr;
-    // Work on the window's thread, a step each time its timer fires, while it has steps.
-    std::function<bool(WorkProgress&)> step;
+    QTimer* appearing = nullptr;
     QTimer* stepping = nullptr;
+    QMetaObject::Connection ownerGoes;
 
     bool isOpen() const { return kind == Kind::Open; }
+    bool isShown() const { return isOpen() || asked.shown; }
+    bool holdsDocument() const { return !isOpen() && asked.shown && asked.holdsDocument; }
 
-    // The worker stopped and waited for; the progress window gone.
+    // Told to stop, once: what waits for the steps woken.
+    void cancel()
+    {
+        if (progress.isCancelled())
+            return;
+        progress.cancel();
+        if (asked.stopping)
+            asked.stopping();
+    }
+
+    // The worker waited for; the timers and the progress window gone.
     void stop()
     {
+        QObject::disconnect(ownerGoes);
         if (thread) {
             thread->wait();
             thread.reset();
         }
         delete shown;
         shown = nullptr;
+        delete appearing;
+        appearing = nullptr;
         delete stepping;
         stepping = nullptr;
         if (window) {
@@ -187,13 +233,8 @@ struct DocumentController::Operation
                 if (request.didOpen)
                     request.didOpen(nullptr, error);
             }
-        } else if (kind == Kind::Save && didWrite) {
-            didWrite(Error{CancelledErrorDomain, 0, QStringLiteral("The saving was stopped.")});
-        } else if (kind == Kind::Work && didWrite) {
-            didWrite(Error{CancelledErrorDomain, 0, QStringLiteral("The work was stopped.")});
-        } else if (kind == Kind::Revert && didRead) {
-            didRead(*reading,
-                    Error{CancelledErrorDomain, 0, QStringLiteral("The reverting was stopped.")});
+        } else if (asked.ended) {
+            asked.ended(Error{CancelledErrorDomain, 0, QStringLiteral("The work was stopped.")});
         }
     }
 
@@ -202,9 +243,7 @@ struct DocumentController::Operation
     {
         Error reason = error;
         if (reason.description.isEmpty())
-            reason.description =
-                dialogString(kind == Kind::Save ? "The document could not be written."
-                                                : "The file is damaged or not a document.");
+            reason.description = dialogString(failureText);
         return reason;
     }
 };
@@ -380,19 +419,17 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
     // read makes what was read out of date, and it is read again.
     ItemStamp stamp = ItemStamp::ofItem(path);
     std::unique_ptr<DocumentReading> reading = readingOfFile(path, type);
-    if (reading->isLong()) {
+    // Long too when the stamp digests much: the file's bytes read back on the window's
+    // thread would hold it as long.
+    if (reading->isLong() || bytesDigested(path) >= LongDigestBytes) {
         auto* opening = new Operation;
         opening->kind = Operation::Kind::Open;
         opening->path = path;
         opening->stamp = std::move(stamp);
-        opening->reading = std::move(reading);
         opening->requests = {request};
-        DocumentReading* read = opening->reading.get();
-        opening->work = [read](WorkProgress& progress, Error* error) {
-            return read->read(progress, error);
-        };
         const QString name = shownFileName(path);
-        const QString message = read->progressMessage();
+        const QString message = reading->isLong() ? reading->progressMessage() : QString();
+        opening->reading = std::move(reading);
         startOperation(opening, dialogString("Opening \u201c%1\u201d").arg(name),
                        message.isEmpty() ? dialogString("Reading \u201c%1\u201d\u2026").arg(name)
                                          : message,
@@ -424,55 +461,150 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
 {
     operation->number = ++_operationsStarted;
     _operations.append(operation);
-    operation->host = shownWindow(host);
-    operation->onHost = operation->host;
-    operation->window = ProgressWindow::startProgressWindowWithTitle(title, 1.0, operation->host);
-    if (operation->window) {
-        // An open leaves the window it came from alone: the user goes on working there,
-        // or quits.
-        if (operation->isOpen())
-            operation->window->setLeavesWindowAnswering();
-        operation->window->setMessage(message);
-        operation->window->setCancelAction([operation] { operation->progress.cancel(); });
-        // How far the work is, and the window it shows on, looked at a few times a second.
-        operation->shown = new QTimer(this);
-        operation->shown->setInterval(100);
-        connect(operation->shown, &QTimer::timeout, this, [this, operation] {
-            if (operation->window && operation->progress.fraction() != operation->window->value())
-                operation->window->setValue(operation->progress.fraction());
-            placeProgress(operation);
+    const quint64 number = operation->number;
+    // What the work serves goes: the work stops, and nobody is told.
+    if (QObject* owner = operation->asked.owner ? operation->asked.owner
+                                                : static_cast<QObject*>(operation->document)) {
+        operation->owner = owner;
+        operation->ownerGoes = connect(owner, &QObject::destroyed, this, [this, number] {
+            if (Operation* gone = operationNumbered(number))
+                stopAll({gone}, false);
         });
-        operation->shown->start();
     }
-    if (operation->step) {
+    if (operation->isShown()) {
+        const int delay = operation->isOpen() ? 0 : operation->asked.progressDelayMs;
+        if (delay <= 0) {
+            showProgress(operation, title, message, host);
+        } else {
+            // (Most such work ends sooner, and shows nothing.)
+            QPointer<QWidget> later(host);
+            operation->appearing = new QTimer(this);
+            operation->appearing->setSingleShot(true);
+            operation->appearing->setInterval(delay);
+            connect(operation->appearing, &QTimer::timeout, this, [this, operation, title, later] {
+                showProgress(operation, title, operation->asked.message, later);
+            });
+            operation->appearing->start();
+        }
+    }
+    if (operation->asked.step) {
         // Between the event loop's other events: a timer of no interval fires once the
-        // events waiting have been handled.
+        // events waiting have been handled. A step with nothing to do waits for the worker.
         operation->stepping = new QTimer(this);
         operation->stepping->setInterval(0);
-        connect(operation->stepping, &QTimer::timeout, this, [operation] {
-            if (operation->progress.isCancelled() || !operation->step(operation->progress))
-                operation->stepping->stop();
+        connect(operation->stepping, &QTimer::timeout, this, [this, operation] {
+            operation->progress.stepsWoken();
+            const Step next = operation->progress.isCancelled()
+                                  ? Step::Done
+                                  : operation->asked.step(operation->progress);
+            if (next == Step::More)
+                return;
+            operation->stepping->stop();
+            if (next == Step::Done) {
+                operation->stepsEnded = true;
+                endWhenOver(operation);
+            }
+        });
+        operation->progress.setStepsWaker([this, number] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, number] {
+                    Operation* woken = operationNumbered(number);
+                    if (woken && woken->stepping && !woken->stepsEnded)
+                        woken->stepping->start();
+                },
+                Qt::QueuedConnection);
         });
         operation->stepping->start();
+    } else {
+        operation->stepsEnded = true;
+    }
+    if (!operation->asked.work && !operation->isOpen()) {
+        operation->workEnded = true;
+        operation->done = true;
+        endWhenOver(operation);
+        return;
     }
     operation->thread.reset(QThread::create([operation] {
-        operation->done = operation->work(operation->progress, &operation->error);
+        operation->done = operation->isOpen()
+                              ? operation->reading->read(operation->progress, &operation->error)
+                              : operation->asked.work(operation->progress, &operation->error);
     }));
-    const quint64 number = operation->number;
     // The end arrives on the main thread, for the operation still under way (not one that
     // was stopped meanwhile).
     connect(
         operation->thread.get(), &QThread::finished, this,
         [this, number] {
-            for (Operation* under : std::as_const(_operations)) {
-                if (under->number == number) {
-                    operationEnded(under);
-                    return;
-                }
+            if (Operation* under = operationNumbered(number)) {
+                under->workEnded = true;
+                endWhenOver(under);
             }
         },
         Qt::QueuedConnection);
     operation->thread->start();
+}
+
+void DocumentController::showProgress(Operation* operation, const QString& title,
+                                      const QString& message, QWidget* host)
+{
+    operation->host = shownWindow(host);
+    operation->onHost = operation->host;
+    operation->window = ProgressWindow::startProgressWindowWithTitle(title, 1.0, operation->host);
+    if (!operation->window)
+        return;
+    // An open leaves the window it came from alone: the user goes on working there, or
+    // quits.
+    if (operation->isOpen())
+        operation->window->setLeavesWindowAnswering();
+    operation->window->setMessage(message);
+    if (!operation->isOpen() && operation->asked.indeterminate)
+        operation->window->setIndeterminate(true);
+    const quint64 number = operation->number;
+    operation->window->setCancelAction([this, number] {
+        if (Operation* cancelled = operationNumbered(number)) {
+            cancelled->cancel();
+            endWhenOver(cancelled);
+        }
+    });
+    // How far the work is, and the window it shows on, looked at a few times a second.
+    operation->shown = new QTimer(this);
+    operation->shown->setInterval(100);
+    connect(operation->shown, &QTimer::timeout, this, [this, operation] {
+        if (operation->window && !operation->window->isIndeterminate()
+            && operation->progress.fraction() != operation->window->value())
+            operation->window->setValue(operation->progress.fraction());
+        placeProgress(operation);
+    });
+    operation->shown->start();
+}
+
+DocumentController::Operation* DocumentController::operationNumbered(quint64 number) const
+{
+    for (Operation* operation : _operations) {
+        if (operation->number == number)
+            return operation;
+    }
+    return nullptr;
+}
+
+void DocumentController::endWhenOver(Operation* operation)
+{
+    if (operation->ending || !operation->workEnded)
+        return;
+    // Steps still to come wait for a worker that succeeded; a failure or Cancel ends it.
+    if (!operation->stepsEnded && operation->done && !operation->progress.isCancelled())
+        return;
+    operation->ending = true;
+    // Once the step or the signal that got here is over: the end deletes the operation's
+    // timers and may show alerts.
+    const quint64 number = operation->number;
+    QMetaObject::invokeMethod(
+        this,
+        [this, number] {
+            if (Operation* over = operationNumbered(number))
+                operationEnded(over);
+        },
+        Qt::QueuedConnection);
 }
 
 void DocumentController::placeProgress(Operation* operation)
@@ -508,118 +640,186 @@ void DocumentController::operationEnded(Operation* operation)
                     changed ? keptChanging(ended->path) : ended->error, ended->requests, nullptr,
                     true);
         }
-    } else if ((ended->kind == Operation::Kind::Save || ended->kind == Operation::Kind::Work)
-               && ended->didWrite) {
-        ended->didWrite(ended->done ? Error() : ended->failure());
-    } else if (ended->kind == Operation::Kind::Revert && ended->didRead) {
-        ended->didRead(*ended->reading, ended->done ? Error() : ended->failure());
+    } else if (ended->asked.ended) {
+        ended->asked.ended(ended->done ? Error() : ended->failure());
     }
     if (ended->isOpen())
         Q_EMIT openingEnded();
 }
 
-void DocumentController::stopOperations()
+void DocumentController::stopAll(QList<Operation*> operations, bool tell)
 {
-    const QList<Operation*> operations = std::exchange(_operations, {});
+    for (Operation* operation : operations)
+        _operations.removeOne(operation);
     // Every worker told first, so that they stop side by side.
     for (Operation* operation : operations)
-        operation->progress.cancel();
+        operation->cancel();
     bool opens = false;
     for (Operation* operation : operations) {
         std::unique_ptr<Operation> ended(operation);
         ended->stop();
-        ended->tellStopped();
+        if (tell)
+            ended->tellStopped();
         opens = opens || ended->isOpen();
     }
     if (opens)
         Q_EMIT openingEnded();
 }
 
-bool DocumentController::startDocumentOperation(Operation* operation, const QString& title,
-                                                const QString& message)
+void DocumentController::stopOperations()
 {
-    Document* document = operation->document;
-    for (Operation* under : std::as_const(_operations)) {
-        if (under->document == document) {
-            if (under->window)
-                under->window->bringForward();
-            delete operation;
-            return false;
+    stopAll(_operations, true);
+}
+
+void DocumentController::stop(quint64 operation)
+{
+    if (Operation* under = operationNumbered(operation))
+        stopAll({under}, true);
+}
+
+bool DocumentController::isRunning(quint64 operation) const
+{
+    return operationNumbered(operation) != nullptr;
+}
+
+void DocumentController::setMessage(quint64 operation, const QString& message)
+{
+    Operation* under = operationNumbered(operation);
+    if (!under || under->isOpen())
+        return;
+    under->asked.message = message;
+    if (under->window)
+        under->window->setMessage(message);
+}
+
+DocumentController::Operation* DocumentController::shownOperationOf(const Document* document) const
+{
+    for (Operation* operation : _operations) {
+        if (document && !operation->isOpen() && operation->isShown()
+            && operation->document == document)
+            return operation;
+    }
+    return nullptr;
+}
+
+quint64 DocumentController::run(LongWork work)
+{
+    Document* document = work.document;
+    if (work.shown && document) {
+        if (const Operation* under = shownOperationOf(document)) {
+            tellBusy(under, dialogString("%1 can begin once it has ended. Wait for it, or stop "
+                                         "it with Cancel.")
+                                .arg(work.title));
+            return 0;
         }
     }
-    startOperation(operation, title, message, document->appropriateWindowForDocModalOperations());
+    auto* operation = new Operation;
+    operation->kind = Operation::Kind::Work;
+    operation->document = document;
+    if (work.busy.isEmpty())
+        work.busy = dialogString("%1 is under way.").arg(work.title);
+    operation->asked = std::move(work);
+    QWidget* host = operation->asked.window
+                        ? operation->asked.window
+                        : (document ? document->appropriateWindowForDocModalOperations() : nullptr);
+    startOperation(operation, operation->asked.title, operation->asked.message, host);
+    return operation->number;
+}
+
+void DocumentController::tellBusy(const Operation* operation, const QString& waiting)
+{
+    if (operation->window)
+        operation->window->bringForward();
+    Alert alert;
+    alert.style = Alert::Informational;
+    alert.messageText = operation->asked.busy;
+    alert.informativeText = waiting;
+    alert.beginSheetModalForWindow(
+        operation->document ? operation->document->appropriateWindowForDocModalOperations()
+                            : nullptr);
+}
+
+bool DocumentController::isBusy(const Document* document) const
+{
+    const Operation* operation = shownOperationOf(document);
+    return operation && operation->holdsDocument();
+}
+
+bool DocumentController::refuseWhileBusy(Document* document, const QString& command)
+{
+    const Operation* operation = shownOperationOf(document);
+    if (!operation || !operation->holdsDocument())
+        return false;
+    tellBusy(
+        operation,
+        dialogString("%1 can be chosen once it has ended. Wait for it, or stop it with Cancel.")
+            .arg(command));
     return true;
+}
+
+void DocumentController::stopDocumentOperations(const Document* document)
+{
+    QList<Operation*> stopped;
+    for (Operation* operation : std::as_const(_operations)) {
+        if (document && !operation->isOpen() && operation->isShown()
+            && operation->document == document)
+            stopped.append(operation);
+    }
+    stopAll(stopped, true);
 }
 
 bool DocumentController::runWriting(Document* document, std::unique_ptr<DocumentWriting> writing,
                                     std::function<void(const Error&)> didWrite)
 {
-    auto* saving = new Operation;
-    saving->kind = Operation::Kind::Save;
-    saving->document = document;
-    saving->writing = std::move(writing);
-    saving->didWrite = std::move(didWrite);
-    DocumentWriting* written = saving->writing.get();
-    saving->work = [written](WorkProgress& progress, Error* error) {
+    // (Held by the end too: the writing lives while its end is told.)
+    std::shared_ptr<DocumentWriting> written(std::move(writing));
+    LongWork saving;
+    saving.document = document;
+    saving.title = dialogString("Saving \u201c%1\u201d").arg(document->displayName());
+    saving.message = written->progressMessage();
+    saving.busy = dialogString("\u201c%1\u201d is being saved.").arg(document->displayName());
+    saving.work = [written](WorkProgress& progress, Error* error) {
         return written->write(progress, error);
     };
-    return startDocumentOperation(
-        saving, dialogString("Saving \u201c%1\u201d").arg(document->displayName()),
-        written->progressMessage());
+    saving.ended = [written, didWrite = std::move(didWrite)](const Error& error) {
+        if (didWrite)
+            didWrite(error);
+    };
+    const quint64 number = run(std::move(saving));
+    if (Operation* started = operationNumbered(number)) {
+        started->saving = true;
+        started->failureText = "The document could not be written.";
+    }
+    return number != 0;
 }
 
 bool DocumentController::runReverting(Document* document, std::unique_ptr<DocumentReading> reading,
                                       std::function<void(DocumentReading&, const Error&)> didRead)
 {
-    auto* reverting = new Operation;
-    reverting->kind = Operation::Kind::Revert;
-    reverting->document = document;
-    reverting->reading = std::move(reading);
-    reverting->didRead = std::move(didRead);
-    DocumentReading* read = reverting->reading.get();
-    reverting->work = [read](WorkProgress& progress, Error* error) {
-        return read->read(progress, error);
-    };
+    std::shared_ptr<DocumentReading> read(std::move(reading));
     const QString message = read->progressMessage();
-    return startDocumentOperation(
-        reverting, dialogString("Reverting \u201c%1\u201d").arg(document->displayName()),
+    LongWork reverting;
+    reverting.document = document;
+    reverting.title = dialogString("Reverting \u201c%1\u201d").arg(document->displayName());
+    reverting.message =
         message.isEmpty()
             ? dialogString("Reading \u201c%1\u201d\u2026").arg(document->displayName())
-            : message);
-}
-
-bool DocumentController::runDocumentWork(Document* document, const QString& title,
-                                         const QString& message,
-                                         std::function<bool(WorkProgress&, Error*)> work,
-                                         std::function<void(const Error&)> didWork)
-{
-    auto* working = new Operation;
-    working->kind = Operation::Kind::Work;
-    working->document = document;
-    working->work = std::move(work);
-    working->didWrite = std::move(didWork);
-    return startDocumentOperation(working, title, message);
-}
-
-bool DocumentController::runDocumentSteps(Document* document, const QString& title,
-                                          const QString& message,
-                                          std::function<bool(WorkProgress&)> step,
-                                          std::function<bool(WorkProgress&, Error*)> work,
-                                          std::function<void(const Error&)> didWork)
-{
-    auto* working = new Operation;
-    working->kind = Operation::Kind::Work;
-    working->document = document;
-    working->step = std::move(step);
-    working->work = std::move(work);
-    working->didWrite = std::move(didWork);
-    return startDocumentOperation(working, title, message);
+            : message;
+    reverting.busy = dialogString("\u201c%1\u201d is being reverted.").arg(document->displayName());
+    reverting.work = [read](WorkProgress& progress, Error* error) {
+        return read->read(progress, error);
+    };
+    reverting.ended = [read, didRead = std::move(didRead)](const Error& error) {
+        if (didRead)
+            didRead(*read, error);
+    };
+    return run(std::move(reverting)) != 0;
 }
 
 bool DocumentController::isSavingDocument(const Document* document) const
 {
     return std::any_of(_operations.cbegin(), _operations.cend(), [document](const Operation* o) {
-        return o->kind == Operation::Kind::Save && o->document == document;
+        return o->saving && o->document == document;
     });
 }
 
@@ -642,7 +842,9 @@ Document* DocumentController::endOpen(const QString& path, DocumentReading* read
                     request.beforeShowing(*document);
             }
             addAndShowDocument(document);
-            if (takesFile)
+            // (Named by its reading, stamped as it was read: a large file's bytes were
+            // digested where it was read, not here.)
+            if (takesFile && !sameFile(document->fileName(), path))
                 document->setFileName(path);
         }
         if (document && takesFile)

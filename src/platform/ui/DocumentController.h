@@ -5,17 +5,22 @@
 // The program tells it how documents of its types are made and read (setDocumentTypes());
 // without that it makes and opens nothing.
 //
-// Opening a file is an operation the controller owns. A file that reads quickly is opened
-// at once. A long reading (a large file: DocumentReading::isLong()) runs on a worker
-// thread while a progress window with Cancel shows how far it is, as a sheet of the window
-// the command was chosen in, else as a window of its own (moved there should that window
-// close meanwhile); the event loop runs on, and the document is made and shown once the
-// reading ends. The controller knows every file being opened: a second request for one
-// brings its progress forward instead of reading the file again. The long part of a save
-// (DocumentWriting) and of a revert run the same way, their progress a sheet of the
-// document's window.
-// Cancel, or stopOperations() (a quit), tells the worker to stop and waits for it:
-// nothing opens, nothing is saved.
+// Long work is an operation the controller owns, of one shape (LongWork below; its rules
+// and an example in CONTRIBUTING.md, "Long work"). Opening a file is one: a file that reads
+// quickly is opened at once; a long reading (a large file: DocumentReading::isLong(), or a
+// package whose files' digests would take long) runs on a worker thread while a progress
+// window with Cancel shows how far it is, as a sheet of the window the command was chosen
+// in, else as a window of its own (moved there should that window close meanwhile); the
+// event loop runs on, and the document is made and shown once the reading ends. The
+// controller knows every file being opened: a second request for one brings its progress
+// forward instead of reading the file again. The long part of a save (DocumentWriting), of
+// a revert and the document's other long work (an export, a check of records, an import,
+// a paste, an AutoRecover copy) run the same way, their progress a sheet of the document's
+// window, or unseen. Cancel, or stopOperations() (a quit), tells the work to stop and
+// waits for its worker: nothing opens, nothing is saved. While an operation that holds the
+// document runs, the document is the operation's: the commands of its window that would
+// change or save it are refused and say why (isBusy(), refuseWhileBusy()), and closing its
+// window stops the operation first.
 //
 // Owns the documents added to it (Qt parent); a document removed goes (later) unless it was
 // added without handing it over. Main thread only; one controller for the process.
@@ -144,41 +149,104 @@ public:
     bool isOpeningFile(const QString& path) const;
     // The files being opened, in the order asked for.
     QStringList filesBeingOpened() const;
-    // Stops every open and save under way (the workers told, then waited for): none of
-    // them opens or saves a document, and their requests learn it as cancelled.
+    // ==== Long work ==========================================================================
+    // Every piece of long work of the program is one of the controller's operations, of the
+    // one shape described in CONTRIBUTING.md ("Long work"): a part on a worker thread, a
+    // part on the window's thread in short steps, or both; progress with Cancel, or none;
+    // stopped by Cancel, a quit (stopOperations()), stop() or its owner's going; its end
+    // told once, on the window's thread.
+
+    // What a step on the window's thread answers.
+    enum class Step {
+        More, // more to do: called again once the window's waiting events are handled
+        Wait, // nothing until the worker has more: called again once it says so
+              // (WorkProgress::wakeSteps())
+        Done, // nothing more to do
+    };
+
+    struct LongWork
+    {
+        // The document it works for; nullptr: the program's own work.
+        Document* document = nullptr;
+        // The object the steps and the end touch (a window's services, a canvas, the
+        // document): when it goes, the operation is stopped and its end told to nobody.
+        // nullptr: the document, if any.
+        QObject* owner = nullptr;
+        // Whether the user waits for it: a progress window titled `title` saying `message`,
+        // with Cancel, a sheet of `window` (by default the document's window), shown at once
+        // or after `progressDelayMs` (for work that mostly ends sooner), its bar following
+        // the worker's fraction or, `indeterminate`, moving on its own. A document has one
+        // such operation at a time: another asked for meanwhile does not start, and the user
+        // hears why. Otherwise (`shown` false) it runs unseen beside the others (an
+        // AutoRecover copy, a picture's preparation) and only its owner, stop() or a quit
+        // ends it early.
+        bool shown = true;
+        QString title;
+        QString message;
+        QWidget* window = nullptr;
+        int progressDelayMs = 0;
+        bool indeterminate = false;
+        // Whether the document is the operation's while it runs (an export draws its sheets
+        // from the document set up for the job): the commands of its window that would
+        // change or save it are refused, saying `busy` ("“Labels” is being exported."), and
+        // closing the window stops the operation first (isBusy(), refuseWhileBusy()). Work
+        // that only adds to the document at its end (a paste) leaves it free.
+        bool holdsDocument = true;
+        QString busy;
+        // The part on a worker thread: it touches nothing but what the operation holds (data
+        // copied or handed over to it; never the document, its graphics or a widget), sets
+        // the progress's fraction, and stops soon after it is cancelled; false and the reason
+        // when it failed. None: the operation is its steps.
+        std::function<bool(WorkProgress& progress, Error* error)> work;
+        // The part on the window's thread, a short step at a time between the window's other
+        // events, until it answers Done. None: the operation is its worker.
+        std::function<Step(WorkProgress& progress)> step;
+        // On the window's thread, once, when the operation is told to stop, before its worker
+        // is waited for: what wakes a worker that waits for the steps. It touches only what
+        // the operation holds (its owner may be going).
+        std::function<void()> stopping;
+        // On the window's thread, once, at the end: an empty error when its worker succeeded
+        // and its steps are done; its failure (its worker's reason, or a general one); or one
+        // of CancelledErrorDomain when it was stopped. Not told when its owner went.
+        std::function<void(const Error& error)> ended;
+    };
+    // Starts the work; its operation's number (for stop() and isRunning()), or 0 when it did
+    // not start: another operation that the user waits for runs for the document, whose
+    // progress comes forward and an alert says what the document is busy with.
+    quint64 run(LongWork work);
+    // Stops the operation as its Cancel does (`stopping` told, its worker waited for); its
+    // end is told, cancelled, before the call returns. Nothing for one that ended.
+    void stop(quint64 operation);
+    bool isRunning(quint64 operation) const;
+    // What the operation's progress says from now on.
+    void setMessage(quint64 operation, const QString& message);
+    // Stops every operation under way (the workers told, then waited for): no open opens,
+    // no save saves, and whoever asked learns it as cancelled.
     void stopOperations();
 
-    // Runs the long part of the document's save (Document::beginWriting()) on a worker
-    // thread, its progress a sheet of the document's window with Cancel; `didWrite` learns,
-    // on the main thread, that it ended (an empty error) or why not (of CancelledErrorDomain
-    // when it was cancelled or stopped), while the writing still lives. A document whose
-    // save runs so gets no second one: its progress comes forward, and false is returned.
+    // The long part of the document's save (Document::beginWriting()), an operation of the
+    // document; `didWrite` learns the end as `LongWork::ended` says, while the writing still
+    // lives. false when it did not start (run()).
     bool runWriting(Document* document, std::unique_ptr<DocumentWriting> writing,
                     std::function<void(const Error& error)> didWrite);
     // Whether the document's save runs so.
     bool isSavingDocument(const Document* document) const;
-    // Runs other long work for the document (records read into it) on a worker thread the
-    // same way, its progress titled `title` with `message`; `didWork` learns, on the main
-    // thread, that it ended (an empty error) or why not (of CancelledErrorDomain when it was
-    // cancelled or stopped). false as runWriting() says.
-    bool runDocumentWork(Document* document, const QString& title, const QString& message,
-                         std::function<bool(WorkProgress& progress, Error* error)> work,
-                         std::function<void(const Error& error)> didWork);
-    // Runs work for the document of which a part must be done on the window's thread
-    // (drawing its pages for an export), the same way: `work` on a worker thread, while
-    // `step` is called on the window's thread again and again, between the event loop's
-    // other events, as long as it returns true and the operation goes on (its steps short:
-    // the window answers between them; the two sides meet through what they share).
-    // `didWork` learns the end as for runDocumentWork().
-    bool runDocumentSteps(Document* document, const QString& title, const QString& message,
-                          std::function<bool(WorkProgress& progress)> step,
-                          std::function<bool(WorkProgress& progress, Error* error)> work,
-                          std::function<void(const Error& error)> didWork);
-    // Runs a long reading of the document's file for Revert (Document::beginReverting()) on
-    // a worker thread the same way; `didRead` learns, on the main thread, that it ended (an
-    // empty error) or why not, with the reading. false as runWriting() says.
+    // The long reading of the document's file for Revert (Document::beginReverting()), the
+    // same way; `didRead` learns the end with the reading.
     bool runReverting(Document* document, std::unique_ptr<DocumentReading> reading,
                       std::function<void(DocumentReading& reading, const Error& error)> didRead);
+    // Whether an operation that holds the document runs for it (LongWork::holdsDocument):
+    // the document is then the operation's as the operation set it up (an export's sheets
+    // drawn from it at print resolution), and what would change or save it waits.
+    bool isBusy(const Document* document) const;
+    // While such an operation runs: its progress comes forward and an alert on the
+    // document's window says what the document is busy with and that `command` (as its menu
+    // names it) can be chosen once that has ended; true. False, and nothing is said, when
+    // none runs.
+    bool refuseWhileBusy(Document* document, const QString& command);
+    // Stops the operations the user waits for that run for the document, as their Cancel
+    // does; whoever asked for them learns that they were cancelled.
+    void stopDocumentOperations(const Document* document);
     // Adds a document read elsewhere and shows it: makes its window controllers, adds it
     // and shows its windows.
     void addAndShowDocument(Document* document);
@@ -218,14 +286,28 @@ private:
     void reviewNext(QList<Document*> remaining, std::function<void(bool)> didReview);
     Operation* openingForFileName(const QString& path) const;
     std::unique_ptr<DocumentReading> readingOfFile(const QString& path, const QString& type);
-    // Starts the operation's work on a worker thread, its progress titled `title` on `host`
-    // (a window of its own when none).
+    // Starts the operation: its progress (titled `title`, a sheet of `host`, a window of its
+    // own when none), its owner watched, its steps and its worker.
     void startOperation(Operation* operation, const QString& title, const QString& message,
                         QWidget* host);
+    void showProgress(Operation* operation, const QString& title, const QString& message,
+                      QWidget* host);
+    // The operation with that number, while it runs; nullptr otherwise.
+    Operation* operationNumbered(quint64 number) const;
+    // Ends the operation, once control is back in the event loop, when it is over: its
+    // worker has ended, and its steps too unless it failed or was cancelled.
+    void endWhenOver(Operation* operation);
     void operationEnded(Operation* operation);
-    // A document's operation (a save, a revert or other work), unless one runs for it
-    // already.
-    bool startDocumentOperation(Operation* operation, const QString& title, const QString& message);
+    // Stops the operations (each told first, so that they stop side by side), waits for them
+    // and tells their ends, unless `tell` is false (their owner went). (A copy: the list
+    // of operations under way changes meanwhile.)
+    void stopAll(QList<Operation*> operations, bool tell);
+    // The operation the user waits for that runs for the document (not an open); nullptr
+    // when none does.
+    Operation* shownOperationOf(const Document* document) const;
+    // The alert of work that waits for the operation: what the document is busy with, and
+    // `waiting`.
+    void tellBusy(const Operation* operation, const QString& waiting);
     void placeProgress(Operation* operation);
     // The end of an open: the document made of a reading (or the failure) added, shown
     // and told; the document, or nullptr. A failure at the end of an operation is shown

@@ -34,8 +34,9 @@ constexpr int BarSteps = 1000;
 // The keys of a progress window: the window has the keyboard while it is up, and neither
 // the menu bar's keys (window shortcuts of the document's window) nor the program's reach it
 // on their own. The program's keys (Quit, New, Open) are the window's shortcuts; a menu key
-// that is none of them goes to the main window's menus while that window goes on answering
-// (an open), and does nothing while the window waits for the work (a save).
+// that is none of them goes to the main window's menus: they run while that window goes on
+// answering (an open), and while the window waits for the work (a save, an export) the
+// document's commands say why they wait (WindowController::refusesWhileBusy()).
 class ProgressKeys : public QObject
 {
 public:
@@ -44,13 +45,12 @@ public:
         WindowController::takeProgramKeysIn(dialog);
         dialog->installEventFilter(this);
     }
-    bool leavesWindowAnswering = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // (The window's focused button passes on the keys it does not take.)
-        if (event->type() == QEvent::KeyPress && leavesWindowAnswering
+        if (event->type() == QEvent::KeyPress
             && WindowController::performKeyEquivalentInMainWindow(static_cast<QKeyEvent*>(event)))
             return true;
         return QObject::eventFilter(watched, event);
@@ -113,7 +113,6 @@ void ProgressWindow::makeDialog(QWidget* documentWindow)
     layout->addWidget(_widgets->message);
     layout->addWidget(_widgets->bar);
     _widgets->keys = new ProgressKeys(dialog);
-    _widgets->keys->leavesWindowAnswering = _widgets->leavesWindowAnswering;
     _widgets->cancel = nullptr;
     _widgets->dialog = dialog;
     if (_widgets->cancelAction)
@@ -211,7 +210,6 @@ void ProgressWindow::setLeavesWindowAnswering()
 {
     if (std::exchange(_widgets->leavesWindowAnswering, true) || !_widgets->dialog)
         return;
-    _widgets->keys->leavesWindowAnswering = true;
     // (A shown window takes another modality only once shown again.)
     QDialog* dialog = _widgets->dialog;
     const bool shown = dialog->isVisible();

@@ -5,6 +5,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/FirstKeyView.h"
 #include "platform/ui/MenuTable.h"
 #include "platform/ui/ShownText.h"
@@ -168,6 +169,8 @@ Responder* WindowController::responderForWidget(QWidget* widget) const
 
 bool WindowController::performAction(QAction* action)
 {
+    if (refusesWhileBusy(action))
+        return true;
     // A command may close the window and let go of its controller.
     const QPointer<WindowController> self(this);
     if (!Responder::sendAction(responderChain(), action))
@@ -175,6 +178,34 @@ bool WindowController::performAction(QAction* action)
     if (self)
         actionPerformed(action);
     return true;
+}
+
+bool WindowController::refusesWhileBusy(const QAction* action)
+{
+    DocumentController& documents = DocumentController::sharedDocumentController();
+    if (!_document || !documents.isBusy(_document))
+        return false;
+    const QString selector = actionSelector(action);
+    if (selector.isEmpty() || selector == QLatin1String("performClose:"))
+        return false;
+    const Responder* target = Responder::targetForSelector(responderChain(), selector);
+    if (!target || target == Responder::lastResponder())
+        return false;
+    return documents.refuseWhileBusy(_document, commandName(action));
+}
+
+QString WindowController::commandName(const QAction* action)
+{
+    QString name = action->text();
+    // "&&" shows an ampersand; a lone one marks the mnemonic.
+    name.replace(QLatin1String("&&"), QString(QChar(0xfffc)));
+    name.remove(u'&');
+    name.replace(QChar(0xfffc), u'&');
+    for (const QString& ellipsis : {QStringLiteral("\u2026"), QStringLiteral("...")}) {
+        if (name.endsWith(ellipsis))
+            name.chop(ellipsis.size());
+    }
+    return name.trimmed();
 }
 
 void WindowController::setMenuTable(const QList<MenuSpec>& table)
@@ -487,6 +518,8 @@ void WindowController::performClose()
         closeApproved();
         return;
     }
+    // (The window that goes takes its work along.)
+    DocumentController::sharedDocumentController().stopDocumentOperations(doc);
     _asking = true;
     QPointer<WindowController> self(this);
     doc->canCloseDocument([self](bool shouldClose) {

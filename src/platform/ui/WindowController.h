@@ -97,7 +97,9 @@ public:
     // Closes the window without asking (the document is closing).
     virtual void close();
     // What the window's close button does: asks about an edited document as described
-    // above, then closes the document (or, without one, the window).
+    // above, then closes the document (or, without one, the window). An operation that runs
+    // for the document (an export) is stopped first, as its Cancel would, so that a Save
+    // chosen in the question writes the document as the user sees it.
     void performClose();
 
     // The frame autosave name; an empty one stops saving. Setting a name on a loaded
@@ -115,8 +117,16 @@ public:
     // Responder; subclasses add responders for widgets of higher layers. nullptr if none.
     virtual Responder* responderForWidget(QWidget* widget) const;
     // Sends the action's selector through the chain, then tells actionPerformed(); false
-    // when nothing ran.
+    // when nothing ran. While an operation runs for the document (an export, a save), a
+    // command of the window is refused and the user told why (refusesWhileBusy()).
     bool performAction(QAction* action);
+    // Whether the command is refused because an operation runs for the document: every
+    // command of the window and its document is, and the user hears why, but the program's
+    // own (New, Open, Quit: the last responder's) and Close, which stops the operation
+    // (performClose()).
+    bool refusesWhileBusy(const QAction* action);
+    // The command's name as its item shows it, without its mnemonic or ellipsis ("Save As").
+    static QString commandName(const QAction* action);
     // Builds the window's menu bar from the table (kept for updateMenuItems()).
     void setMenuTable(const QList<MenuSpec>& table);
     // Brings the items the menus add of their own up to date (MenuSpec::updateItems) and
