@@ -180,6 +180,9 @@ void installDocumentTypes()
     types.beginReading = [](const QString& path, const QString& type) {
         return std::make_unique<LBDocumentReading>(path, type);
     };
+    types.isSavedDocument = [](const QString& item, const QString& type) {
+        return LBDocumentReading::isSavedPackage(item, type);
+    };
     platform::DocumentController::sharedDocumentController().setDocumentTypes(std::move(types));
 }
 

@@ -19,6 +19,7 @@
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UndoManager.h"
@@ -283,7 +284,12 @@ std::unique_ptr<LBDocument> LBDocument::initWithContentsOfFile(const QString& pa
                                                                const QString& type, Error* error)
 {
     // Every way a document is opened comes here: a save cut short is mended first.
-    recoverInterruptedSave(path);
+    // Where no note of it is at hand, the package itself tells whether it is the save's.
+    if (!recoverInterruptedSave(path)) {
+        platform::putBackCompleteSibling(path, [&type](const QString& item) {
+            return LBDocumentReading::isSavedPackage(item, type);
+        });
+    }
     LBDocumentReading reading(path, type);
     platform::WorkProgress progress;
     if (!reading.read(progress, error))

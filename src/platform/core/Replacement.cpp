@@ -717,6 +717,35 @@ bool recoverInterruptedReplacement(const QString& path)
     return recovered;
 }
 
+bool putBackCompleteSibling(const QString& path,
+                            const std::function<bool(const QString& sibling)>& isTheItem)
+{
+    const QString resolved = followLinks(path);
+    if (resolved.isNull() || !isTheItem)
+        return false;
+    const QFileInfo target(QFileInfo(resolved).absoluteFilePath());
+    const QString item = target.absoluteFilePath();
+    if (ItemInfo(item).existsOrIsLink())
+        return false;
+    for (const QString& sibling : siblingsOf(target, completeMark)) {
+        // The sibling itself, or what it keeps under the item's own name.
+        const QString kept = nameKeptIn(sibling, siblingKey(target.fileName()));
+        const QString candidate = kept.isNull() ? sibling : sibling + u'/' + kept;
+        if (!isTheItem(candidate))
+            continue;
+        Error error;
+        if (!moveItemToFreePath(candidate, item, &error)) {
+            qWarning().noquote() << error.description;
+            return false;
+        }
+        syncFolderOf(item);
+        if (!kept.isNull())
+            ::rmdir(nativeFromPath(sibling).constData());
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Mends what interrupted replacements left beside the item in a folder of the program's own,

@@ -82,6 +82,14 @@ VELTRIN_PLATFORM_EXPORT void setReplacementNotesFolder(const QString& folder);
 // go. Nothing that merely has a sibling's name is touched. Whether a sibling was put in
 // place.
 bool recoverInterruptedReplacement(const QString& path);
+// With nothing at the path, the newest complete sibling of the item that `isTheItem`
+// recognises as one this program made at the path (what its own contents say) takes its
+// place: what a replacement left when no note of it is at hand (its program's folder gone,
+// or an earlier version's). Nothing is removed, and a sibling not recognised stays as it is.
+// Whether one was put in place.
+VELTRIN_PLATFORM_EXPORT bool
+putBackCompleteSibling(const QString& path,
+                       const std::function<bool(const QString& sibling)>& isTheItem);
 // Mends what the replacements noted by the notes among `entries` (a start's, taken over from
 // programs that ended without cleaning up) left, as above, and removes those notes; the
 // entries that are no notes.

@@ -4,6 +4,7 @@
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WorkProgress.h"
@@ -400,7 +401,12 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
         return nullptr;
     }
     // A save cut short may have left the file under a hidden name only: mend that first.
-    Document::recoverInterruptedSave(path);
+    // Where no note of it is at hand, the package itself tells whether it is the save's.
+    if (!Document::recoverInterruptedSave(path) && _types.isSavedDocument) {
+        putBackCompleteSibling(path, [this, &path](const QString& item) {
+            return _types.isSavedDocument(item, typeForFileName(path));
+        });
+    }
     Error failure;
     const QString type = typeForFileName(path);
     struct stat status = {};

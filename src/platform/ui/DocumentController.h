@@ -89,6 +89,10 @@ public:
         // when not given, `read` reads every file at once.
         std::function<std::unique_ptr<DocumentReading>(const QString& path, const QString& type)>
             beginReading;
+        // Whether the item is a document of the type as this program saves it, by what it
+        // holds: a save cut short with no note left is mended on opening only for such an
+        // item (putBackCompleteSibling()).
+        std::function<bool(const QString& item, const QString& type)> isSavedDocument;
     };
 
     // How an open was asked for, and who learns its end.
