@@ -216,10 +216,8 @@ private:
     Offer _offer;
     xcb_connection_t* _connection = nullptr;
     xcb_window_t _window = XCB_NONE;
-    xcb_atom_t _clipboard = XCB_NONE;
-    xcb_atom_t _targets = XCB_NONE;
-    xcb_atom_t _incr = XCB_NONE;
-    xcb_atom_t _png = XCB_NONE;
+    xcb_atom_t _clipboard = XCB_NONE, _targets = XCB_NONE, _incr = XCB_NONE, _png = XCB_NONE;
+    // The request being answered: who asked, and where the answer goes.
     xcb_window_t _requestor = XCB_NONE;
     xcb_atom_t _property = XCB_NONE;
     bool _owns = false;
