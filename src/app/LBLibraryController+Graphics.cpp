@@ -53,16 +53,17 @@ LBGraphicPtr imageGraphicForFile(const QString& path, const QRectF& page)
     return image;
 }
 
-// Whether the data is a PDF or EPS picture whose size is known only once it is read: one not
-// prepared yet in this run, or one whose page could not be read (in time, or at all).
+// Whether the data is a PDF or EPS picture whose size is known only once it is read: a PDF
+// not prepared yet in this run (an EPS states its size in its header), or one whose page
+// could not be read (in time, or at all).
 bool sizeKnownOnlyOnceRead(const QByteArray& data)
 {
     const QString kind = platform::Image::fileExtensionForData(data);
     if (kind != QLatin1String("pdf") && kind != QLatin1String("eps"))
         return false;
-    if (platform::Image::needsPreparation(data))
-        return true;
-    const platform::ImagePtr picture = platform::Image::fromData(data);
+    const platform::ImagePtr picture = platform::Image::needsPreparation(data)
+                                           ? platform::Image::awaitingPreparation(data)
+                                           : platform::Image::fromData(data);
     return !picture || picture->size().isEmpty();
 }
 

@@ -56,6 +56,8 @@ protected:
     void TearDown() override
     {
         platform::setEPSConversionTimeLimit(30000);
+        if (!_support.isNull())
+            LBProcessState::setApplicationSupportPath(_support);
         ProgramFixture::TearDown();
         defaults().removeObjectForKey(QStringLiteral("AutoRecover Save Interval"));
     }
@@ -77,6 +79,36 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // A PDF of one black page of that size, told apart by its maker's name.
+    static QByteArray blackPdf(const QSizeF& size, const QString& maker)
+    {
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(size, QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        writer.setCreator(
+            QStringLiteral("%1 %2").arg(maker).arg(QCoreApplication::applicationPid()));
+        QPainter(&writer).fillRect(QRectF(QPointF(0, 0), size), Qt::black);
+        return pdf;
+    }
+
+    // A new design in design mode with its drawer open (the favourites kept in the test's
+    // own support folder until it ends); null without one.
+    LBDrawerController* openDesignWithItsDrawer()
+    {
+        _support = LBProcessState::applicationSupportPath();
+        LBProcessState::setApplicationSupportPath(folder.filePath(QStringLiteral("Support/")));
+        openDocument();
+        enterDesign();
+        auto* edit = dynamic_cast<LBEditController*>(window->editController());
+        if (!edit)
+            return nullptr;
+        edit->openDrawer(true, false, false);
+        return dynamic_cast<LBDrawerController*>(edit->drawerController());
+    }
+
     void closeEverything()
     {
         platform::DocumentController::sharedDocumentController().closeAllDocuments();
@@ -84,6 +116,9 @@ protected:
         document = nullptr;
         window = nullptr;
     }
+
+private:
+    QString _support; // the support folder before the test's own
 };
 
 } // namespace
@@ -230,16 +265,7 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
 // shows the one converted and the one that took too long marked with the reason.
 TEST_F(SlowPictures, ADocumentOpensWhileThePicturesItsGraphicsCarryArePrepared)
 {
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QSizeF(80, 40), QPageSize::Point));
-        writer.setPageMargins(QMarginsF());
-        writer.setCreator(QStringLiteral("Carried %1").arg(QCoreApplication::applicationPid()));
-        QPainter(&writer).fillRect(QRectF(0, 0, 80, 40), Qt::black);
-    }
+    const QByteArray pdf = blackPdf(QSizeF(80, 40), QStringLiteral("Carried"));
     LBDocument design;
     for (const QByteArray& data : {pdf, endlessEps(QStringLiteral("Carried"))}) {
         auto image = std::make_shared<LBImage>();
@@ -298,17 +324,9 @@ TEST_F(SlowPictures, ADocumentOpensWhileThePicturesItsGraphicsCarryArePrepared)
 TEST_F(SlowPictures, GraphicsPlacedFromAKitFavouritesOrAPasteAwaitTheirPictures)
 {
     platform::setEPSConversionTimeLimit(2000);
-    const QString support = LBProcessState::applicationSupportPath();
-    LBProcessState::setApplicationSupportPath(folder.filePath(QStringLiteral("Support/")));
-    const auto supportBack =
-        qScopeGuard([&] { LBProcessState::setApplicationSupportPath(support); });
-    openDocument();
-    enterDesign();
-    auto* edit = dynamic_cast<LBEditController*>(window->editController());
-    ASSERT_NE(edit, nullptr);
-    edit->openDrawer(true, false, false);
-    auto* drawer = dynamic_cast<LBDrawerController*>(edit->drawerController());
+    LBDrawerController* drawer = openDesignWithItsDrawer();
     ASSERT_NE(drawer, nullptr);
+    LBEditController* edit = drawer->editController();
 
     // The graphics-list data a copy in another document leaves on the pasteboard.
     const auto copied = [](const QVariantMap& dictionary) {
@@ -418,19 +436,9 @@ TEST_F(SlowPictures, GraphicsPlacedFromAKitFavouritesOrAPasteAwaitTheirPictures)
 TEST_F(SlowPictures, AKitOrFavouritePdfOfUnknownSizeIsPlacedAsInsertPlacesIt)
 {
     platform::setPDFReadingTimeLimit(500);
-    const QString support = LBProcessState::applicationSupportPath();
-    LBProcessState::setApplicationSupportPath(folder.filePath(QStringLiteral("Support/")));
-    const auto back = qScopeGuard([&] {
-        platform::setPDFReadingTimeLimit(10000);
-        LBProcessState::setApplicationSupportPath(support);
-    });
+    const auto limitBack = qScopeGuard([] { platform::setPDFReadingTimeLimit(10000); });
     defaults().setBool(true, QStringLiteral("SkipKitCheck3")); // no sample kit
-    openDocument();
-    enterDesign();
-    auto* edit = dynamic_cast<LBEditController*>(window->editController());
-    ASSERT_NE(edit, nullptr);
-    edit->openDrawer(true, false, false);
-    auto* drawer = dynamic_cast<LBDrawerController*>(edit->drawerController());
+    LBDrawerController* drawer = openDesignWithItsDrawer();
     ASSERT_NE(drawer, nullptr);
 
     const auto fromTheKit = [&](const QString& name, const QByteArray& pdf) {
@@ -461,18 +469,7 @@ TEST_F(SlowPictures, AKitOrFavouritePdfOfUnknownSizeIsPlacedAsInsertPlacesIt)
         browser->setSelectionIndexes({index});
         kits->imageBrowserCellWasDoubleClickedAtIndex(browser, index);
     };
-    // A PDF of 120 x 60 points, told apart by its maker's name.
-    const auto soundPdf = [](const QString& tag) {
-        QByteArray pdf;
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QSizeF(120, 60), QPageSize::Point));
-        writer.setPageMargins(QMarginsF());
-        writer.setCreator(tag + QString::number(QCoreApplication::applicationPid()));
-        QPainter(&writer).fillRect(QRectF(0, 0, 120, 60), Qt::black);
-        return pdf;
-    };
+    const auto soundPdf = [](const QString& maker) { return blackPdf(QSizeF(120, 60), maker); };
     // Linked while it held a picture that reads at once; changed since (as a favourite
     // linked in an earlier run holds a picture this run has not read).
     const auto fromTheFavourites = [&](const QString& name, const QByteArray& pdf) {
