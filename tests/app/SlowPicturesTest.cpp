@@ -10,6 +10,7 @@
 #include "KeyboardSteps.h"
 #include "KitFixtures.h"
 #include "MessageLog.h"
+#include "OnePagePdf.h"
 #include "WaitFor.h"
 #include "app/LBLibraryController.h"
 #include "graphics/LBProcessState.h"
@@ -24,12 +25,8 @@
 #include "window/LBDrawerController.h"
 #include "window/LBEditController.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -82,16 +79,9 @@ protected:
     // A PDF of one black page of that size, told apart by its maker's name.
     static QByteArray blackPdf(const QSizeF& size, const QString& maker)
     {
-        QByteArray pdf;
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(size, QPageSize::Point));
-        writer.setPageMargins(QMarginsF());
-        writer.setCreator(
+        return onePagePdf(
+            size, QRectF(QPointF(0, 0), size), Qt::black,
             QStringLiteral("%1 %2").arg(maker).arg(QCoreApplication::applicationPid()));
-        QPainter(&writer).fillRect(QRectF(QPointF(0, 0), size), Qt::black);
-        return pdf;
     }
 
     // A new design in design mode with its drawer open (the favourites kept in the test's
