@@ -7,6 +7,7 @@
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/FileAccess.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
@@ -51,6 +52,20 @@ LBGraphicPtr imageGraphicForFile(const QString& path, const QRectF& page)
     }
     image->setBoundsNoOtherChanges(QRectF(QPointF(0, 0), size));
     return image;
+}
+
+// Whether the data is a PDF or EPS picture whose size is known only once it is read: a PDF
+// not prepared yet in this run (an EPS states its size in its header), or one whose page
+// could not be read (in time, or at all).
+bool sizeKnownOnlyOnceRead(const QByteArray& data)
+{
+    const QString kind = platform::Image::fileExtensionForData(data);
+    if (kind != QLatin1String("pdf") && kind != QLatin1String("eps"))
+        return false;
+    const platform::ImagePtr picture = platform::Image::needsPreparation(data)
+                                           ? platform::Image::awaitingPreparation(data)
+                                           : platform::Image::fromData(data);
+    return !picture || picture->size().isEmpty();
 }
 
 // Curves are measured without their modifier rectangles.
@@ -248,11 +263,41 @@ LBLibraryController::createImageFromGraphics(const QList<LBGraphicPtr>& graphics
 
 // ==== Double click ========================================================================
 
+QString LBLibraryController::pictureFileReadOnPlacing(qint64 index)
+{
+    if (index < 0 || index >= _objects.size())
+        return QString();
+    const LBLibraryStore::Object object = _objects[index];
+    if (object.type == LBLibraryStore::LinkedFileObject) {
+        const std::optional<QByteArray> data =
+            platform::readOutsideFile(object.filePath, platform::FileBound::Picture);
+        return data && sizeKnownOnlyOnceRead(*data) ? object.filePath : QString();
+    }
+    if (object.type != LBLibraryStore::ImageDataObject)
+        return QString();
+    LBLibraryStore* library = store();
+    const std::optional<LBLibraryStore::ObjectData> data =
+        library ? library->objectData(object.id) : std::nullopt;
+    if (!data || !sizeKnownOnlyOnceRead(data->imageData))
+        return QString();
+    // Named by its kind, which is how the design tells a picture file.
+    return writeTemporaryFile(data->imageData,
+                              platform::Image::fileExtensionForData(data->imageData), QString());
+}
+
 void LBLibraryController::processDoubleClickAtRow(qint64 row, qint64 column)
 {
     if (!_editController || !_matrix)
         return;
-    const QList<LBGraphicPtr> graphics = graphicsForCell(row * _matrix->numberOfColumns() + column);
+    const qint64 index = row * _matrix->numberOfColumns() + column;
+    // A picture whose size is known only once it is read is placed as Insert > Image File…
+    // places its file: read away from the window, at its own size, or refused saying why.
+    if (const QString file = pictureFileReadOnPlacing(index); !file.isEmpty()) {
+        _editController->deselectAll();
+        _editController->insertImageAtPath(file);
+        return;
+    }
+    const QList<LBGraphicPtr> graphics = graphicsForCell(index);
     _editController->deselectAll();
     if (graphics.size() == 1)
         _editController->insertGraphic(graphics.first(), true);

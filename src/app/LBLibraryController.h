@@ -265,6 +265,10 @@ private:
     void reloadAfterChange();
     QString writeTemporaryFile(const QByteArray& data, const QString& extension,
                                const QString& suffix) const;
+    // The file of the cell's picture when its size is known only once it is read (a PDF not
+    // prepared yet in this run, or a PDF or EPS whose page could not be read); empty
+    // otherwise. Stored data is written to a working file named by its kind.
+    QString pictureFileReadOnPlacing(qint64 index);
 
     std::unique_ptr<LBLibraryStore> _store;
     bool _storeFailed = false;

@@ -664,12 +664,26 @@ void LBDrawerController::insertCorbeilFiles(const QStringList& files, const QStr
     if (files.size() == 1
         && _editController->fillSelectedPlaceholderWithImagePath(files.first(), false))
         return;
-    const QList<LBGraphicPtr> graphics = graphicsForFiles(files, imageSizes, isPaper, isQuickPage);
+    // A picture whose size the kit could not tell (a PDF or EPS, whose page is known only
+    // once it is read) is placed as Insert > Image File… places its file: read away from the
+    // window, at its own size, or refused saying why.
+    QStringList sized, sizes, unsized;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!isPaper && !isQuickPage && platform::sizeFromString(imageSizes.value(i)).isEmpty()) {
+            unsized.append(files[i]);
+        } else {
+            sized.append(files[i]);
+            sizes.append(imageSizes.value(i));
+        }
+    }
     _editController->deselectAll();
+    const QList<LBGraphicPtr> graphics = graphicsForFiles(sized, sizes, isPaper, isQuickPage);
     if (graphics.size() == 1)
         _editController->insertGraphic(graphics.first(), false);
-    else
+    else if (!graphics.isEmpty())
         _editController->insertGraphics(graphics, false);
+    for (const QString& file : std::as_const(unsized))
+        _editController->insertImageAtPath(file);
 }
 
 QByteArray LBDrawerController::pasteboardDataForFiles(const QStringList& files,

@@ -6,25 +6,27 @@
 #include "ProgramFixture.h"
 
 #include "EventLoopWatch.h"
+#include "HostilePictures.h"
 #include "KeyboardSteps.h"
+#include "KitFixtures.h"
 #include "MessageLog.h"
+#include "OnePagePdf.h"
 #include "WaitFor.h"
 #include "app/LBLibraryController.h"
 #include "graphics/LBProcessState.h"
+#include "kitbrowser/SGCorbeilController.h"
 #include "merge/LBCreateController.h"
 #include "platform/core/PropertyList.h"
+#include "platform/drawing/PDFReading.h"
 #include "platform/drawing/PicturePreparation.h"
+#include "platform/ui/ImageBrowserView.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ProgressWindow.h"
 #include "window/LBDrawerController.h"
 #include "window/LBEditController.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +53,8 @@ protected:
     void TearDown() override
     {
         platform::setEPSConversionTimeLimit(30000);
+        if (!_support.isNull())
+            LBProcessState::setApplicationSupportPath(_support);
         ProgramFixture::TearDown();
         defaults().removeObjectForKey(QStringLiteral("AutoRecover Save Interval"));
     }
@@ -72,6 +76,29 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // A PDF of one black page of that size, told apart by its maker's name.
+    static QByteArray blackPdf(const QSizeF& size, const QString& maker)
+    {
+        return onePagePdf(
+            size, QRectF(QPointF(0, 0), size), Qt::black,
+            QStringLiteral("%1 %2").arg(maker).arg(QCoreApplication::applicationPid()));
+    }
+
+    // A new design in design mode with its drawer open (the favourites kept in the test's
+    // own support folder until it ends); null without one.
+    LBDrawerController* openDesignWithItsDrawer()
+    {
+        _support = LBProcessState::applicationSupportPath();
+        LBProcessState::setApplicationSupportPath(folder.filePath(QStringLiteral("Support/")));
+        openDocument();
+        enterDesign();
+        auto* edit = dynamic_cast<LBEditController*>(window->editController());
+        if (!edit)
+            return nullptr;
+        edit->openDrawer(true, false, false);
+        return dynamic_cast<LBDrawerController*>(edit->drawerController());
+    }
+
     void closeEverything()
     {
         platform::DocumentController::sharedDocumentController().closeAllDocuments();
@@ -79,6 +106,9 @@ protected:
         document = nullptr;
         window = nullptr;
     }
+
+private:
+    QString _support; // the support folder before the test's own
 };
 
 } // namespace
@@ -225,16 +255,7 @@ TEST_F(SlowPictures, ADocumentOpensWhileItsPicturesAreConverted)
 // shows the one converted and the one that took too long marked with the reason.
 TEST_F(SlowPictures, ADocumentOpensWhileThePicturesItsGraphicsCarryArePrepared)
 {
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QSizeF(80, 40), QPageSize::Point));
-        writer.setPageMargins(QMarginsF());
-        writer.setCreator(QStringLiteral("Carried %1").arg(QCoreApplication::applicationPid()));
-        QPainter(&writer).fillRect(QRectF(0, 0, 80, 40), Qt::black);
-    }
+    const QByteArray pdf = blackPdf(QSizeF(80, 40), QStringLiteral("Carried"));
     LBDocument design;
     for (const QByteArray& data : {pdf, endlessEps(QStringLiteral("Carried"))}) {
         auto image = std::make_shared<LBImage>();
@@ -293,17 +314,9 @@ TEST_F(SlowPictures, ADocumentOpensWhileThePicturesItsGraphicsCarryArePrepared)
 TEST_F(SlowPictures, GraphicsPlacedFromAKitFavouritesOrAPasteAwaitTheirPictures)
 {
     platform::setEPSConversionTimeLimit(2000);
-    const QString support = LBProcessState::applicationSupportPath();
-    LBProcessState::setApplicationSupportPath(folder.filePath(QStringLiteral("Support/")));
-    const auto supportBack =
-        qScopeGuard([&] { LBProcessState::setApplicationSupportPath(support); });
-    openDocument();
-    enterDesign();
-    auto* edit = dynamic_cast<LBEditController*>(window->editController());
-    ASSERT_NE(edit, nullptr);
-    edit->openDrawer(true, false, false);
-    auto* drawer = dynamic_cast<LBDrawerController*>(edit->drawerController());
+    LBDrawerController* drawer = openDesignWithItsDrawer();
     ASSERT_NE(drawer, nullptr);
+    LBEditController* edit = drawer->editController();
 
     // The graphics-list data a copy in another document leaves on the pasteboard.
     const auto copied = [](const QVariantMap& dictionary) {
@@ -403,4 +416,119 @@ TEST_F(SlowPictures, GraphicsPlacedFromAKitFavouritesOrAPasteAwaitTheirPictures)
         EXPECT_EQ(platform::ghostscriptConversionsStarted(), started + 1);
     }
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+// A PDF from a kit or the favourites whose size the cell cannot tell is placed as Insert >
+// Image File… places the file: read away from the window, at its page's size, marked when it
+// takes too long to draw, and refused aloud with the reason when its page cannot be read.
+// The kit is reached through the drawer's kit browser (its picture double-clicked among the
+// stickers), the favourites by a double-click on a linked file.
+TEST_F(SlowPictures, AKitOrFavouritePdfOfUnknownSizeIsPlacedAsInsertPlacesIt)
+{
+    platform::setPDFReadingTimeLimit(500);
+    const auto limitBack = qScopeGuard([] { platform::setPDFReadingTimeLimit(10000); });
+    defaults().setBool(true, QStringLiteral("SkipKitCheck3")); // no sample kit
+    LBDrawerController* drawer = openDesignWithItsDrawer();
+    ASSERT_NE(drawer, nullptr);
+
+    const auto fromTheKit = [&](const QString& name, const QByteArray& pdf) {
+        kitfixtures::Kit kit;
+        kit.name = name;
+        kitfixtures::Graphic graphic;
+        graphic.name = name;
+        graphic.type = VQEmbellishment;
+        graphic.subtype = VQSticker;
+        graphic.filename = name + QStringLiteral(".pdf");
+        graphic.fileData = pdf;
+        kit.graphics = {graphic};
+        const QString package = folder.filePath(name + QStringLiteral(".icorbeil"));
+        QString error;
+        ASSERT_TRUE(kitfixtures::writeKit(package, kit, &error)) << error.toStdString();
+        drawer->setMode(DesignDrawer::KitsMode);
+        SGCorbeilController* kits = drawer->corbeilController();
+        ASSERT_NE(kits, nullptr);
+        kits->importCorbeil(package, 0, 1, false);
+        drawer->selectCorbeilImageType(QStringLiteral("Sticker"));
+        const QList<SGObjectRecord> shown = kits->graphicsArray();
+        const auto at = std::find_if(shown.cbegin(), shown.cend(),
+                                     [&](const SGObjectRecord& each) { return each.name == name; });
+        ASSERT_NE(at, shown.cend()) << "not among the stickers";
+        const int index = int(at - shown.cbegin());
+        auto* browser = qobject_cast<platform::ImageBrowserView*>(kits->outlet("graphicBrowser"));
+        ASSERT_NE(browser, nullptr);
+        browser->setSelectionIndexes({index});
+        kits->imageBrowserCellWasDoubleClickedAtIndex(browser, index);
+    };
+    const auto soundPdf = [](const QString& maker) { return blackPdf(QSizeF(120, 60), maker); };
+    // Linked while it held a picture that reads at once; changed since (as a favourite
+    // linked in an earlier run holds a picture this run has not read).
+    const auto fromTheFavourites = [&](const QString& name, const QByteArray& pdf) {
+        const QString file = folder.filePath(name + QStringLiteral(".pdf"));
+        const auto write = [&](const QByteArray& data) {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write(data);
+        };
+        write(soundPdf(QStringLiteral("Linked ") + name));
+        drawer->setMode(DesignDrawer::FavoritesMode);
+        auto* favourites =
+            dynamic_cast<LBLibraryController*>(drawer->browser(DesignDrawer::FavoritesMode));
+        ASSERT_NE(favourites, nullptr);
+        const qint64 cell = favourites->graphicCount();
+        favourites->addImageFilesToLibrary({file}, false);
+        ASSERT_EQ(favourites->graphicCount(), cell + 1);
+        write(pdf);
+        const qint64 columns = favourites->matrix()->numberOfColumns();
+        favourites->processDoubleClickAtRow(cell / columns, cell % columns);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&, const QByteArray&)> place;
+    } routes[] = {{"kit", fromTheKit}, {"favourite", fromTheFavourites}};
+    for (const auto& route : routes) {
+        const QString tag = QString::fromLatin1(route.name);
+        const struct
+        {
+            QString name;
+            QByteArray pdf;
+            QSizeF placed; // none: refused
+            const char* reason;
+        } pictures[] = {
+            {QStringLiteral("Sound ") + tag, soundPdf(tag), QSizeF(120, 60), nullptr},
+            {QStringLiteral("Strokes ") + tag, hostilepictures::strokesPdf(), QSizeF(100, 100),
+             "takes longer than 0.5 seconds to draw"},
+            {QStringLiteral("Damaged ") + tag, "%PDF-1.4\n% " + tag.toUtf8() + "\nno objects\n",
+             QSizeF(), "The PDF picture is damaged and cannot be read."},
+        };
+        for (const auto& picture : pictures) {
+            SCOPED_TRACE(picture.name.toStdString());
+            alerts.clear();
+            const qsizetype before = layer().size();
+            route.place(picture.name, picture.pdf);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            if (picture.placed.isEmpty()) {
+                ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "refused silently";
+                EXPECT_EQ(layer().size(), before);
+                EXPECT_EQ(alerts.messages(),
+                          QStringList{QStringLiteral("The file \u201c%1.pdf\u201d cannot be "
+                                                     "imported.")
+                                          .arg(picture.name)});
+                EXPECT_EQ(alerts.informativeTexts(), QStringList{QLatin1String(picture.reason)});
+                continue;
+            }
+            ASSERT_TRUE(waitFor([&] { return layer().size() == before + 1; })) << "not placed";
+            const platform::ImagePtr placed =
+                layer().first()->imageOfType(LBGraphic::FillImageType);
+            ASSERT_TRUE(placed);
+            EXPECT_EQ(layer().first()->bounds().size(), picture.placed);
+            if (picture.reason)
+                EXPECT_TRUE(placed->loadError().contains(QLatin1String(picture.reason)))
+                    << placed->loadError().toStdString();
+            else
+                EXPECT_TRUE(placed->loadError().isEmpty()) << placed->loadError().toStdString();
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+        }
+    }
 }

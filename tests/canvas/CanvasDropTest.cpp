@@ -14,6 +14,7 @@
 #include "platform/ui/ProgressWindow.h"
 #include "shapes/LBImage.h"
 
+#include "OnePagePdf.h"
 #include "ProgressSheet.h"
 #include "WaitFor.h"
 
@@ -21,9 +22,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -55,16 +53,7 @@ protected:
     }
     static QByteArray pdfData(const QSizeF& points)
     {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(points, QPageSize::Point));
-        writer.setPageMargins(QMarginsF());
-        QPainter painter(&writer);
-        painter.fillRect(QRectF(0, 0, 10, 10), Qt::red);
-        painter.end();
-        return bytes;
+        return onePagePdf(points, QRectF(0, 0, 10, 10), Qt::red);
     }
     // The front-most graphic of the selected layer.
     LBGraphicPtr front() const

@@ -315,6 +315,38 @@ TEST_F(PackageTest, APictureGivenToAGraphicIsPreparedByItsDocumentNotByItsCaller
     }
 }
 
+// A program that never offers itself to read PDF pictures in a child (one driving the
+// document class itself) reads them in its own process under the same time limit: a PDF of
+// a million strokes is refused for its time once prepared, and the document's own save then
+// leaves it out of the preview instead of drawing its strokes for a minute.
+TEST_F(PackageTest, WithoutAChildToReadThemPdfPicturesAreReadUnderTheTimeLimit)
+{
+    platform::setPDFReadingTimeLimit(500);
+    platform::setPDFReadingInChildren(false);
+    const auto back = qScopeGuard([] {
+        platform::setPDFReadingTimeLimit(10000);
+        platform::setPDFReadingInChildren(true);
+    });
+    const QByteArray strokes = hostilepictures::strokesPdf();
+    const std::shared_ptr<LBImage> image =
+        placeImage(writeFile("strokes.pdf", strokes), QRectF(20, 20, 100, 100));
+    const platform::ImagePtr picture = image->imageOfType(LBGraphic::FillImageType);
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture->passedItsBound()) << "drawn without a bound";
+    EXPECT_TRUE(picture->loadError().contains(QLatin1String("takes longer than 0.5 seconds")))
+        << picture->loadError().toStdString();
+
+    const QString package = path("Strokes.quarnlb");
+    ASSERT_TRUE(saveAs(package));
+    const QImage preview(QDir(package).filePath("Preview.jpg"), "JPEG");
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_GT(qGray(preview.pixel(70, 70)), 215) << "the strokes are in the preview";
+    const QStringList members = membersOf(package);
+    EXPECT_TRUE(std::any_of(members.cbegin(), members.cend(), [&](const QString& member) {
+        return bytesOf(QDir(package).filePath(member)) == strokes;
+    })) << "the file is not in the package";
+}
+
 TEST_F(PackageTest, ThePackageHoldsContentsPicturesPreviewsLinksAndSearchText)
 {
     for (const char* word : {"Hello", "World"}) {

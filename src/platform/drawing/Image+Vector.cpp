@@ -4,7 +4,8 @@
 // Qt's renderer.
 //
 // Every PDF, those gs writes included, is first read and drawn once by a child process of the
-// program with a time limit (PDFReading.h), and every conversion has one too. What passes its
+// program with a time limit (PDFReading.h), or on a thread of its own with the same limit in a
+// program that has no such child, and every conversion has a limit too. What passes its
 // limit is refused for the rest of the run, so a picture costs the user at most one limit;
 // what else was found is kept a while, and each distinct picture is worked on by one thread at
 // a time: another asking for it waits for that answer. That work is what preparing a picture
@@ -44,12 +45,15 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -147,6 +151,16 @@ std::atomic<bool> childReadsPDF = false;
 // for a page so large that this would be more than this many pixels.
 constexpr double kMostCheckPixels = 4'000'000;
 
+// Draws the page once as the screen and the previews draw it (what takes too long here would
+// hold the window each time), until `stop` is set.
+void drawToCheck(PDFPicture& picture, const std::atomic<bool>* stop = nullptr)
+{
+    const QSizeF size = picture.size;
+    const double scale =
+        std::min(1.0, std::sqrt(kMostCheckPixels / std::max(1.0, size.width() * size.height())));
+    picture.page->renderToImage(72.0 * scale, 72.0 * scale, stop);
+}
+
 // What was found about a picture: for a PDF, whether it reads and draws in time (an empty
 // reason), with its page's size when it has been read; for an EPS, its conversion.
 struct Verdict
@@ -156,6 +170,20 @@ struct Verdict
     bool tooSlow = false;
     int limit = 0; // the time limit passed, in milliseconds
 };
+
+// The verdict on PDF data whose reading and drawing passed the time limit, with the page's
+// size when it was read by then.
+Verdict tooSlowVerdict(const QSizeF& size, int limit)
+{
+    const QString seconds = QString::number(limit / 1000.0);
+    const bool sized = size.width() > 0.0 && size.height() > 0.0;
+    return Verdict{
+        sized ? QStringLiteral("The PDF picture takes longer than %1 seconds to draw.").arg(seconds)
+              : QStringLiteral("The PDF picture is damaged: reading it took longer than %1 "
+                               "seconds.")
+                    .arg(seconds),
+        sized ? size : QSizeF(), true, limit};
+}
 
 struct Conversion
 {
@@ -318,9 +346,55 @@ void dieWithStarter()
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
+// What reading and drawing the data in this process found, on a thread of its own given the
+// time limit a child is given: for a program that has no child to read PDF pictures, or
+// could not start one. Drawing is stopped at the limit; poppler's reading (its repair of a
+// damaged file) cannot be, and one that passes the limit is left to end on that thread.
+// Nothing when cancelled.
+std::optional<Verdict> verdictHere(const QByteArray& data, const std::atomic<bool>* cancelled)
+{
+    struct Check
+    {
+        std::mutex guard;
+        std::condition_variable ended;
+        bool done = false;
+        QString reason;
+        QSizeF size;
+        std::atomic<bool> stop = false;
+    };
+    const auto check = std::make_shared<Check>();
+    std::thread([check, data] {
+        QString reason;
+        if (const std::shared_ptr<PDFPicture> picture = readPDFHere(data, &reason)) {
+            {
+                const std::lock_guard locked(check->guard);
+                check->size = picture->size;
+            }
+            drawToCheck(*picture, &check->stop);
+        }
+        const std::lock_guard locked(check->guard);
+        check->reason = reason;
+        check->done = true;
+        check->ended.notify_all();
+    }).detach();
+    const int limit = pdfReadingTimeLimit;
+    const QDeadlineTimer deadline(limit);
+    std::unique_lock locked(check->guard);
+    while (!check->done) {
+        if (isCancelled(cancelled) || deadline.hasExpired()) {
+            check->stop = true;
+            if (isCancelled(cancelled))
+                return std::nullopt;
+            return tooSlowVerdict(check->size, limit);
+        }
+        check->ended.wait_for(locked, std::chrono::milliseconds(
+                                          std::min<qint64>(kCancelLook, deadline.remainingTime())));
+    }
+    return Verdict{check->reason, check->size};
+}
+
 // What a child of the program found reading and drawing the data; nothing when cancelled.
-// When no child could be had the verdict holds nothing against the data, which is then read
-// here; it is kept all the same, so that a picture waiting for its verdict gets one.
+// When no child could be had, the data is read and drawn here instead, under the same limit.
 std::optional<Verdict> verdictOfChild(const QByteArray& data, const std::atomic<bool>* cancelled)
 {
     QProcess child;
@@ -329,7 +403,7 @@ std::optional<Verdict> verdictOfChild(const QByteArray& data, const std::atomic<
     child.start(QCoreApplication::applicationFilePath(),
                 {QString::fromLatin1(kPDFReadingArgument)});
     if (!child.waitForStarted())
-        return Verdict{};
+        return verdictHere(data, cancelled);
     child.write(data);
     child.closeWriteChannel();
     // The time limit counts from the child's start of reading, not from the program's
@@ -339,7 +413,7 @@ std::optional<Verdict> verdictOfChild(const QByteArray& data, const std::atomic<
         stop(child);
         if (isCancelled(cancelled))
             return std::nullopt;
-        return Verdict{};
+        return verdictHere(data, cancelled);
     }
     const int limit = pdfReadingTimeLimit;
     const bool done = awaitSaid(child, said, kReadingDone, QDeadlineTimer(limit), cancelled);
@@ -364,23 +438,14 @@ std::optional<Verdict> verdictOfChild(const QByteArray& data, const std::atomic<
         if (numbers.size() == 2)
             verdict.size = QSizeF(numbers[0].toDouble(), numbers[1].toDouble());
     }
-    const bool sized = verdict.size.width() > 0.0 && verdict.size.height() > 0.0;
-    if (!sized)
+    if (!(verdict.size.width() > 0.0 && verdict.size.height() > 0.0))
         verdict.size = QSizeF();
-    const QString seconds = QString::number(limit / 1000.0);
     if (done) {
         // The verdict is what follows its mark.
         verdict.reason =
             QString::fromUtf8(said.mid(said.indexOf(kReadingDone) + kReadingDone.size()));
     } else if (timedOut) {
-        verdict.tooSlow = true;
-        verdict.limit = limit;
-        verdict.reason =
-            sized ? QStringLiteral("The PDF picture takes longer than %1 seconds to draw.")
-                        .arg(seconds)
-                  : QStringLiteral("The PDF picture is damaged: reading it took longer than %1 "
-                                   "seconds.")
-                        .arg(seconds);
+        verdict = tooSlowVerdict(verdict.size, limit);
     } else {
         // A child that ended without its answer met data that made poppler fail.
         verdict.reason = QStringLiteral("The PDF picture is damaged and cannot be read.");
@@ -388,14 +453,14 @@ std::optional<Verdict> verdictOfChild(const QByteArray& data, const std::atomic<
     return verdict;
 }
 
-// What is known or found of PDF data from outside: in a child when there is one; nothing
-// when cancelled.
+// What is known or found of PDF data from outside: in a child when there is one, else in
+// this process; nothing when cancelled.
 std::optional<Verdict> pdfVerdict(const QByteArray& data, const std::atomic<bool>* cancelled)
 {
-    if (!childReadsPDF || !QCoreApplication::instance())
-        return Verdict{};
-    return settled<Verdict>(&Findings::verdicts, pdfKey(data), cancelled,
-                            [&] { return verdictOfChild(data, cancelled); });
+    return settled<Verdict>(&Findings::verdicts, pdfKey(data), cancelled, [&] {
+        return childReadsPDF && QCoreApplication::instance() ? verdictOfChild(data, cancelled)
+                                                             : verdictHere(data, cancelled);
+    });
 }
 
 // The PostScript of EPS data: all of a plain EPS, the PostScript section of one with a
@@ -594,7 +659,7 @@ ImagePtr Image::fromVectorData(const QByteArray& data, QString* error)
 bool Image::needsPreparation(const QByteArray& data)
 {
     if (data.startsWith("%PDF-"))
-        return childReadsPDF && !isKnown(&Findings::verdicts, pdfKey(data));
+        return !isKnown(&Findings::verdicts, pdfKey(data));
     if (!data.startsWith("%!PS") && !data.startsWith("\xc5\xd0\xd3\xc6"))
         return false;
     const QByteArray postScript = postScriptSection(data);
@@ -609,8 +674,7 @@ bool Image::needsPreparation(const QByteArray& data)
     }
     if (!conversion)
         return true;
-    return conversion->error.isEmpty() && childReadsPDF
-           && !isKnown(&Findings::verdicts, pdfKey(conversion->pdf));
+    return conversion->error.isEmpty() && !isKnown(&Findings::verdicts, pdfKey(conversion->pdf));
 }
 
 void Image::prepare(const QByteArray& data, const std::atomic<bool>* cancelled)
@@ -675,11 +739,7 @@ std::optional<int> servePDFReadingIfAsked(int argc, char** argv)
         const QSizeF size = picture->size;
         say(kPageSize.toByteArray() + QByteArray::number(size.width(), 'g', 17) + ' '
             + QByteArray::number(size.height(), 'g', 17) + '\n');
-        // Drawn once as the screen and the previews draw it: what takes too long here would
-        // hold the window each time.
-        const double scale = std::min(
-            1.0, std::sqrt(kMostCheckPixels / std::max(1.0, size.width() * size.height())));
-        picture->page->renderToImage(72.0 * scale, 72.0 * scale);
+        drawToCheck(*picture);
     }
     say(kReadingDone.toByteArray() + reason.toUtf8());
     return 0;
@@ -688,6 +748,11 @@ std::optional<int> servePDFReadingIfAsked(int argc, char** argv)
 void setPDFReadingTimeLimit(int milliseconds)
 {
     pdfReadingTimeLimit = milliseconds;
+}
+
+void setPDFReadingInChildren(bool inChildren)
+{
+    childReadsPDF = inChildren;
 }
 
 QByteArray Image::pdfData() const

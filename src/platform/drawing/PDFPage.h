@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QSizeF>
 
+#include <atomic>
 #include <memory>
 
 class QByteArray;
@@ -26,8 +27,10 @@ public:
     virtual ~PDFPage() = default;
     // In points.
     virtual QSizeF size() const = 0;
-    // A bitmap of the page at the resolutions given, for the screen.
-    virtual QImage renderToImage(double dpiX, double dpiY) = 0;
+    // A bitmap of the page at the resolutions given, for the screen. Drawing stops, leaving
+    // the bitmap unfinished, once `stop` is set.
+    virtual QImage renderToImage(double dpiX, double dpiY,
+                                 const std::atomic<bool>* stop = nullptr) = 0;
     // The page drawn as vector in points (72 dpi), through the painter.
     virtual void renderToPainter(QPainter* painter) = 0;
 };

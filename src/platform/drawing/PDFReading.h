@@ -20,11 +20,17 @@ namespace platform {
 // anything else starts. Started as the child, it reads the PDF handed on its standard
 // input, says what it found, and gives the exit code to return. Otherwise it gives nothing,
 // and the PDF pictures of this process are read by children of this program from then on.
-// A program that never calls it reads PDF pictures in its own process.
+// A program that never calls it reads PDF pictures in its own process, each first on a
+// thread of its own given the child's time limit: the drawing is stopped at the limit, and
+// the data refused as a child's would be (a reading that passes it cannot be stopped, and is
+// left to end on that thread).
 VELTRIN_PLATFORM_EXPORT std::optional<int> servePDFReadingIfAsked(int argc, char** argv);
 
 // For tests: how long the child may take to read and draw, in milliseconds (10,000 unless
 // set).
 VELTRIN_PLATFORM_EXPORT void setPDFReadingTimeLimit(int milliseconds);
+// For tests: whether PDF pictures are read by children of the program, as once
+// servePDFReadingIfAsked() has offered it, or in this process, as when it never has.
+VELTRIN_PLATFORM_EXPORT void setPDFReadingInChildren(bool inChildren);
 
 } // namespace platform

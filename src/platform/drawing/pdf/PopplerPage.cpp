@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QPainter>
+#include <QVariant>
 
 #include <poppler-qt6.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -21,10 +23,18 @@ public:
 
     QSizeF size() const override { return _page->pageSizeF(); }
 
-    QImage renderToImage(double dpiX, double dpiY) override
+    QImage renderToImage(double dpiX, double dpiY, const std::atomic<bool>* stop) override
     {
         _document->setRenderBackend(Poppler::Document::SplashBackend);
-        return _page->renderToImage(dpiX, dpiY);
+        if (!stop)
+            return _page->renderToImage(dpiX, dpiY);
+        // Poppler asks between the page's operators whether to go on.
+        const auto stopped = [](const QVariant& flag) {
+            return reinterpret_cast<const std::atomic<bool>*>(flag.value<quintptr>())->load();
+        };
+        return _page->renderToImage(dpiX, dpiY, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr,
+                                    nullptr, stopped,
+                                    QVariant::fromValue(reinterpret_cast<quintptr>(stop)));
     }
 
     void renderToPainter(QPainter* painter) override
