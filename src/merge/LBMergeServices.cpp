@@ -377,6 +377,8 @@ void LBMergeServices::printCalibrationSheet(qint64 printerIndex)
 
 void LBMergeServices::printOpDidRun()
 {
+    // The job drew the pictures the check before it made.
+    _barcodePictures.release();
     if (!LBRenderingView::printingCalibrationPage())
         return;
     LBRenderingView::setPrintingCalibrationPage(false);
@@ -469,6 +471,8 @@ void LBMergeServices::exportChosen(const QString& path, qint64 resolution, qint6
                                    qint64 tiffCompression, double jpgQuality, bool fullSheet)
 {
     const auto told = [this, path](bool exported, const QString& error) {
+        // The export drew the pictures the check before it made.
+        _barcodePictures.release();
         if (exported) {
             // A picture holds one sheet: the user learns that the others are not in it.
             if (_sheetsOfLastPicture > 1) {
