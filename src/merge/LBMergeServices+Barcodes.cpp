@@ -26,7 +26,6 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -219,6 +218,8 @@ LBMergeServices::recordPicturesOfBarcode(const LBBarcodeImage& barcode)
     pictures.shown = substituteImageForGraphic(barcode, recordShownInDesign());
 
     if (!(_widestScansStamp == stamp)) {
+        // Other records: what was being looked through is of no use.
+        stopWidestScan();
         _widestScans.clear();
         _widestScansStamp = stamp;
     }
@@ -236,16 +237,8 @@ LBMergeServices::recordPicturesOfBarcode(const LBBarcodeImage& barcode)
         scan.probe->setAddressBookFieldIndex(barcode.addressBookFieldIndex());
         scanForWidest(scan, std::min(stamp.count, WidestScanAtOnce));
     }
-    if (scan.next < stamp.count) {
-        if (!_widestScanTimer) {
-            _widestScanTimer = new QTimer(this);
-            _widestScanTimer->setSingleShot(true);
-            _widestScanTimer->setInterval(0);
-            connect(_widestScanTimer, &QTimer::timeout, this, &LBMergeServices::scanForWidestStep);
-        }
-        if (!_widestScanTimer->isActive())
-            _widestScanTimer->start();
-    }
+    if (scan.next < stamp.count && !_widestScan)
+        startWidestScan();
     pictures.widest = scan.widest;
     return pictures;
 }
@@ -263,13 +256,48 @@ void LBMergeServices::scanForWidest(WidestScan& scan, qint64 end)
     }
 }
 
-void LBMergeServices::scanForWidestStep()
+void LBMergeServices::startWidestScan()
+{
+    // The rest of the records a slice a step, unseen: an operation of the document that
+    // leaves it free, stopped when the records change or the window goes.
+    auto running = std::make_shared<quint64>(0);
+    const QPointer<LBMergeServices> self(this);
+    const auto ended = [self, running] {
+        if (self && self->_widestScan == running)
+            self->_widestScan.reset();
+    };
+    platform::DocumentController::LongWork scanning;
+    scanning.document = document();
+    scanning.owner = this;
+    scanning.shown = false;
+    scanning.holdsDocument = false;
+    scanning.step = [this, ended](platform::WorkProgress&) {
+        using Step = platform::DocumentController::Step;
+        if (scanForWidestStep())
+            return Step::More;
+        ended();
+        return Step::Done;
+    };
+    scanning.ended = [ended](const platform::Error&) { ended(); };
+    _widestScan = running;
+    *running = platform::DocumentController::sharedDocumentController().run(std::move(scanning));
+    if (!*running)
+        _widestScan.reset();
+}
+
+void LBMergeServices::stopWidestScan()
+{
+    if (const std::shared_ptr<quint64> running = std::exchange(_widestScan, {}))
+        platform::DocumentController::sharedDocumentController().stop(*running);
+}
+
+bool LBMergeServices::scanForWidestStep()
 {
     // Records that changed meanwhile are looked through again when the design next asks.
     const RecordsStamp stamp = recordsStamp();
     if (!(_widestScansStamp == stamp)) {
         _widestScans.clear();
-        return;
+        return false;
     }
     // A few milliseconds of records, then the window's other events.
     constexpr qint64 stepMilliseconds = 8;
@@ -288,15 +316,14 @@ void LBMergeServices::scanForWidestStep()
         else
             ended = true;
     }
-    if (pending)
-        _widestScanTimer->start();
     if (ended)
         redrawDesignForRecords();
+    return pending;
 }
 
 bool LBMergeServices::scanningForWidestBarcodes() const
 {
-    return _widestScanTimer && _widestScanTimer->isActive();
+    return _widestScan != nullptr;
 }
 
 void LBMergeServices::checkBarcodeOfRecord(BarcodeMisfit& misfit, qint64 record, double labelWidth)

@@ -226,6 +226,7 @@ LBMergeServices::~LBMergeServices()
     stopRecordsImport();
     stopSheetsExport();
     stopBarcodeCheck();
+    stopWidestScan();
     // The contact tables read this model: they go first.
     delete _contactColumns;
     delete _calibrationController;
@@ -239,6 +240,7 @@ void LBMergeServices::windowWillClose()
     stopRecordsImport();
     stopSheetsExport();
     stopBarcodeCheck();
+    stopWidestScan();
 }
 
 LBPrintCalibrationController* LBMergeServices::calibrationController() const

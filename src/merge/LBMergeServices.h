@@ -39,7 +39,6 @@ class LBPrintOnlineController;
 class LBBarcodeImage;
 class LBDocument;
 class LBTextArea;
-class QTimer;
 
 namespace platform {
 class AttributedString;
@@ -111,7 +110,9 @@ public:
     // the widest record's picture. The records are looked through for the widest once
     // for each kind of barcode and source while they stay the same: WidestScanAtOnce of
     // them when the design first asks, the rest a slice at a time between the window's
-    // other events (meanwhile the widest found so far), the design drawn again at the end.
+    // other events, as an operation of the document controller that shows nothing (meanwhile
+    // the widest found so far), the design drawn again at the end. Other records, or the
+    // window's closing, stop it.
     std::optional<LBBarcodeImage::RecordPictures>
     recordPicturesOfBarcode(const LBBarcodeImage& barcode) override;
     static constexpr qint64 WidestScanAtOnce = 200;
@@ -406,10 +407,15 @@ private:
     };
     // Looks at records up to `end` (excluded).
     void scanForWidest(WidestScan& scan, qint64 end);
-    void scanForWidestStep();
+    // The scans' rest as an unseen operation of the document, a slice of records a step
+    // (scanForWidestStep(): whether records are left).
+    void startWidestScan();
+    void stopWidestScan();
+    bool scanForWidestStep();
     std::map<std::tuple<qint32, qint32, qint64>, WidestScan> _widestScans;
     RecordsStamp _widestScansStamp;
-    QTimer* _widestScanTimer = nullptr;
+    // The number of the scans' operation while it runs.
+    std::shared_ptr<quint64> _widestScan;
     // Pictures for the scan apart from those the sheets draw, so that neither pushes the
     // other's out.
     BarcodePictureCache _widestScanPictures;
