@@ -18,6 +18,7 @@
 #include "merge/LBMergeServices.h"
 #include "merge/MergeClasses.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
@@ -178,6 +179,9 @@ void installDocumentTypes()
     };
     types.beginReading = [](const QString& path, const QString& type) {
         return std::make_unique<LBDocumentReading>(path, type);
+    };
+    types.isSavedDocument = [](const QString& item, const QString& type) {
+        return LBDocumentReading::isSavedPackage(item, type);
     };
     platform::DocumentController::sharedDocumentController().setDocumentTypes(std::move(types));
 }
@@ -443,6 +447,12 @@ void LBAppController::initializeGlobalPaths()
             std::make_unique<RunningProgramFolder>(folders.temporaryFilesPath));
     LBProcessState::setTemporaryFolderPath(QString());
     LBProcessState::temporaryFolderPath();
+    // Replacements beside the user's files note there what they make, for the next start
+    // to mend should this program be killed meanwhile; only in a folder of its own, which no
+    // other running program takes over.
+    const RunningProgramFolder* running = runningProgramFolder();
+    platform::setReplacementNotesFolder(
+        running && running->path() != running->temporaryFiles() ? running->path() : QString());
     LBProcessState::setDesignsFolderPath(folders.designsFolderPath);
 }
 
@@ -466,9 +476,9 @@ void LBAppController::checkForAutoRecoverFiles()
     // What programs that ended without cleaning up left, now this program's; the copies of
     // programs still running are theirs.
     RunningProgramFolder* folder = runningProgramFolder();
-    // Exports those programs left unfinished beside the users' files are mended first.
-    const QStringList entries = LBMergeServices::recoverInterruptedExports(
-        folder ? folder->adoptLeftovers() : QStringList());
+    // What their saves and exports left unfinished beside the users' files is mended first.
+    const QStringList entries =
+        platform::recoverNotedReplacements(folder ? folder->adoptLeftovers() : QStringList());
     _autoRecoverCopies.clear();
     for (const QString& path : entries) {
         if (isDocumentFile(path))
@@ -727,19 +737,20 @@ void fillOpenRecentMenu(QMenu* menu)
 {
     const QStringList paths =
         platform::DocumentController::sharedDocumentController().recentDocumentPaths();
+    // (Named as the user reads them, bytes that are not text shown as "\xNN".)
     QStringList names;
     for (const QString& path : paths)
-        names.append(QFileInfo(path).fileName());
+        names.append(platform::shownFileName(path));
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QFileInfo file(paths[i]);
+        const QString folder = paths[i].left(paths[i].lastIndexOf(u'/'));
         const QString title =
             names.count(names[i]) > 1
-                ? QStringLiteral("%1 \u2014 %2").arg(names[i], file.absoluteDir().dirName())
+                ? QStringLiteral("%1 \u2014 %2").arg(names[i], platform::shownFileName(folder))
                 : names[i];
         QAction* item = menu->addAction(platform::titleForMenuItem(title));
         platform::setActionSelector(item, QStringLiteral("openRecentDocument:"));
         item->setData(paths[i]);
-        item->setToolTip(QDir::toNativeSeparators(paths[i]));
+        item->setToolTip(platform::shownPath(paths[i]));
     }
     if (!paths.isEmpty())
         menu->addSeparator();
@@ -1083,7 +1094,7 @@ bool desktopHasProgramFor(const QString& mimeType)
 bool openGuideFile(const QString& path, const QString& mimeType)
 {
     return !path.isEmpty() && desktopHasProgramFor(mimeType)
-           && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+           && QDesktopServices::openUrl(platform::fileUrl(path));
 }
 
 } // namespace
@@ -1112,12 +1123,12 @@ void LBAppController::myShowHelp(int tag)
         alert.informativeText =
             dialogString("No program for PDF documents or web pages was found to show it. "
                          "Open the file \u201c%1\u201d in a web browser.")
-                .arg(QDir::toNativeSeparators(page));
+                .arg(platform::shownPath(page));
     else
         alert.informativeText =
             dialogString("No program for PDF documents was found to show it. The guide is the "
                          "file \u201c%1\u201d.")
-                .arg(QDir::toNativeSeparators(guide));
+                .arg(platform::shownPath(guide));
     alert.runModal();
 }
 

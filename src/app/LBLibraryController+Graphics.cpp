@@ -6,6 +6,7 @@
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/PropertyList.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
@@ -88,7 +89,7 @@ QString LBLibraryController::writeTemporaryFile(const QByteArray& data, const QS
                                                 const QString& suffix) const
 {
     const QString folder = LBProcessState::workingFilesFolderPath();
-    QDir().mkpath(folder);
+    platform::makeFolders(folder);
     // Uniquely named in the working folder, which a clean quit empties.
     QTemporaryFile file(
         folder

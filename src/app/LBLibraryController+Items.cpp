@@ -7,6 +7,7 @@
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
@@ -86,7 +87,7 @@ LBLibraryStore* LBLibraryController::store()
     names.objectData = objectDataEntityName();
     auto store = std::make_unique<LBLibraryStore>(names);
     const QString path = storePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::makeFolders(QFileInfo(path).absolutePath());
     platform::Error error;
     QString setAside;
     switch (store->open(path, &error, &setAside)) {

@@ -1,13 +1,14 @@
 #include "app/RunningProgramFolder.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/ui/Document.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,8 +33,7 @@ QString withSeparator(const QString& path)
 
 bool samePath(const QString& a, const QString& b)
 {
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
-           == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
 // Whether the open file is the one at the path (not removed or replaced since).
@@ -42,7 +42,7 @@ bool isFileAt(int descriptor, const QString& path)
     struct stat held = {};
     struct stat there = {};
     return descriptor >= 0 && ::fstat(descriptor, &held) == 0
-           && ::lstat(QFile::encodeName(path).constData(), &there) == 0
+           && ::lstat(platform::nativeFromPath(path).constData(), &there) == 0
            && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
 }
 
@@ -58,12 +58,13 @@ bool isLockBeingMade(const QString& name)
 // there unlocked and takes the folder for a dead program's.
 int makeLockFile(const QString& folder)
 {
-    QByteArray pattern = QFile::encodeName(withSeparator(folder) + QStringLiteral(".lock-XXXXXX"));
+    QByteArray pattern =
+        platform::nativeFromPath(withSeparator(folder) + QStringLiteral(".lock-XXXXXX"));
     const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor < 0)
         return -1;
     const QByteArray lockPath =
-        QFile::encodeName(withSeparator(folder) + RunningProgramFolder::lockFileName);
+        platform::nativeFromPath(withSeparator(folder) + RunningProgramFolder::lockFileName);
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0
         && ::rename(pattern.constData(), lockPath.constData()) == 0)
         return descriptor;
@@ -77,7 +78,7 @@ int makeLockFile(const QString& folder)
 bool isOlderThanASetUp(const QString& folder)
 {
     struct stat there = {};
-    return ::lstat(QFile::encodeName(folder).constData(), &there) == 0
+    return ::lstat(platform::nativeFromPath(folder).constData(), &there) == 0
            && ::time(nullptr) - there.st_mtime > RunningProgramFolder::setUpSeconds;
 }
 
@@ -89,7 +90,7 @@ int takeLockOfEndedProgram(const QString& folder)
 {
     const QString lockPath = withSeparator(folder) + RunningProgramFolder::lockFileName;
     const int descriptor =
-        ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        ::open(platform::nativeFromPath(lockPath).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0) {
         if (errno != ENOENT || !isOlderThanASetUp(folder))
             return -1;
@@ -108,9 +109,11 @@ int takeLockOfEndedProgram(const QString& folder)
     return -1;
 }
 
-bool isProgramFolder(const QFileInfo& entry)
+bool isProgramFolder(const QString& path)
 {
-    return entry.isDir() && !entry.isSymLink() && entry.fileName().startsWith(folderPrefix);
+    const platform::ItemInfo entry(path);
+    return entry.isDir() && !entry.isSymLink()
+           && path.mid(path.lastIndexOf(u'/') + 1).startsWith(folderPrefix);
 }
 
 } // namespace
@@ -144,7 +147,7 @@ QString RunningProgramFolder::pathForWriting()
             return _path;
         // Removed from under the running program: made again under its name, which no other
         // program takes, and locked again.
-        if (QDir().mkpath(_path)) {
+        if (platform::makeFolders(_path)) {
             if (const int lock = makeLockFile(_path); lock >= 0) {
                 ::close(_lock);
                 _lock = lock;
@@ -156,21 +159,21 @@ QString RunningProgramFolder::pathForWriting()
         ::close(_lock);
     _lock = -1;
     _path.clear();
-    QDir().mkpath(_temporaryFiles);
+    platform::makeFolders(_temporaryFiles);
     QByteArray pattern =
-        QFile::encodeName(_temporaryFiles + folderPrefix + QStringLiteral("XXXXXX"));
+        platform::nativeFromPath(_temporaryFiles + folderPrefix + QStringLiteral("XXXXXX"));
     if (::mkdtemp(pattern.data())) {
-        const QString made = withSeparator(QFile::decodeName(pattern));
+        const QString made = withSeparator(platform::pathFromNative(pattern));
         if (const int lock = makeLockFile(made); lock >= 0) {
             _path = made;
             _lock = lock;
             return made;
         }
-        QDir().rmdir(made);
+        platform::removeEmptyFolder(made);
     }
     qWarning().noquote() << QStringLiteral("No folder of its own can be made in \"%1\"; the "
                                            "program keeps its working files there")
-                                .arg(QDir::toNativeSeparators(_temporaryFiles));
+                                .arg(platform::shownPath(_temporaryFiles));
     return _temporaryFiles;
 }
 
@@ -183,13 +186,13 @@ QStringList RunningProgramFolder::adoptLeftovers(const QString& temporaryFiles, 
 {
     QStringList adopted;
     const auto takeOver = [&](const QString& path) {
-        const QFileInfo entry(path);
-        if (samePath(entry.absolutePath(), own)) {
-            adopted << entry.absoluteFilePath();
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        if (samePath(path.left(path.lastIndexOf(u'/')), own)) {
+            adopted << path;
             return;
         }
-        QString target = withSeparator(own) + entry.fileName();
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        QString target = withSeparator(own) + name;
+        if (platform::ItemInfo(target).existsOrIsLink())
             target = platform::uniquePath(target);
         platform::Error error;
         if (platform::moveItemToFreePath(path, target, &error))
@@ -199,15 +202,11 @@ QStringList RunningProgramFolder::adoptLeftovers(const QString& temporaryFiles, 
     };
 
     platform::Document::recoverInterruptedSaves(temporaryFiles);
-    const QFileInfoList entries =
-        QDir(temporaryFiles)
-            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                           QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const QString path = entry.absoluteFilePath();
+    for (const QString& name : platform::folderEntries(temporaryFiles)) {
+        const QString path = withSeparator(temporaryFiles) + name;
         if (samePath(path, own))
             continue;
-        if (!isProgramFolder(entry)) {
+        if (!isProgramFolder(path)) {
             // An earlier version's, from the time all programs shared the folder.
             takeOver(path);
             continue;
@@ -223,7 +222,7 @@ QStringList RunningProgramFolder::adoptLeftovers(const QString& temporaryFiles, 
         ::close(lock);
     }
     std::sort(adopted.begin(), adopted.end(), [](const QString& a, const QString& b) {
-        return QFileInfo(a).fileName() < QFileInfo(b).fileName();
+        return a.mid(a.lastIndexOf(u'/') + 1) < b.mid(b.lastIndexOf(u'/') + 1);
     });
     return adopted;
 }
@@ -231,12 +230,10 @@ QStringList RunningProgramFolder::adoptLeftovers(const QString& temporaryFiles, 
 QStringList RunningProgramFolder::entries(const QString& folder)
 {
     QStringList paths;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(
-             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (name != lockFileName && !isLockBeingMade(name)
-            && !isProgramFolder(QFileInfo(dir.filePath(name))))
-            paths << dir.filePath(name);
+    for (const QString& name : platform::folderEntries(folder)) {
+        const QString path = withSeparator(folder) + name;
+        if (name != lockFileName && !isLockBeingMade(name) && !isProgramFolder(path))
+            paths << path;
     }
     return paths;
 }

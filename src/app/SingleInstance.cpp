@@ -1,23 +1,25 @@
 #include "app/SingleInstance.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alert.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -26,13 +28,30 @@ namespace {
 // there is none.
 QString runtimeFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // (As the environment names them, their bytes kept: FileNames.h.)
+    const QString runtime = platform::userFolder(platform::UserFolder::Runtime);
     if (!runtime.isEmpty())
         return runtime;
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
+    QString user = platform::environmentPath("USER");
+    if (user.isEmpty() || user.contains(u'/'))
         user = QString::number(::geteuid());
-    return QDir::tempPath() + QStringLiteral("/veltrin-") + user;
+    return platform::userFolder(platform::UserFolder::Temporary) + QStringLiteral("/veltrin-")
+           + user;
+}
+
+// A socket of the local domain at the path's own bytes; -1 and errno when the path is too
+// long for one.
+int localSocket(const QString& path, sockaddr_un* address)
+{
+    const QByteArray name = platform::nativeFromPath(path);
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address->sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
 // Makes the folder (only the user may use it) when it is missing and checks that it is the
@@ -42,7 +61,7 @@ QString runtimeFolder()
 // closed to others. Why it cannot be used; empty when it can.
 QString claimOwnFolder(const QString& folder)
 {
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = platform::nativeFromPath(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return QString::fromLocal8Bit(std::strerror(errno));
     struct stat there = {};
@@ -82,12 +101,12 @@ SingleInstance::SingleInstance()
             << QStringLiteral("Veltrin runs on its own, without taking documents from later "
                               "starts or handing them to a running Veltrin: the folder \"%1\" "
                               "cannot be used (%2).")
-                   .arg(QDir::toNativeSeparators(folder), problem);
+                   .arg(platform::shownPath(folder), problem);
         return;
     }
     // The file stays when the lock goes: removing it would let a later start lock a file
     // no longer in the folder while a third locks a new one.
-    const int descriptor = ::open(QFile::encodeName(lockFilePath()).constData(),
+    const int descriptor = ::open(platform::nativeFromPath(lockFilePath()).constData(),
                                   O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0)
         return;
@@ -129,12 +148,23 @@ bool SingleInstance::listen(std::function<void(const QStringList&)> handler)
 {
     if (_lockDescriptor < 0)
         return false;
-    // Holding the lock, any socket there is a dead program's.
-    QLocalServer::removeServer(serverName());
-    _server = new QLocalServer;
-    _server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!_server->listen(serverName()))
+    // Holding the lock, any socket there is a dead program's. The socket is made at its
+    // path's own bytes (Qt's would read them as UTF-8), in a folder only the user may use.
+    platform::removeFile(serverName());
+    sockaddr_un address;
+    const int socket = localSocket(serverName(), &address);
+    if (socket < 0)
         return false;
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(socket, 16) != 0) {
+        ::close(socket);
+        return false;
+    }
+    _server = new QLocalServer;
+    if (!_server->listen(qintptr(socket))) {
+        ::close(socket);
+        return false;
+    }
     QObject::connect(_server, &QLocalServer::newConnection, _server, [this, handler] {
         while (QLocalSocket* socket = _server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -161,7 +191,9 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds)
 {
     QStringList absolute;
     for (const QString& file : files)
-        absolute << QFileInfo(file).absoluteFilePath();
+        absolute << (file.startsWith(u'/')
+                         ? file
+                         : platform::absolutePathFromNative(platform::nativeFromPath(file)));
     QByteArray message;
     {
         QDataStream stream(&message, QIODevice::WriteOnly);
@@ -172,8 +204,16 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds)
     const QDeadlineTimer deadline(timeoutMilliseconds);
     while (true) {
         QLocalSocket socket;
-        socket.connectToServer(serverName());
-        if (socket.waitForConnected(int(qMax<qint64>(deadline.remainingTime(), 1)))) {
+        sockaddr_un address;
+        const int descriptor = localSocket(serverName(), &address);
+        const bool connected =
+            descriptor >= 0
+            && ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address)
+                   == 0
+            && socket.setSocketDescriptor(qintptr(descriptor));
+        if (!connected && descriptor >= 0)
+            ::close(descriptor);
+        if (connected) {
             socket.write(message);
             // Done once the running program confirms it read the files.
             if (socket.waitForBytesWritten(int(qMax<qint64>(deadline.remainingTime(), 1)))
@@ -200,7 +240,7 @@ void SingleInstance::alertRunningProgramDoesNotAnswer(const QStringList& files)
     } else {
         QStringList names;
         for (const QString& file : files)
-            names << QFileInfo(file).fileName();
+            names << platform::shownFileName(file);
         alert.informativeText =
             text("These files were not opened: %1. Wait until it responds, or quit it, and "
                  "open them again.")

@@ -1,11 +1,12 @@
 #include "app/SupportFolders.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Bundle.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -28,23 +29,23 @@ QString folder(const QString& root, const QString& name)
 // Moves the item when it exists and nothing is at the target.
 void moveIfFree(const QString& from, const QString& to)
 {
-    if (!QFileInfo::exists(from) || QFileInfo::exists(to))
+    if (!platform::itemExists(from) || platform::itemExists(to))
         return;
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    QDir().rename(from, to);
+    platform::makeFolders(QFileInfo(to).absolutePath());
+    platform::moveItemToFreePath(from, to);
 }
 
 } // namespace
 
 SupportFolders::Locations SupportFolders::Locations::standard()
 {
+    // As the environment names them, their bytes kept (FileNames.h).
     Locations locations;
-    locations.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    locations.cacheHome = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    locations.configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    locations.documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    locations.systemDataFolders =
-        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    locations.dataHome = platform::userFolder(platform::UserFolder::Data);
+    locations.cacheHome = platform::userFolder(platform::UserFolder::Cache);
+    locations.configHome = platform::userFolder(platform::UserFolder::Config);
+    locations.documents = platform::userFolder(platform::UserFolder::Documents);
+    locations.systemDataFolders = platform::systemDataFolders();
     locations.systemDataFolders.removeAll(locations.dataHome);
     // The program's own designs; where the installation keeps them when it has none.
     const platform::Bundle bundle;
@@ -69,9 +70,9 @@ void SupportFolders::migrateEarlierInstallations(const Locations& locations,
         moveIfFree(folder(locations.cacheHome, from), folder(locations.cacheHome, cachesTo));
         moveIfFree(folder(locations.dataHome, from), folder(locations.dataHome, to));
         const QString settingsTo = folder(locations.configHome, to) + QStringLiteral(".ini");
-        const bool hadSettings = QFileInfo::exists(settingsTo);
+        const bool hadSettings = platform::itemExists(settingsTo);
         moveIfFree(folder(locations.configHome, from) + QStringLiteral(".ini"), settingsTo);
-        if (!hadSettings && QFileInfo::exists(settingsTo))
+        if (!hadSettings && platform::itemExists(settingsTo))
             defaults.reload();
         moveIfFree(folder(locations.documents, from), folder(locations.documents, to));
     };
@@ -96,19 +97,19 @@ SupportFolders SupportFolders::setUp(const Locations& locations, platform::UserD
     SupportFolders folders;
     folders.cachesFolderPath = withSeparator(folder(locations.cacheHome, name));
     folders.temporaryFilesPath = folders.cachesFolderPath + QStringLiteral("Temporary Files/");
-    QDir().mkpath(folders.temporaryFilesPath);
+    platform::makeFolders(folders.temporaryFilesPath);
     folders.supportFolderPath = withSeparator(folder(locations.dataHome, name));
-    QDir().mkpath(folders.supportFolderPath);
+    platform::makeFolders(folders.supportFolderPath);
 
     const QString designs = QStringLiteral("Designs");
     for (const QString& system : locations.systemDataFolders) {
         const QString path = folder(system, name) + QLatin1Char('/') + designs;
-        if (QFileInfo(path).isDir()) {
+        if (platform::isFolder(path)) {
             folders.designsFolderPath = withSeparator(path);
             return folders;
         }
     }
-    if (QFileInfo(folders.supportFolderPath + designs).isDir()) {
+    if (platform::isFolder(folders.supportFolderPath + designs)) {
         folders.designsFolderPath = folders.supportFolderPath + designs + QLatin1Char('/');
         return folders;
     }

@@ -37,7 +37,7 @@ public:
         // The program's own ready-made designs, shipped with it.
         QString resourceDesigns;
 
-        // The user's and the system's folders (QStandardPaths).
+        // The user's and the system's folders where the environment names them.
         static Locations standard();
     };
 

@@ -31,9 +31,6 @@ int main(int argc, char** argv)
     // Started only to read a PDF picture for the running program: nothing else runs.
     if (const std::optional<int> read = platform::servePDFReadingIfAsked(argc, argv))
         return *read;
-    // The user's folders are found where the environment names them, whatever bytes it
-    // names them with, before anything reads it.
-    platform::makeEnvironmentFoldersReachable();
     LBAppController::setUpApplicationIdentity();
     const QStringList files = filesOnCommandLine(argc, argv);
 

@@ -6,6 +6,7 @@
 
 #include "document/DocumentWindowController.h"
 #include "graphics/LBProcessState.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/UserDefaults.h"
@@ -40,15 +41,14 @@ QString LBDocument::timeStampedName(const QString& extension,
 QString LBDocument::newTemporaryFilePath(const QString& extension)
 {
     const QString folder = LBProcessState::workingFilesFolderPath();
-    QDir().mkpath(folder);
+    platform::makeFolders(folder);
     // Two files made within the clock's resolution would get one name: the next free
     // microsecond is taken, and the file is made at once so the name stays taken.
     return folder + timeStampedName(extension, [&folder](const QString& name) {
-               QFile file(folder + name);
-               if (file.open(QIODevice::NewOnly))
+               if (platform::openFile(folder + name, QIODevice::WriteOnly | QIODevice::NewOnly))
                    return false;
                // A folder that cannot be written: the writer will say so.
-               return file.exists();
+               return platform::ItemInfo(folder + name).existsOrIsLink();
            });
 }
 

@@ -5,6 +5,7 @@
 #include "document/LBDocument.h"
 
 #include "graphics/LBProcessState.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
@@ -293,8 +294,7 @@ std::optional<FileWrapper> LBDocument::packageWithMediaFiles(const QString& fina
             ? QStringLiteral("%1 cannot be saved: its file \"%2\" is gone, and the document "
                              "holds no whole copy of it. Put the file back, place the picture "
                              "again or delete it, and save again.")
-                  .arg(capitalized(names.first()),
-                       QDir::toNativeSeparators(write.unwritten.first()))
+                  .arg(capitalized(names.first()), platform::shownPath(write.unwritten.first()))
             : QStringLiteral("These pictures cannot be saved: %1. Their files are gone, and the "
                              "document holds no whole copies of them. Put the files back, place "
                              "the pictures again or delete them, and save again.")

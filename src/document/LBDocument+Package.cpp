@@ -14,9 +14,12 @@
 #include "graphics/LBTextArea.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UndoManager.h"
@@ -138,7 +141,7 @@ QString faultOfBounds(const QVariantMap& d)
 
 QString shown(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return platform::shownPath(path);
 }
 
 QString dialogString(const QString& key)
@@ -281,7 +284,12 @@ std::unique_ptr<LBDocument> LBDocument::initWithContentsOfFile(const QString& pa
                                                                const QString& type, Error* error)
 {
     // Every way a document is opened comes here: a save cut short is mended first.
-    recoverInterruptedSave(path);
+    // Where no note of it is at hand, the package itself tells whether it is the save's.
+    if (!recoverInterruptedSave(path)) {
+        platform::putBackCompleteSibling(path, [&type](const QString& item) {
+            return LBDocumentReading::isSavedPackage(item, type);
+        });
+    }
     LBDocumentReading reading(path, type);
     platform::WorkProgress progress;
     if (!reading.read(progress, error))
@@ -907,7 +915,7 @@ bool LBDocument::writeToFile(const QString& path, const QString& type, SaveOpera
         return fail(
             error, UnknownTypeError,
             QStringLiteral("\"%1\" is not a type of document this program writes.").arg(type));
-    if (!QDir().mkpath(path))
+    if (!platform::makeFolders(path))
         return fail(error, WriteFailedError,
                     QStringLiteral("The document package \"%1\" cannot be made.").arg(shown(path)));
 

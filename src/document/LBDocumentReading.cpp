@@ -1,6 +1,7 @@
 #include "document/LBDocumentReading.h"
 
 #include "document/LBDocument.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/PiecewiseReading.h"
 #include "platform/core/Strings.h"
 #include "platform/core/WorkProgress.h"
@@ -12,6 +13,7 @@
 #include <limits>
 #include <new>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::Error;
@@ -30,6 +32,18 @@ QString quoted(const QString& name)
 }
 
 } // namespace
+
+bool LBDocumentReading::isSavedPackage(const QString& path, const QString& type)
+{
+    struct stat package = {};
+    struct stat contents = {};
+    return LBDocument::isDocumentType(type)
+           && ::lstat(platform::nativeFromPath(path).constData(), &package) == 0
+           && S_ISDIR(package.st_mode)
+           && ::lstat(platform::nativeFromPath(path + u'/' + ContentsName).constData(), &contents)
+                  == 0
+           && S_ISREG(contents.st_mode) && contents.st_size > 0;
+}
 
 LBDocumentReading::LBDocumentReading(const QString& path, const QString& type,
                                      const FileBound& bound)

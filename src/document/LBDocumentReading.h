@@ -51,6 +51,9 @@ public:
 
     // The most contents read in pieces may be: the computer's memory.
     static qint64 machineMemoryBytes();
+    // Whether the item is a package of the type as a save writes it: a folder (not a link)
+    // holding a regular, non-empty contents file.
+    static bool isSavedPackage(const QString& path, const QString& type);
 
     bool isLong() const override { return _inPieces; }
     QString progressMessage() const override;

@@ -3,6 +3,7 @@
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/PiecewiseWriting.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
@@ -85,7 +86,7 @@ bool LBDocumentWriting::write(platform::WorkProgress& progress, Error* error)
         return Error::fail(error, platform::FileErrorDomain, QFileDevice::WriteError,
                            QStringLiteral("The records of \u201c%1\u201d cannot be written to "
                                           "\u201c%2\u201d: %3")
-                               .arg(_name, QDir::toNativeSeparators(_file), reason));
+                               .arg(_name, platform::shownPath(_file), reason));
     };
     const auto stopped = [&] {
         return Error::fail(error, platform::CancelledErrorDomain, 0,

@@ -3,9 +3,8 @@
 #include "graphics/InspectorPalette.h"
 #include "graphics/WorkingFolder.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/UserDefaults.h"
-
-#include <QDir>
 
 #include <utility>
 
@@ -193,7 +192,9 @@ QString LBProcessState::temporaryFolderPath()
 QString LBProcessState::workingFilesFolderPath()
 {
     const QString folder = temporaryFolderPath();
-    return folder.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : folder;
+    return folder.isEmpty()
+               ? platform::userFolder(platform::UserFolder::Temporary) + QLatin1Char('/')
+               : folder;
 }
 
 void LBProcessState::setTemporaryFolderPath(const QString& path)
@@ -223,10 +224,8 @@ QString withSeparator(const QString& path)
 QString LBProcessState::applicationSupportPath()
 {
     if (supportFolder.isEmpty()) {
-        QString data = qEnvironmentVariable("XDG_DATA_HOME");
-        if (data.isEmpty() || !QDir::isAbsolutePath(data))
-            data = QDir::homePath() + QStringLiteral("/.local/share");
-        return withSeparator(data) + QStringLiteral("Orvane/Veltrin/");
+        return withSeparator(platform::userFolder(platform::UserFolder::Data))
+               + QStringLiteral("Orvane/Veltrin/");
     }
     return supportFolder;
 }

@@ -6,6 +6,7 @@
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/SqlStore.h"
 #include "platform/core/Strings.h"
@@ -192,7 +193,7 @@ bool LBTextDrawerController::openStore()
     const QString path = libraryPath();
     const bool existed = QFileInfo::exists(path);
     if (!existed)
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        platform::makeFolders(QFileInfo(path).absolutePath());
     auto opened = std::make_unique<platform::SqlStore>();
     platform::Error error;
     if (opened->open(path, migrations(), &error) != platform::SqlStore::OpenStatus::Open) {

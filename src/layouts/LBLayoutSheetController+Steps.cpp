@@ -14,6 +14,7 @@
 #include "layouts/LBTemplateObject.h"
 #include "layouts/LayoutSheetHost.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Replacement.h"
@@ -346,7 +347,7 @@ void LBLayoutSheetController::writeCustomLayouts()
     if (!_customLayoutsLoaded || !_customLayoutsReadable)
         return;
     const QString path = customLayoutsPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::makeFolders(QFileInfo(path).absolutePath());
     platform::Error error;
     if (!platform::replaceFile(path, platform::PropertyList::toXml(_customLayoutsArray), &error))
         qWarning().noquote() << QStringLiteral("The custom layouts cannot be written to \"%1\": %2")

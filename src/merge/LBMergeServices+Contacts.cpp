@@ -5,6 +5,7 @@
 #include "document/LBDocument.h"
 #include "graphics/LBTextArea.h"
 #include "merge/LBContactColumns.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/text/AttributedString.h"
@@ -702,7 +703,7 @@ void LBMergeServices::launchAddressBookAction()
     alert.informativeText = string("No program was found to show folders. Veltrin reads your "
                                    "contacts from the vCard files (.vcf) in the folder "
                                    "\u201c%1\u201d.")
-                                .arg(QDir::toNativeSeparators(folder));
+                                .arg(platform::shownPath(folder));
     alert.beginSheetModalForWindow(_window.window());
 }
 

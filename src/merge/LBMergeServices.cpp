@@ -40,7 +40,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -120,32 +119,6 @@ struct DrawingState
         LBProcessState::setImageDisplayResolution(displayResolution);
     }
 };
-
-// The notes of exports under way in the program's folder.
-const QString exportNotePrefix = QStringLiteral("Export-");
-const QString exportNoteSuffix = QStringLiteral(".exporting");
-
-bool isExportNote(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return name.startsWith(exportNotePrefix) && name.endsWith(exportNoteSuffix);
-}
-
-// Notes the export of the file in the program's folder; the note's path, empty when there
-// is no folder to note it in.
-QString noteExport(const QString& path)
-{
-    const QString folder = LBProcessState::temporaryFolderPath();
-    if (folder.isEmpty())
-        return QString();
-    const QString note = folder + exportNotePrefix
-                         + QString::number(QRandomGenerator::global()->generate64(), 16)
-                         + exportNoteSuffix;
-    // The path's own bytes, whatever they are.
-    if (!platform::replaceFile(note, QFile::encodeName(QFileInfo(path).absoluteFilePath())))
-        return QString();
-    return note;
-}
 
 void showAlert(QWidget* window, const QString& message, const QString& information)
 {
@@ -677,7 +650,6 @@ struct LBMergeServices::SheetsExport
           keptZoom(window.zoomSliderValue())
     {
         window.setZoomSliderValue(DocumentWindowController::ActualSizeZoomSliderValue);
-        note = noteExport(path);
         // The job's settings: the document's own, saving a PDF file (no printer asked).
         platform::PrintInfo info = document.printInfo();
         info.setJobDisposition(platform::PrintInfo::Save);
@@ -810,8 +782,6 @@ struct LBMergeServices::SheetsExport
         LBProcessState::setPrintJobRunning(false);
         window.printOpDidRun();
         window.setZoomSliderValue(keptZoom);
-        if (!note.isEmpty())
-            QFile::remove(note);
     }
 
     LBWindowController& window;
@@ -819,7 +789,6 @@ struct LBMergeServices::SheetsExport
     const QString path;
     const OutputOfDesign output;
     const double keptZoom;
-    QString note;
     DrawingState screen;
     DrawingState job;
     std::unique_ptr<SheetRenderer> renderer;
@@ -919,26 +888,6 @@ void LBMergeServices::stopSheetsExport()
         platform::DocumentController::sharedDocumentController().stop(job->running);
         job->release();
     }
-}
-
-QStringList LBMergeServices::recoverInterruptedExports(const QStringList& entries)
-{
-    QStringList others;
-    for (const QString& entry : entries) {
-        if (!isExportNote(entry)) {
-            others << entry;
-            continue;
-        }
-        QFile note(entry);
-        if (note.open(QIODevice::ReadOnly)) {
-            const QString exported = QFile::decodeName(note.readAll());
-            note.close();
-            if (QFileInfo(exported).isAbsolute())
-                platform::Document::recoverInterruptedSave(exported);
-        }
-        QFile::remove(entry);
-    }
-    return others;
 }
 
 void LBMergeServices::importAction()

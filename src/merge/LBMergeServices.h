@@ -344,11 +344,6 @@ public:
     // holds draws none that turn (the window answers meanwhile). Empty: every step does.
     static void setSheetsExportGate(std::function<bool()> mayStep);
     bool isExportingSheets() const { return _sheetsExport != nullptr; }
-    // An export under way notes in the program's folder the file it puts in place: a start
-    // after the program was killed mends what the export left beside the file
-    // (Document::recoverInterruptedSave()) and removes the note. The entries of that folder
-    // that are no such notes.
-    static QStringList recoverInterruptedExports(const QStringList& entries);
     LBExportPanel* exportPanel() const;
     // Layouts exported whole only (envelopes, pages, letterhead, discs).
     bool exportsFullSheetOnly() const;

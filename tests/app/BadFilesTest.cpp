@@ -9,6 +9,7 @@
 #include "document/LBDocument.h"
 #include "merge/LBExportPanel.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -401,10 +402,9 @@ TEST_F(BadFiles, AnExportTheFolderRefusesIsReportedAndWritesNothing)
 }
 
 // Files named in bytes that are not UTF-8 (a Latin-1 "é" from an older system), handed
-// over by a second start: each opens, by the name the user reads with U+FFFD in place of
-// the byte, or is reported for what keeps it from opening, not as missing. A document in
-// a folder so named is the document's file, and saves in place; one itself so named opens
-// as an untitled copy titled by its name, as no save could write that name.
+// over by a second start: each opens, by the name the user reads with the byte shown as
+// "\xE9", or is reported for what keeps it from opening, not as missing. A document so
+// named, or in a folder so named, is the document's file, and saves in place.
 TEST_F(BadFiles, FilesNamedInLatin1OpenOrTellWhyNot)
 {
     SingleInstance running;
@@ -425,7 +425,7 @@ TEST_F(BadFiles, FilesNamedInLatin1OpenOrTellWhyNot)
     writeDocument(path(QStringLiteral("Inside.quarnlb")));
     ASSERT_TRUE(renamed("Inside.quarnlb", "\xe9t\xe9/Card.quarnlb"));
     const QString inside = platform::pathFromNative(native("\xe9t\xe9/Card.quarnlb"));
-    const ino_t saved = inodeOf(platform::reachablePath(inside));
+    const ino_t saved = inodeOf(inside);
 
     // The shell hands the second start the bytes, which no QString holds.
     ASSERT_NO_FATAL_FAILURE(startAgain(
@@ -441,19 +441,19 @@ TEST_F(BadFiles, FilesNamedInLatin1OpenOrTellWhyNot)
 
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts[0].messageText,
-              QStringLiteral("The document \u201cgone\uFFFD.quarnlb\u201d could not be opened."));
+              QStringLiteral("The document \u201cgone\\xE9.quarnlb\u201d could not be opened."));
     EXPECT_EQ(alerts[0].informativeText, QStringLiteral("The file does not exist."));
     EXPECT_EQ(alerts[1].messageText,
-              QStringLiteral("The document \u201ccaf\uFFFD.png\u201d could not be opened."));
+              QStringLiteral("The document \u201ccaf\\xE9.png\u201d could not be opened."));
     EXPECT_EQ(alerts[1].informativeText,
               QStringLiteral("The file is not of a type this program opens."));
     const QList<platform::Document*> open = documents().documents();
     ASSERT_EQ(open.size(), 3);
     platform::Document* named = open[1];
-    EXPECT_TRUE(named->fileName().isNull());
-    EXPECT_EQ(named->titleShown(), QStringLiteral("caf\uFFFD.quarnlb"));
+    EXPECT_EQ(named->fileName(), platform::pathFromNative(native("caf\xe9.quarnlb")));
+    EXPECT_EQ(named->titleShown(), QStringLiteral("caf\\xE9.quarnlb"));
     platform::Document* card = open[2];
-    EXPECT_EQ(platform::nativeForm(card->fileName()), inside);
+    EXPECT_EQ(card->fileName(), inside);
     EXPECT_EQ(card->titleShown(), QStringLiteral("Card.quarnlb"));
     EXPECT_TRUE(documents().recentDocumentPaths().contains(card->fileName()));
 
@@ -470,12 +470,10 @@ TEST_F(BadFiles, FilesNamedInLatin1OpenOrTellWhyNot)
     EXPECT_TRUE(waitFor([&] { return !card->isDocumentEdited(); })) << "not saved";
     runPostedEvents();
     EXPECT_EQ(alerts.size(), 2) << alerts.last().informativeText.toStdString();
-    EXPECT_NE(inodeOf(platform::reachablePath(inside)), saved) << "not saved in place";
-    EXPECT_EQ(QDir(QFileInfo(card->fileName()).absolutePath())
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_NE(inodeOf(inside), saved) << "not saved in place";
+    EXPECT_EQ(platform::folderEntries(platform::pathFromNative(native("\xe9t\xe9"))),
               QStringList{QStringLiteral("Card.quarnlb")});
-    const QStringList names =
-        QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList names = platform::folderEntries(folder.path());
     EXPECT_TRUE(names.filter(QChar(QChar::ReplacementCharacter)).isEmpty())
         << names.join(u' ').toStdString();
 }

@@ -3,7 +3,8 @@
 // of the program, its progress on the window with Cancel, the window answering between the
 // sheets; the file is written under a hidden name beside its place and put in place whole.
 // Cancel and Quit stop it and leave nothing at the path or beside it; what a killed export
-// left beside its file is removed at the next start, the file there before left as it was.
+// left beside its file is removed at the next start, the file there before left as it was,
+// and so is a file of the user's that merely has the form of the hidden name.
 // Meanwhile the document stays as the export set it up (its pictures at print resolution):
 // what would change or save it is refused with the reason, Close and Quit stop the export
 // first, and AutoRecover waits, so that what is saved is what the user sees.
@@ -43,6 +44,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -145,11 +148,11 @@ protected:
             .entryList({QStringLiteral(".Labels.pdf*")},
                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-    // What the program's folder notes of exports under way.
-    QStringList exportNotes() const
+    // What the program's folder notes of replacements under way.
+    QStringList replacementNotes() const
     {
         return QDir(temporaryFolder)
-            .entryList({QStringLiteral("Export-*")}, QDir::Files | QDir::Hidden);
+            .entryList({QStringLiteral("Replacing-*")}, QDir::Files | QDir::Hidden);
     }
 
     // The members of the package that differ from the tree (bytes, or missing on either side).
@@ -220,7 +223,7 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
             << "no Cancel on the window";
         // Written under a hidden name beside its place, noted in the program's folder.
         EXPECT_EQ(hiddenSiblings().size(), 1);
-        EXPECT_EQ(exportNotes().size(), 1);
+        EXPECT_EQ(replacementNotes().size(), 1);
         EXPECT_FALSE(QFileInfo::exists(pdf));
         if (cancel) {
             QPushButton* button = steps::progressCancelButton(window->window());
@@ -231,7 +234,7 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
         ASSERT_TRUE(waitFor([&] { return ended && !exporting(); })) << "the export did not end";
         runPostedEvents();
         EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
-        EXPECT_TRUE(exportNotes().isEmpty());
+        EXPECT_TRUE(replacementNotes().isEmpty());
         EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
         EXPECT_FALSE(LBDocument::isPrinting());
         if (cancel) {
@@ -385,42 +388,61 @@ TEST_F(LongExport, QuitStopsAnExportAndTheNextStartRemovesWhatAKilledOneLeft)
         ASSERT_TRUE(older.open(QIODevice::WriteOnly));
         older.write(before);
     }
+    // A file of the user's with the form of the export's hidden siblings.
+    const QString usersOwn = folder.filePath(QStringLiteral(".Labels.pdf-backup"));
+    {
+        QFile backup(usersOwn);
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write("the user's");
+    }
+    const auto exportSiblings = [this, &usersOwn] {
+        QStringList siblings = hiddenSiblings();
+        siblings.removeAll(QFileInfo(usersOwn).fileName());
+        return siblings;
+    };
     // The file begun, then the export held.
     stepsLetThrough = 2;
     ASSERT_NO_FATAL_FAILURE(exportEverySheet());
-    ASSERT_TRUE(waitFor([&] { return stepsLetThrough == 0 && !hiddenSiblings().isEmpty(); }))
+    ASSERT_TRUE(waitFor([&] { return stepsLetThrough == 0 && !exportSiblings().isEmpty(); }))
         << "the file was never beside its place";
     ASSERT_TRUE(exporting());
     // What a program killed now would leave: the note in its folder, the sibling beside the
-    // file.
-    ASSERT_EQ(exportNotes().size(), 1);
-    const QString noteName = exportNotes().first();
+    // file (kept as the same file by a second link to it).
+    ASSERT_EQ(replacementNotes().size(), 1);
+    const QString noteName = replacementNotes().first();
     const QByteArray note = contentsOf(temporaryFolder + noteName);
     ASSERT_FALSE(note.isEmpty());
-    const QString sibling = hiddenSiblings().first();
+    const QString sibling = exportSiblings().first();
+    QTemporaryDir kept;
+    const QString keptSibling = kept.filePath(QStringLiteral("sibling"));
+    ASSERT_EQ(::link(QFile::encodeName(folder.filePath(sibling)).constData(),
+                     QFile::encodeName(keptSibling).constData()),
+              0);
 
     ASSERT_TRUE(steps::choose(*window, "terminate:"));
     EXPECT_TRUE(controller->isTerminating());
     runPostedEvents();
     EXPECT_TRUE(documents().documents().isEmpty());
     window = nullptr;
-    EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
+    EXPECT_TRUE(exportSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
     EXPECT_EQ(contentsOf(pdf), before);
 
-    // The program killed instead: the next start removes the sibling, and the file stays.
+    // The program killed instead: the next start removes the sibling, and the file and the
+    // user's own file stay.
     {
         QFile left(endedProgramFolder() + noteName);
         ASSERT_TRUE(left.open(QIODevice::WriteOnly));
         left.write(note);
-        QFile written(folder.filePath(sibling));
-        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-        written.write("%PDF-1.4 cut short");
     }
+    ASSERT_EQ(::link(QFile::encodeName(keptSibling).constData(),
+                     QFile::encodeName(folder.filePath(sibling)).constData()),
+              0);
     controller.reset();
     alerts.clear();
     launch();
-    EXPECT_TRUE(hiddenSiblings().isEmpty()) << hiddenSiblings().join(u' ').toStdString();
+    EXPECT_EQ(hiddenSiblings(), QStringList{QFileInfo(usersOwn).fileName()});
+    EXPECT_EQ(contentsOf(usersOwn), "the user's");
     EXPECT_EQ(contentsOf(pdf), before);
-    EXPECT_TRUE(exportNotes().isEmpty());
+    EXPECT_TRUE(replacementNotes().isEmpty());
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

@@ -4,10 +4,16 @@
 
 #include "ProgramFixture.h"
 
+#include "FileTestSupport.h"
+#include "platform/core/FileNames.h"
 #include "platform/ui/DocumentFileDialog.h"
 
 #include <QDir>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QWindow>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -124,5 +130,85 @@ TEST_F(OpenRecent, ListsTheDocumentsOpenedAndSavedAndOpensThemAgain)
     startAgain();
     openDocument(nullptr, "Fourth.quarnlb");
     EXPECT_EQ(titles(recentMenu(*window)), (QStringList{"Fourth.quarnlb", "-", "Clear Menu"}));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+namespace {
+
+// The descriptors the test program holds open.
+int openDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size());
+}
+
+} // namespace
+
+// Documents named in bytes that are not UTF-8 (a Latin-1 "é" from an older system), in
+// such a folder or named so themselves: the window's title and File > Open Recent show
+// the user's names, the byte shown as "\xE9", the folder telling apart two of one name.
+// Opened from the menu and closed again many times, they leave no descriptor behind.
+TEST_F(OpenRecent, DocumentsNamedInLatin1ShowTheirNamesAndHoldNothingOpenOnceClosed)
+{
+    openDocument(nullptr, "Other.quarnlb");
+    LBWindowController* other = window;
+    const QByteArray base = QFile::encodeName(folder.path());
+    const auto removed = qScopeGuard([&base] { removeTreeOfBytes(base); });
+    ASSERT_EQ(::mkdir((base + "/\xe9t\xe9").constData(), 0700), 0);
+    ASSERT_EQ(::mkdir((base + "/plain").constData(), 0700), 0);
+    const auto savedAt = [](const QByteArray& bytes) {
+        const QString path = platform::pathFromNative(bytes);
+        LBDocument design;
+        platform::Error error;
+        EXPECT_TRUE(design.saveToFile(path, LBDocument::LabelDocumentType,
+                                      platform::Document::SaveToOperation, &error))
+            << error.description.toStdString();
+        return path;
+    };
+    const QString cafe = savedAt(base + "/\xe9t\xe9/caf\xe9.quarnlb");
+    for (const QString& path :
+         {savedAt(base + "/plain/Card.quarnlb"), savedAt(base + "/\xe9t\xe9/Card.quarnlb"), cafe}) {
+        ASSERT_NE(documents().openDocumentWithContentsOfFile(path), nullptr);
+        runPostedEvents();
+    }
+    platform::Document* opened = documents().documents().last();
+    ASSERT_EQ(opened->fileName(), cafe);
+    auto* shown = dynamic_cast<LBWindowController*>(opened->windowControllers().value(0));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->window()->windowHandle()->title(), QStringLiteral("caf\\xE9.quarnlb"));
+    QMenu* menu = recentMenu(*other);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(titles(menu),
+              (QStringList{"caf\\xE9.quarnlb", "Card.quarnlb \u2014 \\xE9t\\xE9",
+                           "Card.quarnlb \u2014 plain", "Other.quarnlb", "-", "Clear Menu"}));
+    EXPECT_EQ(itemTitled(menu, QStringLiteral("caf\\xE9.quarnlb"))->toolTip(),
+              folder.path() + QStringLiteral("/\\xE9t\\xE9/caf\\xE9.quarnlb"));
+    // Kept by its bytes: the next start lists the same file.
+    EXPECT_EQ(defaults().arrayForKey(QStringLiteral("Recent Documents")).value(0).toByteArray(),
+              base + "/\xe9t\xe9/caf\xe9.quarnlb");
+
+    const auto closeAllBut = [&](platform::Document* kept) {
+        const QList<platform::Document*> open = documents().documents();
+        for (platform::Document* each : open)
+            if (each != kept)
+                each->close();
+        runPostedEvents();
+    };
+    closeAllBut(other->document());
+    // Opened from File > Open Recent and closed, again and again.
+    const auto openAndClose = [&] {
+        QAction* item = itemTitled(recentMenu(*other), QStringLiteral("caf\\xE9.quarnlb"));
+        if (!item)
+            return false;
+        item->trigger();
+        if (!waitFor([&] { return documents().documents().size() == 2; }))
+            return false;
+        closeAllBut(other->document());
+        return documents().documents().size() == 1;
+    };
+    ASSERT_TRUE(openAndClose());
+    const int before = openDescriptorCount();
+    for (int round = 0; round < 300; ++round)
+        ASSERT_TRUE(openAndClose()) << "round " << round;
+    EXPECT_LE(openDescriptorCount(), before + 2);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include "document/LBDocument.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -432,6 +433,20 @@ bool isFolder(const QByteArray& path)
     return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// What the process's open descriptors are opened on, as the system names them.
+QList<QByteArray> descriptorTargets(qint64 process)
+{
+    QList<QByteArray> targets;
+    const QByteArray folder = "/proc/" + QByteArray::number(process) + "/fd";
+    for (const QByteArray& name : entryBytes(folder)) {
+        char target[4096];
+        const ssize_t length = ::readlink((folder + '/' + name).constData(), target, sizeof target);
+        if (length > 0)
+            targets << QByteArray(target, qsizetype(length));
+    }
+    return targets;
+}
+
 } // namespace
 
 // A home folder and a document's folder named in bytes that are not UTF-8 (a Latin-1 "é"
@@ -473,16 +488,22 @@ TEST(Program, FoldersAndFilesNamedInLatin1KeepTheirBytes)
         program.waitForFinished(10000);
     });
     // The document is read once the program runs, and noted among the recent ones.
-    QString reason;
-    const QString settingsFile = platform::reachablePath(
-        platform::pathFromNative(home + "/.config/Orvane/Veltrin.ini"), &reason);
-    ASSERT_FALSE(settingsFile.isEmpty()) << reason.toStdString();
+    const QString settingsFile = platform::pathFromNative(home + "/.config/Orvane/Veltrin.ini");
     ASSERT_TRUE(waitFor([&] {
-        QFile settings(settingsFile);
-        return (settings.open(QIODevice::ReadOnly)
-                && settings.readAll().contains("Recent%20Documents"))
+        return platform::readFile(settingsFile).contains("Recent%20Documents")
                || program.state() != QProcess::Running;
     })) << "the document was not opened";
+    // No folder of the user's stays open, nor the document once read: each is opened by its
+    // name for as long as a reading or writing needs it (the program's lock of its own
+    // working folder stays).
+    QList<QByteArray> held;
+    EXPECT_TRUE(waitFor([&] {
+        held.clear();
+        for (const QByteArray& target : descriptorTargets(program.processId()))
+            if (target.startsWith(documents) || (target.startsWith(home) && isFolder(target)))
+                held << target;
+        return held.isEmpty();
+    })) << held.join(' ').toStdString();
     program.terminate(); // SIGTERM: the quit runs
     ASSERT_TRUE(program.waitForFinished(20000)) << "still running after SIGTERM";
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();

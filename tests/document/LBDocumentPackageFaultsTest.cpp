@@ -357,3 +357,21 @@ TEST_F(PackageTest, ASaveCutShortBetweenItsTwoRenamesIsMendedOnOpening)
     EXPECT_EQ(QDir(path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"Card.quarnlb"});
 }
+
+TEST_F(PackageTest, AHiddenItemOfTheUsersWithTheFormOfASavesCopyStaysAsItIsOnOpening)
+{
+    // Nothing is at the document's name, and beside it are hidden items of a save's form that
+    // no save of this program wrote: opening the name puts none of them there and removes none.
+    const QString package = path("Card.quarnlb");
+    QDir().mkpath(path(".Card.quarnlb~folder"));
+    writeFile(".Card.quarnlb~folder/notes.txt", "the user's");
+    writeFile(".Card.quarnlb~plain1", "the user's");
+    QDir().mkpath(path(".Card.quarnlb-write1"));
+    const QStringList before =
+        QDir(path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    EXPECT_EQ(open(package), nullptr);
+    EXPECT_EQ(QDir(path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              before);
+    EXPECT_EQ(bytesOf(path(".Card.quarnlb~plain1")), "the user's");
+}

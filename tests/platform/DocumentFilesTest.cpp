@@ -9,6 +9,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
+#include "platform/core/Replacement.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/DocumentController.h"
@@ -442,6 +443,9 @@ TEST_F(DocumentFiles, ASaveReplacesOnlyItsOwnFileAndLeavesNothingBehind)
     }
 }
 
+// A save cut short at each of its steps, as a killed program's is, is mended when the file
+// is opened again: from what the save noted it made, not from names. Files of the user's
+// that merely have the form of a save's hidden siblings stay as they are.
 TEST_F(DocumentFiles, AnInterruptedSaveIsMendedWhenTheFileIsOpenedAgain)
 {
     auto& controller = platform::DocumentController::sharedDocumentController();
@@ -453,56 +457,56 @@ TEST_F(DocumentFiles, AnInterruptedSaveIsMendedWhenTheFileIsOpenedAgain)
         return document->readFromFile(p, type, error) ? std::move(document) : nullptr;
     };
     controller.setDocumentTypes(types);
-    // Makes a leftover of a save, `age` seconds old.
-    const auto leftover = [&](const QString& name, const QByteArray& text, int age) {
-        writeNote(name, text);
-        const timespec when[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
-        ::utimensat(AT_FDCWD, QFile::encodeName(path(name)).constData(), when, 0);
-    };
+    QTemporaryDir notes;
+    platform::setReplacementNotesFolder(notes.path());
     struct Case
     {
-        const char* what;
-        std::function<void()> make;
+        const char* step;
+        bool exchanges;
+        const char* before; // the file there before the save; none: a first save
         const char* opened;
     };
     const Case cases[] = {
-        {"exchanged, the old one not yet gone",
-         [&] {
-             writeNote("Notes.note", "new");
-             leftover(".Notes.note~ab12CD", "old", 60);
-         },
-         "new"},
-        {"written in part",
-         [&] {
-             writeNote("Notes.note", "old");
-             leftover(".Notes.note-ab12CD", "ne", 0);
-         },
-         "old"},
-        {"the old one moved aside, the new one complete beside it",
-         [&] {
-             leftover(".Notes.note~aaaaaa", "old", 60);
-             leftover(".Notes.note~bbbbbb", "new", 0);
-             leftover(".Notes.note-cccccc", "newer, in part", 0);
-         },
-         "new"},
-        {"only the old one, moved aside", [&] { leftover(".Notes.note~aaaaaa", "old", 60); },
-         "old"},
+        {"written", true, "old", "old"},    {"complete", true, "old", "old"},
+        {"exchanged", true, "old", "new"},  {"aside", false, "old", "new"},
+        {"complete", true, nullptr, "new"},
     };
-    writeNote("Notes~.note", "mine");
+    const QStringList usersOwn = {".Notes.note-backup", ".Notes.note~mine00", "Notes~.note"};
+    for (const QString& name : usersOwn)
+        writeNote(name, "mine");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.make();
+        SCOPED_TRACE(std::string(c.step) + (c.before ? "" : ", a first save"));
+        if (c.before)
+            writeNote("Notes.note", c.before);
+        platform::FileOperationHooks hooks;
+        hooks.cutShort = [&c](const QString& step) { return step == QLatin1String(c.step); };
+        if (!c.exchanges)
+            hooks.exchange = [](const QString&, const QString&) { return false; };
+        platform::setFileOperationHooks(hooks);
+        NoteDocument cut;
+        cut.text = "new";
         Error error;
+        EXPECT_FALSE(cut.saveToFile(path("Notes.note"), "Note", Document::SaveToOperation, &error));
+        platform::setFileOperationHooks({});
+        ASSERT_GT(entriesOf(path("")).size(), usersOwn.size() * 2 + (c.before ? 2 : 0))
+            << "nothing was left beside the file";
+
         Document* opened = controller.openDocumentWithContentsOfFile(path("Notes.note"), &error);
         ASSERT_NE(opened, nullptr) << error.description.toStdString();
         EXPECT_EQ(static_cast<NoteDocument*>(opened)->text, c.opened);
-        EXPECT_EQ(entriesOf(path("")), (QStringList{"Notes.note", "Notes.note/text", "Notes~.note",
-                                                    "Notes~.note/text"}));
+        QStringList expected = {"Notes.note", "Notes.note/text"};
+        for (const QString& name : usersOwn)
+            expected << name << name + "/text";
+        expected.sort();
+        EXPECT_EQ(entriesOf(path("")), expected);
+        EXPECT_TRUE(QDir(notes.path()).isEmpty());
         controller.closeAllDocuments();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(QDir(path("Notes.note")).removeRecursively());
     }
-    EXPECT_EQ(bytesOf(path("Notes~.note/text")), "mine");
+    for (const QString& name : usersOwn)
+        EXPECT_EQ(bytesOf(path(name + "/text")), "mine") << name.toStdString();
+    platform::setReplacementNotesFolder(QString());
     controller.setDocumentTypes({});
 }
 
@@ -561,11 +565,25 @@ TEST_F(DocumentFiles, ASaveThroughALinkReplacesTheFileItLeadsTo)
     }
 
     // A save cut short through a link is mended beside the file it leads to.
-    writeNote("real/.Notes.note~ab12CD", "saved");
-    link("real/Notes.note", "Notes.note");
-    EXPECT_TRUE(Document::recoverInterruptedSave(path("Notes.note")));
-    EXPECT_EQ(bytesOf(path("Notes.note/text")), "saved");
-    EXPECT_TRUE(QFileInfo(path("Notes.note")).isSymLink());
+    {
+        QTemporaryDir notes;
+        platform::setReplacementNotesFolder(notes.path());
+        ASSERT_TRUE(QDir().mkpath(path("real")));
+        link("real/Notes.note", "Notes.note");
+        platform::FileOperationHooks hooks;
+        hooks.cutShort = [](const QString& step) { return step == QLatin1String("complete"); };
+        platform::setFileOperationHooks(hooks);
+        NoteDocument cut;
+        cut.text = "saved";
+        Error error;
+        EXPECT_FALSE(cut.saveToFile(path("Notes.note"), "Note", Document::SaveToOperation, &error));
+        platform::setFileOperationHooks({});
+        EXPECT_TRUE(Document::recoverInterruptedSave(path("Notes.note")));
+        platform::setReplacementNotesFolder(QString());
+        EXPECT_EQ(bytesOf(path("Notes.note/text")), "saved");
+        EXPECT_TRUE(QFileInfo(path("Notes.note")).isSymLink());
+        EXPECT_EQ(entriesOf(path("real")), (QStringList{"Notes.note", "Notes.note/text"}));
+    }
 
     // Links that lead round in a circle: the reason, nothing written.
     ASSERT_TRUE(QFile::remove(path("Notes.note")));
@@ -626,16 +644,31 @@ TEST_F(DocumentFiles, TheLongestNamesSaveAndAreMended)
         saved.sort();
         EXPECT_EQ(entriesOf(path("")), saved) << "something left beside them";
 
-        // Cut short after the old file went aside as complete: opening puts it back.
+        // Cut short after the old file went aside, the new one complete beside it: opening
+        // puts the new one in place, under the name its private folder kept.
+        {
+            QTemporaryDir notes;
+            platform::setReplacementNotesFolder(notes.path());
+            platform::FileOperationHooks hooks;
+            hooks.cutShort = [](const QString& step) { return step == QLatin1String("aside"); };
+            hooks.exchange = [](const QString&, const QString&) { return false; };
+            platform::setFileOperationHooks(hooks);
+            document.text = "third";
+            EXPECT_FALSE(document.saveToFile(file, "Note", Document::SaveToOperation, &error));
+            platform::setFileOperationHooks({});
+            EXPECT_FALSE(QFileInfo::exists(file));
+            EXPECT_TRUE(Document::recoverInterruptedSave(file));
+            platform::setReplacementNotesFolder(QString());
+            EXPECT_EQ(bytesOf(file + "/text"), "third");
+            EXPECT_EQ(entriesOf(path("")), saved) << "something left beside them";
+        }
+        // A stale complete copy beside the file goes, the file stays, from a folder of the
+        // program's own.
         QString aside = QFileInfo(document.writtenPaths[1]).fileName();
         aside[aside.size() - 7] = u'~';
-        ASSERT_TRUE(QFile::rename(file, path(aside)));
-        EXPECT_TRUE(Document::recoverInterruptedSave(file));
-        EXPECT_EQ(bytesOf(file + "/text"), "second");
-        // A stale complete copy beside the file goes, the file stays, from the folder too.
         writeNote(aside, "stale");
         Document::recoverInterruptedSaves(path(""));
-        EXPECT_EQ(bytesOf(file + "/text"), "second");
+        EXPECT_EQ(bytesOf(file + "/text"), "third");
         EXPECT_FALSE(QFileInfo::exists(path(aside)));
         ASSERT_TRUE(QDir(file).removeRecursively());
         ASSERT_TRUE(QDir(copy).removeRecursively());

@@ -1,6 +1,7 @@
 // What a replacement keeps of the item it replaces (its mode, group, user attributes and
 // access list, a folder's members each their own), what a new item gets (the user's
-// umask), and how a replacement of a long name cut short comes back under that name.
+// umask), how a replacement of a long name cut short comes back under that name, and what a
+// start mends of a replacement cut short: only what its note names.
 
 #include "FileAttributes.h"
 #include "FileTestSupport.h"
@@ -393,5 +394,49 @@ TEST_F(Replacement, ALongNameCutShortComesBackUnderItsName)
                   QStringList{name});
         EXPECT_EQ(bytesOf(QDir(copy).filePath(name + "/Contents")), "second");
         ASSERT_TRUE(platform::removeItem(item));
+    }
+}
+
+// A replacement cut short as a killed program's is mended by a start from its note, and
+// only as far as the note's items are still the ones it made: an item put at a noted path
+// since, even under the same name, is someone else's and stays.
+TEST_F(Replacement, AStartMendsOnlyTheItemsANoteNames)
+{
+    QTemporaryDir notes;
+    platform::setReplacementNotesFolder(notes.path());
+    const auto reset = qScopeGuard([] {
+        platform::setFileOperationHooks({});
+        platform::setReplacementNotesFolder(QString());
+    });
+    for (const bool replacedSince : {false, true}) {
+        SCOPED_TRACE(replacedSince ? "the sibling replaced since" : "as the kill left it");
+        platform::FileOperationHooks hooks;
+        hooks.cutShort = [](const QString& step) { return step == QLatin1String("complete"); };
+        platform::setFileOperationHooks(hooks);
+        Error error;
+        EXPECT_FALSE(platform::replaceFile(path("Card.pdf"), "new", &error));
+        platform::setFileOperationHooks({});
+        const QStringList left =
+            QDir(path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        ASSERT_EQ(left.size(), 1);
+        const QStringList noted = QDir(notes.path()).entryList(QDir::Files);
+        ASSERT_EQ(noted.size(), 1);
+        if (replacedSince) {
+            ASSERT_TRUE(QFile::remove(path(left.first())));
+            write(path(left.first()), "the user's");
+        }
+
+        const QStringList others = platform::recoverNotedReplacements(
+            {QDir(notes.path()).filePath(noted.first()), path("unrelated")});
+        EXPECT_EQ(others, QStringList{path("unrelated")});
+        EXPECT_TRUE(QDir(notes.path()).isEmpty());
+        if (replacedSince) {
+            EXPECT_FALSE(QFileInfo::exists(path("Card.pdf")));
+            EXPECT_EQ(bytesOf(path(left.first())), "the user's");
+        } else {
+            EXPECT_EQ(bytesOf(path("Card.pdf")), "new");
+        }
+        ASSERT_TRUE(QDir(path("")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(path("")));
     }
 }

@@ -1,9 +1,13 @@
 #include "platform/core/UserDefaults.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -223,4 +227,53 @@ TEST(UserDefaultsStandard, LivesInTheRedirectedConfigFolder)
 
     UserDefaults direct(expected);
     EXPECT_FALSE(direct.objectForKey("StandardDefaultsTest").isValid());
+}
+
+// The settings file is the same file for Qt's own settings (an earlier version wrote it
+// with them, and may read it again): each reads what the other wrote, groups and keys that
+// need escaping too. A file in a folder named in bytes that are not UTF-8 is written there,
+// not beside it under a name of U+FFFD.
+TEST_F(UserDefaultsTest, TheFileReadsAsQtSettingsReadItAndLiesAtItsOwnBytes)
+{
+    const QVariantMap values = {
+        {"Plain", QStringLiteral("text")},
+        {"Spaced, listed; text", QStringLiteral(" a, b; c ")},
+        {"Unicode/Caf\u00e9 \u2014 \u6771", QStringLiteral("\u00e9\u6771\U0001F600")},
+        {"Window Frames/Main Window", QVariantList{QStringLiteral("1"), QStringLiteral("2")}},
+        {"Bytes", QByteArray("\0\xff\x01", 3)},
+        {"Number", qint64(7)},
+    };
+    {
+        UserDefaults ours(path());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            ours.setObject(it.value(), it.key());
+        ASSERT_TRUE(ours.synchronize());
+    }
+    QSettings qt(path(), QSettings::IniFormat);
+    // (Texts and bytes as themselves, every other value wrapped in a list of one.)
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const int type = it.value().typeId();
+        const QVariant expected = type == QMetaType::QString || type == QMetaType::QByteArray
+                                      ? it.value()
+                                      : QVariant(QVariantList{it.value()});
+        EXPECT_TRUE(qt.value(it.key()) == expected) << qPrintable(it.key());
+    }
+    qt.setValue("Written by Qt/Key, with; marks", QStringLiteral(" x, y "));
+    qt.sync();
+    UserDefaults again(path());
+    EXPECT_EQ(again.stringForKey("Written by Qt/Key, with; marks"), QStringLiteral(" x, y "));
+    EXPECT_EQ(again.stringForKey("Unicode/Caf\u00e9 \u2014 \u6771"),
+              QStringLiteral("\u00e9\u6771\U0001F600"));
+
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/caf\xe9";
+    const QString named = platform::pathFromNative(folder + "/settings.ini");
+    {
+        UserDefaults inLatin1(named);
+        inLatin1.setObject(QStringLiteral("kept"), "Where");
+        ASSERT_TRUE(inLatin1.synchronize());
+    }
+    EXPECT_TRUE(platform::readFile(named).contains("Where=kept"));
+    EXPECT_EQ(platform::folderEntries(dir.path()),
+              QStringList{platform::pathFromNative("caf\xe9")} << QStringLiteral("settings.ini"));
+    EXPECT_EQ(UserDefaults(named).stringForKey("Where"), QStringLiteral("kept"));
 }

@@ -3,6 +3,8 @@
 // Files as tests look at them: a file's bytes, its inode (to tell a link from a copy), and
 // everything under a folder with its bytes, to compare before and after.
 
+#include "platform/core/FileNames.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -25,7 +27,7 @@ inline QByteArray bytesOf(const QString& path)
 inline ino_t inodeOf(const QString& path)
 {
     struct stat info = {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    return ::stat(platform::nativeFromPath(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 // Every entry under the folder by its relative path: a file's bytes, "-> target" for a

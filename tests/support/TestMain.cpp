@@ -1,6 +1,7 @@
 // The main of every test executable: one QApplication, offscreen unless told otherwise,
 // with the user's settings, caches and data folders moved into a temporary folder so tests
 // never read or write the real ones.
+#include "platform/core/UserDefaults.h"
 #include "platform/drawing/PDFReading.h"
 
 #include <QApplication>
@@ -33,18 +34,22 @@ namespace {
 
 // Every test starts as a new user does: a test program runs all its tests in one process
 // (run directly or shuffled), and the settings an earlier test stored (grid shown, window
-// frames, import choices) would otherwise decide what a later one finds. QSettings objects
-// on one file share what they hold in a process, so the application's own settings object
-// sees the file emptied at once.
+// frames, import choices) would otherwise decide what a later one finds. The application's
+// settings hold their values in memory and write their changes a moment later: what the last
+// test changed is written first, the file emptied, then read again, so that neither a value
+// held nor a change still to be written outlives the test.
 class FreshSettingsForEveryTest : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+        defaults.synchronize();
         QSettings settings(QSettings::IniFormat, QSettings::UserScope,
                            QCoreApplication::organizationName(),
                            QCoreApplication::applicationName());
         settings.clear();
         settings.sync();
+        defaults.reload();
     }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/core/ContactStore.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
@@ -15,7 +17,6 @@
 #include <QLocale>
 #include <QPromise>
 #include <QSet>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
@@ -851,21 +852,21 @@ ContactStore::~ContactStore() = default;
 std::unique_ptr<ContactStore>
 ContactStore::readFolder(const QString& folder, QList<ContactReadIssue>* issues, QString* error)
 {
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder)) {
+    if (!isFolder(folder) && !makeFolders(folder)) {
         if (error)
-            *error = QStringLiteral("The folder %1 cannot be made.").arg(folder);
+            *error = QStringLiteral("The folder %1 cannot be made.").arg(shownPath(folder));
         return nullptr;
     }
-    if (!QFileInfo(folder).isReadable() || !QFileInfo(folder).isDir()) {
+    if (!ItemInfo(folder).isReadable() || !isFolder(folder)) {
         if (error)
-            *error = QStringLiteral("The folder %1 cannot be read.").arg(folder);
+            *error = QStringLiteral("The folder %1 cannot be read.").arg(shownPath(folder));
         return nullptr;
     }
     auto store = std::make_unique<ContactStore>();
-    store->_folder = QDir(folder).absolutePath();
+    store->_folder = QDir::cleanPath(
+        folder.startsWith(u'/') ? folder : absolutePathFromNative(nativeFromPath(folder)));
     FolderReader reader{*store, store->_issues, {}};
-    const QByteArray top = QFile::encodeName(store->_folder);
+    const QByteArray top = nativeFromPath(store->_folder);
     reader.visited.insert(realPath(top));
     reader.readFiles(top, QString(), false);
     store->_groups = reader.readSubgroups(top, QString());
@@ -876,8 +877,7 @@ ContactStore::readFolder(const QString& folder, QList<ContactReadIssue>* issues,
 
 QString ContactStore::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Orvane/Veltrin/Contacts");
+    return userFolder(UserFolder::Data) + QStringLiteral("/Orvane/Veltrin/Contacts");
 }
 
 ContactStore* ContactStore::sharedStore()
@@ -1145,8 +1145,9 @@ bool ContactStore::launchContactsFolder(QString* folder)
                                                                            : defaultFolder();
     if (folder)
         *folder = path;
-    QDir().mkpath(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    makeFolders(path);
+    // (The folder's own bytes: the file manager reaches the same folder.)
+    return QDesktopServices::openUrl(fileUrl(path));
 }
 
 } // namespace platform

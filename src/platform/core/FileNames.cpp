@@ -1,17 +1,13 @@
 #include "platform/core/FileNames.h"
 
-#include "platform/core/FileOperations.h"
-
 #include <QDir>
-#include <QFile>
-#include <QList>
-#include <QMutex>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +16,6 @@ namespace platform {
 namespace {
 
 constexpr char16_t escapeBase = 0xDC00;
-const QString aliasFolder = QStringLiteral("/proc/self/fd/");
 
 // Whether the character at `i` keeps a byte: a low surrogate in U+DC80..U+DCFF with no
 // high surrogate before it.
@@ -68,124 +63,18 @@ int utf8Length(const QByteArray& bytes, qsizetype i)
     return length;
 }
 
-bool isUtf8(const QByteArray& bytes)
+QString withoutSeparator(const QString& path)
 {
-    for (qsizetype i = 0; i < bytes.size();) {
-        const int length = utf8Length(bytes, i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
+    QString cleaned = QDir::cleanPath(path);
+    return cleaned;
 }
 
-// A folder or file opened for the run, and the path it stands for.
-struct Alias
+// An absolute folder the variable names; null when it names none (unset, empty or
+// relative, which the XDG rules ignore).
+QString absoluteEnvironmentFolder(const char* name)
 {
-    int descriptor;
-    QString path;
-};
-
-struct Aliases
-{
-    QMutex mutex;
-    QList<Alias> all;
-};
-
-Aliases& aliases()
-{
-    static Aliases instance;
-    return instance;
-}
-
-QString aliasPath(int descriptor)
-{
-    return aliasFolder + QString::number(descriptor);
-}
-
-// The descriptor of the item at the path, opened the first time it is asked for, and
-// again once another item has taken its place (left open in child processes when
-// `inherited`); -1 and the reason when it cannot be opened.
-int aliasOf(const QString& path, bool inherited, QString* reason, bool* missing)
-{
-    const QByteArray native = nativeFromPath(path);
-    Aliases& registry = aliases();
-    QMutexLocker lock(&registry.mutex);
-    for (qsizetype i = registry.all.size() - 1; i >= 0; --i) {
-        const Alias& alias = registry.all.at(i);
-        if (alias.path != path)
-            continue;
-        struct stat there = {};
-        struct stat opened = {};
-        if (::stat(native.constData(), &there) == 0 && ::fstat(alias.descriptor, &opened) == 0
-            && there.st_dev == opened.st_dev && there.st_ino == opened.st_ino)
-            return alias.descriptor;
-        break;
-    }
-    const int descriptor = ::open(native.constData(), O_PATH | (inherited ? 0 : O_CLOEXEC));
-    if (descriptor < 0) {
-        if (reason)
-            *reason = systemErrorText(errno);
-        if (missing)
-            *missing = errno == ENOENT || errno == ENOTDIR;
-        return -1;
-    }
-    // An alias given out before keeps its item: paths under it may still be held.
-    registry.all.append({descriptor, path});
-    return descriptor;
-}
-
-// Where the alias at the path's start ends ("/proc/self/fd/<n>"); -1 when it starts with
-// none.
-qsizetype aliasEnd(const QString& path)
-{
-    if (!path.startsWith(aliasFolder))
-        return -1;
-    qsizetype end = aliasFolder.size();
-    while (end < path.size() && path.at(end).isDigit())
-        ++end;
-    if (end == aliasFolder.size() || (end < path.size() && path.at(end) != u'/'))
-        return -1;
-    return end;
-}
-
-QString reachable(const QString& path, bool inherited, QString* reason, bool* missing)
-{
-    if (missing)
-        *missing = false;
-    qsizetype last = -1;
-    for (qsizetype i = 0; i < path.size(); ++i)
-        if (keepsByteAt(path, i))
-            last = i;
-    if (last < 0)
-        return path;
-    // The name that keeps the last such bytes ends what is opened.
-    qsizetype end = path.indexOf(QLatin1Char('/'), last);
-    if (end < 0)
-        end = path.size();
-    const int descriptor = aliasOf(path.left(end), inherited, reason, missing);
-    return descriptor < 0 ? QString() : aliasPath(descriptor) + path.mid(end);
-}
-
-QByteArray realPath(const QByteArray& path)
-{
-    char* real = ::realpath(path.constData(), nullptr);
-    if (!real)
-        return QByteArray();
-    const QByteArray result(real);
-    std::free(real);
-    return result;
-}
-
-// Makes the folder and the folders it is in, as far as they are missing.
-void makeFolders(const QByteArray& folder)
-{
-    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
-        // (One that is there already stays as it is.)
-        ::mkdir((slash < 0 ? folder : folder.left(slash)).constData(), 0700);
-        if (slash < 0)
-            return;
-    }
+    const QString value = environmentPath(name);
+    return value.startsWith(u'/') ? withoutSeparator(value) : QString();
 }
 
 } // namespace
@@ -244,100 +133,150 @@ QString absolutePathFromNative(const QByteArray& argument)
     return QDir::cleanPath(pathFromNative(path));
 }
 
-QString reachablePath(const QString& path, QString* reason, bool* missing)
+QVariant storedPath(const QString& path)
 {
-    return reachable(path, false, reason, missing);
+    return keepsBytes(path) ? QVariant(nativeFromPath(path)) : QVariant(path);
 }
 
-bool isAlias(const QString& path)
+QString pathFromStored(const QVariant& stored)
 {
-    const qsizetype end = aliasEnd(path);
-    return end == path.size() && nativeForm(path) != path;
-}
-
-QString nativeForm(const QString& path)
-{
-    const qsizetype end = aliasEnd(path);
-    if (end < 0)
-        return path;
-    const int descriptor =
-        QStringView(path).sliced(aliasFolder.size(), end - aliasFolder.size()).toInt();
-    Aliases& registry = aliases();
-    QMutexLocker lock(&registry.mutex);
-    for (const Alias& alias : std::as_const(registry.all))
-        if (alias.descriptor == descriptor)
-            return alias.path + path.mid(end);
-    return path;
+    return stored.typeId() == QMetaType::QByteArray ? pathFromNative(stored.toByteArray())
+                                                    : stored.toString();
 }
 
 QString canonicalPath(const QString& path)
 {
-    const QString reached = reachablePath(path);
-    if (reached.isEmpty())
+    char* real = ::realpath(nativeFromPath(path).constData(), nullptr);
+    if (!real)
         return QString();
-    const QByteArray real = realPath(QFile::encodeName(reached));
-    if (real.isEmpty())
-        return QString();
-    if (isUtf8(real))
-        return QFile::decodeName(real);
-    // Under the alias whose item is deepest in it.
-    Aliases& registry = aliases();
-    QMutexLocker lock(&registry.mutex);
-    QString found;
-    qsizetype deepest = -1;
-    for (const Alias& alias : std::as_const(registry.all)) {
-        const QByteArray item = realPath(QFile::encodeName(aliasPath(alias.descriptor)));
-        if (item.size() <= deepest || !real.startsWith(item)
-            || (real.size() > item.size() && real.at(item.size()) != '/'))
-            continue;
-        const QByteArray rest = real.mid(item.size());
-        if (!isUtf8(rest))
-            continue;
-        found = aliasPath(alias.descriptor) + QFile::decodeName(rest);
-        deepest = item.size();
+    const QString resolved = pathFromNative(QByteArray(real));
+    std::free(real);
+    return resolved;
+}
+
+QString shownPath(const QString& path)
+{
+    if (!keepsBytes(path))
+        return QDir::toNativeSeparators(path);
+    QString shown;
+    shown.reserve(path.size() + 8);
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (keepsByteAt(path, i))
+            shown += QLatin1String("\\x")
+                     + QString::number(path.at(i).unicode() - escapeBase, 16)
+                           .toUpper()
+                           .rightJustified(2, QLatin1Char('0'));
+        else
+            shown += path.at(i);
     }
-    return found;
+    return QDir::toNativeSeparators(shown);
 }
 
 QString shownFileName(const QString& path)
 {
-    const QString native = nativeForm(path);
-    QString name = native.mid(native.lastIndexOf(QLatin1Char('/')) + 1);
-    for (qsizetype i = 0; i < name.size(); ++i)
-        if (keepsByteAt(name, i))
-            name[i] = QChar(QChar::ReplacementCharacter);
-    return name;
+    return shownPath(path.mid(path.lastIndexOf(u'/') + 1));
 }
 
-void makeEnvironmentFoldersReachable()
+QUrl fileUrl(const QString& path)
 {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                             "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const QByteArray value = qgetenv(name);
-        if (!value.startsWith('/') || isUtf8(value))
-            continue;
-        makeFolders(value);
-        const QString folder = reachable(pathFromNative(value), true, nullptr, nullptr);
-        if (!folder.isEmpty())
-            qputenv(name, QFile::encodeName(folder));
+    return QUrl::fromEncoded("file://" + nativeFromPath(path).toPercentEncoding("/"),
+                             QUrl::StrictMode);
+}
+
+QString pathOfFileUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    return pathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QString scratchFolder()
+{
+    const QString temporary = userFolder(UserFolder::Temporary);
+    return keepsBytes(temporary) ? QStringLiteral("/tmp") : temporary;
+}
+
+QString environmentPath(const char* name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        return QString();
+    return pathFromNative(qgetenv(name));
+}
+
+QString userFolder(UserFolder folder)
+{
+    QString home = absoluteEnvironmentFolder("HOME");
+    if (home.isEmpty()) {
+        if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir)
+            home = withoutSeparator(pathFromNative(QByteArray(user->pw_dir)));
     }
-    // The system's folders, searched in turn: one that cannot be reached is left out.
-    for (const char* name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
-        const QByteArray value = qgetenv(name);
-        if (isUtf8(value))
-            continue;
-        QList<QByteArray> folders;
-        for (const QByteArray& folder : value.split(':')) {
-            if (isUtf8(folder)) {
-                folders << folder;
-                continue;
-            }
-            const QString reached = reachable(pathFromNative(folder), true, nullptr, nullptr);
-            if (!reached.isEmpty())
-                folders << QFile::encodeName(reached);
+    const auto named = [&home](const char* variable, const char* underHome) {
+        const QString given = absoluteEnvironmentFolder(variable);
+        return given.isEmpty() ? home + QLatin1Char('/') + QLatin1String(underHome) : given;
+    };
+    // The documents and pictures folders as the user named them in the user folders file
+    // ($XDG_CONFIG_HOME/user-dirs.dirs), else under the home folder.
+    const auto userDirectory = [&](const char* key, const char* fallback) {
+        const QByteArray list =
+            nativeFromPath(named("XDG_CONFIG_HOME", ".config") + QStringLiteral("/user-dirs.dirs"));
+        QByteArray text;
+        if (FILE* stream = ::fopen(list.constData(), "re")) {
+            char buffer[4096];
+            size_t got = 0;
+            while ((got = ::fread(buffer, 1, sizeof buffer, stream)) > 0 && text.size() < 65536)
+                text.append(buffer, qsizetype(got));
+            ::fclose(stream);
         }
-        qputenv(name, folders.join(':'));
+        for (const QByteArray& line : text.split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            if (!trimmed.startsWith(QByteArray(key) + "=\""))
+                continue;
+            QByteArray value = trimmed.mid(qstrlen(key) + 2);
+            if (!value.endsWith('"'))
+                continue;
+            value.chop(1);
+            value.replace("\\\"", "\"");
+            QString path;
+            if (value.startsWith("$HOME"))
+                path = home + pathFromNative(value.mid(5));
+            else if (value.startsWith('/'))
+                path = pathFromNative(value);
+            else
+                continue;
+            path = withoutSeparator(path);
+            // (One naming the home folder itself means none.)
+            if (path != home)
+                return path;
+        }
+        return home + QLatin1Char('/') + QLatin1String(fallback);
+    };
+    switch (folder) {
+    case UserFolder::Home: return home;
+    case UserFolder::Config: return named("XDG_CONFIG_HOME", ".config");
+    case UserFolder::Data: return named("XDG_DATA_HOME", ".local/share");
+    case UserFolder::Cache: return named("XDG_CACHE_HOME", ".cache");
+    case UserFolder::Runtime: return absoluteEnvironmentFolder("XDG_RUNTIME_DIR");
+    case UserFolder::Temporary: {
+        const QString temporary = absoluteEnvironmentFolder("TMPDIR");
+        return temporary.isEmpty() ? QStringLiteral("/tmp") : temporary;
     }
+    case UserFolder::Documents: return userDirectory("XDG_DOCUMENTS_DIR", "Documents");
+    case UserFolder::Pictures: return userDirectory("XDG_PICTURES_DIR", "Pictures");
+    }
+    return home;
+}
+
+QStringList systemDataFolders()
+{
+    QStringList folders;
+    const QByteArray value = qgetenv("XDG_DATA_DIRS");
+    for (const QByteArray& folder :
+         (value.isEmpty() ? QByteArray("/usr/local/share:/usr/share") : value).split(':')) {
+        if (folder.startsWith('/'))
+            folders.append(withoutSeparator(pathFromNative(folder)));
+    }
+    folders.removeDuplicates();
+    return folders;
 }
 
 } // namespace platform

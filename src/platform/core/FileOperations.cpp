@@ -1,18 +1,18 @@
 #include "platform/core/FileOperations.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
+#include "platform/core/FileWrapper.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -59,11 +59,11 @@ bool copyFileData(const QString& from, const QString& to, QString* reason)
         *reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     };
-    Descriptor source{::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC)};
+    Descriptor source{::open(nativeFromPath(from).constData(), O_RDONLY | O_CLOEXEC)};
     struct stat status;
     if (source.fd < 0 || ::fstat(source.fd, &status) != 0)
         return failed();
-    Descriptor target{::open(QFile::encodeName(to).constData(),
+    Descriptor target{::open(nativeFromPath(to).constData(),
                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777)};
     if (target.fd < 0)
         return failed();
@@ -108,27 +108,25 @@ bool copyFile(const QString& from, const QString& to, Error* error)
     return Error::fail(
         error, FileErrorDomain, QFileDevice::CopyError,
         QStringLiteral("The file \"%1\" could not be copied to \"%2\"%3")
-            .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+            .arg(shownPath(from), shownPath(to),
                  reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(reason)));
 }
 
 bool copyTree(const QString& from, const QString& to, Error* error)
 {
-    const QFileInfo source(from);
+    const ItemInfo source(from);
     if (source.isSymLink())
         return true;
     if (source.isFile())
         return copyFile(from, to, error);
     if (!source.isDir())
         return true; // sockets, pipes and devices stay out
-    if (!QDir().mkdir(to))
-        return Error::fail(error, FileErrorDomain, QFileDevice::WriteError,
-                           QStringLiteral("The folder \"%1\" could not be made.")
-                               .arg(QDir::toNativeSeparators(to)));
-    const QFileInfoList entries = QDir(from).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (!copyTree(entry.filePath(), to + u'/' + entry.fileName(), error))
+    if (::mkdir(nativeFromPath(to).constData(), 0777) != 0)
+        return Error::fail(
+            error, FileErrorDomain, QFileDevice::WriteError,
+            QStringLiteral("The folder \"%1\" could not be made.").arg(shownPath(to)));
+    for (const QString& entry : folderEntries(from)) {
+        if (!copyTree(from + u'/' + entry, to + u'/' + entry, error))
             return false;
     }
     return true;
@@ -138,23 +136,104 @@ bool copyTree(const QString& from, const QString& to, Error* error)
 
 bool copyItem(const QString& from, const QString& to, Error* error)
 {
-    const QFileInfo source(from);
+    const ItemInfo source(from);
     if (!source.exists() || source.isSymLink())
-        return Error::fail(error, FileErrorDomain, QFileDevice::OpenError,
-                           QStringLiteral("There is no file or folder \"%1\" to copy.")
-                               .arg(QDir::toNativeSeparators(from)));
-    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
         return Error::fail(
-            error, FileErrorDomain, QFileDevice::CopyError,
-            QStringLiteral("\"%1\" is already there.").arg(QDir::toNativeSeparators(to)));
+            error, FileErrorDomain, QFileDevice::OpenError,
+            QStringLiteral("There is no file or folder \"%1\" to copy.").arg(shownPath(from)));
+    if (ItemInfo(to).existsOrIsLink())
+        return Error::fail(error, FileErrorDomain, QFileDevice::CopyError,
+                           QStringLiteral("\"%1\" is already there.").arg(shownPath(to)));
     if (copyTree(from, to, error))
         return true;
     removeItem(to);
     return false;
 }
 
+namespace {
+
+// The Trash of the item at the path as the desktop's shared rules place it, reached by the
+// bytes of its path and of the user's folders: the user's own Trash in the data folder for
+// an item on its disk, else ".Trash-<user id>" at the top of the item's disk. The item goes
+// to "files" under a free name, and "info" notes where it was and when. Qt's own Trash
+// reads every path as UTF-8 and cannot reach such an item.
+bool moveToTrashByBytes(const QString& path, Error* error)
+{
+    const auto failed = [&](int number) {
+        return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
+                           QStringLiteral("\"%1\" could not be moved to the Trash: %2")
+                               .arg(shownPath(path), systemErrorText(number)));
+    };
+    const QString item = QDir::cleanPath(path);
+    struct stat status = {};
+    if (::lstat(nativeFromPath(item).constData(), &status) != 0)
+        return failed(errno);
+    QString trash = userFolder(UserFolder::Data) + QStringLiteral("/Trash");
+    QString shown = item; // as the information notes it
+    struct stat home = {};
+    if (::stat(nativeFromPath(userFolder(UserFolder::Data)).constData(), &home) != 0
+        || home.st_dev != status.st_dev) {
+        // The top of the item's disk: the last folder above it on the same device.
+        QString top = item;
+        for (;;) {
+            const QString parent = top.left(std::max<qsizetype>(top.lastIndexOf(u'/'), 1));
+            struct stat above = {};
+            if (parent == top || ::stat(nativeFromPath(parent).constData(), &above) != 0
+                || above.st_dev != status.st_dev)
+                break;
+            top = parent;
+        }
+        trash = (top == QLatin1String("/") ? QString() : top)
+                + QStringLiteral("/.Trash-%1").arg(::geteuid());
+        shown = item.mid(top.size() + (top == QLatin1String("/") ? 0 : 1));
+    }
+    for (const char* part : {"", "/files", "/info"}) {
+        const QByteArray folder = nativeFromPath(trash) + part;
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+            return failed(errno);
+    }
+    const QString name = item.mid(item.lastIndexOf(u'/') + 1);
+    const QString base = QFileInfo(name).completeBaseName();
+    const QString suffix = QFileInfo(name).suffix();
+    const QByteArray date = QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1();
+    for (int n = 1; n < 10000; ++n) {
+        const QString candidate =
+            n == 1 ? name
+                   : (suffix.isEmpty() || base.isEmpty()
+                          ? QStringLiteral("%1 %2").arg(name).arg(n)
+                          : QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(suffix));
+        // The information first, made only when its name is free: it claims the name.
+        const QByteArray info = nativeFromPath(trash + QStringLiteral("/info/") + candidate
+                                               + QStringLiteral(".trashinfo"));
+        const int descriptor =
+            ::open(info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor < 0 && errno == EEXIST)
+            continue;
+        if (descriptor < 0)
+            return failed(errno);
+        const QByteArray text = "[Trash Info]\nPath=" + nativeFromPath(shown).toPercentEncoding("/")
+                                + "\nDeletionDate=" + date + "\n";
+        const bool noted = FileWrapper::writeAll(descriptor, text.constData(), text.size());
+        ::close(descriptor);
+        const QByteArray inTrash = nativeFromPath(trash + QStringLiteral("/files/") + candidate);
+        struct stat there = {};
+        const bool taken = noted && ::lstat(inTrash.constData(), &there) == 0;
+        if (noted && !taken && ::rename(nativeFromPath(item).constData(), inTrash.constData()) == 0)
+            return true;
+        const int number = !noted ? EIO : taken ? EEXIST : errno;
+        ::unlink(info.constData());
+        if (number != EEXIST)
+            return failed(number);
+    }
+    return failed(EEXIST);
+}
+
+} // namespace
+
 bool moveItemToTrash(const QString& path, Error* error)
 {
+    if (!hooks().moveToTrash && (keepsBytes(path) || keepsBytes(userFolder(UserFolder::Data))))
+        return moveToTrashByBytes(path, error);
     QString inTrash;
     // (What Qt may make in the current folder, and whether it was there before.)
     const QStringList strays = {QDir::current().filePath(QStringLiteral("files")),
@@ -181,7 +260,7 @@ bool moveItemToTrash(const QString& path, Error* error)
                 error, FileErrorDomain, QFileDevice::RenameError,
                 QStringLiteral("\"%1\" could not be moved to the Trash, nor back to its "
                                "folder: it is now at \"%2\".")
-                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(inTrash)));
+                    .arg(shownPath(path), shownPath(inTrash)));
         }
         QFile::remove(
             trash.filePath(QStringLiteral("info/%1.trashinfo").arg(QFileInfo(inTrash).fileName())));
@@ -192,44 +271,81 @@ bool moveItemToTrash(const QString& path, Error* error)
     }
     if (moved)
         return true;
-    return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
-                       QStringLiteral("\"%1\" could not be moved to the Trash.")
-                           .arg(QDir::toNativeSeparators(path)));
+    return Error::fail(
+        error, FileErrorDomain, QFileDevice::RenameError,
+        QStringLiteral("\"%1\" could not be moved to the Trash.").arg(shownPath(path)));
 }
+
+namespace {
+
+// Removes the entry of the folder open as `folder` (AT_FDCWD: `name` is a path), and first
+// everything in it when it is a folder; links are removed, never followed. Whether nothing
+// is left of it.
+bool removeEntry(int folder, const char* name)
+{
+    if (::unlinkat(folder, name, 0) == 0 || errno == ENOENT)
+        return true;
+    if (errno != EISDIR && errno != EPERM)
+        return false;
+    const int inside = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside < 0)
+        return false;
+    DIR* listing = ::fdopendir(inside);
+    if (!listing) {
+        ::close(inside);
+        return false;
+    }
+    bool emptied = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            emptied = removeEntry(::dirfd(listing), entry->d_name) && emptied;
+    }
+    ::closedir(listing);
+    return (::unlinkat(folder, name, AT_REMOVEDIR) == 0 || errno == ENOENT) && emptied;
+}
+
+} // namespace
 
 bool removeItem(const QString& path, Error* error)
 {
     if (hooks().removing)
         hooks().removing(path);
-    const QFileInfo item(path);
-    bool removed = true;
-    if (item.isDir() && !item.isSymLink())
-        removed = QDir(path).removeRecursively();
-    else if (item.exists() || item.isSymLink())
-        removed = QFile::remove(path);
-    if (removed)
+    if (removeEntry(AT_FDCWD, nativeFromPath(path).constData()))
         return true;
-    return Error::fail(
-        error, FileErrorDomain, QFileDevice::RemoveError,
-        QStringLiteral("\"%1\" could not be removed.").arg(QDir::toNativeSeparators(path)));
+    return Error::fail(error, FileErrorDomain, QFileDevice::RemoveError,
+                       QStringLiteral("\"%1\" could not be removed.").arg(shownPath(path)));
 }
 
 namespace {
 
-// Whether the item holds at least so many bytes (links not followed).
-bool holdsAtLeast(const QString& path, qint64 bytes)
+// Whether the entry of the folder open as `folder` holds at least so many bytes (links not
+// followed); `bytes` counts down what is still wanted.
+bool holdsAtLeast(int folder, const char* name, qint64& bytes)
 {
-    const QFileInfo item(path);
-    if (!item.isDir() || item.isSymLink())
-        return item.size() >= bytes;
-    qint64 held = 0;
-    QDirIterator members(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                         QDirIterator::Subdirectories);
-    while (members.hasNext() && held < bytes) {
-        members.next();
-        held += members.fileInfo().size();
+    struct stat status = {};
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(status.st_mode)) {
+        bytes -= S_ISREG(status.st_mode) ? qint64(status.st_size) : 0;
+        return bytes <= 0;
     }
-    return held >= bytes;
+    const int inside = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* listing = inside < 0 ? nullptr : ::fdopendir(inside);
+    if (!listing) {
+        if (inside >= 0)
+            ::close(inside);
+        return false;
+    }
+    bool holds = false;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0
+            && holdsAtLeast(::dirfd(listing), entry->d_name, bytes)) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return holds;
 }
 
 // The thread of the removals aside; the program's end waits for the one under way (the
@@ -248,36 +364,60 @@ QThreadPool& removals()
 
 } // namespace
 
-bool removeItemAsideIfLarge(const QString& path, Error* error)
+namespace {
+
+// Removes the entry `name` of the folder open as `folder` (AT_FDCWD: `name` is the path),
+// told as the item at `path`.
+bool removeItemIn(int folder, const QByteArray& name, const QString& path, Error* error)
 {
-    if (!holdsAtLeast(path, LargeItemBytes))
-        return removeItem(path, error);
-    // A path through a folder held open ("/proc/self/fd/<n>/...", the folder wherever it
-    // went since) names it only while that descriptor is open, and another folder once the
-    // number is used again: the removal holds a descriptor of its own.
-    static const QRegularExpression held(QStringLiteral("^/proc/self/fd/(\\d+)/"));
-    QString removed = path;
-    int folder = -1;
-    if (const QRegularExpressionMatch match = held.match(path); match.hasMatch()) {
-        folder = ::fcntl(match.captured(1).toInt(), F_DUPFD_CLOEXEC, 0);
-        if (folder < 0)
-            return removeItem(path, error);
-        removed.replace(0, match.capturedLength(), QStringLiteral("/proc/self/fd/%1/").arg(folder));
+    if (hooks().removing)
+        hooks().removing(path);
+    if (removeEntry(folder, name.constData()))
+        return true;
+    return Error::fail(error, FileErrorDomain, QFileDevice::RemoveError,
+                       QStringLiteral("\"%1\" could not be removed.").arg(shownPath(path)));
+}
+
+} // namespace
+
+bool removeItemAsideIfLarge(int folder, const QString& folderPath, const QString& path,
+                            Error* error, std::function<void()> whenDone)
+{
+    const QByteArray name =
+        folder == AT_FDCWD ? nativeFromPath(path) : nativeFromPath(path.mid(folderPath.size() + 1));
+    qint64 wanted = LargeItemBytes;
+    // The folder the removal works in is held by a descriptor of its own, for as long as the
+    // removal takes: it is that folder wherever it went since.
+    const int held = folder == AT_FDCWD ? AT_FDCWD : ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (held == -1 || !holdsAtLeast(folder, name.constData(), wanted)) {
+        const bool removed = removeItemIn(folder, name, path, error);
+        if (held >= 0)
+            ::close(held);
+        if (whenDone)
+            whenDone();
+        return removed;
     }
-    removals().start([removed, folder] {
+    removals().start([path, held, name, whenDone = std::move(whenDone)] {
         Error failure;
-        if (!removeItem(removed, &failure))
+        if (!removeItemIn(held, name, path, &failure))
             qWarning().noquote() << failure.description;
-        if (folder >= 0)
-            ::close(folder);
+        if (held >= 0)
+            ::close(held);
+        if (whenDone)
+            whenDone();
     });
     return true;
+}
+
+bool removeItemAsideIfLarge(const QString& path, Error* error, std::function<void()> whenDone)
+{
+    return removeItemAsideIfLarge(AT_FDCWD, QString(), path, error, std::move(whenDone));
 }
 
 QString uniquePath(const QString& path)
 {
     const auto taken = [](const QString& candidate) {
-        return QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink();
+        return ItemInfo(candidate).existsOrIsLink();
     };
     if (!taken(path))
         return path;
@@ -334,11 +474,10 @@ int syncDescriptor(int descriptor, bool folder)
 // Writes out the one item, a regular file or a folder (its own entries, not its members).
 bool syncOne(const QString& path, bool folder, Error* error)
 {
-    const QString what =
-        QStringLiteral("\"%1\" cannot be written out").arg(QDir::toNativeSeparators(path));
+    const QString what = QStringLiteral("\"%1\" cannot be written out").arg(shownPath(path));
     if (hooks().sync)
         return hooks().sync(path) || systemFailure(error, QFileDevice::WriteError, what, EIO);
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
+    const int descriptor = ::open(nativeFromPath(path).constData(),
                                   O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0));
     if (descriptor < 0 || syncDescriptor(descriptor, folder) != 0) {
         const int number = errno;
@@ -352,20 +491,16 @@ bool syncOne(const QString& path, bool folder, Error* error)
 
 bool syncTree(const QString& path, Error* error)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = nativeFromPath(path);
     struct stat item = {};
     if (::lstat(name.constData(), &item) != 0)
-        return systemFailure(
-            error, QFileDevice::WriteError,
-            QStringLiteral("\"%1\" cannot be written out").arg(QDir::toNativeSeparators(path)),
-            errno);
+        return systemFailure(error, QFileDevice::WriteError,
+                             QStringLiteral("\"%1\" cannot be written out").arg(shownPath(path)),
+                             errno);
     if (!S_ISREG(item.st_mode) && !S_ISDIR(item.st_mode))
         return true;
     if (S_ISDIR(item.st_mode)) {
-        const QStringList entries =
-            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                 | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        for (const QString& entry : entries) {
+        for (const QString& entry : folderEntries(path)) {
             if (!syncTree(path + u'/' + entry, error))
                 return false;
         }
@@ -379,24 +514,24 @@ ExchangeResult exchangeItems(const QString& a, const QString& b, Error* error)
 {
     if (hooks().exchange)
         return hooks().exchange(a, b) ? ExchangeResult::Exchanged : ExchangeResult::Unsupported;
-    if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD,
-                    QFile::encodeName(b).constData(), RENAME_EXCHANGE)
+    if (::renameat2(AT_FDCWD, nativeFromPath(a).constData(), AT_FDCWD,
+                    nativeFromPath(b).constData(), RENAME_EXCHANGE)
         == 0)
         return ExchangeResult::Exchanged;
     const int number = errno;
     if (isUnsupported(number))
         return ExchangeResult::Unsupported;
-    systemFailure(error, QFileDevice::RenameError,
-                  QStringLiteral("\"%1\" cannot take the place of \"%2\"")
-                      .arg(QDir::toNativeSeparators(a), QDir::toNativeSeparators(b)),
-                  number);
+    systemFailure(
+        error, QFileDevice::RenameError,
+        QStringLiteral("\"%1\" cannot take the place of \"%2\"").arg(shownPath(a), shownPath(b)),
+        number);
     return ExchangeResult::Failed;
 }
 
 bool moveItemToFreePath(const QString& from, const QString& to, Error* error)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = nativeFromPath(from);
+    const QByteArray target = nativeFromPath(to);
     int result =
         ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
     if (result != 0 && isUnsupported(errno)) {
@@ -409,44 +544,32 @@ bool moveItemToFreePath(const QString& from, const QString& to, Error* error)
     }
     if (result == 0)
         return true;
-    return systemFailure(error, QFileDevice::RenameError,
-                         QStringLiteral("\"%1\" cannot be moved to \"%2\"")
-                             .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)),
-                         errno);
+    return systemFailure(
+        error, QFileDevice::RenameError,
+        QStringLiteral("\"%1\" cannot be moved to \"%2\"").arg(shownPath(from), shownPath(to)),
+        errno);
 }
 
 QString followLinks(const QString& path, Error* error)
 {
-    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString current = QDir::cleanPath(
+        path.startsWith(u'/') ? path : absolutePathFromNative(nativeFromPath(path)));
     // As many links as the system follows in one path before it gives up.
     constexpr int mostLinks = 40;
     for (int followed = 0; followed <= mostLinks; ++followed) {
-        // An alias is the item it was opened as, not a link of the user's.
-        if (isAlias(current))
-            return current;
-        const QByteArray name = QFile::encodeName(current);
         QByteArray target(4096, Qt::Uninitialized);
-        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        const ssize_t length =
+            ::readlink(nativeFromPath(current).constData(), target.data(), size_t(target.size()));
         if (length < 0)
             return current; // no link (or nothing there): the item itself
         target.truncate(length);
-        // A relative target counts from the link's folder; one whose name is not UTF-8 is
-        // reached through an alias (FileNames.h).
+        // A relative target counts from the link's folder.
+        const QString next = pathFromNative(target);
         current = QDir::cleanPath(
-            QDir(QFileInfo(current).absolutePath()).absoluteFilePath(pathFromNative(target)));
-        QString reason;
-        const QString reached = reachablePath(current, &reason);
-        if (reached.isEmpty()) {
-            Error::fail(error, FileErrorDomain, QFileDevice::OpenError,
-                        QStringLiteral("The links of \"%1\" cannot be followed: %2")
-                            .arg(QDir::toNativeSeparators(path), reason));
-            return QString();
-        }
-        current = reached;
+            next.startsWith(u'/') ? next : current.left(current.lastIndexOf(u'/') + 1) + next);
     }
     systemFailure(error, QFileDevice::OpenError,
-                  QStringLiteral("The links of \"%1\" cannot be followed")
-                      .arg(QDir::toNativeSeparators(path)),
+                  QStringLiteral("The links of \"%1\" cannot be followed").arg(shownPath(path)),
                   ELOOP);
     return QString();
 }
@@ -532,9 +655,9 @@ QByteArray digestOfFile(const QString& path, const KnownDigests::Key& key)
         return digest;
     timespec now = {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    QFile file(path);
+    const std::unique_ptr<QFile> file = openFile(path, QIODevice::ReadOnly);
     QCryptographicHash hash(StampDigest);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (!file || !hash.addData(file.get()))
         return QByteArray();
     digest = hash.result();
     // A file changed within the last moments may be changed again within the same tick of
@@ -554,7 +677,7 @@ QByteArray ItemStamp::digestOfBytes(QByteArrayView bytes)
 void ItemStamp::rememberDigest(const QString& path, const QByteArray& digest)
 {
     struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
+    if (::stat(nativeFromPath(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
         knownDigests().remember(KnownDigests::keyOf(status), digest);
 }
 
@@ -578,7 +701,7 @@ namespace {
 // kinds.
 QByteArray digestOfMember(const QString& file, const struct stat& status)
 {
-    const QByteArray name = QFile::encodeName(file);
+    const QByteArray name = nativeFromPath(file);
     QCryptographicHash hash(StampDigest);
     if (S_ISLNK(status.st_mode)) {
         QByteArray target(4096, Qt::Uninitialized);
@@ -624,20 +747,17 @@ ItemStamp ItemStamp::ofItem(const QString& path, Bytes bytes)
         return entry;
     };
     ItemStamp stamp;
-    const QByteArray item = QFile::encodeName(path);
+    const QByteArray item = nativeFromPath(path);
     struct stat status = {};
     if (::stat(item.constData(), &status) != 0)
         return stamp;
     stamp._entries.append(entryOf(QString(), path, status));
     if (!S_ISDIR(status.st_mode))
         return stamp;
-    QStringList members =
-        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    members.sort();
-    for (const QString& member : std::as_const(members)) {
+    for (const QString& member : folderEntries(path)) {
         struct stat memberStatus = {};
         const QString file = path + u'/' + member;
-        if (::lstat(QFile::encodeName(file).constData(), &memberStatus) == 0)
+        if (::lstat(nativeFromPath(file).constData(), &memberStatus) == 0)
             stamp._entries.append(entryOf(member, file, memberStatus));
     }
     return stamp;
@@ -665,7 +785,7 @@ bool ItemStamp::stillHolds(const QString& path) const
         if (!S_ISREG(was.kind)) {
             struct stat status = {};
             if (was.digest.isEmpty() || is.device != was.device || is.inode != was.inode
-                || ::lstat(QFile::encodeName(file).constData(), &status) != 0
+                || ::lstat(nativeFromPath(file).constData(), &status) != 0
                 || digestOfMember(file, status) != was.digest)
                 return false;
             continue;
@@ -684,10 +804,15 @@ void setFileOperationHooks(const FileOperationHooks& newHooks)
     hooks() = newHooks;
 }
 
+const FileOperationHooks& fileOperationHooks()
+{
+    return hooks();
+}
+
 QString documentsFolder()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    const QString documents = userFolder(UserFolder::Documents);
+    return isFolder(documents) ? documents : userFolder(UserFolder::Home);
 }
 
 } // namespace platform

@@ -34,9 +34,15 @@ VELTRIN_PLATFORM_EXPORT bool removeItem(const QString& path, Error* error = null
 // large file's blocks (a quarter of a second for a gigabyte), which no window should wait
 // for. Removals aside run one after the other; one that fails, or that the program's end
 // cuts short, leaves the item for whoever clears such leftovers. false: a removal done here
-// failed.
+// failed. `whenDone`, when given, runs (on the thread that removed) once the removal ended.
 inline constexpr qint64 LargeItemBytes = 64 * 1024 * 1024;
-VELTRIN_PLATFORM_EXPORT bool removeItemAsideIfLarge(const QString& path, Error* error = nullptr);
+VELTRIN_PLATFORM_EXPORT bool removeItemAsideIfLarge(const QString& path, Error* error = nullptr,
+                                                    std::function<void()> whenDone = {});
+// The same for an item under a folder held open as the descriptor `folder` (by a
+// replacement), whose path was `folderPath`: the item at `path` under it is removed from
+// that folder, wherever it went since.
+bool removeItemAsideIfLarge(int folder, const QString& folderPath, const QString& path,
+                            Error* error = nullptr, std::function<void()> whenDone = {});
 // The path itself when nothing is there, else the first free "<base> <n>.<extension>" in
 // the same folder, counting n from 2.
 VELTRIN_PLATFORM_EXPORT QString uniquePath(const QString& path);
@@ -133,7 +139,13 @@ struct FileOperationHooks
     // The write-out of one file or folder to the disk (a folder's own entries, each of its
     // members written out on its own); false as a write-out that failed.
     std::function<bool(const QString& path)> sync;
+    // Asked at each step of a replacement ("written", "complete", "exchanged", "aside"):
+    // true stops it dead there, as a killed program would, leaving what it made beside the
+    // item and its note (ReplacementNotes.h) for a later start to mend.
+    std::function<bool(const QString& step)> cutShort;
 };
 VELTRIN_PLATFORM_EXPORT void setFileOperationHooks(const FileOperationHooks& hooks);
+// The hooks set (none: the system's own operations).
+const FileOperationHooks& fileOperationHooks();
 
 } // namespace platform

@@ -1,12 +1,12 @@
 #include "platform/core/FileWrapper.h"
 
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/Replacement.h"
+#include "platform/core/ReplacementNotes.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <future>
@@ -101,36 +101,33 @@ FileWrapper FileWrapper::symbolicLinkWithDestination(const QString& destination)
 
 std::optional<FileWrapper> FileWrapper::directoryWithPath(const QString& path, Error* error)
 {
-    const QFileInfo info(path);
-    if (!info.isDir()) {
+    if (!isFolder(path)) {
         fileError(error, QFileDevice::OpenError,
-                  QStringLiteral("\"%1\" is not a folder.").arg(QDir::toNativeSeparators(path)));
+                  QStringLiteral("\"%1\" is not a folder.").arg(shownPath(path)));
         return std::nullopt;
     }
     const QString folder = canonicalPath(path);
-    QDir dir(folder);
-    if (folder.isEmpty() || !dir.isReadable()) {
+    if (folder.isEmpty() || !ItemInfo(folder).isReadable()) {
         fileError(error, QFileDevice::ReadError,
-                  QStringLiteral("The folder \"%1\" cannot be read.")
-                      .arg(QDir::toNativeSeparators(path)));
+                  QStringLiteral("The folder \"%1\" cannot be read.").arg(shownPath(path)));
         return std::nullopt;
     }
     FileWrapper wrapper = directory();
     wrapper._path = folder;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
+    for (const QString& name : folderEntries(folder)) {
+        const QString member = folder + u'/' + name;
+        const ItemInfo entry(member);
         if (entry.isSymLink()) {
             // Only a link to a regular file of this folder counts, as that file.
-            const QString target = canonicalPath(entry.filePath());
-            if (isInside(target, folder) && QFileInfo(target).isFile())
-                wrapper._members.insert(entry.fileName(), regularFileWithPath(target, true));
+            const QString target = canonicalPath(member);
+            if (isInside(target, folder) && platform::isRegularFile(target))
+                wrapper._members.insert(name, regularFileWithPath(target, true));
         } else if (entry.isFile()) {
-            wrapper._members.insert(entry.fileName(), regularFileWithPath(entry.filePath(), true));
+            wrapper._members.insert(name, regularFileWithPath(member, true));
         } else if (entry.isDir()) {
-            FileWrapper member = directory();
-            member._path = entry.filePath();
-            wrapper._members.insert(entry.fileName(), member);
+            FileWrapper inner = directory();
+            inner._path = member;
+            wrapper._members.insert(name, inner);
         }
     }
     return wrapper;
@@ -141,7 +138,7 @@ std::optional<QByteArray> FileWrapper::regularFileContents(const FileBound& boun
 {
     if (_kind != Kind::RegularFile) {
         fileError(error, QFileDevice::OpenError,
-                  QStringLiteral("\"%1\" is not a file.").arg(QDir::toNativeSeparators(_path)));
+                  QStringLiteral("\"%1\" is not a file.").arg(shownPath(_path)));
         return std::nullopt;
     }
     if (_path.isEmpty())
@@ -159,8 +156,8 @@ bool FileWrapper::regularFileStartsWith(const QByteArray& prefix) const
         return false;
     if (_path.isEmpty())
         return _contents.startsWith(prefix);
-    QFile file(_path);
-    return file.open(QIODevice::ReadOnly) && file.read(prefix.size()) == prefix;
+    const std::unique_ptr<QFile> file = openFile(_path, QIODevice::ReadOnly);
+    return file && file->read(prefix.size()) == prefix;
 }
 
 const FileWrapper* FileWrapper::fileWrapper(const QString& name) const
@@ -183,24 +180,26 @@ bool FileWrapper::isSinglePathComponent(const QString& name)
 
 bool FileWrapper::writeToPath(const QString& path, Error* error) const
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = shownPath(path);
     switch (_kind) {
     case Kind::None: return true;
     case Kind::Directory: {
-        if (!QFileInfo(path).isDir() && ::mkdir(QFile::encodeName(path).constData(), 0777) != 0
-            && !QDir().mkpath(path))
-            return fileError(error, QFileDevice::WriteError,
-                             QStringLiteral("The folder \"%1\" cannot be made: %2")
-                                 .arg(shown, systemErrorText(errno)));
+        if (!isFolder(path)) {
+            if (::mkdir(nativeFromPath(path).constData(), 0777) == 0)
+                itemMade(path); // (a replacement writing its new item here notes it)
+            else if (!makeFolders(path))
+                return fileError(error, QFileDevice::WriteError,
+                                 QStringLiteral("The folder \"%1\" cannot be made: %2")
+                                     .arg(shown, systemErrorText(errno)));
+        }
         for (auto member = _members.cbegin(); member != _members.cend(); ++member) {
-            if (!member->writeToPath(QDir(path).filePath(member.key()), error))
+            if (!member->writeToPath(path + u'/' + member.key(), error))
                 return false;
         }
         return true;
     }
     case Kind::SymbolicLink:
-        if (::symlink(QFile::encodeName(_destination).constData(),
-                      QFile::encodeName(path).constData())
+        if (::symlink(nativeFromPath(_destination).constData(), nativeFromPath(path).constData())
             != 0)
             return fileError(error, QFileDevice::WriteError,
                              QStringLiteral("The link \"%1\" cannot be made: %2")
@@ -212,22 +211,24 @@ bool FileWrapper::writeToPath(const QString& path, Error* error) const
     if (!_path.isEmpty()) {
         // A hard link shares the bytes without copying them; where the file system cannot
         // link (another device), a copy.
-        const QByteArray kept = QFile::encodeName(_path);
+        const QByteArray kept = nativeFromPath(_path);
         struct stat before = {};
         if (_mayLink && ::lstat(kept.constData(), &before) == 0
-            && ::link(kept.constData(), QFile::encodeName(path).constData()) == 0) {
+            && ::link(kept.constData(), nativeFromPath(path).constData()) == 0) {
             // (The link is a change of the file's status, not of its bytes.)
             keepKnownDigest(kept, before);
             return true;
         }
-        QFile source(_path);
         const auto copyFailure = [&](QFileDevice::FileError code, const QString& reason) {
             return fileError(error, code,
                              QStringLiteral("The file \"%1\" cannot be copied to \"%2\": %3")
-                                 .arg(QDir::toNativeSeparators(_path), shown, reason));
+                                 .arg(shownPath(_path), shown, reason));
         };
-        if (!source.open(QIODevice::ReadOnly))
-            return copyFailure(source.error(), source.errorString());
+        QString reason;
+        const std::unique_ptr<QFile> opened = openFile(_path, QIODevice::ReadOnly, &reason);
+        if (!opened)
+            return copyFailure(QFileDevice::OpenError, reason);
+        QFile& source = *opened;
         NewFileDevice copy(path);
         if (!copy.create())
             return copyFailure(QFileDevice::WriteError, copy.errorString());

@@ -1,9 +1,9 @@
 #include "platform/core/OutsideFile.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <cerrno>
@@ -137,9 +137,9 @@ bool openOutsideFile(QFile& file, const QByteArray& systemPath, const QString& n
 
 bool openOutsideFile(QFile& file, const QString& path, const FileBound& bound, QString* error)
 {
-    const QString name = QFileInfo(path).fileName();
+    const QString name = shownFileName(path);
     if (!path.startsWith(QLatin1Char(':')))
-        return openOutsideFile(file, QFile::encodeName(path), name, bound, error);
+        return openOutsideFile(file, nativeFromPath(path), name, bound, error);
     // A resource of the program: never a device, its size known.
     file.close();
     file.setFileName(path);
@@ -162,7 +162,7 @@ std::optional<QByteArray> readOutsideFile(const QString& path, const FileBound& 
     QFile file;
     if (!openOutsideFile(file, path, bound, error))
         return std::nullopt;
-    return readOutsideFile(file, QFileInfo(path).fileName(), bound, error);
+    return readOutsideFile(file, shownFileName(path), bound, error);
 }
 
 std::optional<QByteArray> readOutsideFile(QFile& file, const QString& name, const FileBound& bound,
@@ -189,10 +189,10 @@ std::optional<QByteArray> readOutsideFile(QFile& file, const QString& name, cons
 bool outsideFileWithin(const QString& path, const FileBound& bound, QString* error)
 {
     struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(nativeFromPath(path).constData(), &info) != 0)
         return fail(error, QStringLiteral("The file %1 cannot be read: %2.")
-                               .arg(quoted(QFileInfo(path).fileName()), systemErrorText(errno)));
-    return checkedFile(info, QFileInfo(path).fileName(), bound, error);
+                               .arg(quoted(shownFileName(path)), systemErrorText(errno)));
+    return checkedFile(info, shownFileName(path), bound, error);
 }
 
 } // namespace platform

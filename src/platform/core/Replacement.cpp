@@ -1,10 +1,14 @@
 #include "platform/core/Replacement.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
+#include "platform/core/ReplacementNotes.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -47,7 +51,7 @@ constexpr qsizetype digestLength = 8;
 // that makes them too long, its start (whole characters) and a digest of the whole name.
 QString siblingKey(const QString& name)
 {
-    if (QFile::encodeName(name).size() <= longestKey)
+    if (nativeFromPath(name).size() <= longestKey)
         return name;
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1)
@@ -62,7 +66,7 @@ QString siblingKey(const QString& name)
                 ? 2
                 : 1;
         const QString character = name.mid(i, length);
-        bytes += QFile::encodeName(character).size();
+        bytes += nativeFromPath(character).size();
         if (bytes > room)
             break;
         start += character;
@@ -80,9 +84,9 @@ QString siblingPrefix(const QFileInfo& target, QChar mark)
 QString makeWritingSibling(const QFileInfo& target, QString* reason)
 {
     QByteArray pattern =
-        QFile::encodeName(siblingPrefix(target, writingMark) + QString(uniqueLength, u'X'));
+        nativeFromPath(siblingPrefix(target, writingMark) + QString(uniqueLength, u'X'));
     if (::mkdtemp(pattern.data()))
-        return QFile::decodeName(pattern);
+        return pathFromNative(pattern);
     *reason = systemErrorText(errno);
     return QString();
 }
@@ -104,23 +108,33 @@ struct CompleteSibling
 };
 
 // Moves the item to a free ".<name>~XXXXXX" beside the target, or for a shortened name
-// into such a new private folder under the target's own name; null when it cannot.
-CompleteSibling moveToCompleteSibling(const QString& item, const QFileInfo& target, Error* error)
+// into such a new private folder under the target's own name; null when it cannot. Each
+// place is noted in `role` before the item is moved there, by the path `noted` gives for it
+// (the user's path of the folder held).
+CompleteSibling moveToCompleteSibling(const QString& item, const QFileInfo& target, Error* error,
+                                      ReplacementNote& note, ReplacementNote::Role role,
+                                      const std::function<QString(const QString&)>& noted)
 {
+    const std::optional<ReplacementNote::Identity> moved = ReplacementNote::identityAt(item);
+    const auto noteAt = [&](const QString& path) {
+        if (moved)
+            note.note(role, noted(path), *moved);
+    };
     if (isShortened(target.fileName())) {
         QByteArray pattern =
-            QFile::encodeName(siblingPrefix(target, completeMark) + QString(uniqueLength, u'X'));
+            nativeFromPath(siblingPrefix(target, completeMark) + QString(uniqueLength, u'X'));
         if (!::mkdtemp(pattern.data())) {
             Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                         QStringLiteral("No file can be written beside \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
-                                 systemErrorText(errno)));
+                            .arg(shownPath(target.absoluteFilePath()), systemErrorText(errno)));
             return {};
         }
-        const QString folder = QFile::decodeName(pattern);
+        const QString folder = pathFromNative(pattern);
+        note.noteItemAt(ReplacementNote::Role::Holder, noted(folder));
         const QString inside = folder + QLatin1Char('/') + target.fileName();
+        noteAt(inside);
         if (!moveItemToFreePath(item, inside, error)) {
-            QDir().rmdir(folder);
+            removeEmptyFolder(folder);
             return {};
         }
         return {inside, folder};
@@ -131,10 +145,11 @@ CompleteSibling moveToCompleteSibling(const QString& item, const QFileInfo& targ
         QString name = siblingPrefix(target, completeMark);
         for (int i = 0; i < uniqueLength; ++i)
             name += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+        noteAt(name);
         if (moveItemToFreePath(item, name, error))
             return {name, name};
         // Only a name taken by chance is tried again.
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+        if (!ItemInfo(name).existsOrIsLink())
             return {};
     }
     return {};
@@ -142,36 +157,41 @@ CompleteSibling moveToCompleteSibling(const QString& item, const QFileInfo& targ
 
 // The name of the item a complete sibling keeps in a private folder, when it is one: the
 // one member, whose shortened name is the key. Null otherwise (the sibling is the item).
-QString nameKeptIn(const QFileInfo& sibling, const QString& key)
+QString nameKeptIn(const QString& sibling, const QString& key)
 {
-    if (!sibling.isDir() || sibling.isSymLink())
+    const ItemInfo item(sibling);
+    if (!item.isDir() || item.isSymLink())
         return QString();
-    const QStringList members =
-        QDir(sibling.absoluteFilePath())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList members = folderEntries(sibling);
     if (members.size() != 1 || !isShortened(members.first()) || siblingKey(members.first()) != key)
         return QString();
     return members.first();
 }
 
-// The leftovers of replacements of the target: siblings with the mark, newest first.
-QFileInfoList siblingsOf(const QFileInfo& target, QChar mark)
+// The leftovers of replacements of the target: the paths of siblings with the mark, newest
+// first.
+QStringList siblingsOf(const QFileInfo& target, QChar mark)
 {
     const QString prefix = QLatin1Char('.') + siblingKey(target.fileName()) + mark;
-    QFileInfoList found;
-    const QFileInfoList entries = target.absoluteDir().entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Time);
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
+    const QString folder = target.absolutePath();
+    QList<std::pair<QDateTime, QString>> found;
+    for (const QString& name : folderEntries(folder)) {
         if (name.size() != prefix.size() + uniqueLength || !name.startsWith(prefix))
             continue;
         const bool unique = std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar c) {
             return c.isLetterOrNumber() && c.unicode() < 128;
         });
+        const QString path = folder + u'/' + name;
+        const ItemInfo entry(path);
         if (unique)
-            found.append(entry);
+            found.append({entry.isSymLink() ? QDateTime() : entry.lastModified(), path});
     }
-    return found;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList paths;
+    for (const auto& entry : std::as_const(found))
+        paths.append(entry.second);
+    return paths;
 }
 
 // Writes the entries of the folder holding the path out to the disk (not the other items
@@ -187,15 +207,23 @@ void syncFolderOf(const QString& path)
 
 bool writeFailure(Error* error, const QString& path, const QString& reason)
 {
-    return Error::fail(error, FileErrorDomain, QFileDevice::WriteError,
-                       QStringLiteral("The file \"%1\" cannot be written: %2")
-                           .arg(QDir::toNativeSeparators(path), reason));
+    return Error::fail(
+        error, FileErrorDomain, QFileDevice::WriteError,
+        QStringLiteral("The file \"%1\" cannot be written: %2").arg(shownPath(path), reason));
 }
 
 // ==== What the replaced item had ==========================================================
 
 // The mask the process makes new files with: read from the system's record of the process,
 // since umask() reads it only by changing it, for every thread at once.
+// Where the system keeps no such record (no /proc), the mask the process had when this
+// library was loaded, read by setting it and back before the program's threads run.
+const mode_t maskAtLoad = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask & 0777;
+}();
+
 mode_t creationMask()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -210,7 +238,7 @@ mode_t creationMask()
                 return mode_t(mask & 0777);
         }
     }
-    return 022;
+    return maskAtLoad;
 }
 
 // The extended attributes a replacement carries over: the user's own and the access lists.
@@ -283,7 +311,7 @@ void giveWhatTheOldHad(const QByteArray& old, const QByteArray& written, mode_t 
     const bool shared = !folder && now.st_nlink > 1;
     const auto warn = [&written](const char* what) {
         qWarning().noquote() << QStringLiteral("The %1 of \"%2\" cannot be kept: %3")
-                                    .arg(QLatin1String(what), QFile::decodeName(written),
+                                    .arg(QLatin1String(what), shownPath(pathFromNative(written)),
                                          systemErrorText(errno));
     };
     if (counterpart && !shared) {
@@ -322,11 +350,8 @@ void giveWhatTheOldHad(const QByteArray& old, const QByteArray& written, mode_t 
         keepKnownDigest(written, now);
         return;
     }
-    const QStringList members =
-        QDir(QFile::decodeName(written))
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& member : members) {
-        const QByteArray name = QFile::encodeName(member);
+    for (const QString& member : folderEntries(pathFromNative(written))) {
+        const QByteArray name = nativeFromPath(member);
         giveWhatTheOldHad(counterpart ? old + '/' + name : QByteArray(), written + '/' + name,
                           mask);
     }
@@ -336,28 +361,20 @@ void giveWhatTheOldHad(const QByteArray& old, const QByteArray& written, mode_t 
 
 namespace {
 
-// The folder of an item being replaced, held open for the whole replacement: the
-// replacement works in it through the descriptor, wherever it is moved meanwhile, so that
-// nothing it wrote is ever left behind in a folder the user moved away, and it puts the new
-// item in place only while the folder is still at the path the user knows.
+// The folder of an item being replaced, held open for the whole replacement: it puts the new
+// item in place only while the folder is still at the path the user knows, and what it
+// removes it removes through the folder held, wherever it was moved meanwhile, so that
+// nothing it wrote is ever left behind in a folder the user moved away. Its other steps go
+// by the folder's path, to names no other item has (its siblings' unique names): in a
+// folder moved away they find nothing, and the folder's absence is then told.
 class HeldFolder
 {
 public:
-    explicit HeldFolder(const QString& folder)
+    explicit HeldFolder(const QString& folder) : _path(folder)
     {
-        _descriptor =
-            ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (_descriptor < 0) {
+        _descriptor = ::open(nativeFromPath(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (_descriptor < 0 || ::fstat(_descriptor, &_status) != 0)
             _failure = errno;
-            return;
-        }
-        if (::fstat(_descriptor, &_status) != 0) {
-            _failure = errno;
-            return;
-        }
-        // Where the system shows no descriptors as folders, the folder's path serves.
-        const QString through = QStringLiteral("/proc/self/fd/%1").arg(_descriptor);
-        _path = QFileInfo(through).isDir() ? through : folder;
     }
     ~HeldFolder()
     {
@@ -367,22 +384,31 @@ public:
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
 
-    // The folder's path to work through; null when it could not be opened (failure()).
+    // The folder's path; failure() when it could not be opened.
     QString path() const { return _path; }
+    int descriptor() const { return _descriptor; }
     int failure() const { return _failure; }
-    // Whether the folder is the one at the path.
-    bool isAt(const QString& folder) const
+    // Whether the folder is the one at its path.
+    bool isAt() const
     {
         struct stat now = {};
-        return !_path.isNull() && ::stat(QFile::encodeName(folder).constData(), &now) == 0
+        return _failure == 0 && ::stat(nativeFromPath(_path).constData(), &now) == 0
                && now.st_dev == _status.st_dev && now.st_ino == _status.st_ino;
+    }
+    // Removes the item at the path (in the folder, or in a folder of its own in it) through
+    // the folder held.
+    void remove(const QString& item) const
+    {
+        if (_failure != 0 || !item.startsWith(_path + u'/'))
+            return;
+        removeItemAsideIfLarge(_descriptor, _path, item);
     }
 
 private:
+    QString _path;
     int _descriptor = -1;
     int _failure = 0;
     struct stat _status = {};
-    QString _path;
 };
 
 bool refused(Error* error, int code, const QString& description)
@@ -396,7 +422,7 @@ bool refused(Error* error, int code, const QString& description)
 // *reason, else null. Links are not followed.
 QString firstNotWritable(const QString& item, int* reason)
 {
-    const QByteArray name = QFile::encodeName(item);
+    const QByteArray name = nativeFromPath(item);
     struct stat status = {};
     if (::lstat(name.constData(), &status) != 0 || S_ISLNK(status.st_mode))
         return QString();
@@ -409,9 +435,7 @@ QString firstNotWritable(const QString& item, int* reason)
     }
     if (!folder)
         return QString();
-    const QStringList members =
-        QDir(item).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& member : members) {
+    for (const QString& member : folderEntries(item)) {
         if (QString denied = firstNotWritable(item + u'/' + member, reason); !denied.isNull())
             return denied;
     }
@@ -423,26 +447,24 @@ QString firstNotWritable(const QString& item, int* reason)
 bool placeAllowsReplacing(const QString& folder, const QString& file, const QString& shown,
                           Error* error)
 {
-    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray folderName = nativeFromPath(folder);
     struct stat status = {};
     if (::stat(folderName.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
         return refused(error, QFileDevice::OpenError,
                        QStringLiteral("The folder \"%1\" of \"%2\" is no longer there: it was "
                                       "moved, renamed or deleted.")
-                           .arg(QDir::toNativeSeparators(folder), QFileInfo(shown).fileName()));
+                           .arg(shownPath(folder), QFileInfo(shown).fileName()));
     if (::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return refused(error, QFileDevice::PermissionsError,
-                       errno == EROFS
-                           ? QStringLiteral("The folder \"%1\" is on a disk that cannot be "
-                                            "written.")
-                                 .arg(QDir::toNativeSeparators(folder))
-                           : QStringLiteral("You may not save in the folder \"%1\".")
-                                 .arg(QDir::toNativeSeparators(folder)));
+        return refused(
+            error, QFileDevice::PermissionsError,
+            errno == EROFS
+                ? QStringLiteral("The folder \"%1\" is on a disk that cannot be "
+                                 "written.")
+                      .arg(shownPath(folder))
+                : QStringLiteral("You may not save in the folder \"%1\".").arg(shownPath(folder)));
     int reason = 0;
     if (const QString denied = firstNotWritable(file, &reason); !denied.isNull()) {
-        const QString what = denied == file ? shown
-                                            : QDir::toNativeSeparators(QDir(shown).filePath(
-                                                QDir(file).relativeFilePath(denied)));
+        const QString what = denied == file ? shown : shownPath(denied);
         return refused(
             error, QFileDevice::PermissionsError,
             reason == EROFS
@@ -454,15 +476,37 @@ bool placeAllowsReplacing(const QString& folder, const QString& file, const QStr
     return true;
 }
 
+// Whether a test has the replacement stop dead at `step`, as a killed program would: what it
+// made and its note stay where they are.
+bool cutShortAt(const char* step, ReplacementNote& note, Error* error)
+{
+    const FileOperationHooks& hooks = fileOperationHooks();
+    if (!hooks.cutShort || !hooks.cutShort(QLatin1String(step)))
+        return false;
+    note.keep();
+    return !Error::fail(error, FileErrorDomain, QFileDevice::AbortError,
+                        QStringLiteral("The replacement was cut short."));
+}
+
 bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QString& shown,
                      const std::function<bool(const QString& written, Error* error)>& write,
                      const std::function<bool(const QString& written, Error* error)>& beforePlacing,
                      Error* error)
 {
-    // Everything through the folder held open.
-    const QFileInfo target(held.path() + u'/' + named.fileName());
+    const QFileInfo target(named.absoluteFilePath());
     const QString file = target.absoluteFilePath();
-    const bool replacing = target.exists() || target.isSymLink();
+    const ItemInfo there(file);
+    const bool replacing = there.existsOrIsLink();
+    const auto note = std::make_shared<ReplacementNote>(file);
+    const auto noted = [](const QString& path) { return path; };
+    // A step that failed in a folder moved away meanwhile failed for that.
+    const auto movedAway = [&] {
+        return !held.isAt()
+               && refused(error, QFileDevice::OpenError,
+                          QStringLiteral("The folder \"%1\" was moved, renamed or deleted while "
+                                         "\"%2\" was saved in it.")
+                              .arg(shownPath(held.path()), QFileInfo(shown).fileName()));
+    };
     // A new sibling, so that putting it in place is a rename within one folder.
     QString reason;
     const QString written = makeWritingSibling(target, &reason);
@@ -470,51 +514,67 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
         return Error::fail(
             error, FileErrorDomain, QFileDevice::WriteError,
             QStringLiteral("No file can be written beside \"%1\": %2").arg(shown, reason));
-    // The writer makes the item itself, at the path it knows of the folder (what it got
-    // is removed through the folder held, wherever it went).
-    QDir().rmdir(written);
-    const QString writing = named.absoluteDir().filePath(QFileInfo(written).fileName());
-    if (!write(writing, error)) {
+    // The writer makes the item itself; what it made is removed through the folder held,
+    // wherever it went.
+    removeEmptyFolder(written);
+    note->awaitWriting(written);
+    const bool wrote = write(written, error);
+    note->endAwaiting();
+    if (!wrote) {
         // The user knows the file by its own name, not by its hidden sibling's.
         if (error)
-            error->description.replace(QDir::toNativeSeparators(writing), shown);
-        removeItem(written);
+            error->description.replace(shownPath(written), shown);
+        held.remove(written);
+        movedAway();
         return false;
     }
+    // (Once, where its writer did not tell it.)
+    note->noteItemAt(ReplacementNote::Role::Writing, written);
+    if (cutShortAt("written", *note, error))
+        return false;
     // A folder goes only for a folder: a file in its place would take everything in it.
-    if (target.isDir() && !QFileInfo(written).isDir()) {
-        removeItem(written);
+    // (Looked at in the folder held: the folder may have moved since.)
+    struct stat writtenStatus = {};
+    const bool writtenIsFolder =
+        ::fstatat(held.descriptor(),
+                  nativeFromPath(written.mid(written.lastIndexOf(u'/') + 1)).constData(),
+                  &writtenStatus, AT_SYMLINK_NOFOLLOW)
+            == 0
+        && S_ISDIR(writtenStatus.st_mode);
+    if (there.isDir() && !writtenIsFolder) {
+        held.remove(written);
         return Error::fail(
             error, FileErrorDomain, QFileDevice::WriteError,
             QStringLiteral("\"%1\" is a folder: a file cannot replace it.").arg(shown));
     }
-    giveWhatTheOldHad(replacing ? QFile::encodeName(file) : QByteArray(),
-                      QFile::encodeName(written), creationMask());
+    giveWhatTheOldHad(replacing ? nativeFromPath(file) : QByteArray(), nativeFromPath(written),
+                      creationMask());
     // On the disk before it takes the item's place, and marked complete.
     if (!syncItem(written, error)) {
-        removeItem(written);
+        held.remove(written);
+        movedAway();
         return false;
     }
-    const CompleteSibling complete = moveToCompleteSibling(written, target, error);
+    const CompleteSibling complete = moveToCompleteSibling(written, target, error, *note,
+                                                           ReplacementNote::Role::Complete, noted);
     if (complete.isNull()) {
-        removeItem(written);
+        held.remove(written);
+        movedAway();
         return false;
     }
+    if (cutShortAt("complete", *note, error))
+        return false;
     // The last moment: what is there now is what goes, and the folder must still be where
     // the user knows it (else the new item would land in a folder moved away, or none).
-    const auto abandon = [&complete] {
-        removeItem(complete.sibling);
+    const auto abandon = [&complete, &held] {
+        held.remove(complete.sibling);
         return false;
     };
     if (beforePlacing && !beforePlacing(complete.item, error))
         return abandon();
-    if (!held.isAt(named.absolutePath())) {
+    if (!held.isAt()) {
         abandon();
-        return refused(
-            error, QFileDevice::OpenError,
-            QStringLiteral("The folder \"%1\" was moved, renamed or deleted while \"%2\" "
-                           "was saved in it.")
-                .arg(QDir::toNativeSeparators(named.absolutePath()), QFileInfo(shown).fileName()));
+        return movedAway();
     }
     // The old item goes once the new one has its place: it must be able to go, or the
     // replacement would leave it beside the new one.
@@ -531,47 +591,70 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
 
     CompleteSibling old; // the replaced item, once aside
     if (!replacing) {
-        if (!moveItemToFreePath(complete.item, file, error))
-            return abandon();
+        if (!moveItemToFreePath(complete.item, file, error)) {
+            abandon();
+            movedAway();
+            return false;
+        }
         if (complete.sibling != complete.item)
-            QDir().rmdir(complete.sibling);
+            removeEmptyFolder(complete.sibling);
     } else {
+        // The old item takes the complete sibling's place.
+        if (const std::optional<ReplacementNote::Identity> oldItem =
+                ReplacementNote::identityAt(file))
+            note->note(ReplacementNote::Role::Aside, complete.item, *oldItem);
         switch (exchangeItems(complete.item, file, error)) {
-        case ExchangeResult::Exchanged: old = complete; break;
-        case ExchangeResult::Failed: return abandon();
+        case ExchangeResult::Exchanged:
+            old = complete;
+            if (cutShortAt("exchanged", *note, error))
+                return false;
+            break;
+        case ExchangeResult::Failed:
+            abandon();
+            movedAway();
+            return false;
         case ExchangeResult::Unsupported: {
             // Two steps: the old item stays whole under a sibling's name until the new one
             // has its place, and a start after a crash between them puts one back.
             Error moveError;
-            old = moveToCompleteSibling(file, target, &moveError);
+            old = moveToCompleteSibling(file, target, &moveError, *note,
+                                        ReplacementNote::Role::Aside, noted);
             if (old.isNull()) {
                 abandon();
                 return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                                    QStringLiteral("\"%1\" cannot be replaced: %2")
                                        .arg(shown, moveError.description));
             }
+            if (cutShortAt("aside", *note, error))
+                return false;
             if (!moveItemToFreePath(complete.item, file, &moveError)) {
                 moveItemToFreePath(old.item, file);
                 if (old.sibling != old.item)
-                    QDir().rmdir(old.sibling);
+                    removeEmptyFolder(old.sibling);
                 abandon();
                 return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                                    QStringLiteral("\"%1\" cannot be put in place: %2")
                                        .arg(shown, moveError.description));
             }
             if (complete.sibling != complete.item)
-                QDir().rmdir(complete.sibling);
+                removeEmptyFolder(complete.sibling);
             break;
         }
         }
     }
     syncFolderOf(file);
-    // (Seen to be removable just before; should it not go all the same, the next open of
-    // the document or of its folder's panel removes it. A large one, a large merge's
-    // records, goes aside: the new item is in place and the user need not wait for it.)
+    // (Seen to be removable just before; should it not go all the same, it stays, hidden,
+    // as does one whose removal the program's end cuts short. A large one, a large merge's
+    // records, goes aside: the new item is in place and the user need not wait for it. The
+    // note goes with the removal, so that a kill meanwhile leaves it to the next start.)
     Error removal;
-    if (!old.isNull() && !removeItemAsideIfLarge(old.sibling, &removal))
+    note->keep();
+    if (!old.isNull()
+        && !removeItemAsideIfLarge(held.descriptor(), held.path(), old.sibling, &removal,
+                                   [note] { note->keep(false); }))
         qWarning().noquote() << removal.description;
+    if (old.isNull())
+        note->keep(false);
     return true;
 }
 
@@ -583,8 +666,8 @@ bool mayReplaceItem(const QString& path, Error* error)
     if (resolved.isNull())
         return false;
     const QFileInfo named(resolved);
-    return placeAllowsReplacing(named.absolutePath(), named.absoluteFilePath(),
-                                QDir::toNativeSeparators(path), error);
+    return placeAllowsReplacing(named.absolutePath(), named.absoluteFilePath(), shownPath(path),
+                                error);
 }
 
 bool replaceItem(const QString& path,
@@ -596,22 +679,16 @@ bool replaceItem(const QString& path,
     if (resolved.isNull())
         return false;
     const QFileInfo named(resolved);
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = shownPath(path);
     if (!placeAllowsReplacing(named.absolutePath(), named.absoluteFilePath(), shown, error))
         return false;
     const HeldFolder held(named.absolutePath());
-    if (held.path().isNull())
+    if (held.failure() != 0)
         return refused(error, QFileDevice::OpenError,
                        QStringLiteral("The folder \"%1\" of \"%2\" cannot be opened: %3")
-                           .arg(QDir::toNativeSeparators(named.absolutePath()), named.fileName(),
+                           .arg(shownPath(named.absolutePath()), shownFileName(named.fileName()),
                                 systemErrorText(held.failure())));
-    if (replaceInFolder(held, named, shown, write, beforePlacing, error))
-        return true;
-    // Named in the reason by the folder's own path.
-    if (error)
-        error->description.replace(QDir::toNativeSeparators(held.path()),
-                                   QDir::toNativeSeparators(named.absolutePath()));
-    return false;
+    return replaceInFolder(held, named, shown, write, beforePlacing, error);
 }
 
 bool replaceFile(const QString& path, const QByteArray& bytes, Error* error)
@@ -634,46 +711,83 @@ bool recoverInterruptedReplacement(const QString& path)
     const QString resolved = followLinks(path);
     if (resolved.isNull())
         return false;
-    const QFileInfo target(resolved);
-    const QFileInfoList complete = siblingsOf(target, completeMark);
-    const QFileInfoList writing = siblingsOf(target, writingMark);
     bool recovered = false;
-    if (!target.exists() && !target.isSymLink() && !complete.isEmpty()) {
-        // The newest complete copy: the new item of a replacement that got no further,
-        // else the old one it had moved aside; the sibling itself, or what it keeps under
-        // the item's own name.
-        const QFileInfo& newest = complete.first();
-        const QString kept = nameKeptIn(newest, siblingKey(target.fileName()));
-        const QString item = kept.isNull() ? newest.absoluteFilePath()
-                                           : QDir(newest.absoluteFilePath()).filePath(kept);
+    for (const QString& note : notesOfItem(QFileInfo(resolved).absoluteFilePath()))
+        recovered = recoverFromNote(note) || recovered;
+    return recovered;
+}
+
+bool putBackCompleteSibling(const QString& path,
+                            const std::function<bool(const QString& sibling)>& isTheItem)
+{
+    const QString resolved = followLinks(path);
+    if (resolved.isNull() || !isTheItem)
+        return false;
+    const QFileInfo target(QFileInfo(resolved).absoluteFilePath());
+    const QString item = target.absoluteFilePath();
+    if (ItemInfo(item).existsOrIsLink())
+        return false;
+    for (const QString& sibling : siblingsOf(target, completeMark)) {
+        // The sibling itself, or what it keeps under the item's own name.
+        const QString kept = nameKeptIn(sibling, siblingKey(target.fileName()));
+        const QString candidate = kept.isNull() ? sibling : sibling + u'/' + kept;
+        if (!isTheItem(candidate))
+            continue;
         Error error;
-        recovered = moveItemToFreePath(item, target.absoluteFilePath(), &error);
-        if (!recovered) {
+        if (!moveItemToFreePath(candidate, item, &error)) {
             qWarning().noquote() << error.description;
             return false;
         }
-        syncFolderOf(target.absoluteFilePath());
+        syncFolderOf(item);
+        if (!kept.isNull())
+            ::rmdir(nativeFromPath(sibling).constData());
+        return true;
     }
-    if (!QFileInfo::exists(target.absoluteFilePath()) && !target.isSymLink())
-        return false;
+    return false;
+}
+
+namespace {
+
+// Mends what interrupted replacements left beside the item in a folder of the program's own,
+// where every sibling is the program's: with no item at the path, the newest complete
+// sibling takes its place; then the other siblings go.
+void recoverSiblingsInOwnFolder(const QString& path)
+{
+    const QFileInfo target(path);
+    const QStringList complete = siblingsOf(target, completeMark);
+    const QStringList writing = siblingsOf(target, writingMark);
+    if (!ItemInfo(path).existsOrIsLink() && !complete.isEmpty()) {
+        // The newest complete copy: the new item of a replacement that got no further,
+        // else the old one it had moved aside; the sibling itself, or what it keeps under
+        // the item's own name.
+        const QString& newest = complete.first();
+        const QString kept = nameKeptIn(newest, siblingKey(target.fileName()));
+        const QString item = kept.isNull() ? newest : newest + u'/' + kept;
+        Error error;
+        if (!moveItemToFreePath(item, path, &error)) {
+            qWarning().noquote() << error.description;
+            return;
+        }
+        syncFolderOf(path);
+    }
+    if (!ItemInfo(path).existsOrIsLink())
+        return;
     // With the item in place, the rest are the unfinished writes and replaced copies of
     // earlier replacements.
-    for (const QFileInfoList& leftovers : {complete, writing}) {
-        for (const QFileInfo& leftover : leftovers) {
-            if (leftover.exists() || leftover.isSymLink())
-                removeItem(leftover.absoluteFilePath());
-        }
+    for (const QStringList& leftovers : {complete, writing}) {
+        for (const QString& leftover : leftovers)
+            removeItem(leftover);
     }
-    return recovered;
 }
+
+} // namespace
 
 void recoverInterruptedReplacements(const QString& folder)
 {
     // Each item once, however many siblings it has.
     QSet<QString> keys;
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QString dir = folder.endsWith(u'/') ? folder.chopped(1) : folder;
+    const QStringList names = folderEntries(dir);
     for (const QString& name : names) {
         const qsizetype markAt = name.size() - uniqueLength - 1;
         if (markAt < 2 || !name.startsWith(QLatin1Char('.'))
@@ -694,8 +808,7 @@ void recoverInterruptedReplacements(const QString& folder)
     for (const QString& key : std::as_const(keys)) {
         QString item = key;
         if (key.contains(digestMark)) {
-            for (const QFileInfo& sibling :
-                 siblingsOf(QFileInfo(dir.filePath(key)), completeMark)) {
+            for (const QString& sibling : siblingsOf(QFileInfo(dir + u'/' + key), completeMark)) {
                 if (const QString kept = nameKeptIn(sibling, key); !kept.isNull()) {
                     item = kept;
                     break;
@@ -705,7 +818,7 @@ void recoverInterruptedReplacements(const QString& folder)
         items.insert(item);
     }
     for (const QString& item : std::as_const(items))
-        recoverInterruptedReplacement(dir.filePath(item));
+        recoverSiblingsInOwnFolder(dir + u'/' + item);
 }
 
 // ==== NewFileDevice ======================================================================
@@ -724,14 +837,14 @@ NewFileDevice::~NewFileDevice()
 {
     if (_descriptor >= 0) {
         ::close(_descriptor);
-        ::unlink(QFile::encodeName(_path).constData());
+        ::unlink(nativeFromPath(_path).constData());
     }
 }
 
 bool NewFileDevice::create(Error* error)
 {
     Q_ASSERT(_descriptor < 0);
-    const QByteArray name = QFile::encodeName(_path);
+    const QByteArray name = nativeFromPath(_path);
     const bool free = _atPath == AtPath::Nothing;
     // Readable by this user alone until it is complete (see the header).
     _descriptor = ::open(name.constData(),
@@ -752,6 +865,8 @@ bool NewFileDevice::create(Error* error)
             return writeFailure(error, _path, errorString());
         }
     }
+    // A replacement writing its new item here notes it.
+    itemMade(_path, _descriptor);
     _buffer.reserve(bufferSize);
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -803,7 +918,7 @@ bool NewFileDevice::fail(Error* error, const QString& reason)
     setErrorString(reason);
     ::close(_descriptor);
     _descriptor = -1;
-    ::unlink(QFile::encodeName(_path).constData());
+    ::unlink(nativeFromPath(_path).constData());
     QIODevice::close();
     return writeFailure(error, _path, reason);
 }
@@ -833,7 +948,7 @@ bool NewFileDevice::finish(Error* error)
     _descriptor = -1;
     if (closed != 0) {
         const int number = errno;
-        ::unlink(QFile::encodeName(_path).constData());
+        ::unlink(nativeFromPath(_path).constData());
         QIODevice::close();
         setErrorString(systemErrorText(number));
         return writeFailure(error, _path, errorString());

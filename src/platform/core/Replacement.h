@@ -7,7 +7,9 @@
 // one goes. Where the file system cannot exchange, the old item is moved aside to such a
 // complete sibling first and goes once the new one has its name;
 // recoverInterruptedReplacement() puts a complete sibling back when a crash came between
-// the two. A failed write leaves the old item as it was and removes what was written.
+// the two (one the replacement noted it made, ReplacementNotes.h: never a user's file that
+// merely has a sibling's name). A failed write leaves the old item as it was and removes
+// what was written.
 // Through a link (or a chain of them) the item the link leads to is replaced, and the
 // link stays.
 //
@@ -34,6 +36,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -68,11 +71,33 @@ replaceItem(const QString& path,
 // NewFileDevice: false (the item at the path untouched) and the reason when it fails.
 VELTRIN_PLATFORM_EXPORT bool replaceFile(const QString& path, const QByteArray& bytes,
                                          Error* error = nullptr);
-// Mends what an interrupted replacement of the item left beside it: with no item at the
-// path, the newest complete sibling takes its place; then the other siblings go. Whether
-// a sibling was put in place.
+// The folder replacements note what they make beside their items in (ReplacementNotes.h),
+// so that what one cut short by a kill left there can be told from a user's files of the
+// same form: the running program's own folder. Empty (the default: tests, tools): nothing
+// is noted, and what a kill leaves stays. Any thread.
+VELTRIN_PLATFORM_EXPORT void setReplacementNotesFolder(const QString& folder);
+// Mends what the noted replacements of the item left beside it (of ended programs: notes
+// taken over from them, none under way): with no item at the path, their complete new item
+// takes its place, else the old one they moved aside; then the other siblings they noted
+// go. Nothing that merely has a sibling's name is touched. Whether a sibling was put in
+// place.
 bool recoverInterruptedReplacement(const QString& path);
-// The same for every item of the folder that siblings belong to.
+// With nothing at the path, the newest complete sibling of the item that `isTheItem`
+// recognises as one this program made at the path (what its own contents say) takes its
+// place: what a replacement left when no note of it is at hand (its program's folder gone,
+// or an earlier version's). Nothing is removed, and a sibling not recognised stays as it is.
+// Whether one was put in place.
+VELTRIN_PLATFORM_EXPORT bool
+putBackCompleteSibling(const QString& path,
+                       const std::function<bool(const QString& sibling)>& isTheItem);
+// Mends what the replacements noted by the notes among `entries` (a start's, taken over from
+// programs that ended without cleaning up) left, as above, and removes those notes; the
+// entries that are no notes.
+VELTRIN_PLATFORM_EXPORT QStringList recoverNotedReplacements(const QStringList& entries);
+// Mends what interrupted replacements left in a folder of the program's own, where every
+// item of a sibling's name is the program's (its running program folders): for each item
+// with siblings, the newest complete one takes its place when nothing is there, then the
+// other siblings go.
 VELTRIN_PLATFORM_EXPORT void recoverInterruptedReplacements(const QString& folder);
 
 // A new file written through the system's calls: the first failed write is kept (later

@@ -1,13 +1,21 @@
 #include "platform/core/UserDefaults.h"
 
+#include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/IniText.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/TextForms.h"
 
 #include <QCoreApplication>
-#include <QEvent>
+#include <QDebug>
 #include <QLocale>
-#include <QSettings>
+#include <QMap>
+#include <QMutex>
 #include <QStringList>
 #include <QTimer>
+
+#include <optional>
 
 namespace platform {
 
@@ -43,6 +51,7 @@ QVariant decode(const QVariant& stored)
     }
 }
 
+// "<config home>/<organisation>/<application>.ini", its bytes kept.
 QString standardPath()
 {
     QString organization = QCoreApplication::organizationName();
@@ -51,52 +60,101 @@ QString standardPath()
         organization = QStringLiteral("Orvane");
     if (application.isEmpty())
         application = QStringLiteral("Veltrin");
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, organization, application)
-        .fileName();
+    return userFolder(UserFolder::Config) + QLatin1Char('/') + organization + QLatin1Char('/')
+           + application + QStringLiteral(".ini");
 }
 
-// Writing the file waits twice for the disk (its lock file and the file itself are each
-// flushed), which QSettings does on the event loop's next turn after a change: at a
-// launch, before the first window is drawn. The changes are written a moment later
-// instead, those of a burst together; synchronize(), the end of the application and the
-// instance's end still write at once.
-class DeferredWrite : public QObject
+// A change not yet written: the new value, or none for a removal.
+using PendingChange = std::optional<QVariant>;
+
+// Removes the key and every key of its group ("key/...").
+template <typename Map>
+void removeKeyAndGroup(Map& values, const QString& key)
 {
-public:
-    static constexpr int delayMilliseconds = 1000;
-
-    explicit DeferredWrite(QSettings* settings) : _settings(settings)
-    {
-        _timer.setSingleShot(true);
-        _timer.setInterval(delayMilliseconds);
-        connect(&_timer, &QTimer::timeout, this, [this] { _settings->sync(); });
-        settings->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // QSettings asks for its write once per round of changes, until it has written.
-        if (watched != _settings || event->type() != QEvent::UpdateRequest)
-            return false;
-        if (!_timer.isActive())
-            _timer.start();
-        return true;
-    }
-
-private:
-    QSettings* _settings;
-    QTimer _timer;
-};
+    values.remove(key);
+    const QString group = key + QLatin1Char('/');
+    for (auto it = values.lowerBound(group); it != values.end() && it.key().startsWith(group);)
+        it = values.erase(it);
+}
 
 } // namespace
 
+// The values of the file as last read, with this process's changes, and the changes not
+// yet written, which a write puts into the file as it is then: another program's changes
+// of other keys meanwhile stay. The file is written by its path's own bytes (FileNames.h)
+// as a save writes (replaceFile()). Writing waits for the disk, which at a launch would
+// come before the first window is drawn: changes are written a moment after the first of a
+// burst, those of the burst together; synchronize(), the end of the application and the
+// instance's end write at once.
 struct UserDefaults::Private
 {
-    explicit Private(const QString& path) : settings(path, QSettings::IniFormat) {}
+    static constexpr int delayMilliseconds = 1000;
 
-    QSettings settings;
+    explicit Private(const QString& file) : path(file)
+    {
+        timer.setSingleShot(true);
+        timer.setInterval(delayMilliseconds);
+        QObject::connect(&timer, &QTimer::timeout, [this] { sync(); });
+        read();
+    }
+
+    void read()
+    {
+        const QByteArray text = readFile(path);
+        values = text.isNull() ? QVariantMap() : valuesOfIniText(text);
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            if (it.value())
+                values.insert(it.key(), *it.value());
+            else
+                removeKeyAndGroup(values, it.key());
+        }
+    }
+
+    // Reads the file again and writes this process's changes into it; false when they could
+    // not be written (they are kept for the next write).
+    bool sync()
+    {
+        const QMutexLocker lock(&mutex);
+        read();
+        if (pending.isEmpty())
+            return written;
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+        Error error;
+        written = makeFolders(folder) && replaceFile(path, iniTextOfValues(values), &error);
+        if (written)
+            pending.clear();
+        else
+            qWarning().noquote() << QStringLiteral("The settings cannot be written to \"%1\": %2")
+                                        .arg(shownPath(path), error.description);
+        return written;
+    }
+
+    void change(const QString& key, const PendingChange& value)
+    {
+        {
+            const QMutexLocker lock(&mutex);
+            if (value) {
+                values.insert(key, *value);
+            } else {
+                // (A group's removal takes the changes of its keys with it.)
+                removeKeyAndGroup(values, key);
+                removeKeyAndGroup(pending, key);
+            }
+            pending.insert(key, value);
+        }
+        QMetaObject::invokeMethod(&timer, [this] {
+            if (!timer.isActive())
+                timer.start();
+        });
+    }
+
+    const QString path;
+    mutable QRecursiveMutex mutex;
+    QVariantMap values;
+    QMap<QString, PendingChange> pending;
     QVariantMap registered;
-    DeferredWrite deferredWrite{&settings};
+    bool written = true;
+    QTimer timer;
 };
 
 UserDefaults::UserDefaults(const QString& path) : d(std::make_unique<Private>(path))
@@ -104,7 +162,7 @@ UserDefaults::UserDefaults(const QString& path) : d(std::make_unique<Private>(pa
 
 UserDefaults::~UserDefaults()
 {
-    d->settings.sync();
+    d->sync();
 }
 
 UserDefaults& UserDefaults::standardUserDefaults()
@@ -122,6 +180,7 @@ UserDefaults& UserDefaults::standardUserDefaults()
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
 {
+    const QMutexLocker lock(&d->mutex);
     for (auto it = defaults.begin(); it != defaults.end(); ++it)
         d->registered.insert(it.key(), it.value());
 }
@@ -130,9 +189,10 @@ QVariant UserDefaults::objectForKey(const QString& key) const
 {
     if (key.isEmpty())
         return QVariant();
-    const QVariant stored = d->settings.value(key);
-    if (stored.isValid())
-        return decode(stored);
+    const QMutexLocker lock(&d->mutex);
+    const auto stored = d->values.constFind(key);
+    if (stored != d->values.cend() && stored->isValid())
+        return decode(*stored);
     return d->registered.value(key);
 }
 
@@ -209,7 +269,7 @@ void UserDefaults::setObject(const QVariant& value, const QString& forKey)
         removeObjectForKey(forKey);
         return;
     }
-    d->settings.setValue(forKey, encode(value));
+    d->change(forKey, encode(value));
 }
 
 void UserDefaults::setInteger(qint64 value, const QString& forKey)
@@ -236,19 +296,17 @@ void UserDefaults::setBool(bool value, const QString& forKey)
 void UserDefaults::removeObjectForKey(const QString& key)
 {
     if (!key.isEmpty())
-        d->settings.remove(key);
+        d->change(key, std::nullopt);
 }
 
 bool UserDefaults::synchronize()
 {
-    d->settings.sync();
-    return d->settings.status() == QSettings::NoError;
+    return d->sync();
 }
 
 void UserDefaults::reload()
 {
-    // QSettings reads a file again on sync() once it changed on disk.
-    d->settings.sync();
+    d->sync();
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@
 
 #include "platform/drawing/Image.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/drawing/BoundedCache.h"
 #include "platform/drawing/GraphicsContext.h"
@@ -456,7 +457,7 @@ std::optional<Conversion> convertWithGhostscript(const QByteArray& postScript,
             {},
             QStringLiteral("The EPS picture cannot be drawn: no temporary file could be written.")};
     };
-    QTemporaryDir folder;
+    QTemporaryDir folder(scratchFolder() + QStringLiteral("/eps-XXXXXX"));
     if (!folder.isValid())
         return unwritable();
     const QString temporary = folder.filePath(QStringLiteral("tmp"));

@@ -1,5 +1,7 @@
 #include "platform/drawing/Image.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/ImageDecoding.h"
@@ -839,7 +841,7 @@ std::optional<QSizeF> Image::statedSizeOfFile(const QString& path, QString* erro
     }
     const std::optional<QSizeF> size = statedSize(*data, &message);
     if (!size)
-        setError(error, QStringLiteral("\u201c%1\u201d: %2").arg(path, message));
+        setError(error, QStringLiteral("\u201c%1\u201d: %2").arg(shownPath(path), message));
     return size;
 }
 
@@ -853,7 +855,7 @@ ImagePtr Image::fromFile(const QString& path, QString* error, const QSize& enoug
     }
     ImagePtr image = fromData(*data, &message, enough);
     if (!image)
-        setError(error, QStringLiteral("\u201c%1\u201d: %2").arg(path, message));
+        setError(error, QStringLiteral("\u201c%1\u201d: %2").arg(shownPath(path), message));
     return image;
 }
 
@@ -1075,7 +1077,10 @@ QImage uprightPicture(const QString& path)
 QImage readPngImage(const QString& path)
 {
     allowLargePictures();
-    QImageReader reader(path, "png");
+    const std::unique_ptr<QFile> file = openFile(path, QIODevice::ReadOnly);
+    if (!file)
+        return {};
+    QImageReader reader(file.get(), "png");
     // With detection off the reader takes the format as given: only the built-in PNG
     // reader is asked.
     reader.setAutoDetectImageFormat(false);

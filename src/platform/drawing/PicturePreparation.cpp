@@ -1,6 +1,7 @@
 #include "platform/drawing/PicturePreparation.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/drawing/Image.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 
 #include <atomic>
@@ -152,7 +152,7 @@ bool fileNeedsPreparation(const QString& path, QByteArray* data)
     if (!head.startsWith("%PDF") && !head.startsWith("%!PS") && head != "\xc5\xd0\xd3\xc6")
         return false;
     std::optional<QByteArray> bytes =
-        readOutsideFile(file, QFileInfo(path).fileName(), FileBound::Picture);
+        readOutsideFile(file, shownFileName(path), FileBound::Picture);
     if (!bytes || !Image::needsPreparation(*bytes))
         return false;
     if (data)

@@ -1,6 +1,8 @@
 #include "platform/ui/Document.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
@@ -138,9 +140,8 @@ bool Document::isDocumentEdited() const
 bool Document::readFromFile(const QString& path, const QString& type, Error* error)
 {
     Q_UNUSED(type);
-    return Error::fail(
-        error, FileErrorDomain, QFileDevice::OpenError,
-        QStringLiteral("\"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)));
+    return Error::fail(error, FileErrorDomain, QFileDevice::OpenError,
+                       QStringLiteral("\"%1\" cannot be read.").arg(shownPath(path)));
 }
 
 bool Document::writeToFile(const QString& path, const QString& type, SaveOperationType operation,
@@ -148,9 +149,8 @@ bool Document::writeToFile(const QString& path, const QString& type, SaveOperati
 {
     Q_UNUSED(type);
     Q_UNUSED(operation);
-    return Error::fail(
-        error, FileErrorDomain, QFileDevice::WriteError,
-        QStringLiteral("\"%1\" cannot be written.").arg(QDir::toNativeSeparators(path)));
+    return Error::fail(error, FileErrorDomain, QFileDevice::WriteError,
+                       QStringLiteral("\"%1\" cannot be written.").arg(shownPath(path)));
 }
 
 bool Document::saveToFile(const QString& path, const QString& type, SaveOperationType operation,
@@ -177,7 +177,7 @@ bool Document::saveToFile(const QString& path, const QString& type, SaveOperatio
                 return Error::fail(placeError, documentErrorDomain, changedMeanwhileError,
                                    dialogString("\u201c%1\u201d was changed by another "
                                                 "application while the document was saved.")
-                                       .arg(QDir::toNativeSeparators(path)));
+                                       .arg(shownPath(path)));
             // What the next save compares the file with: what this one wrote, not what is
             // there a moment after it took its place.
             if (operation != SaveToOperation)
@@ -256,7 +256,7 @@ void Document::setFileNameAndStamp(const QString& fileName, ItemStamp stamp)
 QString Document::displayName() const
 {
     if (!_fileName.isNull())
-        return QFileInfo(_fileName).fileName();
+        return shownFileName(_fileName);
     const QList<Document*>& open = DocumentController::sharedDocumentController().documents();
     if (_untitledNumber == 0 && open.contains(const_cast<Document*>(this))) {
         qint64 number = 1;
@@ -284,7 +284,8 @@ QString Document::titleShown() const
 
 QString Document::documentName() const
 {
-    return _fileName.isNull() ? displayName() : QFileInfo(_fileName).completeBaseName();
+    return _fileName.isNull() ? displayName()
+                              : QFileInfo(shownFileName(_fileName)).completeBaseName();
 }
 
 void Document::synchronizeWindowTitles()
@@ -329,8 +330,8 @@ void Document::saveDocumentWithDelegate(std::function<void(bool)> didSave)
     // A file moved, renamed or deleted while the document was open is not made again
     // unasked: the user says where the document goes. Where its folder is gone too, the
     // save says so and offers Save As.
-    if (!QFileInfo::exists(_fileName)) {
-        if (QFileInfo(QFileInfo(followLinks(_fileName)).absolutePath()).isDir())
+    if (!itemExists(_fileName)) {
+        if (isFolder(QFileInfo(followLinks(_fileName)).absolutePath()))
             askWhereToSaveMissingFile(std::move(didSave));
         else
             saveToOwnFile(std::move(didSave));
@@ -376,7 +377,7 @@ void Document::askBeforeReplacingChangedFile(std::function<void()> save,
     alert.informativeText =
         dialogString("Save Anyway replaces what the other application saved in \u201c%1\u201d; "
                      "Save As\u2026 keeps it and saves this document as a new file.")
-            .arg(QDir::toNativeSeparators(_fileName));
+            .arg(shownPath(_fileName));
     alert.buttons = {dialogString("Save As\u2026"), dialogString("Save Anyway"),
                      dialogString("Cancel")};
     alert.cancelButton = 2;
@@ -462,7 +463,7 @@ void Document::saveFailed(const Error& error, const QString& path, const QString
 {
     if (error.domain == documentErrorDomain && error.code == changedMeanwhileError) {
         // Asked as before a save: the file gone meanwhile, or changed.
-        if (!QFileInfo::exists(_fileName)) {
+        if (!itemExists(_fileName)) {
             askWhereToSaveMissingFile(std::move(didSave));
             return;
         }
@@ -508,7 +509,7 @@ void Document::askWhereToSaveMissingFile(std::function<void(bool)> didSave)
         dialogString("\u201c%1\u201d was moved, renamed or deleted while the document was open. "
                      "Save puts the document back there; Save As\u2026 lets you choose a new "
                      "place for it.")
-            .arg(QDir::toNativeSeparators(_fileName));
+            .arg(shownPath(_fileName));
     alert.buttons = {dialogString("Save As\u2026"), dialogString("Save"), dialogString("Cancel")};
     alert.cancelButton = 2;
     QPointer<Document> self(this);
@@ -569,7 +570,7 @@ void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
         }
         // The panel's question to replace the file counts for another file; over its own,
         // the user does not know what another program saved there.
-        if (isOwnFile(path) && QFileInfo::exists(path) && fileWasChangedByAnotherProgram()) {
+        if (isOwnFile(path) && itemExists(path) && fileWasChangedByAnotherProgram()) {
             askBeforeReplacingChangedFile(
                 [this, path, type, didSave] {
                     saveFromCommand(path, type, SaveAsOperation, didSave);
@@ -586,7 +587,7 @@ void Document::refuseToReplaceOpenDocument(const QString& path)
     Alert alert;
     alert.style = Alert::Warning;
     alert.messageText =
-        dialogString("\u201c%1\u201d is open in another window.").arg(QFileInfo(path).fileName());
+        dialogString("\u201c%1\u201d is open in another window.").arg(shownFileName(path));
     alert.informativeText = dialogString("Saving over it would replace that document while it is "
                                          "open. Close it first, or choose another name.");
     alert.beginSheetModalForWindow(appropriateWindowForDocModalOperations(), {});
@@ -602,9 +603,8 @@ std::unique_ptr<DocumentReading> Document::beginReverting(const QString& path, c
 bool Document::revertWithReading(DocumentReading& reading, Error* error)
 {
     Q_UNUSED(reading);
-    return Error::fail(
-        error, FileErrorDomain, QFileDevice::ReadError,
-        QStringLiteral("\"%1\" cannot be read.").arg(QDir::toNativeSeparators(_fileName)));
+    return Error::fail(error, FileErrorDomain, QFileDevice::ReadError,
+                       QStringLiteral("\"%1\" cannot be read.").arg(shownPath(_fileName)));
 }
 
 void Document::revertDocumentToSaved()

@@ -25,7 +25,7 @@
 // one step, and the old one goes. Where
 // the file system cannot exchange, the old file is moved aside to such a complete sibling
 // first and goes once the new one has its name; recoverInterruptedSave() puts a complete
-// sibling back when a crash came between the two. A failed write leaves the old file as
+// sibling the save noted back when a crash came between the two. A failed write leaves the old file as
 // it was and removes what was written. A save through a link (the file's or a chain of
 // them) replaces the file the link leads to, and the link stays. The new file keeps what
 // the user set on the old one (its mode, group, access list and attributes). Save and Save
@@ -120,11 +120,13 @@ public:
     // described above; false (the path untouched) and the reason when it fails.
     virtual bool saveToFile(const QString& path, const QString& type, SaveOperationType operation,
                             Error* error);
-    // Mends what an interrupted save of the file left beside it: with no file at the path,
-    // the newest complete sibling takes its place; then the other siblings of saves go.
-    // Whether a sibling was put in place. Run before a file is opened.
+    // Mends what an interrupted save of the file left beside it, as far as the save noted
+    // it (recoverInterruptedReplacement()): with no file at the path, the new file it
+    // completed takes its place; then the other siblings it made go. Whether a sibling was
+    // put in place. Run before a file is opened.
     static bool recoverInterruptedSave(const QString& path);
-    // The same for every file of the folder that a save's siblings belong to.
+    // The same for every file of a folder of the program's own that a save's siblings
+    // belong to (recoverInterruptedReplacements()).
     static void recoverInterruptedSaves(const QString& folder);
     // The file a save is putting in place, while saveToFile() runs; null otherwise.
     QString savingPath() const { return _savingPath; }

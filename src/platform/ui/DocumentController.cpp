@@ -1,8 +1,10 @@
 #include "platform/ui/DocumentController.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WorkProgress.h"
@@ -10,7 +12,6 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/DocumentFileDialog.h"
 #include "platform/ui/ProgressWindow.h"
-#include "platform/ui/WindowController.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +37,8 @@ QString dialogString(const char* key)
 
 QString cleanAbsolute(const QString& path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return QDir::cleanPath(path.startsWith(u'/') ? path
+                                                 : absolutePathFromNative(nativeFromPath(path)));
 }
 
 const QString RecentDocumentsKey = QStringLiteral("Recent Documents");
@@ -48,9 +50,7 @@ QStringList storedRecentPaths()
     QStringList paths;
     for (const QVariant& entry :
          UserDefaults::standardUserDefaults().arrayForKey(RecentDocumentsKey)) {
-        const QString path = entry.typeId() == QMetaType::QByteArray
-                                 ? pathFromNative(entry.toByteArray())
-                                 : entry.toString();
+        const QString path = pathFromStored(entry);
         if (!path.isEmpty() && !paths.contains(path))
             paths.append(path);
     }
@@ -61,7 +61,7 @@ void storeRecentPaths(const QStringList& paths)
 {
     QVariantList list;
     for (const QString& path : paths)
-        list.append(keepsBytes(path) ? QVariant(nativeFromPath(path)) : QVariant(path));
+        list.append(storedPath(path));
     UserDefaults::standardUserDefaults().setObject(list, RecentDocumentsKey);
 }
 
@@ -72,15 +72,14 @@ bool sameFile(const QString& path, const QString& other)
         return false;
     if (cleanAbsolute(path) == cleanAbsolute(other))
         return true;
-    const QString real = QFileInfo(path).canonicalFilePath();
-    return !real.isEmpty() && QFileInfo(other).canonicalFilePath() == real;
+    const QString real = canonicalPath(path);
+    return !real.isEmpty() && canonicalPath(other) == real;
 }
 
 Error cancelledOpening(const QString& path)
 {
-    return Error{
-        CancelledErrorDomain, 0,
-        QStringLiteral("The opening of \"%1\" was cancelled.").arg(QFileInfo(path).fileName())};
+    return Error{CancelledErrorDomain, 0,
+                 QStringLiteral("The opening of \"%1\" was cancelled.").arg(shownFileName(path))};
 }
 
 // A reading by the program's one-step reader: all of it at once, on the main thread.
@@ -141,7 +140,7 @@ Error keptChanging(const QString& path)
     return Error{QStringLiteral("DocumentErrorDomain"), 0,
                  dialogString("\u201c%1\u201d kept changing while it was read: another "
                               "application is saving it. Open it again once it is saved.")
-                     .arg(QFileInfo(path).fileName())};
+                     .arg(shownFileName(path))};
 }
 
 // The window a sheet goes on: the given one's, while it is shown.
@@ -350,27 +349,21 @@ QStringList DocumentController::recentDocumentPaths() const
 {
     const QStringList stored = storedRecentPaths();
     QStringList kept;
-    QStringList reached;
     for (const QString& path : stored) {
-        // Kept as the system names it, bytes that are not UTF-8 too: reached through an
-        // alias in this run (FileNames.h).
-        const QString reachable = reachablePath(path);
-        if (!reachable.isEmpty() && QFileInfo::exists(reachable)
-            && kept.size() < MaxRecentDocuments) {
+        // As the system names it, bytes that are not UTF-8 too (FileNames.h).
+        if (itemExists(path) && kept.size() < MaxRecentDocuments)
             kept.append(path);
-            reached.append(reachable);
-        }
     }
     if (kept != stored)
         storeRecentPaths(kept);
-    return reached;
+    return kept;
 }
 
 void DocumentController::noteNewRecentDocument(const QString& path)
 {
     if (path.isEmpty())
         return;
-    const QString file = nativeForm(cleanAbsolute(path));
+    const QString file = cleanAbsolute(path);
     QStringList paths = storedRecentPaths();
     paths.removeAll(file);
     paths.prepend(file);
@@ -407,14 +400,17 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
             opening->window->bringForward();
         return nullptr;
     }
-    if (keepsBytes(path))
-        return openKeepingBytes(path, error, request);
     // A save cut short may have left the file under a hidden name only: mend that first.
-    Document::recoverInterruptedSave(path);
+    // Where no note of it is at hand, the package itself tells whether it is the save's.
+    if (!Document::recoverInterruptedSave(path) && _types.isSavedDocument) {
+        putBackCompleteSibling(path, [this, &path](const QString& item) {
+            return _types.isSavedDocument(item, typeForFileName(path));
+        });
+    }
     Error failure;
-    const QString type = request.type.isEmpty() ? typeForFileName(path) : request.type;
+    const QString type = typeForFileName(path);
     struct stat status = {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(nativeFromPath(path).constData(), &status) != 0)
         Error::fail(
             &failure, QStringLiteral("DocumentErrorDomain"), 0,
             errno == ENOENT || errno == ENOTDIR
@@ -456,39 +452,6 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
         read = reading->read(progress, &failure);
     }
     return endOpen(path, reading.get(), read, failure, {request}, error);
-}
-
-Document* DocumentController::openKeepingBytes(const QString& path, Error* error,
-                                               OpenRequest request)
-{
-    QString reason;
-    bool missing = false;
-    const QString reached = reachablePath(path, &reason, &missing);
-    if (reached.isEmpty()) {
-        Error failure;
-        Error::fail(&failure, QStringLiteral("DocumentErrorDomain"), 0,
-                    missing ? dialogString("The file does not exist.")
-                            : dialogString("The file cannot be reached: %1.").arg(reason));
-        return endOpen(path, nullptr, false, failure, {request}, error);
-    }
-    if (!keepsBytes(path.mid(path.lastIndexOf(u'/') + 1)))
-        return openDocumentWithContentsOfFile(reached, error, request);
-    // A file whose own name keeps such bytes is read under its alias, which no save can
-    // write to by its name: an untitled copy, titled by the name, which Save asks a name
-    // for, as a recovered copy does.
-    request.type = typeForFileName(path);
-    request.takesFile = false;
-    request.didOpen = [didOpen = request.didOpen,
-                       name = shownFileName(path)](Document* document, const Error& failure) {
-        if (document) {
-            document->setFileName(QString());
-            for (WindowController* controller : document->windowControllers())
-                controller->setWindowTitle(name);
-        }
-        if (didOpen)
-            didOpen(document, failure);
-    };
-    return openDocumentWithContentsOfFile(reached, error, request);
 }
 
 std::unique_ptr<DocumentReading> DocumentController::readingOfFile(const QString& path,

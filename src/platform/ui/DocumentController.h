@@ -89,6 +89,10 @@ public:
         // when not given, `read` reads every file at once.
         std::function<std::unique_ptr<DocumentReading>(const QString& path, const QString& type)>
             beginReading;
+        // Whether the item is a document of the type as this program saves it, by what it
+        // holds: a save cut short with no note left is mended on opening only for such an
+        // item (putBackCompleteSibling()).
+        std::function<bool(const QString& item, const QString& type)> isSavedDocument;
     };
 
     // How an open was asked for, and who learns its end.
@@ -109,9 +113,6 @@ public:
         // CancelledErrorDomain when it was cancelled). A second request for a file being
         // read learns the end of that reading.
         std::function<void(Document* document, const Error& error)> didOpen;
-        // The file's type when its path does not tell it (a file reached under an alias,
-        // FileNames.h); empty: by the path's extension.
-        QString type;
     };
 
     static DocumentController& sharedDocumentController();
@@ -288,8 +289,6 @@ private:
     ~DocumentController() override;
     void reviewNext(QList<Document*> remaining, std::function<void(bool)> didReview);
     Operation* openingForFileName(const QString& path) const;
-    // The opening of a path that keeps bytes Qt cannot name, through an alias.
-    Document* openKeepingBytes(const QString& path, Error* error, OpenRequest request);
     std::unique_ptr<DocumentReading> readingOfFile(const QString& path, const QString& type);
     // Starts the operation: its progress (titled `title`, a sheet of `host`, a window of its
     // own when none), its owner watched, its steps and its worker.

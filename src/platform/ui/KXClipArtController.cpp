@@ -1,6 +1,8 @@
 #include "platform/ui/KXClipArtController.h"
 #include "platform/core/OutsideFile.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
@@ -174,8 +176,10 @@ private:
 KXClipArtController::KXClipArtController(qint64 type, QObject* parent)
     : QObject(parent), _type(type), d(std::make_unique<Private>())
 {
-    const QString stored = UserDefaults::standardUserDefaults().stringForKey(FolderKey);
-    _folder = !stored.isEmpty() && QFileInfo(stored).isDir() ? stored : defaultFolder();
+    // (Kept as its bytes where they are not text: FileNames.h.)
+    const QString stored =
+        pathFromStored(UserDefaults::standardUserDefaults().objectForKey(FolderKey));
+    _folder = !stored.isEmpty() && isFolder(stored) ? stored : defaultFolder();
 
     d->view = new QWidget;
     auto* layout = new QVBoxLayout(d->view);
@@ -221,16 +225,16 @@ ImageBrowserView* KXClipArtController::browserView() const
 
 QString KXClipArtController::defaultFolder()
 {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    const QString pictures = userFolder(UserFolder::Pictures);
+    return isFolder(pictures) ? pictures : userFolder(UserFolder::Home);
 }
 
 void KXClipArtController::setFolder(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isDir())
+    if (path.isEmpty() || !isFolder(path))
         return;
     _folder = QDir::cleanPath(path);
-    UserDefaults::standardUserDefaults().setObject(_folder, FolderKey);
+    UserDefaults::standardUserDefaults().setObject(storedPath(_folder), FolderKey);
     loadClipArt();
 }
 
@@ -242,15 +246,20 @@ void KXClipArtController::loadClipArt()
     // packages and folders reached through links.
     QStringList folders = {_folder};
     while (!folders.isEmpty()) {
-        const QFileInfoList entries =
-            QDir(folders.takeLast())
-                .entryInfoList(QDir::Files | QDir::Dirs | QDir::Readable | QDir::NoDotAndDotDot);
-        for (const QFileInfo& info : entries) {
+        const QString folder = folders.takeLast();
+        for (const QString& name : folderEntries(folder)) {
+            if (name.startsWith(u'.'))
+                continue;
+            const QString path = folder + u'/' + name;
+            const ItemInfo info(path);
+            if (!info.isReadable())
+                continue;
             if (info.isDir()) {
-                if (!info.isSymLink() && !isPackageFolder(info.absoluteFilePath()))
-                    folders.append(info.absoluteFilePath());
-            } else if (pictureSuffixes().contains(info.suffix().toLower())) {
-                _pictures.append({info.absoluteFilePath(), info.fileName(), info.lastModified()});
+                if (!info.isSymLink() && !isPackageFolder(path))
+                    folders.append(path);
+            } else if (info.isFile()
+                       && pictureSuffixes().contains(QFileInfo(name).suffix().toLower())) {
+                _pictures.append({path, shownFileName(name), info.lastModified()});
             }
         }
     }
@@ -312,8 +321,7 @@ void KXClipArtController::sortPictures()
 void KXClipArtController::updateEmptyNote()
 {
     d->emptyLabel->setText(misc("There are no pictures in the folder \u201c%@\u201d.")
-                               .replace(QStringLiteral("%@"),
-                                        QDir::toNativeSeparators(QFileInfo(_folder).fileName())));
+                               .replace(QStringLiteral("%@"), shownFileName(_folder)));
     d->emptyNote->setGeometry(d->browser->viewport()->rect());
     d->emptyNote->setVisible(_loaded && _pictures.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/OpenUrl.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alert.h"
 
@@ -27,7 +28,7 @@ bool openUrl(const QUrl& url, QWidget* window)
         alert.messageText = dialogString("The file could not be opened.");
         alert.informativeText =
             dialogString("No program was found to open it. It is the file \u201c%1\u201d.")
-                .arg(QDir::toNativeSeparators(url.toLocalFile()));
+                .arg(shownPath(pathOfFileUrl(url)));
     } else {
         alert.messageText = dialogString("The page could not be opened.");
         alert.informativeText =

@@ -1,6 +1,7 @@
 #include "platform/ui/Pasteboard.h"
 
 #include "platform/core/Archive.h"
+#include "platform/core/FileNames.h"
 #include "platform/text/AttributedString.h"
 
 #include <QClipboard>
@@ -177,7 +178,7 @@ bool Pasteboard::setPropertyList(const QVariant& list, const QString& forType)
     if (forType == FilenamesPboardType) {
         QList<QUrl> urls;
         for (const QString& path : list.toStringList())
-            urls.append(QUrl::fromLocalFile(path));
+            urls.append(fileUrl(path));
         mime->setUrls(urls);
         return true;
     }
@@ -219,8 +220,9 @@ QVariant Pasteboard::propertyListForType(const QString& type) const
     QStringList paths;
     if (const QMimeData* mime = mimeData()) {
         for (const QUrl& url : mime->urls()) {
+            // (The URL's own bytes: a name that is not UTF-8 stays the file's.)
             if (url.isLocalFile())
-                paths.append(url.toLocalFile());
+                paths.append(pathOfFileUrl(url));
         }
     }
     return paths;

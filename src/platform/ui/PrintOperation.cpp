@@ -1,6 +1,7 @@
 #include "platform/ui/PrintOperation.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/Replacement.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/ui/PrintConnection.h"
@@ -401,11 +402,10 @@ PrintOperation::Result PrintOperation::run()
     const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat
                          && printer.outputFileName().isEmpty() && !printer.printerName().isEmpty();
     if (toQueue) {
-        const QTemporaryDir spoolFolder(QDir::tempPath() + QStringLiteral("/print-XXXXXX"));
+        const QTemporaryDir spoolFolder(scratchFolder() + QStringLiteral("/print-XXXXXX"));
         if (!spoolFolder.isValid()) {
-            _errorString =
-                QStringLiteral("cannot make a folder for the job in %1: %2")
-                    .arg(QDir::toNativeSeparators(QDir::tempPath()), spoolFolder.errorString());
+            _errorString = QStringLiteral("cannot make a folder for the job in %1: %2")
+                               .arg(shownPath(scratchFolder()), spoolFolder.errorString());
             return Result::Failed;
         }
         const QString spool = spoolFolder.filePath(QStringLiteral("job.pdf"));

@@ -1,0 +1,230 @@
+#include "platform/core/FileAccess.h"
+
+#include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Whether the path names one of the program's resources (":/..."), which only Qt reaches.
+bool isResource(const QString& path)
+{
+    return path.startsWith(u':');
+}
+
+} // namespace
+
+ItemInfo::ItemInfo(const QString& path) : _path(path)
+{
+    if (isResource(path)) {
+        const QFileInfo resource(path);
+        _there = _followed = resource.exists();
+        _linkMode = _mode = resource.isDir() ? S_IFDIR : S_IFREG;
+        _size = resource.size();
+        _modified = resource.lastModified().toMSecsSinceEpoch();
+        return;
+    }
+    const QByteArray native = nativeFromPath(path);
+    struct stat status = {};
+    if (::lstat(native.constData(), &status) != 0)
+        return;
+    _there = true;
+    _linkMode = quint32(status.st_mode);
+    if (S_ISLNK(status.st_mode) && ::stat(native.constData(), &status) != 0)
+        return;
+    _followed = true;
+    _mode = quint32(status.st_mode);
+    _size = qint64(status.st_size);
+    _modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+}
+
+bool ItemInfo::isDir() const
+{
+    return _followed && S_ISDIR(_mode);
+}
+
+bool ItemInfo::isFile() const
+{
+    return _followed && S_ISREG(_mode);
+}
+
+bool ItemInfo::isSymLink() const
+{
+    return _there && S_ISLNK(_linkMode);
+}
+
+qint64 ItemInfo::size() const
+{
+    return _followed ? _size : 0;
+}
+
+QDateTime ItemInfo::lastModified() const
+{
+    return _followed ? QDateTime::fromMSecsSinceEpoch(_modified) : QDateTime();
+}
+
+bool ItemInfo::isReadable() const
+{
+    return _followed
+           && (isResource(_path) || ::access(nativeFromPath(_path).constData(), R_OK) == 0);
+}
+
+bool ItemInfo::isWritable() const
+{
+    return _followed && !isResource(_path)
+           && ::access(nativeFromPath(_path).constData(), W_OK) == 0;
+}
+
+bool itemExists(const QString& path)
+{
+    return ItemInfo(path).exists();
+}
+
+bool isFolder(const QString& path)
+{
+    return ItemInfo(path).isDir();
+}
+
+bool isRegularFile(const QString& path)
+{
+    return ItemInfo(path).isFile();
+}
+
+std::unique_ptr<QFile> openFile(const QString& path, QIODevice::OpenMode mode, QString* reason)
+{
+    if (isResource(path)) {
+        auto resource = std::make_unique<QFile>(path);
+        if (resource->open(mode))
+            return resource;
+        if (reason)
+            *reason = resource->errorString();
+        return nullptr;
+    }
+    int flags = O_CLOEXEC;
+    const bool reads = mode.testFlag(QIODevice::ReadOnly);
+    const bool writes = mode.testFlag(QIODevice::WriteOnly) || mode.testFlag(QIODevice::Append);
+    flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    if (writes) {
+        if (!mode.testFlag(QIODevice::ExistingOnly))
+            flags |= O_CREAT;
+        if (mode.testFlag(QIODevice::NewOnly))
+            flags |= O_EXCL;
+        if (mode.testFlag(QIODevice::Append))
+            flags |= O_APPEND;
+        else if (mode.testFlag(QIODevice::Truncate) || !reads)
+            flags |= O_TRUNC;
+    }
+    int descriptor;
+    do
+        descriptor = ::open(nativeFromPath(path).constData(), flags, 0666);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        if (reason)
+            *reason = systemErrorText(errno);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    // (Append is the descriptor's own: Qt would seek to the end at every open.)
+    if (!file->open(descriptor,
+                    mode & ~QIODevice::Append & ~QIODevice::NewOnly & ~QIODevice::ExistingOnly
+                        & ~QIODevice::Truncate,
+                    QFileDevice::AutoCloseHandle)) {
+        if (reason)
+            *reason = file->errorString();
+        ::close(descriptor);
+        return nullptr;
+    }
+    return file;
+}
+
+QByteArray readFile(const QString& path, QString* reason)
+{
+    const std::unique_ptr<QFile> file = openFile(path, QIODevice::ReadOnly, reason);
+    if (!file)
+        return QByteArray();
+    QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        if (reason)
+            *reason = file->errorString();
+        return QByteArray();
+    }
+    // (An empty file reads as empty, not null.)
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+QStringList folderEntries(const QString& folder, Entries which)
+{
+    if (isResource(folder))
+        return QDir(folder).entryList(which == Entries::Folders      ? QDir::Dirs
+                                      : which == Entries::NotFolders ? QDir::Files
+                                                                     : QDir::AllEntries,
+                                      QDir::Name);
+    QStringList names;
+    const QByteArray native = nativeFromPath(folder);
+    DIR* listing = ::opendir(native.constData());
+    if (!listing)
+        return names;
+    const int descriptor = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (which != Entries::All) {
+            struct stat status = {};
+            const bool isFolder =
+                ::fstatat(descriptor, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+            if (isFolder != (which == Entries::Folders))
+                continue;
+        }
+        names.append(pathFromNative(name));
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool makeFolders(const QString& path)
+{
+    const QByteArray native = nativeFromPath(path);
+    for (qsizetype slash = native.indexOf('/', 1);; slash = native.indexOf('/', slash + 1)) {
+        // (One that is there already stays as it is.)
+        const QByteArray folder = slash < 0 ? native : native.left(slash);
+        if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST) {
+            struct stat status = {};
+            if (::stat(folder.constData(), &status) != 0)
+                return false;
+        }
+        if (slash < 0 || slash == native.size() - 1)
+            break;
+    }
+    return isFolder(path);
+}
+
+bool removeFile(const QString& path)
+{
+    return ::unlink(nativeFromPath(path).constData()) == 0;
+}
+
+bool removeEmptyFolder(const QString& path)
+{
+    return ::rmdir(nativeFromPath(path).constData()) == 0;
+}
+
+bool renameItem(const QString& from, const QString& to)
+{
+    return ::rename(nativeFromPath(from).constData(), nativeFromPath(to).constData()) == 0;
+}
+
+} // namespace platform

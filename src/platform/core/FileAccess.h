@@ -1,0 +1,79 @@
+#pragma once
+
+// The file system reached by a path's own bytes (FileNames.h): what is at a path, files
+// opened for reading and writing, a folder's entries, folders made, files removed and
+// renamed. Qt's file classes read a path's text as UTF-8 and reach another file or none for
+// one that keeps bytes that are not; these reach the same item for every path, and give Qt
+// the file they opened (a QFile on its descriptor, closed with it), so that a descriptor
+// lives only as long as the operation that needs it. The program's resources (":/...") are
+// Qt's, and reached through Qt.
+
+#include "platform/core/VeltrinPlatformExport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace platform {
+
+// What is at the path now: `followed` follows a last link to its item (as QFileInfo does),
+// else the link itself is told.
+class VELTRIN_PLATFORM_EXPORT ItemInfo
+{
+public:
+    explicit ItemInfo(const QString& path);
+
+    // Something is there (a link to nothing is not, as for QFileInfo::exists()).
+    bool exists() const { return _followed; }
+    bool isDir() const;
+    bool isFile() const;
+    bool isSymLink() const;
+    // Something or a link is there.
+    bool existsOrIsLink() const { return _followed || _there; }
+    qint64 size() const;
+    QDateTime lastModified() const;
+    // Whether this user may read, write the item (as the system decides).
+    bool isReadable() const;
+    bool isWritable() const;
+
+private:
+    QString _path;
+    bool _there = false;    // lstat() found something
+    bool _followed = false; // stat() found something
+    quint32 _linkMode = 0;
+    quint32 _mode = 0;
+    qint64 _size = 0;
+    qint64 _modified = 0; // milliseconds since the epoch
+};
+
+// Something is at the path (a link to something too), as QFileInfo::exists().
+VELTRIN_PLATFORM_EXPORT bool itemExists(const QString& path);
+VELTRIN_PLATFORM_EXPORT bool isFolder(const QString& path);
+VELTRIN_PLATFORM_EXPORT bool isRegularFile(const QString& path);
+
+// The file opened as QFile::open() opens it (the same modes: WriteOnly truncates and makes
+// the file unless ExistingOnly, Append appends, NewOnly wants no file there); nullptr and
+// the system's reason when it cannot be.
+VELTRIN_PLATFORM_EXPORT std::unique_ptr<QFile>
+openFile(const QString& path, QIODevice::OpenMode mode, QString* reason = nullptr);
+// A file's whole bytes; null and the reason when it cannot be read.
+VELTRIN_PLATFORM_EXPORT QByteArray readFile(const QString& path, QString* reason = nullptr);
+
+// The names of a folder's entries, in the order of their names: hidden ones too, never "."
+// and ".."; only folders or only what is no folder (links followed) when asked.
+enum class Entries { All, Folders, NotFolders };
+VELTRIN_PLATFORM_EXPORT QStringList folderEntries(const QString& folder,
+                                                  Entries which = Entries::All);
+
+// Makes the folder and those it is in, as far as they are missing; whether it is there.
+VELTRIN_PLATFORM_EXPORT bool makeFolders(const QString& path);
+// Removes a file or link (not a folder); an empty folder.
+VELTRIN_PLATFORM_EXPORT bool removeFile(const QString& path);
+VELTRIN_PLATFORM_EXPORT bool removeEmptyFolder(const QString& path);
+// Renames the item; whatever is at `to` is replaced, as rename() does.
+VELTRIN_PLATFORM_EXPORT bool renameItem(const QString& from, const QString& to);
+
+} // namespace platform

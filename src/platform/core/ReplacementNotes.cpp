@@ -1,0 +1,377 @@
+#include "platform/core/ReplacementNotes.h"
+
+#include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
+#include "platform/core/Replacement.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+const QString notePrefix = QStringLiteral("Replacing-");
+const QString noteSuffix = QStringLiteral(".note");
+
+const char* roleName(ReplacementNote::Role role)
+{
+    switch (role) {
+    case ReplacementNote::Role::Writing: return "writing";
+    case ReplacementNote::Role::Complete: return "complete";
+    case ReplacementNote::Role::Holder: return "holder";
+    case ReplacementNote::Role::Aside: return "aside";
+    }
+    return "";
+}
+
+struct Notes
+{
+    QMutex mutex;
+    QString folder;
+    // The notes of replacements under way in this process.
+    QSet<QString> live;
+    // The paths writers are about to make new items at, and the notes awaiting them.
+    QHash<QString, ReplacementNote*> awaited;
+};
+
+Notes& notes()
+{
+    static Notes instance;
+    return instance;
+}
+
+QString withoutSeparator(const QString& folder)
+{
+    return folder.endsWith(u'/') && folder.size() > 1 ? folder.chopped(1) : folder;
+}
+
+std::optional<ReplacementNote::Identity> identityFrom(int folder, const char* path, int flags)
+{
+    struct statx status = {};
+    if (::statx(folder, path, flags, STATX_INO | STATX_BTIME, &status) != 0)
+        return std::nullopt;
+    ReplacementNote::Identity identity;
+    identity.device = (quint64(status.stx_dev_major) << 32) | status.stx_dev_minor;
+    identity.inode = status.stx_ino;
+    if (status.stx_mask & STATX_BTIME)
+        identity.born = qint64(status.stx_btime.tv_sec) * 1'000'000'000 + status.stx_btime.tv_nsec;
+    return identity;
+}
+
+// One noted path.
+struct NotedItem
+{
+    ReplacementNote::Role role = ReplacementNote::Role::Writing;
+    ReplacementNote::Identity identity;
+    QString path;
+
+    // Whether the item at the path is the one noted.
+    bool isThere() const
+    {
+        const std::optional<ReplacementNote::Identity> there = ReplacementNote::identityAt(path);
+        return there && *there == identity;
+    }
+};
+
+struct ReadNote
+{
+    QString item;
+    QList<NotedItem> noted;
+};
+
+std::optional<ReadNote> readNote(const QString& file)
+{
+    const int descriptor = ::open(nativeFromPath(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    QByteArray text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, got);
+        if (text.size() > 1 << 20)
+            break; // no note of ours is that long
+    }
+    ::close(descriptor);
+    ReadNote read;
+    // (A line cut short by a kill while it was written is left out.)
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).split(' ');
+        if (fields.size() != 5)
+            continue;
+        const QString path = pathFromNative(QByteArray::fromPercentEncoding(fields.at(4)));
+        if (!path.startsWith(u'/'))
+            continue;
+        if (fields.at(0) == "item") {
+            read.item = path;
+            continue;
+        }
+        NotedItem noted;
+        bool device = false;
+        bool inode = false;
+        bool born = false;
+        noted.identity.device = fields.at(1).toULongLong(&device);
+        noted.identity.inode = fields.at(2).toULongLong(&inode);
+        noted.identity.born = fields.at(3).toLongLong(&born);
+        noted.path = path;
+        if (!device || !inode || !born)
+            continue;
+        if (fields.at(0) == "writing")
+            noted.role = ReplacementNote::Role::Writing;
+        else if (fields.at(0) == "complete")
+            noted.role = ReplacementNote::Role::Complete;
+        else if (fields.at(0) == "holder")
+            noted.role = ReplacementNote::Role::Holder;
+        else if (fields.at(0) == "aside")
+            noted.role = ReplacementNote::Role::Aside;
+        else
+            continue;
+        read.noted.append(noted);
+    }
+    if (read.item.isEmpty())
+        return std::nullopt;
+    return read;
+}
+
+QByteArray noteLine(const char* role, const ReplacementNote::Identity& item, const QString& path)
+{
+    return QByteArray(role) + ' ' + QByteArray::number(item.device) + ' '
+           + QByteArray::number(item.inode) + ' ' + QByteArray::number(item.born) + ' '
+           + nativeFromPath(path).toPercentEncoding("/") + '\n';
+}
+
+} // namespace
+
+ReplacementNote::ReplacementNote(const QString& item)
+{
+    Notes& all = notes();
+    QString folder;
+    {
+        const QMutexLocker lock(&all.mutex);
+        folder = withoutSeparator(all.folder);
+    }
+    if (folder.isEmpty() || item.startsWith(folder + u'/'))
+        return;
+    QByteArray pattern =
+        nativeFromPath(folder + u'/' + notePrefix) + "XXXXXX" + nativeFromPath(noteSuffix);
+    _descriptor =
+        ::mkostemps(pattern.data(), int(nativeFromPath(noteSuffix).size()), O_APPEND | O_CLOEXEC);
+    if (_descriptor < 0)
+        return; // (nothing can be noted: a kill leaves what it made where it is)
+    _file = pathFromNative(pattern);
+    {
+        const QMutexLocker lock(&all.mutex);
+        all.live.insert(_file);
+    }
+    const QByteArray line = noteLine("item", {}, item);
+    if (::write(_descriptor, line.constData(), size_t(line.size())) != line.size()) {
+        ::close(_descriptor);
+        _descriptor = -1;
+    }
+}
+
+ReplacementNote::~ReplacementNote()
+{
+    endAwaiting();
+    if (_file.isEmpty())
+        return;
+    if (_descriptor >= 0)
+        ::close(_descriptor);
+    if (!_kept)
+        ::unlink(nativeFromPath(_file).constData());
+    Notes& all = notes();
+    const QMutexLocker lock(&all.mutex);
+    all.live.remove(_file);
+}
+
+std::optional<ReplacementNote::Identity> ReplacementNote::identityAt(const QString& path)
+{
+    return identityFrom(AT_FDCWD, nativeFromPath(path).constData(), AT_SYMLINK_NOFOLLOW);
+}
+
+std::optional<ReplacementNote::Identity> ReplacementNote::identityOf(int descriptor)
+{
+    return identityFrom(descriptor, "", AT_EMPTY_PATH);
+}
+
+void ReplacementNote::note(Role role, const QString& path, const Identity& item)
+{
+    if (_descriptor < 0)
+        return;
+    if (role == Role::Writing) {
+        // Once, whether the writer or the replacement tells it.
+        if (item == _written)
+            return;
+        _written = item;
+    }
+    const QByteArray line = noteLine(roleName(role), item, path);
+    // One write: a line is there whole or, cut short by a kill, left out by the reader.
+    if (::write(_descriptor, line.constData(), size_t(line.size())) != line.size()) {
+        ::close(_descriptor);
+        _descriptor = -1;
+    }
+}
+
+void ReplacementNote::noteItemAt(Role role, const QString& path)
+{
+    if (const std::optional<Identity> item = identityAt(path))
+        note(role, path, *item);
+}
+
+void ReplacementNote::awaitWriting(const QString& path)
+{
+    if (_descriptor < 0)
+        return;
+    endAwaiting();
+    _awaited = path;
+    Notes& all = notes();
+    const QMutexLocker lock(&all.mutex);
+    all.awaited.insert(path, this);
+}
+
+void ReplacementNote::endAwaiting()
+{
+    if (_awaited.isEmpty())
+        return;
+    Notes& all = notes();
+    const QMutexLocker lock(&all.mutex);
+    all.awaited.remove(std::exchange(_awaited, QString()));
+}
+
+void itemMade(const QString& path, int descriptor)
+{
+    Notes& all = notes();
+    const QMutexLocker lock(&all.mutex);
+    if (all.awaited.isEmpty())
+        return;
+    ReplacementNote* awaiting = all.awaited.value(path);
+    if (!awaiting)
+        return;
+    const std::optional<ReplacementNote::Identity> made =
+        descriptor >= 0 ? ReplacementNote::identityOf(descriptor)
+                        : ReplacementNote::identityAt(path);
+    // (Under the lock: the replacement does not end its awaiting meanwhile.)
+    if (made)
+        awaiting->note(ReplacementNote::Role::Writing, path, *made);
+}
+
+bool isReplacementNote(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    return name.startsWith(notePrefix) && name.endsWith(noteSuffix);
+}
+
+bool recoverFromNote(const QString& note)
+{
+    {
+        Notes& all = notes();
+        const QMutexLocker lock(&all.mutex);
+        if (all.live.contains(note))
+            return false;
+    }
+    const std::optional<ReadNote> read = readNote(note);
+    bool recovered = false;
+    if (read) {
+        QList<NotedItem> there;
+        for (const NotedItem& noted : read->noted) {
+            if (noted.isThere())
+                there.append(noted);
+        }
+        struct stat status = {};
+        const QByteArray item = nativeFromPath(read->item);
+        if (::lstat(item.constData(), &status) != 0 && errno == ENOENT) {
+            // The new item when it is complete, else the old one.
+            std::optional<NotedItem> back;
+            for (const ReplacementNote::Role role :
+                 {ReplacementNote::Role::Complete, ReplacementNote::Role::Aside}) {
+                for (const NotedItem& noted : std::as_const(there)) {
+                    if (!back && noted.role == role)
+                        back = noted;
+                }
+            }
+            Error error;
+            if (back && moveItemToFreePath(back->path, read->item, &error)) {
+                recovered = true;
+                there.removeIf(
+                    [&back](const NotedItem& noted) { return noted.identity == back->identity; });
+                syncFolderEntries(QFileInfo(read->item).absolutePath() + QStringLiteral("/."));
+            } else if (back) {
+                qWarning().noquote() << error.description;
+            }
+        }
+        for (const NotedItem& noted : std::as_const(there)) {
+            if (noted.role != ReplacementNote::Role::Holder)
+                removeItem(noted.path);
+        }
+        // A private folder last, and only when nothing else is in it.
+        for (const NotedItem& noted : std::as_const(there)) {
+            if (noted.role == ReplacementNote::Role::Holder)
+                ::rmdir(nativeFromPath(noted.path).constData());
+        }
+    }
+    ::unlink(nativeFromPath(note).constData());
+    return recovered;
+}
+
+QStringList notesOfItem(const QString& item)
+{
+    QString folder;
+    {
+        Notes& all = notes();
+        const QMutexLocker lock(&all.mutex);
+        folder = withoutSeparator(all.folder);
+    }
+    QStringList found;
+    if (folder.isEmpty())
+        return found;
+    for (const QString& name : folderEntries(folder, Entries::NotFolders)) {
+        if (!isReplacementNote(name))
+            continue;
+        const QString file = folder + u'/' + name;
+        if (const std::optional<ReadNote> read = readNote(file); read && read->item == item)
+            found.append(file);
+    }
+    return found;
+}
+
+void setReplacementNotesFolder(const QString& folder)
+{
+    Notes& all = notes();
+    const QMutexLocker lock(&all.mutex);
+    all.folder = folder;
+}
+
+QStringList recoverNotedReplacements(const QStringList& entries)
+{
+    QStringList others;
+    for (const QString& entry : entries) {
+        if (isReplacementNote(entry))
+            recoverFromNote(entry);
+        else
+            others.append(entry);
+    }
+    return others;
+}
+
+} // namespace platform
