@@ -26,11 +26,12 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -217,6 +218,8 @@ LBMergeServices::recordPicturesOfBarcode(const LBBarcodeImage& barcode)
     pictures.shown = substituteImageForGraphic(barcode, recordShownInDesign());
 
     if (!(_widestScansStamp == stamp)) {
+        // Other records: what was being looked through is of no use.
+        stopWidestScan();
         _widestScans.clear();
         _widestScansStamp = stamp;
     }
@@ -234,16 +237,8 @@ LBMergeServices::recordPicturesOfBarcode(const LBBarcodeImage& barcode)
         scan.probe->setAddressBookFieldIndex(barcode.addressBookFieldIndex());
         scanForWidest(scan, std::min(stamp.count, WidestScanAtOnce));
     }
-    if (scan.next < stamp.count) {
-        if (!_widestScanTimer) {
-            _widestScanTimer = new QTimer(this);
-            _widestScanTimer->setSingleShot(true);
-            _widestScanTimer->setInterval(0);
-            connect(_widestScanTimer, &QTimer::timeout, this, &LBMergeServices::scanForWidestStep);
-        }
-        if (!_widestScanTimer->isActive())
-            _widestScanTimer->start();
-    }
+    if (scan.next < stamp.count && !_widestScan)
+        startWidestScan();
     pictures.widest = scan.widest;
     return pictures;
 }
@@ -261,13 +256,48 @@ void LBMergeServices::scanForWidest(WidestScan& scan, qint64 end)
     }
 }
 
-void LBMergeServices::scanForWidestStep()
+void LBMergeServices::startWidestScan()
+{
+    // The rest of the records a slice a step, unseen: an operation of the document that
+    // leaves it free, stopped when the records change or the window goes.
+    auto running = std::make_shared<quint64>(0);
+    const QPointer<LBMergeServices> self(this);
+    const auto ended = [self, running] {
+        if (self && self->_widestScan == running)
+            self->_widestScan.reset();
+    };
+    platform::DocumentController::LongWork scanning;
+    scanning.document = document();
+    scanning.owner = this;
+    scanning.shown = false;
+    scanning.holdsDocument = false;
+    scanning.step = [this, ended](platform::WorkProgress&) {
+        using Step = platform::DocumentController::Step;
+        if (scanForWidestStep())
+            return Step::More;
+        ended();
+        return Step::Done;
+    };
+    scanning.ended = [ended](const platform::Error&) { ended(); };
+    _widestScan = running;
+    *running = platform::DocumentController::sharedDocumentController().run(std::move(scanning));
+    if (!*running)
+        _widestScan.reset();
+}
+
+void LBMergeServices::stopWidestScan()
+{
+    if (const std::shared_ptr<quint64> running = std::exchange(_widestScan, {}))
+        platform::DocumentController::sharedDocumentController().stop(*running);
+}
+
+bool LBMergeServices::scanForWidestStep()
 {
     // Records that changed meanwhile are looked through again when the design next asks.
     const RecordsStamp stamp = recordsStamp();
     if (!(_widestScansStamp == stamp)) {
         _widestScans.clear();
-        return;
+        return false;
     }
     // A few milliseconds of records, then the window's other events.
     constexpr qint64 stepMilliseconds = 8;
@@ -286,15 +316,14 @@ void LBMergeServices::scanForWidestStep()
         else
             ended = true;
     }
-    if (pending)
-        _widestScanTimer->start();
     if (ended)
         redrawDesignForRecords();
+    return pending;
 }
 
 bool LBMergeServices::scanningForWidestBarcodes() const
 {
-    return _widestScanTimer && _widestScanTimer->isActive();
+    return _widestScan != nullptr;
 }
 
 void LBMergeServices::checkBarcodeOfRecord(BarcodeMisfit& misfit, qint64 record, double labelWidth)
@@ -329,27 +358,124 @@ QList<LBMergeServices::BarcodeMisfit> LBMergeServices::barcodeMisfits(qint64 fir
     return misfits;
 }
 
-// A check of the barcodes of many records: an operation of steps alone, each record's
-// barcode made on the window's thread (the records, the design and the pictures are the
-// window's), a slice of records at each step. Each picture is made once, and only the
-// records that do not fit are kept.
+// A check of the barcodes of many records. The steps, on the window's thread (the records
+// and the design are the window's), hand the worker each record's text a slice at a time;
+// the worker encodes each distinct text once, measures its picture against the label and
+// keeps the records that do not fit. The pictures it made are handed to the job that
+// follows (up to HeldPictureBytes of them), so that the job encodes none of them again.
 struct LBMergeServices::BarcodeCheck
 {
+    // What the worker needs of a barcode of the design to tell whether a picture fits.
+    struct Measure
+    {
+        qint32 type = 0;
+        // Where its pictures begin on the label, and how much wider they are drawn than
+        // they are.
+        double left = 0.0;
+        double scale = 1.0;
+    };
+    // Where the steps and the worker meet.
+    struct Meeting
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        // Texts given and not yet taken, in the order of the records, barcode after barcode.
+        QStringList texts;
+        bool allGiven = false;
+        bool stopped = false;
+    };
+    // Handed to the worker; read on the window's thread once it has ended.
+    struct Found
+    {
+        QList<Measure> measures;
+        qint64 first = 0;
+        qint64 records = 0;
+        double labelWidth = 0.0;
+        // Per barcode, the records that do not fit.
+        QList<QList<qint64>> pastTheEdge;
+        QList<QList<qint64>> noBarcode;
+        BarcodePictureCache::Pictures pictures;
+    };
+
     qint64 first = 0;
     qint64 last = -1;
-    double labelWidth = 0.0;
     QString goOn;
     std::function<void()> proceed;
-    // Every barcode filled from records, with the records checked so far that do not fit.
+    // Every barcode filled from records.
     QList<BarcodeMisfit> barcodes;
-    // The next to check: the barcode, and its record.
+    // The next text the steps give: the barcode, and its record.
     qsizetype barcode = 0;
     qint64 record = 0;
+    std::shared_ptr<Meeting> meeting = std::make_shared<Meeting>();
+    std::shared_ptr<Found> found = std::make_shared<Found>();
     // Its operation of the document controller.
     quint64 running = 0;
 
     qint64 records() const { return last - first + 1; }
+
+    // On the worker: every text the steps give, measured; false when it was stopped.
+    static bool measure(Meeting& meeting, Found& found, platform::WorkProgress& progress,
+                        platform::Error* error);
 };
+
+bool LBMergeServices::BarcodeCheck::measure(Meeting& meeting, Found& found,
+                                            platform::WorkProgress& progress,
+                                            platform::Error* error)
+{
+    const qint64 total = found.measures.size() * found.records;
+    found.pastTheEdge.resize(found.measures.size());
+    found.noBarcode.resize(found.measures.size());
+    // The width of each text's picture (negative for none), kept past the pictures handed on.
+    QHash<BarcodePictureCache::Key, double> widths;
+    qint64 heldBytes = 0;
+    qint64 done = 0;
+    for (;;) {
+        QStringList texts;
+        bool last = false;
+        {
+            std::unique_lock<std::mutex> lock(meeting.mutex);
+            meeting.changed.wait(lock, [&meeting] {
+                return !meeting.texts.isEmpty() || meeting.allGiven || meeting.stopped;
+            });
+            if (meeting.stopped)
+                break;
+            texts.swap(meeting.texts);
+            last = meeting.allGiven;
+        }
+        for (const QString& text : std::as_const(texts)) {
+            if (progress.isCancelled())
+                break;
+            const qsizetype b = qsizetype(done / found.records);
+            const Measure& measure = found.measures[b];
+            const BarcodePictureCache::Key key(measure.type, text);
+            auto width = widths.constFind(key);
+            if (width == widths.cend()) {
+                qint64 bytes = 0;
+                platform::ImagePtr picture =
+                    BarcodePictureCache::encode(measure.type, text, &bytes);
+                width = widths.insert(key, picture ? picture->size().width() : -1.0);
+                if (heldBytes + bytes <= HeldPictureBytes) {
+                    heldBytes += bytes;
+                    found.pictures.insert(key, std::move(picture));
+                }
+            }
+            const qint64 record = found.first + done % found.records;
+            if (*width < 0.0)
+                found.noBarcode[b].append(record);
+            else if (measure.left < -kEdgeTolerance
+                     || measure.left + *width * measure.scale > found.labelWidth + kEdgeTolerance)
+                found.pastTheEdge[b].append(record);
+            ++done;
+        }
+        progress.setFraction(total > 0 ? double(done) / double(total) : 1.0);
+        if (progress.isCancelled())
+            break;
+        if (last && done >= total)
+            return true;
+    }
+    return platform::Error::fail(error, platform::CancelledErrorDomain, 0,
+                                 QStringLiteral("The check was stopped."));
+}
 
 void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
                                          const QString& title, const QString& goOn,
@@ -358,6 +484,8 @@ void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
     // (One at a time: its progress is on the window.)
     if (_barcodeCheck)
         return;
+    // The pictures a check made ahead served the job they were made for.
+    _barcodePictures.release();
     LBDocument* doc = document();
     const qint64 first = std::max<qint64>(firstRecord, 0);
     const qint64 last = std::min(lastRecord, mergedRecordCount() - 1);
@@ -375,10 +503,19 @@ void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
     check->first = first;
     check->last = last;
     check->record = first;
-    check->labelWidth = doc->editableDocumentSize().width();
     check->goOn = goOn;
     check->proceed = std::move(proceed);
     check->barcodes = barcodes;
+    BarcodeCheck::Found& found = *check->found;
+    found.first = first;
+    found.records = check->records();
+    found.labelWidth = doc->editableDocumentSize().width();
+    for (const BarcodeMisfit& misfit : barcodes) {
+        const LBBarcodeImage& barcode = *misfit.barcode;
+        found.measures.append(BarcodeCheck::Measure{
+            barcode.barcodeType(), barcode.bounds().x() - barcode.visiblePageOrigin().x(),
+            barcode.drawnSizeOfPicture(QSizeF(1.0, 1.0)).width()});
+    }
     _barcodeCheck = check;
     const QPointer<LBMergeServices> self(this);
     platform::DocumentController::LongWork checking;
@@ -391,9 +528,22 @@ void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
     checking.busy =
         barcodeDialogString(QStringLiteral("The barcodes of \u201c%1\u201d are being checked."))
             .arg(doc->displayName());
-    checking.step = [this, check](platform::WorkProgress& progress) {
+    // Window's thread: the records' texts, a slice a step.
+    checking.step = [this, check](platform::WorkProgress&) {
         using Step = platform::DocumentController::Step;
-        return checkBarcodesStep(*check, progress) ? Step::More : Step::Done;
+        return giveBarcodeTexts(*check) ? Step::More : Step::Done;
+    };
+    // Worker: each text encoded once and measured.
+    checking.work = [meeting = check->meeting, found = check->found](
+                        platform::WorkProgress& progress, platform::Error* error) {
+        return BarcodeCheck::measure(*meeting, *found, progress, error);
+    };
+    checking.stopping = [meeting = check->meeting] {
+        {
+            const std::lock_guard<std::mutex> lock(meeting->mutex);
+            meeting->stopped = true;
+        }
+        meeting->changed.notify_all();
     };
     checking.ended = [self, check](const platform::Error& error) {
         if (self)
@@ -406,7 +556,7 @@ void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
         _barcodeCheck.reset();
 }
 
-bool LBMergeServices::checkBarcodesStep(BarcodeCheck& check, platform::WorkProgress& progress)
+bool LBMergeServices::giveBarcodeTexts(BarcodeCheck& check)
 {
     if (const std::function<bool()>& gate = barcodeCheckGate(); gate && !gate())
         return true;
@@ -414,8 +564,10 @@ bool LBMergeServices::checkBarcodesStep(BarcodeCheck& check, platform::WorkProgr
     constexpr qint64 stepMilliseconds = 8;
     QElapsedTimer clock;
     clock.start();
+    QStringList texts;
     while (check.barcode < check.barcodes.size()) {
-        checkBarcodeOfRecord(check.barcodes[check.barcode], check.record, check.labelWidth);
+        texts.append(barcodeTextOfRecord(*check.barcodes[check.barcode].barcode, check.record)
+                         .value_or(QString()));
         if (++check.record > check.last) {
             ++check.barcode;
             check.record = check.first;
@@ -423,9 +575,14 @@ bool LBMergeServices::checkBarcodesStep(BarcodeCheck& check, platform::WorkProgr
         if (clock.elapsed() >= stepMilliseconds)
             break;
     }
-    const qint64 checked = check.barcode * check.records() + check.record - check.first;
-    progress.setFraction(double(checked) / double(check.barcodes.size() * check.records()));
-    return check.barcode < check.barcodes.size();
+    const bool more = check.barcode < check.barcodes.size();
+    {
+        const std::lock_guard<std::mutex> lock(check.meeting->mutex);
+        check.meeting->texts.append(texts);
+        check.meeting->allGiven = !more;
+    }
+    check.meeting->changed.notify_all();
+    return more;
 }
 
 void LBMergeServices::endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done,
@@ -437,10 +594,17 @@ void LBMergeServices::endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done,
     // Cancelled, or the program quitting: nothing goes on, and nothing to say.
     if (!error.domain.isEmpty() || !error.description.isEmpty())
         return;
+    BarcodeCheck::Found& found = *done->found;
     QList<BarcodeMisfit> misfits;
-    for (const BarcodeMisfit& misfit : std::as_const(done->barcodes))
+    for (qsizetype b = 0; b < done->barcodes.size(); ++b) {
+        BarcodeMisfit misfit = done->barcodes[b];
+        misfit.pastTheEdge = found.pastTheEdge.value(b);
+        misfit.noBarcode = found.noBarcode.value(b);
         if (!misfit.pastTheEdge.isEmpty() || !misfit.noBarcode.isEmpty())
             misfits.append(misfit);
+    }
+    // The job draws the pictures the check made.
+    _barcodePictures.hold(std::exchange(found.pictures, {}));
     tellBarcodeMisfits(misfits, done->records(), done->goOn, std::exchange(done->proceed, {}));
 }
 
@@ -507,8 +671,12 @@ void LBMergeServices::tellBarcodeMisfits(const QList<BarcodeMisfit>& misfits, qi
     alert.beginSheetModalForWindow(
         _window.window(), [self = QPointer<LBMergeServices>(this),
                            proceed = std::move(proceed)](const platform::Alert::Response& answer) {
-            if (self && answer.returnCode == platform::Alert::SecondButtonReturn)
+            if (!self)
+                return;
+            if (answer.returnCode == platform::Alert::SecondButtonReturn)
                 proceed();
+            else
+                self->_barcodePictures.release();
         });
 }
 

@@ -199,6 +199,7 @@ LBMergeServices::~LBMergeServices()
     stopRecordsImport();
     stopSheetsExport();
     stopBarcodeCheck();
+    stopWidestScan();
     // The contact tables read this model: they go first.
     delete _contactColumns;
     delete _calibrationController;
@@ -212,6 +213,7 @@ void LBMergeServices::windowWillClose()
     stopRecordsImport();
     stopSheetsExport();
     stopBarcodeCheck();
+    stopWidestScan();
 }
 
 LBPrintCalibrationController* LBMergeServices::calibrationController() const
@@ -350,6 +352,8 @@ void LBMergeServices::printCalibrationSheet(qint64 printerIndex)
 
 void LBMergeServices::printOpDidRun()
 {
+    // The job drew the pictures the check before it made.
+    _barcodePictures.release();
     if (!LBRenderingView::printingCalibrationPage())
         return;
     LBRenderingView::setPrintingCalibrationPage(false);
@@ -442,6 +446,8 @@ void LBMergeServices::exportChosen(const QString& path, qint64 resolution, qint6
                                    qint64 tiffCompression, double jpgQuality, bool fullSheet)
 {
     const auto told = [this, path](bool exported, const QString& error) {
+        // The export drew the pictures the check before it made.
+        _barcodePictures.release();
         if (exported) {
             // A picture holds one sheet: the user learns that the others are not in it.
             if (_sheetsOfLastPicture > 1) {

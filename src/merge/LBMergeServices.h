@@ -39,7 +39,6 @@ class LBPrintOnlineController;
 class LBBarcodeImage;
 class LBDocument;
 class LBTextArea;
-class QTimer;
 
 namespace platform {
 class AttributedString;
@@ -93,10 +92,15 @@ public:
     void confirmPrinting(std::function<void()> proceed) override;
     // Before Print… and Export…, the barcodes of a merge of LongBarcodeCheck records or
     // more (counted once for each barcode filled from them) are checked as an operation of
-    // the document controller, its progress on the window with Cancel, a slice of records
-    // at a time between the window's other events: Cancel, a quit or the window's closing
-    // stops it, and then nothing is printed or exported. Fewer are checked at once.
+    // the document controller, its progress on the window with Cancel: the records' texts
+    // are taken a slice at a time between the window's other events, and encoded and
+    // measured on a worker. Cancel, a quit or the window's closing stops it, and then
+    // nothing is printed or exported. Fewer are checked at once. The pictures the check
+    // encoded, up to HeldPictureBytes of them (a short Code 128 text's takes 5 to 8 KB:
+    // some 20,000 records), are drawn by the print or export that follows, which encodes
+    // only the others, and go when it ends.
     static constexpr qint64 LongBarcodeCheck = 500;
+    static constexpr qint64 HeldPictureBytes = 128 * 1024 * 1024;
     // Tests: asked before each step of a long check whether it may check records now; one
     // it holds checks none that turn (the window answers meanwhile). Empty: every step does.
     static void setBarcodeCheckGate(std::function<bool()> mayStep);
@@ -106,7 +110,9 @@ public:
     // the widest record's picture. The records are looked through for the widest once
     // for each kind of barcode and source while they stay the same: WidestScanAtOnce of
     // them when the design first asks, the rest a slice at a time between the window's
-    // other events (meanwhile the widest found so far), the design drawn again at the end.
+    // other events, as an operation of the document controller that shows nothing (meanwhile
+    // the widest found so far), the design drawn again at the end. Other records, or the
+    // window's closing, stop it.
     std::optional<LBBarcodeImage::RecordPictures>
     recordPicturesOfBarcode(const LBBarcodeImage& barcode) override;
     static constexpr qint64 WidestScanAtOnce = 200;
@@ -396,10 +402,15 @@ private:
     };
     // Looks at records up to `end` (excluded).
     void scanForWidest(WidestScan& scan, qint64 end);
-    void scanForWidestStep();
+    // The scans' rest as an unseen operation of the document, a slice of records a step
+    // (scanForWidestStep(): whether records are left).
+    void startWidestScan();
+    void stopWidestScan();
+    bool scanForWidestStep();
     std::map<std::tuple<qint32, qint32, qint64>, WidestScan> _widestScans;
     RecordsStamp _widestScansStamp;
-    QTimer* _widestScanTimer = nullptr;
+    // The number of the scans' operation while it runs.
+    std::shared_ptr<quint64> _widestScan;
     // Pictures for the scan apart from those the sheets draw, so that neither pushes the
     // other's out.
     BarcodePictureCache _widestScanPictures;
@@ -411,8 +422,9 @@ private:
     // The check of the barcodes under way (confirmBarcodesFit()).
     struct BarcodeCheck;
     std::shared_ptr<BarcodeCheck> _barcodeCheck;
-    // A step of the check: whether records are left to check.
-    bool checkBarcodesStep(BarcodeCheck& check, platform::WorkProgress& progress);
+    // A step of the check: the texts of a slice of records handed to its worker; whether
+    // records are left.
+    bool giveBarcodeTexts(BarcodeCheck& check);
     void endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done, const platform::Error& error);
     void stopBarcodeCheck();
     // The records (first, last; -1, -1 for none) an export with these choices draws.

@@ -150,27 +150,28 @@ void LBBarcodeImage::loadPropertyListRepresentation(const QVariantMap& dictionar
 
 // --- Symbology and text ---
 
-std::unique_ptr<Barcode> LBBarcodeImage::encode(const QString& text, QString* reason) const
+std::unique_ptr<Barcode> LBBarcodeImage::encode(qint32 barcodeType, const QString& text,
+                                                QString* reason)
 {
-    const std::optional<Kind> kind = kindOf(_barcodeType);
+    const std::optional<Kind> kind = kindOf(barcodeType);
     if (!kind) {
-        *reason = QStringLiteral("There is no barcode type %1.").arg(_barcodeType);
+        *reason = QStringLiteral("There is no barcode type %1.").arg(barcodeType);
         return nullptr;
     }
     // The library would quietly make the other EAN of a text of the other length.
-    if (_barcodeType == LBEAN13Barcode
+    if (barcodeType == LBEAN13Barcode
         && (!allDigits(text) || (text.size() != 12 && text.size() != 13))) {
         *reason = QStringLiteral("An EAN-13 barcode takes 12 digits, or 13 with the check digit.");
         return nullptr;
     }
-    if (_barcodeType == LBEAN8Barcode
+    if (barcodeType == LBEAN8Barcode
         && (!allDigits(text) || (text.size() != 7 && text.size() != 8))) {
         *reason = QStringLiteral("An EAN-8 barcode takes 7 digits, or 8 with the check digit.");
         return nullptr;
     }
     QString encoded = text;
     // Codabar needs start and stop characters; a text without them gets "A" at both ends.
-    if (_barcodeType == LBCodabarBarcode
+    if (barcodeType == LBCodabarBarcode
         && !(text.size() >= 2 && isCodabarStartStop(text.front())
              && isCodabarStartStop(text.back())))
         encoded = QLatin1Char('A') + text + QLatin1Char('A');
@@ -181,6 +182,12 @@ std::unique_ptr<Barcode> LBBarcodeImage::encode(const QString& text, QString* re
         return nullptr;
     }
     return barcode;
+}
+
+std::unique_ptr<Barcode> LBBarcodeImage::barcodeOfText(qint32 barcodeType, const QString& text)
+{
+    QString reason;
+    return encode(barcodeType, barcodeType == LBPOSTNETBarcode ? digitsOf(text) : text, &reason);
 }
 
 void LBBarcodeImage::store(const QString& text, std::unique_ptr<Barcode> barcode)
@@ -203,7 +210,8 @@ void LBBarcodeImage::setBarcodeType(qint32 barcodeType)
         return;
     QString reason;
     _barcode =
-        encode(_barcodeType == LBPOSTNETBarcode ? digitsOf(_barcodeDataString) : _barcodeDataString,
+        encode(_barcodeType,
+               _barcodeType == LBPOSTNETBarcode ? digitsOf(_barcodeDataString) : _barcodeDataString,
                &reason);
 }
 
@@ -240,7 +248,7 @@ QString LBBarcodeImage::setBarcodeDataString(const QString& dataString)
     // POSTNET is filtered, never rejected.
     const QString text = _barcodeType == LBPOSTNETBarcode ? digitsOf(dataString) : dataString;
     QString reason;
-    std::unique_ptr<Barcode> barcode = encode(text, &reason);
+    std::unique_ptr<Barcode> barcode = encode(_barcodeType, text, &reason);
     if (!barcode) {
         _barcodeError = reason;
         qWarning().noquote()

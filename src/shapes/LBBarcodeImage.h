@@ -110,6 +110,11 @@ public:
     std::shared_ptr<LBImage> graphicOfRecordPicture(const ImagePtr& picture) const;
     // The library's barcode for the current type and text; nullptr when none could be made.
     const platform::Barcode* barcode() const { return _barcode.get(); }
+    // The library's barcode of the text as a barcode of the type would encode it (POSTNET
+    // keeping its digits), touching no graphic, so any thread may ask; nullptr when the
+    // text makes no barcode of that type.
+    static std::unique_ptr<platform::Barcode> barcodeOfText(qint32 barcodeType,
+                                                            const QString& text);
 
     // --- Data source ---
     // What a sheet fills the barcode from is saved with it: a change is undoable (and so
@@ -169,9 +174,10 @@ public:
     void drawHandlesInView(CanvasView* view, const QRectF& drawRect) override;
 
 private:
-    // Encodes `text` (already filtered) for the current type into a new library object;
-    // nullptr and the reason when it is not a barcode.
-    std::unique_ptr<platform::Barcode> encode(const QString& text, QString* reason) const;
+    // Encodes `text` (already filtered) for the type into a new library object; nullptr
+    // and the reason when it is not a barcode.
+    static std::unique_ptr<platform::Barcode> encode(qint32 barcodeType, const QString& text,
+                                                     QString* reason);
     // Stores a text, library object and picture, recording the text it replaces.
     void store(const QString& text, std::unique_ptr<platform::Barcode> barcode);
     // The frame turned as the graphic is: its bounding box.

@@ -12,6 +12,7 @@
 
 #include "document/DimensionInfo.h"
 #include "document/LBDocument.h"
+#include "merge/BarcodePictureCache.h"
 #include "merge/LBExportPanel.h"
 #include "merge/LBMergeServices.h"
 #include "platform/core/Error.h"
@@ -188,4 +189,26 @@ TEST_F(BarcodeCheckJourney, ClosingTheWindowOrQuittingStopsTheCheck)
         EXPECT_EQ(printPanels, 0);
     }
     EXPECT_TRUE(controller->isTerminating());
+}
+
+TEST_F(BarcodeCheckJourney, ALargeExportEncodesEachRecordsBarcodeOnce)
+{
+    // More records than the pictures a sheet's cache holds: the check's pictures are the
+    // ones the export draws.
+    static_assert(checkedRecords > BarcodePictureCache::Capacity);
+    // Exported from View > Design, once the design shows the barcode and how far the
+    // widest record's reaches.
+    ASSERT_TRUE(steps::choose(*window, "switchToDesignMode:"));
+    ASSERT_TRUE(waitFor([this] { return window->mode() == LBWindowController::DesignMode; }));
+    (void)window->window()->grab();
+    ASSERT_TRUE(waitFor([this] { return !services()->scanningForWidestBarcodes(); }))
+        << "the design did not finish looking through the records";
+    BarcodePictureCache::resetEncodeCount();
+    alerts.answerEvery(platform::Alert::Response{platform::Alert::SecondButtonReturn, false});
+    ASSERT_NO_FATAL_FAILURE(startCommand(false));
+    ASSERT_TRUE(waitFor([this] {
+        return QFileInfo::exists(pdf) && !checking() && !services()->isExportingSheets();
+    })) << "the sheets were not exported";
+    ASSERT_EQ(alerts.size(), 1) << "the records that make no barcode were not told";
+    EXPECT_EQ(BarcodePictureCache::encodeCount(), checkedRecords);
 }

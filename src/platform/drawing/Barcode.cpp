@@ -307,6 +307,11 @@ void Barcode::setDataString(const QString& dataString)
     _drawing = std::move(drawing);
 }
 
+qint64 Barcode::pictureBytes() const
+{
+    return _drawing ? _drawing->bytes() : 0;
+}
+
 QByteArray Barcode::svgData() const
 {
     if (!_drawing)

@@ -66,6 +66,8 @@ public:
     // The picture of the last text, nullptr when it was not encoded. Its size in points:
     // the symbol's modules, quiet zones and text, a module being moduleWidth() points.
     ImagePtr barcodeImage() const { return _picture; }
+    // About what the picture's drawing takes in memory, in bytes; 0 without a picture.
+    qint64 pictureBytes() const;
     // The picture as SVG text, as a file of it would hold it: the bars as rectangles, the
     // caption as its outline, in the picture's points; empty when it was not encoded.
     QByteArray svgData() const;
