@@ -269,6 +269,30 @@ TEST_F(TextViewEditing, TheViewLaysOutWhatTheStorageHolds)
     storage.removeLayoutManager(&reference);
 }
 
+// A view repainted in part (a window showing a long text in part, a caret's blink) draws
+// there what a paint of the whole view draws, a large line's ink reaching into the lines
+// beside it included.
+TEST_F(TextViewEditing, APaintOfPartOfTheViewDrawsWhatTheWholePaintDrawsThere)
+{
+    QString lines;
+    for (int i = 0; i < 200; ++i)
+        lines += QStringLiteral("Line %1 of a long text gjpqy\n").arg(i);
+    setText(lines);
+    for (const qsizetype big : {qsizetype(40), qsizetype(41 * 30 + 3)})
+        storage.addAttribute(platform::FontAttributeName, testFont(60), Range(big, 20));
+    view->clearFocus();
+    const QImage whole = renderView();
+    ASSERT_GT(whole.height(), 2000);
+    EXPECT_FALSE(darkPixelBounds(whole.copy(0, whole.height() - 40, whole.width(), 40)).isEmpty());
+
+    QImage banded(view->size(), QImage::Format_ARGB32);
+    banded.fill(Qt::white);
+    for (int top = 0; top < banded.height(); top += 7)
+        view->render(&banded, QPoint(0, top), QRegion(0, top, banded.width(), 7),
+                     QWidget::DrawChildren);
+    EXPECT_EQ(banded, whole);
+}
+
 TEST_F(TextViewEditing, ChangesInTheViewReachTheStorageObservers)
 {
     setText(QStringLiteral("ab"));

@@ -155,6 +155,9 @@ QString unescape(QStringView text)
 QStringList splitEscaped(const QString& text, QChar separator)
 {
     QStringList parts;
+    // Room for every part at once (an address has seven): a list grown a part at a time
+    // was reallocated several times for each of a card's names and addresses.
+    parts.reserve(text.count(separator) + 1);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -456,6 +459,12 @@ int preference(const Property& p)
 bool writesLastNameFirst(const QString& formattedName, const QString& last, const QString& first)
 {
     if (formattedName.isEmpty() || last.isEmpty() || first.isEmpty())
+        return false;
+    // Most names are written as "First Last": told without making folded copies.
+    if (formattedName.startsWith(first, Qt::CaseInsensitive)
+        && QStringView(formattedName).sliced(first.size()).trimmed().compare(
+               last, Qt::CaseInsensitive) == 0
+        && formattedName.size() > first.size() && formattedName.at(first.size()).isSpace())
         return false;
     const auto bare = [](const QString& text) {
         QString kept;

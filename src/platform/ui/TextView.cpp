@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
@@ -1247,7 +1248,34 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
 
 // --- Drawing ---
 
-void TextView::paintEvent(QPaintEvent*)
+Range TextView::glyphRangeToPaint(const QRect& exposed) const
+{
+    const LayoutManager* manager = layoutManager();
+    const Range all = manager->glyphRangeForTextContainer(_textContainer);
+    // The lines across the exposed band and two inches above and below it, across the
+    // container's whole width, and one line more on either side, for ink that reaches past
+    // its line (tall, raised or lowered glyphs, a large font's descent): a long text shown
+    // in part, or a caret's blink, draws a few lines instead of all of them.
+    constexpr qreal InkReach = 144;
+    const QRectF band =
+        viewToWidget().inverted().mapRect(QRectF(exposed)).translated(-textContainerOrigin());
+    Range range = manager->glyphRangeForBoundingRect(
+        QRectF(-1e9, band.top() - InkReach, 2e9, band.height() + 2 * InkReach), _textContainer);
+    if (range.isEmpty())
+        return range;
+    Range line;
+    if (range.location > all.location) {
+        manager->lineFragmentRectForGlyphAtIndex(range.location - 1, &line);
+        range = Range(line.location, range.end() - line.location);
+    }
+    if (range.end() < all.end()) {
+        manager->lineFragmentRectForGlyphAtIndex(range.end(), &line);
+        range.length = line.end() - range.location;
+    }
+    return range;
+}
+
+void TextView::paintEvent(QPaintEvent* event)
 {
     LayoutManager* manager = layoutManager();
     if (!manager || !textStorage())
@@ -1267,8 +1295,7 @@ void TextView::paintEvent(QPaintEvent*)
     }
 
     painter.save();
-    manager->drawGlyphsForGlyphRange(manager->glyphRangeForTextContainer(_textContainer), origin,
-                                     painter);
+    manager->drawGlyphsForGlyphRange(glyphRangeToPaint(event->rect()), origin, painter);
     painter.restore();
 
     const QRectF caret = insertionPointRect(_focus);

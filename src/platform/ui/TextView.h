@@ -261,6 +261,8 @@ protected:
     static QString pasteActionName();
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The glyphs whose lines a paint of the exposed part of the widget has to draw.
+    Range glyphRangeToPaint(const QRect& exposed) const;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
