@@ -186,6 +186,7 @@ void LBGraphicView::paste(QObject* sender)
             break;
         case platform::ClipboardOwner::Answer::Silent: alertClipboardOwnerSilent(); break;
         case platform::ClipboardOwner::Answer::TooLarge: alertClipboardTooLarge(); break;
+        case platform::ClipboardOwner::Answer::Unfinished: alertClipboardUnfinished(); break;
         }
     });
 }
@@ -232,6 +233,20 @@ void LBGraphicView::alertClipboardTooLarge()
         string(QStringLiteral("The program that copied offers more than Veltrin pastes (%1). "
                               "Nothing was pasted."))
             .arg(platform::readableFileSize(platform::ClipboardReading::largestAnswerBytes()));
+    alert.buttons = {string(QStringLiteral("OK"))};
+    alert.beginSheetModalForWindow(window());
+}
+
+void LBGraphicView::alertClipboardUnfinished()
+{
+    const auto string = [](const QString& key) {
+        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+    };
+    platform::Alert alert;
+    alert.messageText = string(QStringLiteral("What was copied takes too long to paste."));
+    alert.informativeText = string(
+        QStringLiteral("The program that copied had not handed it all over in the few seconds "
+                       "a paste waits. Nothing was pasted."));
     alert.buttons = {string(QStringLiteral("OK"))};
     alert.beginSheetModalForWindow(window());
 }

@@ -974,6 +974,9 @@ private:
     void alertClipboardOwnerSilent();
     // Tells the user that the program holding the clipboard offered more than a paste reads.
     void alertClipboardTooLarge();
+    // Tells the user that the program holding the clipboard was still handing over what it
+    // holds when the time for a paste was up.
+    void alertClipboardUnfinished();
 
     // --- Grid, timers, settings ---
     QColor _gridColor;

@@ -23,12 +23,13 @@ namespace {
 
 // Another program holding the clipboard, as the test makes it: it offers `offered` and
 // answers each kind of request at once, never (until its deadline, or until told to stop),
-// or once the test lets it go; held data larger than the bound it is given is too large. It
+// once the test lets it go, or in parts still coming at its deadline; held data larger than
+// the bound it is given is too large. It
 // keeps what it was asked, and the deadlines and bounds given.
 class StandInClipboardOwner : public platform::ClipboardOwner
 {
 public:
-    enum class Answer { AtOnce, Never, WhenLetGo };
+    enum class Answer { AtOnce, Never, WhenLetGo, InPartsPastTheDeadline };
 
     ClipboardOwner::Answer formats(qint64 largestBytes, const QDeadlineTimer& deadline,
                                    const std::atomic<bool>& stop, QStringList* list) override
@@ -56,7 +57,8 @@ public:
             _bounds.append(largestBytes);
         }
         if (!answers(dataAnswer, deadline, stop))
-            return ClipboardOwner::Answer::Silent;
+            return dataAnswer == Answer::InPartsPastTheDeadline ? ClipboardOwner::Answer::Unfinished
+                                                                : ClipboardOwner::Answer::Silent;
         if (held.value(mimeType).size() > largestBytes)
             return ClipboardOwner::Answer::TooLarge;
         *data = held.value(mimeType);
@@ -99,7 +101,7 @@ private:
         while (!stop && !deadline.hasExpired()) {
             if (answer == Answer::WhenLetGo && _go.tryAcquire(1, 5))
                 return true;
-            if (answer == Answer::Never)
+            if (answer == Answer::Never || answer == Answer::InPartsPastTheDeadline)
                 _go.tryAcquire(0, 5); // only looks again a moment later
         }
         return false;
@@ -158,12 +160,14 @@ const QString printLineMime = QStringLiteral("application/x-quarn-print-line");
 
 } // namespace
 
-// A program that does not answer, the list of its formats or the data asked for: one list
-// asked for and at most one data, the two within one time limit; the user is told, and the
-// design and its undo are as they were.
-TEST_F(OtherProgramsClipboard, AProgramThatDoesNotAnswerIsToldAndNothingIsPasted)
+// A program that does not answer, the list of its formats or the data asked for, or that is
+// still handing the data over when the time is up: one list asked for and at most one data,
+// the two within one time limit; the user is told which, and the design and its undo are as
+// they were.
+TEST_F(OtherProgramsClipboard, AProgramThatDoesNotAnswerOrFinishInTimeIsToldAndNothingIsPasted)
 {
     using Answer = StandInClipboardOwner::Answer;
+    const QString doesNotAnswer = QStringLiteral("The program that copied does not answer.");
     openDocument();
     enterDesign();
     // Short: nothing answers whatever the limit.
@@ -172,16 +176,22 @@ TEST_F(OtherProgramsClipboard, AProgramThatDoesNotAnswerIsToldAndNothingIsPasted
     const QString undoBefore = document->undoManager()->undoActionName();
     const struct
     {
-        const char* silent;
+        const char* unanswered;
         Answer list;
         Answer data;
         QStringList dataAsked;
+        QString told;
     } cases[] = {
-        {"the list of formats", Answer::Never, Answer::AtOnce, {}},
-        {"the data", Answer::AtOnce, Answer::Never, {printLineMime}},
+        {"the list of formats", Answer::Never, Answer::AtOnce, {}, doesNotAnswer},
+        {"the data", Answer::AtOnce, Answer::Never, {printLineMime}, doesNotAnswer},
+        {"the data, in parts",
+         Answer::AtOnce,
+         Answer::InPartsPastTheDeadline,
+         {printLineMime},
+         QStringLiteral("What was copied takes too long to paste.")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.silent);
+        SCOPED_TRACE(c.unanswered);
         alerts.clear();
         owner = std::make_shared<StandInClipboardOwner>();
         platform::ClipboardReading::setOtherOwner(owner);
@@ -192,8 +202,7 @@ TEST_F(OtherProgramsClipboard, AProgramThatDoesNotAnswerIsToldAndNothingIsPasted
 
         ASSERT_TRUE(choose("paste:"));
         ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "nobody was told";
-        EXPECT_EQ(alerts.messages(),
-                  QStringList{QStringLiteral("The program that copied does not answer.")});
+        EXPECT_EQ(alerts.messages(), QStringList{c.told});
         EXPECT_EQ(alerts.shown().first().window, window->window());
         EXPECT_FALSE(canvas()->isPasting());
         EXPECT_EQ(owner->listsAsked(), 1);

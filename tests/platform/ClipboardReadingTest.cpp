@@ -1,6 +1,7 @@
 // Another program's clipboard read over a display of the test's own (Xvfb), the other
 // program a client of the test's: whether it sends its answer whole or in parts, no more of
-// it is read than the bound, and an answer within the bound is read whole.
+// it is read than the bound or the time limit allows, and an answer within both is read
+// whole.
 
 #include "platform/ui/ClipboardReading.h"
 
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -281,5 +283,45 @@ TEST(ClipboardReadingTest, AnotherProgramsAnswerIsReadNoFurtherThanTheBound)
         EXPECT_EQ(*answer, c.answer);
         EXPECT_LE(owner.bytesSent(), c.mostSent);
         EXPECT_EQ(given, c.answer == Answer::Given ? QByteArray(bound, 'v') : QByteArray());
+    }
+}
+
+// A program handing over parts without end, each as soon as the last is taken: the reading
+// ends at the time limit, however much is still coming, told as unfinished, and nothing is
+// given. (A machine too busy to see even the first part within the limit asks again with a
+// longer one.)
+TEST(ClipboardReadingTest, AnAnswerStillComingInPartsWhenTheTimeIsUpIsUnfinished)
+{
+    using Answer = platform::ClipboardOwner::Answer;
+    const ClipboardTestDisplay display;
+    if (!display.whyNot.isEmpty())
+        GTEST_SKIP() << display.whyNot.toStdString();
+    const auto putBack =
+        qScopeGuard([answerLimit = platform::ClipboardReading::answerLimitMs(),
+                     largestAnswer = platform::ClipboardReading::largestAnswerBytes()] {
+            platform::ClipboardReading::setAnswerLimitMs(answerLimit);
+            platform::ClipboardReading::setLargestAnswerBytes(largestAnswer);
+        });
+    // Far beyond what comes in the time: the answer ends by the clock, not by its size.
+    platform::ClipboardReading::setLargestAnswerBytes(qint64(1) << 40);
+    for (int limitMs = 250;; limitMs *= 2) {
+        SCOPED_TRACE(limitMs);
+        platform::ClipboardReading::setAnswerLimitMs(limitMs);
+        const PartWiseClipboardOwner owner({-1, 0, 1024 * 1024, std::numeric_limits<int>::max()});
+        ASSERT_TRUE(owner.owns());
+        platform::ClipboardReading reading({QStringLiteral("image/png")});
+        std::optional<Answer> answer;
+        QByteArray given;
+        reading.start([&](Answer how, platform::Pasteboard& contents) {
+            answer = how;
+            given = contents.mimeData()->data(QStringLiteral("image/png"));
+        });
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); })) << "the reading did not end";
+        if (*answer == Answer::Silent && owner.bytesSent() == 0 && limitMs < 16000)
+            continue;
+        EXPECT_EQ(*answer, Answer::Unfinished);
+        EXPECT_GT(owner.bytesSent(), 0);
+        EXPECT_TRUE(given.isEmpty());
+        break;
     }
 }

@@ -10,7 +10,7 @@
 // seconds for each when it does not answer.) The window goes on answering meanwhile, and a
 // program that does not answer in time is told as such: nothing is read. Nor is an answer
 // larger than largestAnswerBytes(): no more of it is taken than that, and it is told as
-// too large.
+// too large; nor one still coming in parts when the time is up, told as unfinished.
 
 #include "platform/core/VeltrinPlatformExport.h"
 
@@ -34,9 +34,10 @@ class Pasteboard;
 class VELTRIN_PLATFORM_EXPORT ClipboardOwner
 {
 public:
-    // How a request ended: its answer given; none in time; or one larger than the bound,
-    // which was not read on (nothing of it is given).
-    enum class Answer { Given, Silent, TooLarge };
+    // How a request ended: its answer given; none in time; one larger than the bound, which
+    // was not read on; or one begun in parts and still coming when the time was up (nothing
+    // of the last two is given).
+    enum class Answer { Given, Silent, TooLarge, Unfinished };
 
     virtual ~ClipboardOwner() = default;
     // The MIME types it offers into *offered; none when nobody holds the clipboard.

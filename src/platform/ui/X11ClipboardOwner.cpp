@@ -172,6 +172,13 @@ private:
         }
         answer->clear();
         for (;;) {
+            // An owner handing over parts as fast as they are taken never lets the wait
+            // below look at the clock: the time limit holds for the whole answer here.
+            if (stop || deadline.hasExpired()) {
+                const bool begun = !answer->isEmpty();
+                answer->clear();
+                return begun ? Answer::Unfinished : Answer::Silent;
+            }
             const XcbPointer<xcb_generic_event_t> part = waitFor(
                 [this](std::uint8_t type, xcb_generic_event_t* event) {
                     const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
@@ -180,8 +187,10 @@ private:
                 },
                 deadline, stop);
             if (!part) {
+                // The time ran out between parts.
+                const bool begun = !answer->isEmpty();
                 answer->clear();
-                return Answer::Silent;
+                return begun ? Answer::Unfinished : Answer::Silent;
             }
             // Past the bound nothing more is read, however much the owner would send.
             QByteArray piece;
