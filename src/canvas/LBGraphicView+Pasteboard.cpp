@@ -52,6 +52,40 @@ QPointF keepOnPageOffset(const QRectF& u, const QRectF& p)
     return {dx, dy};
 }
 
+// Tells the user, on `window`, why nothing was read from the program holding the clipboard:
+// it did not answer in time, offered more than a paste reads, or was still handing its answer
+// over when the time for a paste was up.
+void alertClipboardNotRead(QWidget* window, platform::ClipboardOwner::Answer answer)
+{
+    const auto string = [](const QString& key) {
+        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+    };
+    platform::Alert alert;
+    switch (answer) {
+    case platform::ClipboardOwner::Answer::Given: return;
+    case platform::ClipboardOwner::Answer::Silent:
+        alert.messageText = string(QStringLiteral("The program that copied does not answer."));
+        alert.informativeText = string(QStringLiteral(
+            "Nothing was pasted. Once that program answers again, copy there again and paste."));
+        break;
+    case platform::ClipboardOwner::Answer::TooLarge:
+        alert.messageText = string(QStringLiteral("What was copied is too large to paste."));
+        alert.informativeText =
+            string(QStringLiteral("The program that copied offers more than Veltrin pastes (%1). "
+                                  "Nothing was pasted."))
+                .arg(platform::readableFileSize(platform::ClipboardReading::largestAnswerBytes()));
+        break;
+    case platform::ClipboardOwner::Answer::Unfinished:
+        alert.messageText = string(QStringLiteral("What was copied takes too long to paste."));
+        alert.informativeText =
+            string(QStringLiteral("The program that copied had not handed it all over in the few "
+                                  "seconds a paste waits. Nothing was pasted."));
+        break;
+    }
+    alert.buttons = {string(QStringLiteral("OK"))};
+    alert.beginSheetModalForWindow(window);
+}
+
 } // namespace
 
 std::optional<QList<LBGraphicPtr>>
@@ -180,14 +214,10 @@ void LBGraphicView::paste(QObject* sender)
                                                  platform::Pasteboard& contents) {
         // (Let go once its own call is over.)
         std::exchange(_clipboardReading, nullptr).release()->deleteLater();
-        switch (answer) {
-        case platform::ClipboardOwner::Answer::Given:
+        if (answer == platform::ClipboardOwner::Answer::Given)
             pasteFromPasteboard(contents, changeCount);
-            break;
-        case platform::ClipboardOwner::Answer::Silent: alertClipboardOwnerSilent(); break;
-        case platform::ClipboardOwner::Answer::TooLarge: alertClipboardTooLarge(); break;
-        case platform::ClipboardOwner::Answer::Unfinished: alertClipboardUnfinished(); break;
-        }
+        else
+            alertClipboardNotRead(window(), answer);
     });
 }
 
@@ -207,48 +237,6 @@ QStringList LBGraphicView::pastedMimeTypes()
             types.append(mime);
     }
     return types;
-}
-
-void LBGraphicView::alertClipboardOwnerSilent()
-{
-    const auto string = [](const QString& key) {
-        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
-    };
-    platform::Alert alert;
-    alert.messageText = string(QStringLiteral("The program that copied does not answer."));
-    alert.informativeText = string(QStringLiteral(
-        "Nothing was pasted. Once that program answers again, copy there again and paste."));
-    alert.buttons = {string(QStringLiteral("OK"))};
-    alert.beginSheetModalForWindow(window());
-}
-
-void LBGraphicView::alertClipboardTooLarge()
-{
-    const auto string = [](const QString& key) {
-        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
-    };
-    platform::Alert alert;
-    alert.messageText = string(QStringLiteral("What was copied is too large to paste."));
-    alert.informativeText =
-        string(QStringLiteral("The program that copied offers more than Veltrin pastes (%1). "
-                              "Nothing was pasted."))
-            .arg(platform::readableFileSize(platform::ClipboardReading::largestAnswerBytes()));
-    alert.buttons = {string(QStringLiteral("OK"))};
-    alert.beginSheetModalForWindow(window());
-}
-
-void LBGraphicView::alertClipboardUnfinished()
-{
-    const auto string = [](const QString& key) {
-        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
-    };
-    platform::Alert alert;
-    alert.messageText = string(QStringLiteral("What was copied takes too long to paste."));
-    alert.informativeText = string(
-        QStringLiteral("The program that copied had not handed it all over in the few seconds "
-                       "a paste waits. Nothing was pasted."));
-    alert.buttons = {string(QStringLiteral("OK"))};
-    alert.beginSheetModalForWindow(window());
 }
 
 void LBGraphicView::pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64 changeCount)

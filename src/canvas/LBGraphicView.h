@@ -970,13 +970,6 @@ private:
     static QStringList pastedMimeTypes();
     // Pastes the pasteboard's contents, whose change count was `changeCount`.
     void pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64 changeCount);
-    // Tells the user that the program holding the clipboard did not answer in time.
-    void alertClipboardOwnerSilent();
-    // Tells the user that the program holding the clipboard offered more than a paste reads.
-    void alertClipboardTooLarge();
-    // Tells the user that the program holding the clipboard was still handing over what it
-    // holds when the time for a paste was up.
-    void alertClipboardUnfinished();
 
     // --- Grid, timers, settings ---
     QColor _gridColor;

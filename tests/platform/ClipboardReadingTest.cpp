@@ -10,7 +10,6 @@
 
 #include <QMimeData>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -228,24 +227,59 @@ private:
     std::thread _thread;
 };
 
+// A display of the test's own with another program on it; the reading's limits as they were
+// once the test ends.
+class ClipboardReadingTest : public ::testing::Test
+{
+protected:
+    using Answer = platform::ClipboardOwner::Answer;
+
+    void SetUp() override
+    {
+        if (!_display.whyNot.isEmpty())
+            GTEST_SKIP() << _display.whyNot.toStdString();
+    }
+
+    void TearDown() override
+    {
+        platform::ClipboardReading::setAnswerLimitMs(_answerLimit);
+        platform::ClipboardReading::setLargestAnswerBytes(_largestAnswer);
+    }
+
+    // How a paste's reading of "image/png" from the program holding the clipboard ended, and
+    // what it gave; no answer when it did not end.
+    struct Read
+    {
+        std::optional<Answer> answer;
+        QByteArray given;
+    };
+    static Read readPicture()
+    {
+        platform::ClipboardReading reading({QStringLiteral("image/png")});
+        Read read;
+        reading.start([&read](Answer how, platform::Pasteboard& contents) {
+            read.answer = how;
+            read.given = contents.mimeData()->data(QStringLiteral("image/png"));
+        });
+        if (!waitFor([&read] { return read.answer.has_value(); }))
+            read.answer.reset();
+        return read;
+    }
+
+private:
+    const ClipboardTestDisplay _display;
+    const int _answerLimit = platform::ClipboardReading::answerLimitMs();
+    const qint64 _largestAnswer = platform::ClipboardReading::largestAnswerBytes();
+};
+
 } // namespace
 
 // Answers whole and in parts, within the bound and beyond it: beyond it, reading stops at
 // the bound (within one part past it) long before the time limit, and nothing is given.
-TEST(ClipboardReadingTest, AnotherProgramsAnswerIsReadNoFurtherThanTheBound)
+TEST_F(ClipboardReadingTest, AnotherProgramsAnswerIsReadNoFurtherThanTheBound)
 {
-    using Answer = platform::ClipboardOwner::Answer;
-    const ClipboardTestDisplay display;
-    if (!display.whyNot.isEmpty())
-        GTEST_SKIP() << display.whyNot.toStdString();
     constexpr qint64 bound = 64 * 1024;
     constexpr qint64 part = 16 * 1024;
-    const auto putBack =
-        qScopeGuard([answerLimit = platform::ClipboardReading::answerLimitMs(),
-                     largestAnswer = platform::ClipboardReading::largestAnswerBytes()] {
-            platform::ClipboardReading::setAnswerLimitMs(answerLimit);
-            platform::ClipboardReading::setLargestAnswerBytes(largestAnswer);
-        });
     // Long: each answer here ends by its bytes, never by the time limit.
     platform::ClipboardReading::setAnswerLimitMs(10 * 60 * 1000);
     platform::ClipboardReading::setLargestAnswerBytes(bound);
@@ -272,17 +306,11 @@ TEST(ClipboardReadingTest, AnotherProgramsAnswerIsReadNoFurtherThanTheBound)
         SCOPED_TRACE(c.offered);
         const PartWiseClipboardOwner owner(c.offer);
         ASSERT_TRUE(owner.owns());
-        platform::ClipboardReading reading({QStringLiteral("image/png")});
-        std::optional<Answer> answer;
-        QByteArray given;
-        reading.start([&](Answer how, platform::Pasteboard& contents) {
-            answer = how;
-            given = contents.mimeData()->data(QStringLiteral("image/png"));
-        });
-        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
-        EXPECT_EQ(*answer, c.answer);
+        const Read read = readPicture();
+        ASSERT_TRUE(read.answer.has_value()) << "the reading did not end";
+        EXPECT_EQ(*read.answer, c.answer);
         EXPECT_LE(owner.bytesSent(), c.mostSent);
-        EXPECT_EQ(given, c.answer == Answer::Given ? QByteArray(bound, 'v') : QByteArray());
+        EXPECT_EQ(read.given, c.answer == Answer::Given ? QByteArray(bound, 'v') : QByteArray());
     }
 }
 
@@ -290,18 +318,8 @@ TEST(ClipboardReadingTest, AnotherProgramsAnswerIsReadNoFurtherThanTheBound)
 // ends at the time limit, however much is still coming, told as unfinished, and nothing is
 // given. (A machine too busy to see even the first part within the limit asks again with a
 // longer one.)
-TEST(ClipboardReadingTest, AnAnswerStillComingInPartsWhenTheTimeIsUpIsUnfinished)
+TEST_F(ClipboardReadingTest, AnAnswerStillComingInPartsWhenTheTimeIsUpIsUnfinished)
 {
-    using Answer = platform::ClipboardOwner::Answer;
-    const ClipboardTestDisplay display;
-    if (!display.whyNot.isEmpty())
-        GTEST_SKIP() << display.whyNot.toStdString();
-    const auto putBack =
-        qScopeGuard([answerLimit = platform::ClipboardReading::answerLimitMs(),
-                     largestAnswer = platform::ClipboardReading::largestAnswerBytes()] {
-            platform::ClipboardReading::setAnswerLimitMs(answerLimit);
-            platform::ClipboardReading::setLargestAnswerBytes(largestAnswer);
-        });
     // Far beyond what comes in the time: the answer ends by the clock, not by its size.
     platform::ClipboardReading::setLargestAnswerBytes(qint64(1) << 40);
     for (int limitMs = 250;; limitMs *= 2) {
@@ -309,19 +327,13 @@ TEST(ClipboardReadingTest, AnAnswerStillComingInPartsWhenTheTimeIsUpIsUnfinished
         platform::ClipboardReading::setAnswerLimitMs(limitMs);
         const PartWiseClipboardOwner owner({-1, 0, 1024 * 1024, std::numeric_limits<int>::max()});
         ASSERT_TRUE(owner.owns());
-        platform::ClipboardReading reading({QStringLiteral("image/png")});
-        std::optional<Answer> answer;
-        QByteArray given;
-        reading.start([&](Answer how, platform::Pasteboard& contents) {
-            answer = how;
-            given = contents.mimeData()->data(QStringLiteral("image/png"));
-        });
-        ASSERT_TRUE(waitFor([&] { return answer.has_value(); })) << "the reading did not end";
-        if (*answer == Answer::Silent && owner.bytesSent() == 0 && limitMs < 16000)
+        const Read read = readPicture();
+        ASSERT_TRUE(read.answer.has_value()) << "the reading did not end";
+        if (*read.answer == Answer::Silent && owner.bytesSent() == 0 && limitMs < 16000)
             continue;
-        EXPECT_EQ(*answer, Answer::Unfinished);
+        EXPECT_EQ(*read.answer, Answer::Unfinished);
         EXPECT_GT(owner.bytesSent(), 0);
-        EXPECT_TRUE(given.isEmpty());
+        EXPECT_TRUE(read.given.isEmpty());
         break;
     }
 }
