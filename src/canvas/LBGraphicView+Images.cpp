@@ -239,7 +239,8 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
     if (!doc)
         return false;
     QString path = filePath;
-    const QString extension = QFileInfo(filePath).suffix();
+    // "Logo.PDF" from a kit or a camera's "IMG_1.JPG" is the kind its suffix names.
+    const QString extension = QFileInfo(filePath).suffix().toLower();
     if (extension == QLatin1String("pict")) {
         qWarning("The PICT picture \"%s\" cannot be read: there is no PICT decoder.",
                  qPrintable(filePath));

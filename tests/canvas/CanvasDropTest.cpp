@@ -235,11 +235,12 @@ TEST_F(CanvasDrop, PicturesFromAPasteboardPreferPdfAndLandInTheMiddleOfThePage)
 
 // ==== Drops ===============================================================================
 
+// (One named as cameras name them: its suffix is read whatever its case.)
 TEST_F(CanvasDrop, DroppedFilesCascadeFromTheDropPoint)
 {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(picture("a.png", 20, 10)),
-                  QUrl::fromLocalFile(picture("b.png", 20, 10)),
+                  QUrl::fromLocalFile(picture("IMG_0002.PNG", 20, 10)),
                   QUrl::fromLocalFile(picture("c.png", 20, 10))});
     EXPECT_EQ(drop(data, QPointF(100, 100)), Qt::CopyAction);
     ASSERT_EQ(count(), 3);
