@@ -53,8 +53,8 @@ QPointF keepOnPageOffset(const QRectF& u, const QRectF& p)
 }
 
 // Tells the user, on `window`, why nothing was read from the program holding the clipboard:
-// it did not answer in time, offered more than a paste reads, or was still handing its answer
-// over when the time for a paste was up.
+// it did not answer in time, offered more than a paste reads, was still handing its answer
+// over when the time for a paste was up, or answered with no readable list of formats.
 void alertClipboardNotRead(QWidget* window, platform::ClipboardOwner::Answer answer)
 {
     const auto string = [](const QString& key) {
@@ -74,6 +74,12 @@ void alertClipboardNotRead(QWidget* window, platform::ClipboardOwner::Answer ans
             string(QStringLiteral("The program that copied offers more than Veltrin pastes (%1). "
                                   "Nothing was pasted."))
                 .arg(platform::readableFileSize(platform::ClipboardReading::largestAnswerBytes()));
+        break;
+    case platform::ClipboardOwner::Answer::Malformed:
+        alert.messageText = string(QStringLiteral("What was copied cannot be read."));
+        alert.informativeText =
+            string(QStringLiteral("The program that copied did not say in a readable form what it "
+                                  "offers. Nothing was pasted."));
         break;
     case platform::ClipboardOwner::Answer::Unfinished:
         alert.messageText = string(QStringLiteral("What was copied takes too long to paste."));

@@ -98,6 +98,7 @@ public:
         qint64 claimedBytes = 0;
         qint64 partBytes = 0;
         int parts = 0;
+        bool formatsAsText = false; // its list of formats as 8-bit text, not atoms
     };
 
     explicit PartWiseClipboardOwner(Offer offer) : _offer(offer)
@@ -179,7 +180,9 @@ private:
                 const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
                 _requestor = request->requestor;
                 _property = request->property;
-                if (request->target == _targets) {
+                if (request->target == _targets && _offer.formatsAsText) {
+                    put(_requestor, _property, XCB_ATOM_STRING, 8, "image/png", 9);
+                } else if (request->target == _targets) {
                     const xcb_atom_t offered[] = {_targets, _png};
                     put(_requestor, _property, XCB_ATOM_ATOM, 32, offered, 2);
                 } else if (_offer.whole >= 0) {
@@ -275,7 +278,8 @@ private:
 } // namespace
 
 // Answers whole and in parts, within the bound and beyond it: beyond it, reading stops at
-// the bound (within one part past it) long before the time limit, and nothing is given.
+// the bound (within one part past it) long before the time limit, and nothing is given; nor
+// is anything asked for or given after a list of formats that is not one.
 TEST_F(ClipboardReadingTest, AnotherProgramsAnswerIsReadNoFurtherThanTheBound)
 {
     constexpr qint64 bound = 64 * 1024;
@@ -301,6 +305,10 @@ TEST_F(ClipboardReadingTest, AnotherProgramsAnswerIsReadNoFurtherThanTheBound)
          {-1, bound + 1, part, 100},
          Answer::TooLarge,
          part},
+        {"a list of formats that is no list of atoms",
+         {bound, 0, 0, 0, true},
+         Answer::Malformed,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offered);

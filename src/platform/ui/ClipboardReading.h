@@ -35,9 +35,9 @@ class VELTRIN_PLATFORM_EXPORT ClipboardOwner
 {
 public:
     // How a request ended: its answer given; none in time; one larger than the bound, which
-    // was not read on; or one begun in parts and still coming when the time was up (nothing
-    // of the last two is given).
-    enum class Answer { Given, Silent, TooLarge, Unfinished };
+    // was not read on; one begun in parts and still coming when the time was up; or a list
+    // of formats that is no list of formats (nothing of the last three is given).
+    enum class Answer { Given, Silent, TooLarge, Unfinished, Malformed };
 
     virtual ~ClipboardOwner() = default;
     // The MIME types it offers into *offered; none when nobody holds the clipboard.

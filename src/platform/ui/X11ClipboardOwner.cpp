@@ -18,6 +18,8 @@ namespace {
 
 // How often a wait looks whether it is to stop.
 constexpr int kLookMs = 20;
+// The longest list of formats read: 16,384 atoms.
+constexpr qint64 kLargestFormatList = 64 * 1024;
 
 struct FreeWithC
 {
@@ -62,7 +64,8 @@ public:
         xcb_disconnect(_connection);
     }
 
-    Answer formats(qint64 largestBytes, const QDeadlineTimer& deadline,
+    // (A list of formats has a bound of its own, far below any answer's.)
+    Answer formats(qint64 /*largestBytes*/, const QDeadlineTimer& deadline,
                    const std::atomic<bool>& stop, QStringList* offered) override
     {
         offered->clear();
@@ -72,10 +75,16 @@ public:
             _connection, xcb_get_selection_owner(_connection, _clipboard), nullptr));
         if (!owner || owner->owner == XCB_NONE)
             return Answer::Given;
+        // A list of formats is a few dozen atoms; one that is not a list of atoms, or is
+        // longer than any program offers, is no clipboard's answer.
         QByteArray targets;
-        if (const Answer answer = convert(_targets, largestBytes, deadline, stop, &targets);
+        std::uint8_t format = 0;
+        if (const Answer answer =
+                convert(_targets, kLargestFormatList, deadline, stop, &targets, &format);
             answer != Answer::Given)
-            return answer;
+            return answer == Answer::TooLarge ? Answer::Malformed : answer;
+        if (!targets.isEmpty() && (format != 32 || targets.size() % sizeof(xcb_atom_t) != 0))
+            return Answer::Malformed;
         std::vector<xcb_atom_t> atoms(std::size_t(targets.size()) / sizeof(xcb_atom_t));
         std::memcpy(atoms.data(), targets.constData(), atoms.size() * sizeof(xcb_atom_t));
         // The names asked for all at once: one trip to the display.
@@ -123,13 +132,15 @@ private:
     {
         xcb_flush(_connection);
         for (;;) {
+            // Looked at before the events queued: an owner whose events never stop coming
+            // (parts handed over as fast as they are taken) holds no one past the limit.
+            if (xcb_connection_has_error(_connection) || stop || deadline.hasExpired())
+                return nullptr;
             while (xcb_generic_event_t* event = xcb_poll_for_event(_connection)) {
                 XcbPointer<xcb_generic_event_t> owned(event);
                 if (wanted(std::uint8_t(event->response_type & 0x7f), owned.get()))
                     return owned;
             }
-            if (xcb_connection_has_error(_connection) || stop || deadline.hasExpired())
-                return nullptr;
             pollfd display{xcb_get_file_descriptor(_connection), POLLIN, 0};
             ::poll(&display, 1, int(std::clamp<qint64>(deadline.remainingTime(), 0, kLookMs)));
         }
@@ -138,7 +149,8 @@ private:
     // The owner's answer for the target into *answer, empty when it refused; read no
     // further than `largestBytes`.
     Answer convert(xcb_atom_t target, qint64 largestBytes, const QDeadlineTimer& deadline,
-                   const std::atomic<bool>& stop, QByteArray* answer)
+                   const std::atomic<bool>& stop, QByteArray* answer,
+                   std::uint8_t* format = nullptr)
     {
         answer->clear();
         xcb_delete_property(_connection, _window, _property);
@@ -156,7 +168,7 @@ private:
         if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_NONE)
             return Answer::Given;
         xcb_atom_t type = XCB_NONE;
-        if (!takeProperty(largestBytes, &type, answer))
+        if (!takeProperty(largestBytes, &type, answer, format))
             return Answer::TooLarge;
         if (type != _incr)
             return Answer::Given;
@@ -172,13 +184,6 @@ private:
         }
         answer->clear();
         for (;;) {
-            // An owner handing over parts as fast as they are taken never lets the wait
-            // below look at the clock: the time limit holds for the whole answer here.
-            if (stop || deadline.hasExpired()) {
-                const bool begun = !answer->isEmpty();
-                answer->clear();
-                return begun ? Answer::Unfinished : Answer::Silent;
-            }
             const XcbPointer<xcb_generic_event_t> part = waitFor(
                 [this](std::uint8_t type, xcb_generic_event_t* event) {
                     const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
@@ -187,26 +192,31 @@ private:
                 },
                 deadline, stop);
             if (!part) {
-                // The time ran out between parts.
+                // The time ran out before the next part.
                 const bool begun = !answer->isEmpty();
                 answer->clear();
                 return begun ? Answer::Unfinished : Answer::Silent;
             }
             // Past the bound nothing more is read, however much the owner would send.
             QByteArray piece;
-            if (!takeProperty(largestBytes - answer->size(), &type, &piece)) {
+            std::uint8_t pieceFormat = 0;
+            if (!takeProperty(largestBytes - answer->size(), &type, &piece, &pieceFormat)) {
                 answer->clear();
                 return Answer::TooLarge;
             }
             if (piece.isEmpty())
                 return Answer::Given;
+            if (format)
+                *format = pieceFormat;
             answer->append(piece);
         }
     }
 
     // The property's value, deleted once read whole (which asks a part-wise answer for its
-    // next part), into *value; false when it holds more than `largestBytes`.
-    bool takeProperty(qint64 largestBytes, xcb_atom_t* type, QByteArray* value)
+    // next part), into *value, with its type and format; false when it holds more than
+    // `largestBytes`.
+    bool takeProperty(qint64 largestBytes, xcb_atom_t* type, QByteArray* value,
+                      std::uint8_t* format = nullptr)
     {
         value->clear();
         // Asked for in 32-bit units: one unit past the bound tells a value beyond it.
@@ -218,6 +228,8 @@ private:
                              std::uint32_t(units)),
             nullptr));
         *type = reply ? reply->type : XCB_NONE;
+        if (format)
+            *format = reply ? reply->format : 0;
         if (!reply)
             return true;
         const int length = xcb_get_property_value_length(reply.get());
