@@ -19,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -206,8 +207,13 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds)
         QLocalSocket socket;
         sockaddr_un address;
         const int descriptor = localSocket(serverName(), &address);
+        // A running program that hangs with its queue of callers full would keep connect()
+        // waiting without end: it waits no longer than the time left.
+        const qint64 left = qMax<qint64>(deadline.remainingTime(), 1);
+        const timeval wait{time_t(left / 1000), suseconds_t(left % 1000 * 1000)};
         const bool connected =
             descriptor >= 0
+            && ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) == 0
             && ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address)
                    == 0
             && socket.setSocketDescriptor(qintptr(descriptor));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using platform::UserDefaults;
 
 namespace {
@@ -186,6 +188,29 @@ TEST_F(UserDefaultsTest, GettersCoerceLikeStoredTexts)
     EXPECT_TRUE(defaults.dictionaryForKey("Unset").isEmpty());
     EXPECT_TRUE(defaults.dataForKey("Unset").isNull());
     EXPECT_FALSE(defaults.objectForKey("Unset").isValid());
+}
+
+// A settings file there that cannot be read now is not written over with this process's
+// changes alone, which would lose the user's other settings: the change waits, and joins
+// them once the file reads again. (Root reads every file, so the case needs another user.)
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNotWrittenOver)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file whatever its permissions";
+    {
+        UserDefaults first(path());
+        first.setInteger(1, QStringLiteral("Kept"));
+        ASSERT_TRUE(first.synchronize());
+    }
+    UserDefaults defaults(path());
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::WriteOwner));
+    defaults.setInteger(2, QStringLiteral("Changed"));
+    EXPECT_FALSE(defaults.synchronize());
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_TRUE(defaults.synchronize());
+    const UserDefaults again(path());
+    EXPECT_EQ(again.integerForKey(QStringLiteral("Kept")), 1);
+    EXPECT_EQ(again.integerForKey(QStringLiteral("Changed")), 2);
 }
 
 TEST_F(UserDefaultsTest, HandWrittenAndDamagedFilesRead)

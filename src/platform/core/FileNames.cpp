@@ -63,18 +63,12 @@ int utf8Length(const QByteArray& bytes, qsizetype i)
     return length;
 }
 
-QString withoutSeparator(const QString& path)
-{
-    QString cleaned = QDir::cleanPath(path);
-    return cleaned;
-}
-
 // An absolute folder the variable names; null when it names none (unset, empty or
 // relative, which the XDG rules ignore).
 QString absoluteEnvironmentFolder(const char* name)
 {
     const QString value = environmentPath(name);
-    return value.startsWith(u'/') ? withoutSeparator(value) : QString();
+    return value.startsWith(u'/') ? QDir::cleanPath(value) : QString();
 }
 
 } // namespace
@@ -208,7 +202,7 @@ QString userFolder(UserFolder folder)
     QString home = absoluteEnvironmentFolder("HOME");
     if (home.isEmpty()) {
         if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir)
-            home = withoutSeparator(pathFromNative(QByteArray(user->pw_dir)));
+            home = QDir::cleanPath(pathFromNative(QByteArray(user->pw_dir)));
     }
     const auto named = [&home](const char* variable, const char* underHome) {
         const QString given = absoluteEnvironmentFolder(variable);
@@ -243,7 +237,7 @@ QString userFolder(UserFolder folder)
                 path = pathFromNative(value);
             else
                 continue;
-            path = withoutSeparator(path);
+            path = QDir::cleanPath(path);
             // (One naming the home folder itself means none.)
             if (path != home)
                 return path;
@@ -273,7 +267,7 @@ QStringList systemDataFolders()
     for (const QByteArray& folder :
          (value.isEmpty() ? QByteArray("/usr/local/share:/usr/share") : value).split(':')) {
         if (folder.startsWith('/'))
-            folders.append(withoutSeparator(pathFromNative(folder)));
+            folders.append(QDir::cleanPath(pathFromNative(folder)));
     }
     folders.removeDuplicates();
     return folders;

@@ -200,8 +200,8 @@ bool moveToTrashByBytes(const QString& path, Error* error)
         const QString candidate =
             n == 1 ? name
                    : (suffix.isEmpty() || base.isEmpty()
-                          ? QStringLiteral("%1 %2").arg(name).arg(n)
-                          : QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(suffix));
+                          ? QStringLiteral("%1 %2").arg(name, QString::number(n))
+                          : QStringLiteral("%1 %2.%3").arg(base, QString::number(n), suffix));
         // The information first, made only when its name is free: it claims the name.
         const QByteArray info = nativeFromPath(trash + QStringLiteral("/info/") + candidate
                                                + QStringLiteral(".trashinfo"));

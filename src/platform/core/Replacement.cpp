@@ -54,7 +54,7 @@ QString siblingKey(const QString& name)
     if (nativeFromPath(name).size() <= longestKey)
         return name;
     const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1)
+        QString::fromLatin1(QCryptographicHash::hash(nativeFromPath(name), QCryptographicHash::Sha1)
                                 .toHex()
                                 .left(digestLength));
     const qsizetype room = longestKey - 1 - digestLength;

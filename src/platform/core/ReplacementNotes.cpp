@@ -95,18 +95,29 @@ struct ReadNote
     QList<NotedItem> noted;
 };
 
-std::optional<ReadNote> readNote(const QString& file)
+// The note's item and what it noted; nothing for a note that names no item, and then
+// *unreadable is the system's error when it is there but could not be read now (which a
+// later start may), else 0.
+std::optional<ReadNote> readNote(const QString& file, int* unreadable)
 {
+    *unreadable = 0;
     const int descriptor = ::open(nativeFromPath(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        *unreadable = errno == ENOENT ? 0 : errno;
         return std::nullopt;
+    }
     QByteArray text;
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0) {
+            *unreadable = errno;
+            ::close(descriptor);
+            return std::nullopt;
+        }
+        if (got == 0)
             break;
         text.append(buffer, got);
         if (text.size() > 1 << 20)
@@ -290,7 +301,14 @@ bool recoverFromNote(const QString& note)
         if (all.live.contains(note))
             return false;
     }
-    const std::optional<ReadNote> read = readNote(note);
+    int unreadable = 0;
+    const std::optional<ReadNote> read = readNote(note, &unreadable);
+    if (unreadable != 0) {
+        // Kept: what it names is mended once it can be read.
+        qWarning().noquote() << QStringLiteral("The note \"%1\" cannot be read: %2")
+                                    .arg(shownPath(note), systemErrorText(unreadable));
+        return false;
+    }
     bool recovered = false;
     if (read) {
         QList<NotedItem> there;
@@ -349,7 +367,9 @@ QStringList notesOfItem(const QString& item)
         if (!isReplacementNote(name))
             continue;
         const QString file = folder + u'/' + name;
-        if (const std::optional<ReadNote> read = readNote(file); read && read->item == item)
+        int unreadable = 0;
+        if (const std::optional<ReadNote> read = readNote(file, &unreadable);
+            read && read->item == item)
             found.append(file);
     }
     return found;

@@ -98,9 +98,13 @@ struct UserDefaults::Private
         read();
     }
 
-    void read()
+    // The file's values with this process's changes over them; false, the values kept as
+    // they were, when a file is there that cannot be read now.
+    bool read(QString* reason = nullptr)
     {
-        const QByteArray text = readFile(path);
+        const QByteArray text = readFile(path, reason);
+        if (text.isNull() && itemExists(path))
+            return false;
         values = text.isNull() ? QVariantMap() : valuesOfIniText(text);
         for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
             if (it.value())
@@ -108,6 +112,7 @@ struct UserDefaults::Private
             else
                 removeKeyAndGroup(values, it.key());
         }
+        return true;
     }
 
     // Reads the file again and writes this process's changes into it; false when they could
@@ -115,7 +120,18 @@ struct UserDefaults::Private
     bool sync()
     {
         const QMutexLocker lock(&mutex);
-        read();
+        // A file there that cannot be read now is not written over with what this process
+        // knows of it: the user's other settings would go.
+        if (QString reason; !read(&reason)) {
+            if (pending.isEmpty())
+                return written;
+            qWarning().noquote() << QStringLiteral(
+                                        "The settings in \"%1\" cannot be read, so they are not "
+                                        "written: %2")
+                                        .arg(shownPath(path), reason);
+            written = false;
+            return false;
+        }
         if (pending.isEmpty())
             return written;
         const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));

@@ -112,17 +112,17 @@ private:
 // the package's members, that are not too large to digest.
 qint64 bytesDigested(const QString& path)
 {
+    // (By the path's own bytes: a name Qt would decode otherwise counts too.)
     qint64 bytes = 0;
-    const auto count = [&bytes](const QFileInfo& file) {
-        if (file.isFile() && !file.isSymLink() && file.size() <= ItemStamp::DigestedBytes)
-            bytes += file.size();
+    const auto count = [&bytes](const QString& file) {
+        const ItemInfo info(file);
+        if (info.isFile() && !info.isSymLink() && info.size() <= ItemStamp::DigestedBytes)
+            bytes += info.size();
     };
-    const QFileInfo item(path);
-    count(item);
-    if (item.isDir()) {
-        for (const QFileInfo& member :
-             QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
-            count(member);
+    count(path);
+    if (isFolder(path)) {
+        for (const QString& member : folderEntries(path, Entries::NotFolders))
+            count(path + u'/' + member);
     }
     return bytes;
 }
