@@ -36,7 +36,6 @@ public:
     // encoded and kept until release(); they replace those held before.
     void hold(Pictures pictures);
     void release();
-    qsizetype held() const { return _held.size(); }
 
     // The picture of the text as a barcode of the type, encoded now; any thread may ask.
     // `bytes` gets about what it takes in memory.

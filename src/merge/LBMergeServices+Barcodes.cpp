@@ -465,7 +465,9 @@ bool LBMergeServices::BarcodeCheck::measure(Meeting& meeting, Found& found,
             else if (measure.left < -kEdgeTolerance
                      || measure.left + *width * measure.scale > found.labelWidth + kEdgeTolerance)
                 found.pastTheEdge[b].append(record);
-            ++done;
+            // As each text is done: the steps hand the worker most texts in its first takes.
+            if (++done % 64 == 0)
+                progress.setFraction(double(done) / double(total));
         }
         progress.setFraction(total > 0 ? double(done) / double(total) : 1.0);
         if (progress.isCancelled())

@@ -208,11 +208,7 @@ void LBBarcodeImage::setBarcodeType(qint32 barcodeType)
     _barcode.reset();
     if (_barcodeDataString.isNull())
         return;
-    QString reason;
-    _barcode =
-        encode(_barcodeType,
-               _barcodeType == LBPOSTNETBarcode ? digitsOf(_barcodeDataString) : _barcodeDataString,
-               &reason);
+    _barcode = barcodeOfText(_barcodeType, _barcodeDataString);
 }
 
 void LBBarcodeImage::setBarcodeDataSource(qint32 source)
