@@ -515,7 +515,8 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
             error, FileErrorDomain, QFileDevice::WriteError,
             QStringLiteral("No file can be written beside \"%1\": %2").arg(shown, reason));
     // The writer makes the item itself; what it made is removed through the folder held,
-    // wherever it went.
+    // wherever it went. (The name's folder is noted while it is there.)
+    note->noteItemAt(ReplacementNote::Role::Writing, written);
     removeEmptyFolder(written);
     note->awaitWriting(written);
     const bool wrote = write(written, error);
