@@ -675,6 +675,8 @@ bool hasSiblingForm(ReplacementNote::Role role, const QString& path, const QStri
         return false;
     const QString folder = item.left(itemSlash);
     const QString name = item.mid(itemSlash + 1);
+    if (name.isEmpty())
+        return false;
     const QString entry = path.mid(slash + 1);
     if (path.left(slash) == folder)
         return isSiblingName(entry, name,
