@@ -1036,3 +1036,68 @@ TEST_F(Saving, AMissingPictureIsNamedMarkedAndSavedWithItsGraphic)
     runPostedEvents();
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
+
+// A picture larger than a stamp digests (a photo of 20 MB) is shared by a link between the
+// package, the one that replaces it at the next save and the AutoRecover copy, and each link
+// made or removed gives its file a new time of change: the saves' own links are no change by
+// another program. File > Save saves it, and saves it again after every edit without a
+// question; another program writing the picture anew is asked about.
+TEST_F(Saving, APictureTooLargeToDigestSavesAgainAfterEveryEdit)
+{
+    LBDocument::setAutoRecoverMinuteLength(5);
+    const auto restore = qScopeGuard([] { LBDocument::setAutoRecoverMinuteLength(60 * 1000); });
+    // A small PNG followed by more bytes than a stamp digests, which its readers leave alone.
+    const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::red);
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(QByteArray(platform::ItemStamp::DigestedBytes, '\0')),
+                  platform::ItemStamp::DigestedBytes);
+    }
+    for (const bool autoRecover : {false, true}) {
+        SCOPED_TRACE(autoRecover ? "with AutoRecover copies between the saves" : "saves alone");
+        defaults().setInteger(autoRecover ? 1 : 0, QStringLiteral("AutoRecover Save Interval"));
+        openDocument();
+        enterDesign();
+        placePicture(picture);
+        const QString package = document->fileName();
+        const auto saveFromTheMenu = [&] {
+            ASSERT_TRUE(choose("saveDocument:"));
+            ASSERT_TRUE(
+                waitFor([&] { return !document->isDocumentEdited() || !alerts.isEmpty(); }));
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+            EXPECT_FALSE(document->isDocumentEdited()) << "not saved";
+        };
+        ASSERT_NO_FATAL_FAILURE(saveFromTheMenu());
+        const QString member =
+            QFileInfo(layer().first()->imageFilePathOfType(LBGraphic::FillImageType)).fileName();
+        ASSERT_GT(QFileInfo(QDir(package).filePath(member)).size(),
+                  platform::ItemStamp::DigestedBytes);
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save);
+            const ino_t copy = inodeOf(document->temporaryFilePath());
+            nudge();
+            if (autoRecover) {
+                ASSERT_TRUE(waitFor([&] { return inodeOf(document->temporaryFilePath()) != copy; }))
+                    << "no AutoRecover copy";
+            }
+            ASSERT_NO_FATAL_FAILURE(saveFromTheMenu());
+        }
+
+        // Another program writes a byte of the picture anew, its size the same.
+        {
+            QFile file(QDir(package).filePath(member));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek(file.size() / 2));
+            ASSERT_EQ(file.write("\1", 1), 1);
+        }
+        nudge();
+        answerAlerts({platform::Alert::ThirdButtonReturn}); // Cancel
+        ASSERT_TRUE(choose("saveDocument:"));
+        EXPECT_EQ(alerts.messages(), QStringList{changedByAnother});
+        EXPECT_TRUE(document->isDocumentEdited());
+        closeEverything();
+        ASSERT_TRUE(platform::removeItem(package));
+        forgetAlerts();
+    }
+}

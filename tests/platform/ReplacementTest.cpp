@@ -24,8 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <iostream>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using platform::Error;
 using platform::FileWrapper;
@@ -439,4 +445,161 @@ TEST_F(Replacement, AStartMendsOnlyTheItemsANoteNames)
         ASSERT_TRUE(QDir(path("")).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(path("")));
     }
+}
+
+namespace {
+
+// A note as a replacement of `item` leaves it in the folder of notes when its program is
+// killed: its item, the lines `before`, each path it names in its role with the identity of
+// what is there now, and `after`.
+void leaveNote(const QString& notes, const QString& item,
+               const QList<std::pair<QByteArray, QString>>& named, const QByteArray& before,
+               const QByteArray& after)
+{
+    QByteArray text = "item 0 0 0 " + QFile::encodeName(item).toPercentEncoding("/") + '\n';
+    text += before;
+    for (const auto& [role, path] : named) {
+        struct statx status = {};
+        ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+                          STATX_INO | STATX_BTIME, &status),
+                  0)
+            << path.toStdString();
+        const qint64 born =
+            status.stx_mask & STATX_BTIME
+                ? qint64(status.stx_btime.tv_sec) * 1'000'000'000 + status.stx_btime.tv_nsec
+                : 0;
+        text += role + ' '
+                + QByteArray::number((quint64(status.stx_dev_major) << 32) | status.stx_dev_minor)
+                + ' ' + QByteArray::number(quint64(status.stx_ino)) + ' ' + QByteArray::number(born)
+                + ' ' + QFile::encodeName(path).toPercentEncoding("/") + '\n';
+    }
+    QFile note(QDir(notes).filePath("Replacing-a1b2c3.note"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write(text + after);
+}
+
+} // namespace
+
+// A note is only the program's record of what its replacement made: a start removes what it
+// names only where that is a hidden item of the form the replacement gives its siblings,
+// beside the item it names, and still what it made. Whatever else a note names with the
+// identity of what is there stays: the document itself, a file of the user's beside it or
+// elsewhere, another folder, another item's sibling. A note is read to its end, whatever
+// its length, and what a kill cut short of its last line is left out.
+TEST_F(Replacement, AStartRemovesNothingButTheReplacementsOwnSiblingsANoteNames)
+{
+    QTemporaryDir notes;
+    platform::setReplacementNotesFolder(notes.path());
+    const auto reset = qScopeGuard([] { platform::setReplacementNotesFolder(QString()); });
+    const QString item = path("Card.pdf");
+    write(item, "the card");
+    ASSERT_TRUE(QDir().mkpath(path("Other")));
+    const QStringList users = {item, path(".Card.pdf.old"), path("Other"),
+                               path("Other/.Card.pdf-h5Tq2z"), path(".Letter.pdf~h5Tq2z")};
+    for (const QString& file : users.mid(1)) {
+        if (file != path("Other"))
+            write(file, "the user's");
+    }
+    const QMap<QString, QByteArray> kept = treeOf(path(""));
+    // The program's own: a package while it was written, a file once complete.
+    const auto makeOwn = [this] {
+        ASSERT_TRUE(QDir().mkpath(path(".Card.pdf-p0L9kx")));
+        write(path(".Card.pdf-p0L9kx/Contents"), "written");
+        write(path(".Card.pdf~p0L9kx"), "complete");
+    };
+    // Each named in every role, the program's own last.
+    QList<std::pair<QByteArray, QString>> named;
+    for (const QByteArray& role : {QByteArray("writing"), QByteArray("complete"),
+                                   QByteArray("aside"), QByteArray("holder")}) {
+        for (const QString& file : users)
+            named.append({role, file});
+    }
+    named.append({"writing", path(".Card.pdf-p0L9kx")});
+    named.append({"complete", path(".Card.pdf~p0L9kx")});
+    // Lines of items long gone, more than a note of one replacement ever holds.
+    QByteArray gone;
+    while (gone.size() < 2 << 20)
+        gone += "writing 1 2 3 /" + QByteArray(4000, 'x') + "/.Card.pdf-g0n3xx\n";
+    const struct
+    {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"a note of a few lines", {}, {}},
+        {"a long note whose last line a kill cut short", gone, "aside 1 2 3 /"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeOwn());
+        ASSERT_NO_FATAL_FAILURE(leaveNote(notes.path(), item, named, c.before, c.after));
+        EXPECT_TRUE(platform::recoverNotedReplacements(
+                        {QDir(notes.path()).filePath("Replacing-a1b2c3.note")})
+                        .isEmpty());
+        EXPECT_TRUE(QDir(notes.path()).isEmpty());
+        EXPECT_EQ(treeOf(path("")), kept);
+    }
+}
+
+// The new item of a replacement that failed goes on a thread of its own when it is large; its
+// note stays until it is gone, so that a kill before then leaves its removal to the next
+// start.
+TEST_F(Replacement, ANoteStaysUntilTheItemsItNamesAreRemoved)
+{
+    QTemporaryDir notes;
+    platform::setReplacementNotesFolder(notes.path());
+    std::mutex lock;
+    std::condition_variable changed;
+    bool removing = false;
+    bool release = false;
+    platform::FileOperationHooks hooks;
+    hooks.removing = [&](const QString& removed) {
+        if (!QFileInfo(removed).fileName().startsWith(".Card.quarnlb-"))
+            return;
+        std::unique_lock<std::mutex> locked(lock);
+        removing = true;
+        changed.notify_all();
+        changed.wait(locked, [&] { return release; });
+    };
+    platform::setFileOperationHooks(hooks);
+    const auto reset = qScopeGuard([&] {
+        {
+            const std::lock_guard<std::mutex> locked(lock);
+            release = true;
+        }
+        changed.notify_all();
+        platform::setFileOperationHooks({});
+        platform::setReplacementNotesFolder(QString());
+    });
+    Error error;
+    ASSERT_TRUE(package("old").writeToPath(path("Card.quarnlb"), &error));
+    const QMap<QString, QByteArray> before = treeOf(path(""));
+    // A package holding a large merge's records, whose writing then fails.
+    EXPECT_FALSE(platform::replaceItem(
+        path("Card.quarnlb"),
+        [](const QString& written, Error* writeError) {
+            if (!package("new").writeToPath(written, writeError))
+                return false;
+            QFile records(written + "/Records");
+            EXPECT_TRUE(records.open(QIODevice::WriteOnly));
+            EXPECT_TRUE(records.resize(platform::LargeItemBytes));
+            return Error::fail(writeError, platform::FileErrorDomain, QFileDevice::WriteError,
+                               "No space left on device");
+        },
+        &error));
+    {
+        std::unique_lock<std::mutex> locked(lock);
+        ASSERT_TRUE(changed.wait_for(locked, std::chrono::milliseconds(generousDeadlineMs), [&] {
+            return removing;
+        })) << "the package written was not removed";
+    }
+    EXPECT_EQ(QDir(notes.path()).entryList(QDir::Files).size(), 1)
+        << "no note names what is being removed";
+    {
+        const std::lock_guard<std::mutex> locked(lock);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(waitFor([&] { return QDir(notes.path()).isEmpty() && treeOf(path("")) == before; }))
+        << treeOf(path("")).keys().join(u' ').toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/ReplacementNotes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -201,7 +202,10 @@ bool makeFolders(const QString& path)
     for (qsizetype slash = native.indexOf('/', 1);; slash = native.indexOf('/', slash + 1)) {
         // (One that is there already stays as it is.)
         const QByteArray folder = slash < 0 ? native : native.left(slash);
-        if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST) {
+        if (::mkdir(folder.constData(), 0777) == 0) {
+            // (A replacement writing its new item here notes it the moment it is made.)
+            itemMade(folder.size() == native.size() ? path : pathFromNative(folder));
+        } else if (errno != EEXIST) {
             struct stat status = {};
             if (::stat(folder.constData(), &status) != 0)
                 return false;

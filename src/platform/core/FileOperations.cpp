@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -278,12 +279,38 @@ bool moveItemToTrash(const QString& path, Error* error)
 
 namespace {
 
+bool changeOwnStatus(int descriptor, const std::function<bool()>& change);
+
+// Removes the entry of the folder open as `folder` when it is no folder; false with errno
+// set. A file with other links to it (a member a save or an AutoRecover copy shares) keeps
+// what stamps know of it: only its status changes.
+bool unlinkEntry(int folder, const char* name)
+{
+    struct stat status = {};
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+        && status.st_nlink > 1) {
+        const int file = ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (file >= 0) {
+            int number = 0;
+            const bool removed = changeOwnStatus(file, [&] {
+                const bool done = ::unlinkat(folder, name, 0) == 0;
+                number = errno;
+                return done;
+            });
+            ::close(file);
+            errno = number;
+            return removed;
+        }
+    }
+    return ::unlinkat(folder, name, 0) == 0;
+}
+
 // Removes the entry of the folder open as `folder` (AT_FDCWD: `name` is a path), and first
 // everything in it when it is a folder; links are removed, never followed. Whether nothing
 // is left of it.
 bool removeEntry(int folder, const char* name)
 {
-    if (::unlinkat(folder, name, 0) == 0 || errno == ENOENT)
+    if (unlinkEntry(folder, name) || errno == ENOENT)
         return true;
     if (errno != EISDIR && errno != EPERM)
         return false;
@@ -635,9 +662,72 @@ public:
         _entries.append({key, digest});
     }
 
+    // Held from before a change of a file's status this process makes until the change is
+    // remembered: a stamp that finds the file changed asks only once the change is known.
+    QMutex& changing() { return _changing; }
+
+    // The file went from `before` to `after` by a change of its status alone that this
+    // process made (with changing() held): its bytes are the same, and so is its digest.
+    void rememberOwnChange(const Key& before, const Key& after)
+    {
+        const QByteArray digest = find(before);
+        remember(after, digest);
+        const QMutexLocker locker(&_mutex);
+        const auto chain = std::find_if(_ownChanges.begin(), _ownChanges.end(),
+                                        [&before](const OwnChanges& c) { return c.isOf(before); });
+        if (chain != _ownChanges.end() && chain->times.last() == before.changed) {
+            chain->times.append(after.changed);
+            // The latest ones count: every stamp a document keeps is taken at a save.
+            if (chain->times.size() > 512)
+                chain->times.remove(0, 256);
+            return;
+        }
+        // Anything else changed the file since the times known of it: none of them holds.
+        if (chain != _ownChanges.end())
+            _ownChanges.erase(chain);
+        if (_ownChanges.size() >= 256)
+            _ownChanges.remove(0, 128);
+        _ownChanges.append({before.device, before.inode, before.size,
+                            QList<qint64>{before.changed, after.changed}});
+    }
+
+    // Whether the file went from `was` to `is` by changes of its status alone that this
+    // process made.
+    bool isOwnChange(const Key& was, const Key& is)
+    {
+        if (was.device != is.device || was.inode != is.inode || was.size != is.size)
+            return false;
+        // (A change under way is waited for.)
+        const QMutexLocker waiting(&_changing);
+        const QMutexLocker locker(&_mutex);
+        for (const OwnChanges& chain : std::as_const(_ownChanges)) {
+            if (!chain.isOf(was))
+                continue;
+            const qsizetype from = chain.times.indexOf(was.changed);
+            return from >= 0 && chain.times.indexOf(is.changed, from + 1) > from;
+        }
+        return false;
+    }
+
 private:
+    // The times of change one file had, one after the other, through its own changes.
+    struct OwnChanges
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        QList<qint64> times;
+
+        bool isOf(const Key& key) const
+        {
+            return key.device == device && key.inode == inode && key.size == size;
+        }
+    };
+
     QMutex _mutex;
+    QMutex _changing;
     QList<std::pair<Key, QByteArray>> _entries;
+    QList<OwnChanges> _ownChanges;
 };
 
 KnownDigests& knownDigests()
@@ -679,6 +769,51 @@ void ItemStamp::rememberDigest(const QString& path, const QByteArray& digest)
     struct stat status = {};
     if (::stat(nativeFromPath(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
         knownDigests().remember(KnownDigests::keyOf(status), digest);
+}
+
+namespace {
+
+// Makes the change of the status of the file open as `descriptor` (O_PATH), remembering it as
+// this process's own when it left the file's bytes as they were: its size, time of
+// modification and identity the same.
+bool changeOwnStatus(int descriptor, const std::function<bool()>& change)
+{
+    KnownDigests& known = knownDigests();
+    const QMutexLocker changing(&known.changing());
+    struct stat before = {};
+    const bool seen = ::fstat(descriptor, &before) == 0;
+    if (!change())
+        return false;
+    struct stat after = {};
+    if (seen && S_ISREG(before.st_mode) && ::fstat(descriptor, &after) == 0
+        && after.st_dev == before.st_dev && after.st_ino == before.st_ino
+        && after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec
+        && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+        const KnownDigests::Key was = KnownDigests::keyOf(before);
+        const KnownDigests::Key is = KnownDigests::keyOf(after);
+        // (A clock set back meanwhile gives no order to go by.)
+        if (is.changed > was.changed)
+            known.rememberOwnChange(was, is);
+    }
+    return true;
+}
+
+} // namespace
+
+bool linkFile(const QByteArray& from, const QByteArray& to)
+{
+    const int file = ::open(from.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    int number = 0;
+    const bool linked = changeOwnStatus(file, [&] {
+        const bool done = ::link(from.constData(), to.constData()) == 0;
+        number = errno;
+        return done;
+    });
+    ::close(file);
+    errno = number;
+    return linked;
 }
 
 void keepKnownDigest(const QByteArray& path, const struct stat& before)
@@ -790,7 +925,10 @@ bool ItemStamp::stillHolds(const QString& path) const
                 return false;
             continue;
         }
-        // A file, by its bytes.
+        // A file, by its bytes: the same when only this process's links to it changed it.
+        if (knownDigests().isOwnChange({was.device, was.inode, was.size, was.changed},
+                                       {is.device, is.inode, is.size, is.changed}))
+            continue;
         if (was.digest.isEmpty() || is.size != was.size)
             return false;
         if (digestOfFile(file, {is.device, is.inode, is.size, is.changed}) != was.digest)

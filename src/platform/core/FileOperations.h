@@ -71,9 +71,14 @@ bool syncItem(const QString& path, Error* error = nullptr);
 // removal in it is then what a crash keeps. False with the system's reason.
 bool syncFolderEntries(const QString& path, Error* error = nullptr);
 // Keeps the digest known of the file's bytes as the file was (`before`, its status) for it as
-// it is now: after a change this process made to its status only (mode, owner, attributes,
-// another link to it), which gives it a new time of change but the same bytes.
+// it is now: after a change this process made to its status only (mode, owner, attributes),
+// which gives it a new time of change but the same bytes.
 void keepKnownDigest(const QByteArray& path, const struct stat& before);
+// Makes a hard link at `to` to the file at `from` (a link there is linked itself, not
+// followed). The file's time of change moves, its bytes stay: a stamp taken of it before
+// still holds after (ItemStamp), as it does after a removal of one of its links. False with
+// errno set.
+bool linkFile(const QByteArray& from, const QByteArray& to);
 // The system's sentence for an errno value ("No space left on device").
 VELTRIN_PLATFORM_EXPORT QString systemErrorText(int code);
 
@@ -101,7 +106,9 @@ public:
     // same members, each of the same kind, every file the same bytes, every member folder
     // the same entries and every link the same target. A changed time alone (a folder's,
     // or a digested file's whose bytes are the same: a change of its mode or owner)
-    // changes nothing; anything else of a file not digested does.
+    // changes nothing; anything else of a file not digested does, but for the links to it
+    // this process made or removed since (a save sharing a member with the package it
+    // replaces, an AutoRecover copy sharing it, either of them removed).
     bool stillHolds(const QString& path) const;
 
     // The digest a stamp takes of a file's bytes.

@@ -211,14 +211,10 @@ bool FileWrapper::writeToPath(const QString& path, Error* error) const
     if (!_path.isEmpty()) {
         // A hard link shares the bytes without copying them; where the file system cannot
         // link (another device), a copy.
-        const QByteArray kept = nativeFromPath(_path);
-        struct stat before = {};
-        if (_mayLink && ::lstat(kept.constData(), &before) == 0
-            && ::link(kept.constData(), nativeFromPath(path).constData()) == 0) {
-            // (The link is a change of the file's status, not of its bytes.)
-            keepKnownDigest(kept, before);
+        // (The link changes the file's status, not its bytes: what stamps knew of the file
+        // stays true.)
+        if (_mayLink && linkFile(nativeFromPath(_path), nativeFromPath(path)))
             return true;
-        }
         const auto copyFailure = [&](QFileDevice::FileError code, const QString& reason) {
             return fileError(error, code,
                              QStringLiteral("The file \"%1\" cannot be copied to \"%2\": %3")

@@ -97,6 +97,15 @@ bool isShortened(const QString& name)
     return siblingKey(name) != name;
 }
 
+// Whether the name is that of a sibling of the item named `name`, with the mark.
+bool isSiblingName(const QString& sibling, const QString& name, QChar mark)
+{
+    const QString prefix = QLatin1Char('.') + siblingKey(name) + mark;
+    return sibling.size() == prefix.size() + uniqueLength && sibling.startsWith(prefix)
+           && std::all_of(sibling.cbegin() + prefix.size(), sibling.cend(),
+                          [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
+}
+
 // An item moved to a complete sibling: where the item is now, and the sibling itself (the
 // item, or the private folder holding it under its own name).
 struct CompleteSibling
@@ -172,19 +181,14 @@ QString nameKeptIn(const QString& sibling, const QString& key)
 // first.
 QStringList siblingsOf(const QFileInfo& target, QChar mark)
 {
-    const QString prefix = QLatin1Char('.') + siblingKey(target.fileName()) + mark;
     const QString folder = target.absolutePath();
     QList<std::pair<QDateTime, QString>> found;
     for (const QString& name : folderEntries(folder)) {
-        if (name.size() != prefix.size() + uniqueLength || !name.startsWith(prefix))
+        if (!isSiblingName(name, target.fileName(), mark))
             continue;
-        const bool unique = std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar c) {
-            return c.isLetterOrNumber() && c.unicode() < 128;
-        });
         const QString path = folder + u'/' + name;
         const ItemInfo entry(path);
-        if (unique)
-            found.append({entry.isSymLink() ? QDateTime() : entry.lastModified(), path});
+        found.append({entry.isSymLink() ? QDateTime() : entry.lastModified(), path});
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -396,12 +400,14 @@ public:
                && now.st_dev == _status.st_dev && now.st_ino == _status.st_ino;
     }
     // Removes the item at the path (in the folder, or in a folder of its own in it) through
-    // the folder held.
-    void remove(const QString& item) const
+    // the folder held. The note that names it stays until it is gone, however long that
+    // takes: a kill meanwhile leaves the rest of it to the next start.
+    void remove(const QString& item, const std::shared_ptr<ReplacementNote>& note) const
     {
         if (_failure != 0 || !item.startsWith(_path + u'/'))
             return;
-        removeItemAsideIfLarge(_descriptor, _path, item);
+        note->keep();
+        removeItemAsideIfLarge(_descriptor, _path, item, nullptr, [note] { note->keep(false); });
     }
 
 private:
@@ -515,7 +521,8 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
             error, FileErrorDomain, QFileDevice::WriteError,
             QStringLiteral("No file can be written beside \"%1\": %2").arg(shown, reason));
     // The writer makes the item itself; what it made is removed through the folder held,
-    // wherever it went.
+    // wherever it went. (The name's folder is noted while it is there.)
+    note->noteItemAt(ReplacementNote::Role::Writing, written);
     removeEmptyFolder(written);
     note->awaitWriting(written);
     const bool wrote = write(written, error);
@@ -524,7 +531,7 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
         // The user knows the file by its own name, not by its hidden sibling's.
         if (error)
             error->description.replace(shownPath(written), shown);
-        held.remove(written);
+        held.remove(written, note);
         movedAway();
         return false;
     }
@@ -542,7 +549,7 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
             == 0
         && S_ISDIR(writtenStatus.st_mode);
     if (there.isDir() && !writtenIsFolder) {
-        held.remove(written);
+        held.remove(written, note);
         return Error::fail(
             error, FileErrorDomain, QFileDevice::WriteError,
             QStringLiteral("\"%1\" is a folder: a file cannot replace it.").arg(shown));
@@ -551,14 +558,14 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
                       creationMask());
     // On the disk before it takes the item's place, and marked complete.
     if (!syncItem(written, error)) {
-        held.remove(written);
+        held.remove(written, note);
         movedAway();
         return false;
     }
     const CompleteSibling complete = moveToCompleteSibling(written, target, error, *note,
                                                            ReplacementNote::Role::Complete, noted);
     if (complete.isNull()) {
-        held.remove(written);
+        held.remove(written, note);
         movedAway();
         return false;
     }
@@ -566,8 +573,8 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
         return false;
     // The last moment: what is there now is what goes, and the folder must still be where
     // the user knows it (else the new item would land in a folder moved away, or none).
-    const auto abandon = [&complete, &held] {
-        held.remove(complete.sibling);
+    const auto abandon = [&complete, &held, &note] {
+        held.remove(complete.sibling, note);
         return false;
     };
     if (beforePlacing && !beforePlacing(complete.item, error))
@@ -659,6 +666,30 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
 }
 
 } // namespace
+
+bool hasSiblingForm(ReplacementNote::Role role, const QString& path, const QString& item)
+{
+    const qsizetype itemSlash = item.lastIndexOf(u'/');
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (itemSlash < 0 || slash < 0)
+        return false;
+    const QString folder = item.left(itemSlash);
+    const QString name = item.mid(itemSlash + 1);
+    if (name.isEmpty())
+        return false;
+    const QString entry = path.mid(slash + 1);
+    if (path.left(slash) == folder)
+        return isSiblingName(entry, name,
+                             role == ReplacementNote::Role::Writing ? writingMark : completeMark);
+    // A shortened name's complete item, kept under its own name in a private folder beside it.
+    if (role != ReplacementNote::Role::Complete && role != ReplacementNote::Role::Aside)
+        return false;
+    const QString holder = path.left(slash);
+    const qsizetype holderSlash = holder.lastIndexOf(u'/');
+    return isShortened(name) && entry == name && holderSlash >= 0
+           && holder.left(holderSlash) == folder
+           && isSiblingName(holder.mid(holderSlash + 1), name, completeMark);
+}
 
 bool mayReplaceItem(const QString& path, Error* error)
 {

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -95,9 +96,55 @@ struct ReadNote
     QList<NotedItem> noted;
 };
 
-// The note's item and what it noted; nothing for a note that names no item, and then
-// *unreadable is the system's error when it is there but could not be read now (which a
-// later start may), else 0.
+// The longest line of a note: its role, three numbers and a path of the longest the system
+// takes, each of its bytes percent-encoded.
+constexpr qsizetype longestLine = 80 + 3 * PATH_MAX;
+
+// Reads one line of a note into `read`: its item (the first line), then each item the
+// replacement noted beside it, when it has the form of the item's siblings in its role.
+// Anything else is left out: a note tells only of what the replacement made.
+void readNoteLine(const QByteArray& line, ReadNote& read)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() != 5)
+        return;
+    const QString path = pathFromNative(QByteArray::fromPercentEncoding(fields.at(4)));
+    if (!path.startsWith(u'/'))
+        return;
+    if (fields.at(0) == "item") {
+        if (read.item.isEmpty())
+            read.item = path;
+        return;
+    }
+    if (read.item.isEmpty())
+        return;
+    NotedItem noted;
+    bool device = false;
+    bool inode = false;
+    bool born = false;
+    noted.identity.device = fields.at(1).toULongLong(&device);
+    noted.identity.inode = fields.at(2).toULongLong(&inode);
+    noted.identity.born = fields.at(3).toLongLong(&born);
+    noted.path = path;
+    if (!device || !inode || !born)
+        return;
+    if (fields.at(0) == "writing")
+        noted.role = ReplacementNote::Role::Writing;
+    else if (fields.at(0) == "complete")
+        noted.role = ReplacementNote::Role::Complete;
+    else if (fields.at(0) == "holder")
+        noted.role = ReplacementNote::Role::Holder;
+    else if (fields.at(0) == "aside")
+        noted.role = ReplacementNote::Role::Aside;
+    else
+        return;
+    if (hasSiblingForm(noted.role, noted.path, read.item))
+        read.noted.append(noted);
+}
+
+// The note's item and what it noted, the whole note read; nothing for a note that names no
+// item, and then *unreadable is the system's error when it is there but could not be read
+// now (which a later start may), else 0.
 std::optional<ReadNote> readNote(const QString& file, int* unreadable)
 {
     *unreadable = 0;
@@ -106,7 +153,9 @@ std::optional<ReadNote> readNote(const QString& file, int* unreadable)
         *unreadable = errno == ENOENT ? 0 : errno;
         return std::nullopt;
     }
-    QByteArray text;
+    ReadNote read;
+    QByteArray line;
+    bool overlong = false; // the line read is none of a note's, and left out
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
@@ -119,47 +168,27 @@ std::optional<ReadNote> readNote(const QString& file, int* unreadable)
         }
         if (got == 0)
             break;
-        text.append(buffer, got);
-        if (text.size() > 1 << 20)
-            break; // no note of ours is that long
+        qsizetype from = 0;
+        for (qsizetype at = 0; at < got; ++at) {
+            if (buffer[at] != '\n')
+                continue;
+            if (!overlong) {
+                line.append(buffer + from, at - from);
+                readNoteLine(line, read);
+            }
+            line.clear();
+            overlong = false;
+            from = at + 1;
+        }
+        if (!overlong)
+            line.append(buffer + from, got - from);
+        if (line.size() > longestLine) {
+            line.clear();
+            overlong = true;
+        }
     }
     ::close(descriptor);
-    ReadNote read;
-    // (A line cut short by a kill while it was written is left out.)
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines.at(i).split(' ');
-        if (fields.size() != 5)
-            continue;
-        const QString path = pathFromNative(QByteArray::fromPercentEncoding(fields.at(4)));
-        if (!path.startsWith(u'/'))
-            continue;
-        if (fields.at(0) == "item") {
-            read.item = path;
-            continue;
-        }
-        NotedItem noted;
-        bool device = false;
-        bool inode = false;
-        bool born = false;
-        noted.identity.device = fields.at(1).toULongLong(&device);
-        noted.identity.inode = fields.at(2).toULongLong(&inode);
-        noted.identity.born = fields.at(3).toLongLong(&born);
-        noted.path = path;
-        if (!device || !inode || !born)
-            continue;
-        if (fields.at(0) == "writing")
-            noted.role = ReplacementNote::Role::Writing;
-        else if (fields.at(0) == "complete")
-            noted.role = ReplacementNote::Role::Complete;
-        else if (fields.at(0) == "holder")
-            noted.role = ReplacementNote::Role::Holder;
-        else if (fields.at(0) == "aside")
-            noted.role = ReplacementNote::Role::Aside;
-        else
-            continue;
-        read.noted.append(noted);
-    }
+    // (A last line without its end, cut short by a kill while it was written, is left out.)
     if (read.item.isEmpty())
         return std::nullopt;
     return read;

@@ -4,7 +4,8 @@
 // works, so that a start after the program was killed removes what it left there, and only
 // that. The hidden siblings have a form anyone may give a file (".labels.pdf-backup"): a
 // file is taken for a leftover only when a note names its exact path and its identity
-// (device, inode and time of birth) matches the one noted, which no other file has.
+// (device, inode and time of birth) matches the one noted, which no other file has; and only
+// an item of that form beside the note's item is ever taken, whatever else a note names.
 //
 // A note is a file of its own in the folder the program names for them (its running
 // program's folder), made when the replacement begins and removed when it ends, however it
@@ -13,7 +14,9 @@
 // it is taken, with the identity the item will have after it: a kill between the two leaves
 // a note naming a path that holds nothing or another item, which the mending leaves alone.
 // A note is a line for the item, then one for each sibling: its role, device, inode, time
-// of birth and path (percent-encoded bytes).
+// of birth and path (percent-encoded bytes). Each item is noted the moment it is made (a
+// folder made by makeFolders() too), and the note stays until what it names is removed, so
+// that a note as a kill leaves it names everything made before the kill.
 
 #include <QByteArray>
 #include <QString>
@@ -82,13 +85,20 @@ private:
 // `path` (open as `descriptor` when not -1): a replacement awaiting it there notes it.
 void itemMade(const QString& path, int descriptor = -1);
 
+// Whether the path has the form of what a replacement of the item at `item` makes beside it
+// in that role (Replacement.cpp): a hidden sibling ".<name>-XXXXXX" while written, else
+// ".<name>~XXXXXX", or the item under its own name in such a folder where its siblings are
+// named after a shortened name.
+bool hasSiblingForm(ReplacementNote::Role role, const QString& path, const QString& item);
+
 // Whether the file at the path is a note (by its name).
 bool isReplacementNote(const QString& path);
 // Mends what the replacement the note tells of left, then removes the note: with nothing at
 // the item's path, the complete new item takes it (else the old one moved aside); then
-// every other noted sibling goes. Only items that are what the note names are touched.
-// Whether an item was put in place. A note of a replacement under way in this process is
-// left alone.
+// every other noted sibling goes. Only items that are what the note names, and of the form
+// of the item's siblings in their role, are touched: a note is the program's record of
+// what it made, never a list of anything else to remove. Whether an item was put in place.
+// A note of a replacement under way in this process is left alone.
 bool recoverFromNote(const QString& note);
 // The notes in the folder of notes that tell of the item at the path (absolute, links
 // followed).

@@ -1,0 +1,105 @@
+// A program killed while File > Save writes the new package leaves it under a hidden name
+// beside the document; the next start removes it, and the document and a file of the user's
+// that merely has the form of that name stay as they were.
+
+#include "LaunchFixture.h"
+
+#include "FileTestSupport.h"
+#include "WaitFor.h"
+
+#include "document/LBDocument.h"
+#include "graphics/LBGraphic.h"
+#include "platform/core/Error.h"
+#include "shapes/LBImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRectF>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class KilledSave : public LaunchFixture
+{
+protected:
+    // The hidden entries beside the document.
+    QStringList hiddenEntries() const
+    {
+        return QDir(folder.path())
+            .entryList({QStringLiteral(".*")},
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(KilledSave, TheNextStartRemovesWhatASaveKilledWhileWritingLeft)
+{
+    // A design with a picture, saved.
+    const QString labels = folder.filePath(QStringLiteral("Labels.quarnlb"));
+    {
+        QImage pixels(120, 90, QImage::Format_RGB32);
+        pixels.fill(Qt::red);
+        const QString picture = folder.filePath(QStringLiteral("Logo.png"));
+        ASSERT_TRUE(pixels.save(picture));
+        LBDocument design;
+        auto image = std::make_shared<LBImage>();
+        image->setBoundsNoOtherChanges(QRectF(20, 20, 120, 90));
+        design.insertGraphic(image, 0, 1);
+        image->setImageFilePath(picture, true, false, LBGraphic::FillImageType);
+        platform::Error error;
+        ASSERT_TRUE(design.saveToFile(labels, LBDocument::LabelDocumentType,
+                                      platform::Document::SaveToOperation, &error))
+            << error.description.toStdString();
+    }
+    const QMap<QString, QByteArray> saved = treeOf(labels);
+    const QString usersOwn = folder.filePath(QStringLiteral(".Labels.quarnlb-backup"));
+    {
+        QFile backup(usersOwn);
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write("the user's");
+    }
+
+    // The program, with settings of its own and this one's "Temporary Files", killed in the
+    // middle of its File > Save.
+    QTemporaryDir own;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        environment.insert(QLatin1String(name), own.filePath(QLatin1String(name)));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":detect_leaks=0"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VELTRIN_SAVE_WRITER), {labels});
+    QString writing;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (program.canReadLine())
+                writing = QString::fromLocal8Bit(program.readLine()).trimmed();
+            return !writing.isEmpty() || program.state() == QProcess::NotRunning;
+        },
+        4 * generousDeadlineMs));
+    ASSERT_TRUE(writing.startsWith(QLatin1String("writing "))) << "the save was never held";
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(generousDeadlineMs));
+    ASSERT_EQ(hiddenEntries().size(), 2) << hiddenEntries().join(u' ').toStdString();
+
+    launch();
+    EXPECT_EQ(hiddenEntries(), QStringList{QFileInfo(usersOwn).fileName()});
+    EXPECT_EQ(bytesOf(usersOwn), "the user's");
+    EXPECT_EQ(treeOf(labels), saved);
+    EXPECT_TRUE(
+        QDir(temporaryFolder).entryList({QStringLiteral("Replacing-*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}

@@ -1,0 +1,99 @@
+// A program that opens a saved document in its window, moves what is on it and chooses
+// File > Save, as a user does, and holds the save in the middle of writing the new package
+// until it is killed: the tests look at what the next start finds.
+//
+//   save_writer <document>
+//
+// It starts as the program does (its "Temporary Files", its own folder there, the notes of
+// its saves), says "writing <file>" on its output when the save writes its first bytes into
+// the package beside the document, and writes nothing more.
+
+#include "app/LBAppController.h"
+#include "canvas/LBGraphicView.h"
+#include "document/LBDocument.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/DocumentController.h"
+#include "shapes/ShapeClasses.h"
+#include "window/LBWindowController.h"
+
+#include "ProgramSteps.h"
+#include "WaitFor.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+int failed(const char* why)
+{
+    std::fprintf(stderr, "save_writer: %s\n", why);
+    return 1;
+}
+
+// The file open as the descriptor.
+QByteArray fileOf(int descriptor)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor)).toLocal8Bit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    LBAppController::setUpApplicationIdentity();
+    QApplication application(argc, argv);
+    if (argc != 2)
+        return 2;
+    LBAppController::initialize();
+    registerShapeClasses();
+    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setBool(true, QStringLiteral("SkipWelcomeWindow"));
+    defaults.setBool(false, QStringLiteral("Check For Version 1 Files"));
+    defaults.setInteger(0, QStringLiteral("AutoRecover Save Interval"));
+    LBAppController controller;
+
+    const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    auto* document = dynamic_cast<LBDocument*>(
+        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
+            path));
+    if (!document)
+        return failed("the document did not open");
+    runPostedEvents();
+    auto* window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
+    if (!window)
+        return failed("the document has no window");
+    window->switchToDesignMode(nullptr);
+    if (!waitFor([window] { return window->commandCanvas() != nullptr; }))
+        return failed("no design canvas");
+    if (!steps::choose(*window, "selectAll:"))
+        return failed("Edit > Select All is not there");
+    window->commandCanvas()->setFocus();
+    QTest::keyClick(window->commandCanvas(), Qt::Key_Right);
+    if (!waitFor([document] { return document->isDocumentEdited(); }))
+        return failed("the nudge changed nothing");
+
+    // The first bytes written into the package's hidden sibling hold the save there.
+    const QByteArray sibling = '/' + QFile::encodeName('.' + QFileInfo(path).fileName()) + '-';
+    platform::FileWrapper::setWriteHook([&sibling](int descriptor, const char* data, size_t size) {
+        const QByteArray file = fileOf(descriptor);
+        if (file.contains(sibling)) {
+            std::printf("writing %s\n", file.constData());
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        }
+        return long(::write(descriptor, data, size));
+    });
+    if (!steps::choose(*window, "saveDocument:"))
+        return failed("File > Save is not there");
+    return failed("the save was never held");
+}
