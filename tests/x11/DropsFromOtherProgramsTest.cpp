@@ -1,0 +1,163 @@
+// Drops from other programs onto the design, the way they come: the program's window on an
+// X display, another program (another client of the display: a file manager, a text editor,
+// a browser) dragging a picture file, a text or a web address over the page and letting go.
+// What can be placed is placed where it was let go, as one undoable step; what cannot is
+// refused, to the other program and to the user.
+
+#include "ProgramFixture.h"
+
+#include "OtherProgramDrag.h"
+#include "graphics/LBTextArea.h"
+#include "platform/text/TextStorage.h"
+
+#include <QGuiApplication>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+class DropsFromOtherPrograms : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display of the tests' own (Xvfb)";
+    }
+
+    // An empty label document in design, its window shown on the display.
+    void openEmptyDesign()
+    {
+        openDocument();
+        enterDesign();
+        QWidget* shown = window->window();
+        shown->show();
+        ASSERT_TRUE(waitFor([shown] {
+            return shown->windowHandle() && shown->windowHandle()->isExposed();
+        })) << "the window did not show on the display";
+    }
+
+    // Where a point of the page lies on the display.
+    QPoint onDisplay(const QPointF& onPage) const
+    {
+        return canvas()->mapToGlobal(canvas()->convertToWidget(onPage).toPoint());
+    }
+
+    // Another program drags the offers over the page from one point to another, letting go
+    // there; the window's answer once the drag is over.
+    OtherProgramDrag::Answer dragOntoPage(const QList<OtherProgramDrag::Offer>& offers,
+                                          const QPointF& from, const QPointF& to)
+    {
+        // In over the window's menu bar, as a drag from another window comes.
+        const QWidget* shown = window->window();
+        const QPoint menuBar = shown->mapToGlobal(QPoint(shown->width() / 2, 5));
+        OtherProgramDrag drag(shown->winId(), {menuBar, onDisplay(from), onDisplay(to)}, offers);
+        EXPECT_TRUE(drag.connected());
+        EXPECT_TRUE(waitFor([&drag] { return drag.answer().ended; })) << "the drag did not end";
+        return drag.answer();
+    }
+
+    bool undoEnabled() const
+    {
+        window->validateMenus();
+        const QAction* undo = window->menuItemWithSelector(QStringLiteral("undo:"));
+        return undo && undo->isEnabled();
+    }
+
+    // A picture file as a file manager drags it: its URL, and its path as text.
+    static QList<OtherProgramDrag::Offer> fileOffers(const QString& path)
+    {
+        const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
+        return {{"text/uri-list", url + "\r\n"},
+                {"UTF8_STRING", path.toUtf8()},
+                {"text/plain;charset=utf-8", path.toUtf8()},
+                {"text/plain", path.toUtf8()}};
+    }
+};
+
+} // namespace
+
+// A picture file and a text let go over an empty label: the picture centred where it was
+// let go, the text in a new box whose corner is there; each its own step of Edit > Undo,
+// which takes it away again.
+TEST_F(DropsFromOtherPrograms, WhatTheyCarryIsPlacedWhereItIsLetGo)
+{
+    openEmptyDesign();
+    ASSERT_TRUE(layer().isEmpty());
+    ASSERT_FALSE(undoEnabled());
+    const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::darkGreen);
+    const struct
+    {
+        const char* dropped;
+        QList<OtherProgramDrag::Offer> offers;
+        QString text; // null: a picture
+    } cases[] = {
+        {"a picture file", fileOffers(picture), {}},
+        {"a text",
+         {{"UTF8_STRING", "Hello from outside"}, {"text/plain", "Hello from outside"}},
+         "Hello from outside"},
+    };
+    const QPointF at(90, 40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        const OtherProgramDrag::Answer answer = dragOntoPage(c.offers, QPointF(20, 20), at);
+        EXPECT_TRUE(answer.acceptedOver);
+        EXPECT_TRUE(answer.finished);
+        EXPECT_TRUE(answer.taken);
+        EXPECT_EQ(answer.actionTaken, "XdndActionCopy");
+        ASSERT_TRUE(waitFor([this] { return layer().size() == 1; })) << "nothing was placed";
+        // (Where it was let go within the screen's pixel there.)
+        const double pixel = 1.0 / canvas()->zoomFactor();
+        const LBGraphicPtr placed = layer().first();
+        QPointF landed;
+        if (c.text.isNull()) {
+            ASSERT_NE(dynamic_cast<const LBImage*>(placed.get()), nullptr);
+            landed = placed->bounds().center();
+        } else {
+            const auto* box = dynamic_cast<const LBTextArea*>(placed.get());
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->contents(), nullptr);
+            EXPECT_EQ(box->contents()->string(), c.text);
+            landed = box->bounds().topLeft();
+        }
+        EXPECT_NEAR(landed.x(), at.x(), pixel);
+        EXPECT_NEAR(landed.y(), at.y(), pixel);
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+        ASSERT_TRUE(undoEnabled());
+        ASSERT_TRUE(choose("undo:"));
+        EXPECT_TRUE(layer().isEmpty());
+    }
+}
+
+// What cannot be placed, let go over the page: a file that is no picture. Nothing is
+// placed, the other program hears that the drop was not taken, and the user is told why.
+TEST_F(DropsFromOtherPrograms, WhatCannotBePlacedIsRefusedAndTold)
+{
+    openEmptyDesign();
+    const QString notes = textFile("Notes.txt", "not a picture");
+    const struct
+    {
+        const char* dropped;
+        QList<OtherProgramDrag::Offer> offers;
+        QStringList told;
+    } cases[] = {
+        {"a file that is no picture",
+         fileOffers(notes),
+         {"The file “Notes.txt” cannot be imported.", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        alerts.clear();
+        const OtherProgramDrag::Answer answer =
+            dragOntoPage(c.offers, QPointF(20, 20), QPointF(90, 40));
+        EXPECT_TRUE(answer.finished);
+        EXPECT_FALSE(answer.taken);
+        ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the user was not told";
+        EXPECT_EQ(alerts.first().messageText, c.told.first());
+        if (!c.told.last().isEmpty())
+            EXPECT_EQ(alerts.first().informativeText, c.told.last());
+        EXPECT_TRUE(layer().isEmpty());
+        EXPECT_FALSE(undoEnabled());
+    }
+}
