@@ -78,15 +78,16 @@ protected:
 
 } // namespace
 
-// A picture file and a text let go over an empty label: the picture centred where it was
-// let go, the text in a new box whose corner is there; each its own step of Edit > Undo,
-// which takes it away again.
+// A picture file, a text and a link out of a web page let go over an empty label: the
+// picture centred where it was let go, the text (the link's address) in a new box whose
+// corner is there; each its own step of Edit > Undo, which takes it away again.
 TEST_F(DropsFromOtherPrograms, WhatTheyCarryIsPlacedWhereItIsLetGo)
 {
     openEmptyDesign();
     ASSERT_TRUE(layer().isEmpty());
     ASSERT_FALSE(undoEnabled());
     const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::darkGreen);
+    const QByteArray link = "https://example.org/labels/";
     const struct
     {
         const char* dropped;
@@ -97,6 +98,11 @@ TEST_F(DropsFromOtherPrograms, WhatTheyCarryIsPlacedWhereItIsLetGo)
         {"a text",
          {{"UTF8_STRING", "Hello from outside"}, {"text/plain", "Hello from outside"}},
          "Hello from outside"},
+        {"a link out of a web page",
+         {{"text/uri-list", link + "\r\n"},
+          {"text/html", "<a href=\"" + link + "\">Labels</a>"},
+          {"text/plain", link}},
+         QString::fromLatin1(link)},
     };
     const QPointF at(90, 40);
     for (const auto& c : cases) {
@@ -130,8 +136,9 @@ TEST_F(DropsFromOtherPrograms, WhatTheyCarryIsPlacedWhereItIsLetGo)
     }
 }
 
-// What cannot be placed, let go over the page: a file that is no picture. Nothing is
-// placed, the other program hears that the drop was not taken, and the user is told why.
+// What cannot be placed, let go over the page: a file that is no picture, a web address
+// alone. Nothing is placed, the other program hears that the drop was not taken, and the
+// user is told why.
 TEST_F(DropsFromOtherPrograms, WhatCannotBePlacedIsRefusedAndTold)
 {
     openEmptyDesign();
@@ -145,6 +152,11 @@ TEST_F(DropsFromOtherPrograms, WhatCannotBePlacedIsRefusedAndTold)
         {"a file that is no picture",
          fileOffers(notes),
          {"The file “Notes.txt” cannot be imported.", ""}},
+        {"a web address alone",
+         {{"text/uri-list", "https://example.org/photo.png\r\n"}},
+         {"The dropped address cannot be placed.",
+          "“https://example.org/photo.png” is no file on this computer. Save what it leads to, "
+          "and place the saved file."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dropped);
