@@ -26,10 +26,17 @@ protected:
             GTEST_SKIP() << "no X display of the tests' own (Xvfb)";
     }
 
-    // An empty label document in design, its window shown on the display.
-    void openEmptyDesign()
+    // A label document in design, empty or holding the graphic, its window shown on the
+    // display.
+    void openDesign(const LBGraphicPtr& graphic = nullptr)
     {
-        openDocument();
+        LBDocument design;
+        if (graphic) {
+            design.undoManager()->beginUndoGrouping();
+            design.insertGraphic(graphic, 0, 1);
+            design.undoManager()->endUndoGrouping();
+        }
+        openDocument(&design);
         enterDesign();
         QWidget* shown = window->window();
         shown->show();
@@ -49,10 +56,16 @@ protected:
     OtherProgramDrag::Answer dragOntoPage(const QList<OtherProgramDrag::Offer>& offers,
                                           const QPointF& from, const QPointF& to)
     {
-        // In over the window's menu bar, as a drag from another window comes.
+        // In over the window's menu bar, as a drag from another window comes, then on over
+        // the page as a hand moves it: a step at a time, the last ones a pixel apart.
         const QWidget* shown = window->window();
         const QPoint menuBar = shown->mapToGlobal(QPoint(shown->width() / 2, 5));
-        OtherProgramDrag drag(shown->winId(), {menuBar, onDisplay(from), onDisplay(to)}, offers);
+        const QPoint start = onDisplay(from);
+        const QPoint end = onDisplay(to);
+        OtherProgramDrag drag(
+            shown->winId(),
+            {menuBar, start, (start + end) / 2, end - QPoint(2, 0), end - QPoint(1, 0), end},
+            offers);
         EXPECT_TRUE(drag.connected());
         EXPECT_TRUE(waitFor([&drag] { return drag.answer().ended; })) << "the drag did not end";
         return drag.answer();
@@ -83,7 +96,7 @@ protected:
 // corner is there; each its own step of Edit > Undo, which takes it away again.
 TEST_F(DropsFromOtherPrograms, WhatTheyCarryIsPlacedWhereItIsLetGo)
 {
-    openEmptyDesign();
+    openDesign();
     ASSERT_TRUE(layer().isEmpty());
     ASSERT_FALSE(undoEnabled());
     const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::darkGreen);
@@ -141,7 +154,7 @@ TEST_F(DropsFromOtherPrograms, WhatTheyCarryIsPlacedWhereItIsLetGo)
 // user is told why.
 TEST_F(DropsFromOtherPrograms, WhatCannotBePlacedIsRefusedAndTold)
 {
-    openEmptyDesign();
+    openDesign();
     const QString notes = textFile("Notes.txt", "not a picture");
     const struct
     {
@@ -167,9 +180,72 @@ TEST_F(DropsFromOtherPrograms, WhatCannotBePlacedIsRefusedAndTold)
         EXPECT_FALSE(answer.taken);
         ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the user was not told";
         EXPECT_EQ(alerts.first().messageText, c.told.first());
-        if (!c.told.last().isEmpty())
+        if (!c.told.last().isEmpty()) {
             EXPECT_EQ(alerts.first().informativeText, c.told.last());
+        }
         EXPECT_TRUE(layer().isEmpty());
         EXPECT_FALSE(undoEnabled());
+    }
+}
+
+// Over a text box, as over the address of a new label, the box's editor opens while the drag
+// passes, so that a text lands in the box's text; a picture is still placed where it is let
+// go, as one undoable step, and leaves the box's text as it was.
+TEST_F(DropsFromOtherPrograms, OverATextBoxPicturesArePlacedAndTextJoinsItsText)
+{
+    {
+        auto box = std::make_shared<LBTextArea>();
+        box->setContents(QStringLiteral("First Last"));
+        box->setBounds(QRectF(40, 20, 160, 60));
+        openDesign(box);
+    }
+    ASSERT_EQ(layer().size(), 1);
+    const auto* address = dynamic_cast<const LBTextArea*>(layer().first().get());
+    ASSERT_NE(address, nullptr);
+    const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::darkGreen);
+    const QByteArray url = QUrl::fromLocalFile(picture).toEncoded();
+    // A browser's picture of a page on this computer: its address under the browser's own
+    // type for addresses (UTF-16, the title on a line of its own), and as text.
+    const QString mozUrl = QString::fromLatin1(url) + QStringLiteral("\nPhoto.png");
+    const QByteArray utf16(reinterpret_cast<const char*>(mozUrl.utf16()), mozUrl.size() * 2);
+    const struct
+    {
+        const char* dropped;
+        QList<OtherProgramDrag::Offer> offers;
+        QString text; // null: a picture
+    } cases[] = {
+        {"a picture file from a file manager", fileOffers(picture), {}},
+        {"a picture out of a web page",
+         {{"text/x-moz-url", utf16},
+          {"UTF8_STRING", url},
+          {"text/plain", url},
+          {"text/html", "<img src=\"" + url + "\">"}},
+         {}},
+        {"a text", {{"UTF8_STRING", " and more"}, {"text/plain", " and more"}}, " and more"},
+    };
+    // Right of the box's first line, where a text joins its end.
+    const QPointF at = address->bounds().topRight() + QPointF(-10, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        const OtherProgramDrag::Answer answer = dragOntoPage(c.offers, QPointF(20, 20), at);
+        EXPECT_TRUE(answer.taken);
+        if (c.text.isNull()) {
+            EXPECT_EQ(address->contents()->string(), QStringLiteral("First Last"));
+            ASSERT_TRUE(waitFor([this] { return layer().size() == 2; })) << "nothing was placed";
+            const LBGraphicPtr placed = layer().first();
+            ASSERT_NE(dynamic_cast<const LBImage*>(placed.get()), nullptr);
+            const double pixel = 1.0 / canvas()->zoomFactor();
+            EXPECT_NEAR(placed->bounds().center().x(), at.x(), pixel);
+            EXPECT_NEAR(placed->bounds().center().y(), at.y(), pixel);
+            ASSERT_TRUE(undoEnabled());
+            ASSERT_TRUE(choose("undo:"));
+            EXPECT_EQ(layer().size(), 1);
+        } else {
+            ASSERT_TRUE(waitFor([&] {
+                return address->contents()->string() == QStringLiteral("First Last") + c.text;
+            })) << address->contents()->string().toStdString();
+            EXPECT_EQ(layer().size(), 1);
+        }
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
     }
 }
