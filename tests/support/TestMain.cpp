@@ -1,6 +1,7 @@
 // The main of every test executable: one QApplication, offscreen unless told otherwise,
 // with the user's settings, caches and data folders moved into a temporary folder so tests
 // never read or write the real ones.
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/PDFReading.h"
 
@@ -75,5 +76,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("Veltrin"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsForEveryTest);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    platform::ThreadsLetGo::endProcessIfAnyRuns(status);
+    return status;
 }
