@@ -202,7 +202,7 @@ struct DocumentController::Worker
     Error error;
     std::thread thread;
     std::mutex mutex;
-    std::condition_variable endedOrLetGo;
+    std::condition_variable endedSignal;
     bool ended = false; // the work returned
     bool letGo = false; // nobody waits for it any more: its end is told to nobody
 
@@ -213,7 +213,7 @@ struct DocumentController::Worker
         if (!thread.joinable())
             return true;
         std::unique_lock lock(mutex);
-        if (!endedOrLetGo.wait_until(lock, deadline, [this] { return ended; })) {
+        if (!endedSignal.wait_until(lock, deadline, [this] { return ended; })) {
             // (Under the lock: the thread sees that it was let go only once it is detached.)
             letGo = true;
             ThreadsLetGo::add();
@@ -639,7 +639,7 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
         std::unique_lock lock(worker->mutex);
         worker->done = done;
         worker->ended = true;
-        worker->endedOrLetGo.notify_all();
+        worker->endedSignal.notify_all();
         if (!worker->letGo) {
             lock.unlock();
             // The end arrives on the window's thread, for the operation still under way.
