@@ -452,11 +452,13 @@ void PrintConnection::checkServer(QObject* context, int limitMs,
         std::mutex mutex;
         std::optional<Outcome> outcome;
         QString message;
+        QMetaObject::Connection contextGoes;
     };
     const auto check = std::make_shared<Check>();
     // (Connected before the operation watches the context: the request is told to end before
     // the operation waits for it.)
-    QObject::connect(context, &QObject::destroyed, [check] { check->stop.store(true); });
+    check->contextGoes =
+        QObject::connect(context, &QObject::destroyed, [check] { check->stop.store(true); });
     DocumentController::LongWork asking;
     asking.owner = context;
     asking.shown = false;
@@ -470,6 +472,7 @@ void PrintConnection::checkServer(QObject* context, int limitMs,
         return true;
     };
     asking.ended = [check, answered = std::move(answered)](const Error&) {
+        QObject::disconnect(check->contextGoes);
         Outcome outcome = Outcome::NoAnswer;
         QString message;
         {
