@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "platform/core/ContactStore.h"
 #include "platform/core/FileNames.h"
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/drawing/PDFReading.h"
 #include "shapes/ShapeClasses.h"
 
@@ -79,5 +80,9 @@ int main(int argc, char** argv)
             controller.applicationOpenFiles(files);
         controller.applicationDidFinishLaunching();
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The quit is done. A thread let go (a reading a hung disk holds) may still use what the
+    // end of the process takes down: it ends here instead.
+    platform::ThreadsLetGo::endProcessIfAnyRuns(status);
+    return status;
 }

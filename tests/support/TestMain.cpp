@@ -3,6 +3,7 @@
 // never read or write the real ones. Built with VELTRIN_TEST_OWN_DISPLAY, the windows live
 // on an X display of the program's own instead (an Xvfb it starts and ends), where other
 // X clients of the tests meet them as other programs do.
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/PDFReading.h"
 
@@ -170,5 +171,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("Veltrin"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsForEveryTest);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    platform::ThreadsLetGo::endProcessIfAnyRuns(status);
+    return status;
 }

@@ -1,11 +1,14 @@
 #include "platform/core/ContactStore.h"
 
+#include "platform/core/Error.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/core/VCardReader.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -30,6 +33,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include <dirent.h>
@@ -906,17 +910,27 @@ void ContactStore::readSharedStoreInBackground(QObject* context, std::function<v
         QPromise<void> ended;
         sharedReadEnded() = ended.future();
         ended.start();
-        // The store is handed to the thread that asked, where it is watched and used.
+        // The store is handed to the thread that asked, where it is watched and used. Long
+        // work of the program, which nothing stops (a folder is read whole): a quit lets its
+        // worker go.
         QThread* home = QThread::currentThread();
-        pending = std::async(std::launch::async,
-                             [folder = defaultFolder(), home, ended = std::move(ended)]() mutable {
-                                 SharedRead read;
-                                 read.store = readFolder(folder, nullptr, &read.error);
-                                 if (read.store)
-                                     read.store->moveToThread(home);
-                                 ended.finish();
-                                 return read;
-                             });
+        auto result = std::make_shared<std::promise<SharedRead>>();
+        pending = result->get_future();
+        DocumentController::LongWork reading;
+        reading.shown = false;
+        reading.title = QStringLiteral("The reading of the contacts");
+        reading.work = [folder = defaultFolder(), home, result,
+                        ended = std::make_shared<QPromise<void>>(std::move(ended))](WorkProgress&,
+                                                                                    Error*) {
+            SharedRead read;
+            read.store = readFolder(folder, nullptr, &read.error);
+            if (read.store)
+                read.store->moveToThread(home);
+            result->set_value(std::move(read));
+            ended->finish();
+            return true;
+        };
+        DocumentController::sharedDocumentController().run(std::move(reading));
     }
     if (!context || !whenRead)
         return;

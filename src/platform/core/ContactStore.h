@@ -299,7 +299,8 @@ public:
     // (sharedStoreError() says why). setSharedStore() replaces it (tests), and the
     // replacement is not watched; an empty one brings the folder's store back.
     static ContactStore* sharedStore();
-    // Reads that folder on a thread of its own, then runs whenRead on the context's thread
+    // Reads that folder off the window's thread (an operation of the program:
+    // DocumentController::run()), then runs whenRead on the context's thread
     // (not once the context is gone); sharedStore() meanwhile waits for the read. Once the
     // store is made, only runs whenRead (from the event loop). setSharedStore() drops such a
     // read.
