@@ -214,7 +214,13 @@ TEST_F(PrintJobTest, AServerThatStopsAnsweringOrGoesAwayIsToldWhileTheWindowAnsw
         if (c.midJob) {
             server->holdPrinting(true);
             followed = submit();
-            ASSERT_TRUE(waitFor([&] { return server->jobsBegun() == 1; }, 4 * generousDeadlineMs))
+            // Waiting to print as both sides know it: the server began the job, and the job
+            // heard that it took it all (on a busy machine the one comes well before the other).
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return server->jobsBegun() == 1 && followed->job && followed->job->handedOver();
+                },
+                4 * generousDeadlineMs))
                 << server->errorLog().toStdString();
         }
         // (A server that answers, however busy the machine, is not cut short meanwhile.)
