@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -234,6 +237,42 @@ TEST_F(UserDefaultsTest, HandWrittenAndDamagedFilesRead)
     EXPECT_EQ(defaults.arrayForKey("Names"), QVariantList({"a", "b"}));
     EXPECT_EQ(defaults.integerForKey("Broken"), 0);
     EXPECT_EQ(defaults.integerForKey("Cut"), 0);
+}
+
+// A file Qt's settings wrote (an earlier version's) keeps its values through this program's
+// writes: each reads as Qt reads it and is written back so, not as the text it would
+// otherwise be read as ("@@Rect(...)" for good); recent documents kept as bytes come back
+// as bytes.
+TEST_F(UserDefaultsTest, AFileQtsSettingsWroteKeepsItsValuesThroughAWrite)
+{
+    const QVariantMap earlier = {
+        {"Recent Documents", QVariantList{QByteArray("/home/caf\xe9/Card.quarnlb"),
+                                          QStringLiteral("/home/Plain.quarnlb")}},
+        {"Names", QStringList{"@first", "second"}},
+        {"Last Checked", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7), Qt::UTC)},
+        {"Window/Frame", QRect(10, -20, 300, 400)},
+        {"Window/Size", QSize(640, 480)},
+        {"Window/Origin", QPoint(5, 6)},
+    };
+    {
+        QSettings qt(path(), QSettings::IniFormat);
+        for (auto it = earlier.begin(); it != earlier.end(); ++it)
+            qt.setValue(it.key(), it.value());
+    }
+    {
+        UserDefaults defaults(path());
+        EXPECT_EQ(defaults.arrayForKey("Recent Documents"), earlier.value("Recent Documents"));
+        EXPECT_EQ(defaults.arrayForKey("Names"), QVariantList({"@first", "second"}));
+        EXPECT_EQ(defaults.objectForKey("Window/Frame"), QRect(10, -20, 300, 400));
+        defaults.setInteger(1, "Changed");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    // Read again by Qt's settings, from a copy: the earlier object answers from what it holds.
+    ASSERT_TRUE(QFile::copy(path(), path("copy.ini")));
+    const QSettings again(path("copy.ini"), QSettings::IniFormat);
+    for (auto it = earlier.begin(); it != earlier.end(); ++it)
+        EXPECT_TRUE(again.value(it.key()) == it.value())
+            << qPrintable(it.key()) << ": " << qPrintable(again.value(it.key()).toString());
 }
 
 TEST(UserDefaultsStandard, LivesInTheRedirectedConfigFolder)
