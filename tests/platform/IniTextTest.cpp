@@ -177,10 +177,12 @@ TEST_F(IniTextTest, WhatIsWrittenReadsInQtsSettingsAsTheirOwnWriting)
     expectSameValues(platform::valuesOfIniText(ours), byQt);
 
     // What Qt's own writing would not keep reads back whole in both: a text keeping bytes of
-    // a path that are not UTF-8 (FileNames.h), which has no form in UTF-8, and a group named
-    // "general" in other letters than "General".
+    // a path that are not UTF-8 (FileNames.h), which has no form in UTF-8, a byte-order mark
+    // after escaped characters (read as the mark of the UTF-8 that follows them), and a
+    // group named "general" in other letters than "General".
     const QVariantMap kept{{"Path", QString(QChar(0xDC80)) + QStringLiteral("x\u00e9")},
                            {"Paths", QStringList{QString(QChar(0xDCE9)), QStringLiteral("a")}},
+                           {"Marked", QStringLiteral("\x01\ufeffx")},
                            {"general/lower case", QStringLiteral("kept")}};
     const QByteArray keptText = platform::iniTextOfValues(kept);
     expectSameValues(qtReading(keptText), kept);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -294,8 +295,13 @@ QVariant valueOfText(const QString& text)
             QDataStream stream(bytes);
             stream.setVersion(date ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
             QVariant value;
-            stream >> value;
-            // (A damaged one stands for no value, not for what was read of it.)
+            // (A damaged one stands for no value, not for what was read of it; the data
+            // stream makes room for as many items as one claims before it reads them.)
+            try {
+                stream >> value;
+            } catch (const std::bad_alloc&) {
+                return QVariant();
+            }
             return stream.status() == QDataStream::Ok ? value : QVariant();
         }
         if (text.startsWith(QLatin1String("@Rect("))) {
@@ -411,9 +417,9 @@ QString textOfValue(const QVariant& value)
 
 // The text written, into `out`: C's escapes for control characters, quotes and
 // backslashes, "\x" and the code for other control characters, for every character past
-// ASCII in bytes and serialised values (Latin-1, a character a byte) and for a lone
-// surrogate (a byte of a path that is not UTF-8, FileNames.h, which UTF-8 has no form
-// for); the rest in UTF-8. A hex digit right after a numeric escape is escaped too, or it
+// ASCII in bytes and serialised values (Latin-1, a character a byte), for a lone surrogate
+// (a byte of a path that is not UTF-8, FileNames.h, which UTF-8 has no form for) and for a
+// byte-order mark (which the reading drops where its UTF-8 comes first); the rest in UTF-8. A hex digit right after a numeric escape is escaped too, or it
 // would be read as part of it. Quoted when it holds ";", "," or "=", or begins or ends with
 // a space.
 void appendEscaped(QByteArray& out, const QString& text)
@@ -454,7 +460,8 @@ void appendEscaped(QByteArray& out, const QString& text)
         }
         const bool pair =
             QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        if (c <= 0x1F || (bytes && c >= 0x7F) || (QChar::isSurrogate(c) && !pair)) {
+        if (c <= 0x1F || (bytes && c >= 0x7F) || (QChar::isSurrogate(c) && !pair)
+            || c == QChar::ByteOrderMark) {
             out += "\\x" + QByteArray::number(c, 16);
             afterNumeric = true;
         } else if (bytes || c < 0x80) {
