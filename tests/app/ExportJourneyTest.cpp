@@ -5,7 +5,8 @@
 // one chooser of the format, options that keep their places, the last export's choices
 // offered again. Pictures placed with File > Import… keep their kind in an exported PDF,
 // which is titled after the document. The name takes the format's extension; an export
-// that does not fit the disk says why and leaves the file it would have replaced.
+// that does not fit the disk says why and leaves the file it would have replaced. File >
+// Print Online… offers the design as a PDF through the same panel.
 
 #include "FieldDesign.h"
 #include "FileTestSupport.h"
@@ -28,6 +29,8 @@
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSlider>
@@ -208,6 +211,34 @@ TEST_F(ExportJourney, ThePanelNamesTheDocumentKeepsItsOptionsInPlaceAndRemembers
     EXPECT_EQ(again->resolutionBox()->currentText(), QStringLiteral("150 dpi"));
     EXPECT_EQ(again->selectedFiles().value(0).section(u'/', -1), QStringLiteral("Labels.png"));
     again->reject();
+}
+
+TEST_F(ExportJourney, PrintOnlineOffersTheDesignAsAPdfThroughTheExportPanel)
+{
+    openDocument();
+    ASSERT_TRUE(choose("printOnline:"));
+    QPointer<QDialog> sheet;
+    ASSERT_TRUE(waitFor([&] {
+        for (QDialog* dialog : window->window()->findChildren<QDialog*>()) {
+            if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Print Online"))
+                sheet = dialog;
+        }
+        return sheet != nullptr;
+    })) << "File > Print Online… showed no sheet on the window";
+    QPushButton* save = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->text().startsWith(QStringLiteral("Save as PDF")))
+            save = button;
+    }
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    runPostedEvents();
+    EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet stayed";
+    LBExportPanel* panel = openPanel<LBExportPanel>();
+    ASSERT_NE(panel, nullptr) << "no export panel after Save as PDF";
+    EXPECT_EQ(panel->formatPopup()->currentIndex(), LBExportPanel::PDF);
+    answerPanel(panel, folder.filePath(QStringLiteral("Online.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Online.pdf"))));
 }
 
 // A PNG and a JPEG placed with File > Import… and the design exported as PDF, one label and

@@ -927,9 +927,13 @@ void DocumentController::tellBusy(const Operation* operation, const QString& wai
     alert.style = Alert::Informational;
     alert.messageText = operation->asked.busy;
     alert.informativeText = waiting;
+    // On the progress that has come forward, so that it shows in front of it.
+    QWidget* progress = operation->window ? operation->window->shownWindow() : nullptr;
     alert.beginSheetModalForWindow(
-        operation->document ? operation->document->appropriateWindowForDocModalOperations()
-                            : nullptr);
+        progress
+            ? progress
+            : (operation->document ? operation->document->appropriateWindowForDocModalOperations()
+                                   : nullptr));
 }
 
 bool DocumentController::isBusy(const Document* document) const
