@@ -330,6 +330,9 @@ TEST(ImageVectorTest, ReadingsLeftToEndInThisProcessAreFewAndAPictureMeanwhileIs
 
     ASSERT_TRUE(
         waitFor([] { return platform::ThreadsLetGo::running() == 0; }, 4 * generousDeadlineMs));
+    // (Read under the usual limit: the short one is for the busy pictures, and a sound one
+    // may take longer than it on a busy machine.)
+    platform::setPDFReadingTimeLimit(10000);
     const ImagePtr afterwards = Image::fromData(sound);
     EXPECT_TRUE(afterwards->loadError().isEmpty()) << qPrintable(afterwards->loadError());
     EXPECT_FALSE(afterwards->size().isEmpty());
