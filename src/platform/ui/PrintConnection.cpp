@@ -1,6 +1,7 @@
 #include "platform/ui/PrintConnection.h"
 
-#include <QFile>
+#include "platform/core/FileNames.h"
+
 #include <QMetaObject>
 #include <QObject>
 
@@ -90,8 +91,7 @@ const PrintConnection::Library* PrintConnection::library(QString* error)
     if (!loaded.tried) {
         loaded.tried = true;
         // (Never closed: the handle stays for the process.)
-        void* handle =
-            dlopen(QFile::encodeName(loaded.fileName).constData(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(nativeFromPath(loaded.fileName).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             loaded.error = QString::fromLocal8Bit(dlerror());
         } else {

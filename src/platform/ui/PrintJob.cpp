@@ -1,5 +1,6 @@
 #include "platform/ui/PrintJob.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/ui/ProgressWindow.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ PrintJob::~PrintJob()
 PrintJob* PrintJob::submit(const QString& queue, const QString& pdfPath, const QString& title,
                            const QList<Option>& options, QWidget* window, QString* error)
 {
-    const int file = ::open(QFile::encodeName(pdfPath).constData(), O_RDONLY | O_CLOEXEC);
+    const int file = ::open(nativeFromPath(pdfPath).constData(), O_RDONLY | O_CLOEXEC);
     struct stat status = {};
     if (file < 0 || ::fstat(file, &status) != 0) {
         *error = sentence(QString::fromLocal8Bit(std::strerror(errno)));
