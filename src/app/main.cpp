@@ -1,9 +1,11 @@
 #include "app/LBAppController.h"
 #include "app/SingleInstance.h"
 #include "platform/core/ContactStore.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/ThreadsLetGo.h"
 #include "platform/drawing/PDFReading.h"
+#include "platform/ui/DocumentFileDialog.h"
 #include "shapes/ShapeClasses.h"
 
 #include <QApplication>
@@ -57,6 +59,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication application(argc, argv);
+    const std::unique_ptr<platform::TemporaryFolder> panelSettings =
+        platform::keepFilePanelSettingsWithinReach();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Veltrin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvane.Veltrin"));
     LBAppController::initialize();

@@ -204,7 +204,7 @@ void LBDocument::setBackgroundImagePath(const QString& path, bool updateImage, q
     if (!path.isEmpty()) {
         QString file = path;
         // A file that moved may be a member of the saved package.
-        if (!QFileInfo::exists(file) && !fileName().isNull())
+        if (!platform::itemExists(file) && !fileName().isNull())
             file = QDir(fileName()).filePath(QFileInfo(file).fileName());
 
         QString error;

@@ -5,6 +5,7 @@
 #include "document/LBDocument.h"
 
 #include "graphics/LBProcessState.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/Strings.h"
@@ -41,8 +42,7 @@ QString fileNameOf(const QString& path)
 // nothing here, whatever the working folder holds.
 bool isFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.isAbsolute() && info.isFile();
+    return !path.isEmpty() && QFileInfo(path).isAbsolute() && platform::isRegularFile(path);
 }
 
 // Whether two files are one: the same file on disk (a link), or the same bytes.
@@ -52,19 +52,19 @@ bool sameFile(const QString& path, const FileWrapper& member)
         return false;
     struct stat a = {};
     struct stat b = {};
-    if (::stat(QFile::encodeName(path).constData(), &a) != 0
-        || ::stat(QFile::encodeName(member.path()).constData(), &b) != 0)
+    if (::stat(platform::nativeFromPath(path).constData(), &a) != 0
+        || ::stat(platform::nativeFromPath(member.path()).constData(), &b) != 0)
         return false;
     if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
         return true;
     if (a.st_size != b.st_size)
         return false;
-    QFile x(path);
-    QFile y(member.path());
-    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
+    const std::unique_ptr<QFile> x = platform::openFile(path, QIODevice::ReadOnly);
+    const std::unique_ptr<QFile> y = platform::openFile(member.path(), QIODevice::ReadOnly);
+    if (!x || !y)
         return false;
-    while (!x.atEnd()) {
-        if (x.read(1 << 16) != y.read(1 << 16))
+    while (!x->atEnd()) {
+        if (x->read(1 << 16) != y->read(1 << 16))
             return false;
     }
     return true;
@@ -259,7 +259,7 @@ std::optional<FileWrapper> LBDocument::packageWithMediaFiles(const QString& fina
     PackageWrite write;
     write.finalPath = finalPath;
     const auto members = [](const QString& folder) -> std::optional<FileWrapper> {
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        if (folder.isEmpty() || !platform::isFolder(folder))
             return std::nullopt;
         return FileWrapper::directoryWithPath(folder);
     };
@@ -381,7 +381,7 @@ QString LBDocument::newMemberName(const PackageWrite& write, const QString& exte
                || (write.saved && write.saved->fileWrapper(candidate))
                || (write.temporary && write.temporary->fileWrapper(candidate))
                || (write.oldTemporary && write.oldTemporary->fileWrapper(candidate))
-               || QFileInfo::exists(QDir(write.finalPath).filePath(candidate));
+               || platform::itemExists(QDir(write.finalPath).filePath(candidate));
     });
 }
 
@@ -419,7 +419,7 @@ QString LBDocument::storeFile(PackageWrite& write, const QString& path, bool rec
         write.sources.insert(name, *member);
         return name;
     }
-    if (!exists || !QFileInfo(path).isReadable()) {
+    if (!exists || !platform::ItemInfo(path).isReadable()) {
         // Gone (moved, deleted, replaced with its package): what the program holds of it.
         const QString kept = held ? storeHeldPicture(write, path, held()) : QString();
         if (kept.isNull())
@@ -438,7 +438,7 @@ QString LBDocument::storeFile(PackageWrite& write, const QString& path, bool rec
 
 void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
 {
-    const QDir package(write.finalPath);
+    const QString package = write.finalPath;
     for (qint64 p = 0; p < _documentGraphics.size(); ++p) {
         const Page& page = _documentGraphics.at(p);
         for (qint64 l = 0; l < page.size(); ++l) {
@@ -492,7 +492,7 @@ void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
                                       .arg(graphicShownAs(p, l, *graphic)));
                         continue;
                     }
-                    graphic->updateImageFileName(package.filePath(member), type);
+                    graphic->updateImageFileName(QDir(package).filePath(member), type);
                     if (type == LBGraphic::FillImageType && graphic->imageWasDownsampled())
                         addDownsampledCopy(write, *graphic, member);
                 }
@@ -569,7 +569,6 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                                                         const QString& filePath,
                                                         QStringList* notRead)
 {
-    const QDir folder(filePath);
     // A member of the package by the last component of a stored path; nullptr for a name
     // that is no member (or names none: ".", "..").
     const auto memberNamed = [&package](const QString& name) -> const FileWrapper* {
@@ -585,8 +584,8 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
     const auto memberPath = [&](const QString& name) -> QString {
         if (!FileWrapper::isSinglePathComponent(name))
             return QString();
-        const QString path = folder.filePath(name);
-        if (memberNamed(name) || !(QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+        const QString path = QDir(filePath).filePath(name);
+        if (memberNamed(name) || !platform::ItemInfo(path).existsOrIsLink())
             return path;
         qWarning().noquote() << QStringLiteral("The picture \"%1\" is no file of the document; "
                                                "it is left out")
@@ -754,7 +753,7 @@ void LBDocument::loadBackgroundImageFromDocumentFileWrappers(const FileWrapper& 
     }
     // A missing member keeps its place (it may come back); anything else standing there
     // (a folder, a link leading out) is no picture of the document.
-    const bool missing = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+    const bool missing = !platform::ItemInfo(path).existsOrIsLink();
     qWarning().noquote() << QStringLiteral("The background picture \"%1\" is %2")
                                 .arg(name, missing ? QStringLiteral("missing from the document")
                                                    : QStringLiteral("no file of the document"));

@@ -11,6 +11,7 @@
 #include "merge/LBPrintOnlineController.h"
 #include "merge/LBRenderingView.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
@@ -546,12 +547,11 @@ bool LBMergeServices::makeExport(const QString& path, QByteArray* data, qint64 r
         info.setJobSavingPath(file);
         made = doc->runPrintJob(info, false, error) == platform::PrintOperation::Result::Printed;
         if (made && path.isEmpty()) {
-            QFile written(file);
-            if (written.open(QIODevice::ReadOnly))
-                *data = written.readAll();
-            else if (error)
-                *error = written.errorString();
-            QFile::remove(file);
+            QString reason;
+            *data = platform::readFile(file, &reason);
+            if (data->isNull() && error)
+                *error = reason;
+            platform::removeFile(file);
         }
     } else {
         // One label, or the first sheet as a picture: drawn straight into the output.

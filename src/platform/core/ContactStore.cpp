@@ -3,6 +3,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
+#include "platform/core/FolderWatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
@@ -12,10 +13,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QFuture>
 #include <QLocale>
 #include <QPromise>
@@ -989,45 +988,22 @@ void ContactStore::reload()
     _byUid = std::move(fresh->_byUid);
     _groups = std::move(fresh->_groups);
     _issues = std::move(fresh->_issues);
-    if (_watcher) {
-        // New subfolders are watched too.
-        QStringList folders{_folder};
-        QDirIterator it(_folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            folders.append(it.next());
-        const QStringList watched = _watcher->directories();
-        for (const QString& f : std::as_const(folders))
-            if (!watched.contains(f))
-                _watcher->addPath(f);
-    }
+    // New subfolders are watched too.
+    if (_watcher)
+        _watcher->watchTree(_folder);
 }
 
 void ContactStore::watch()
 {
     if (_watcher || _folder.isEmpty())
         return;
-    _watcher = new QFileSystemWatcher(this);
     _changeTimer = new QTimer(this);
     _changeTimer->setSingleShot(true);
     _changeTimer->setInterval(300);
     connect(_changeTimer, &QTimer::timeout, this, &ContactStore::folderChanged);
-    QStringList folders{_folder};
-    QDirIterator it(_folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders.append(it.next());
-    _watcher->addPaths(folders);
-    QStringList files;
-    QDirIterator fileIt(_folder, QDir::Files, QDirIterator::Subdirectories);
-    while (fileIt.hasNext()) {
-        const QString path = fileIt.next();
-        if (isContactFileName(fileIt.fileName()))
-            files.append(path);
-    }
-    if (!files.isEmpty())
-        _watcher->addPaths(files);
-    const auto changed = [this](const QString&) { _changeTimer->start(); };
-    connect(_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
-    connect(_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    // The folders are watched, a change to a file in one among them.
+    _watcher = new FolderWatch([this] { _changeTimer->start(); }, this);
+    _watcher->watchTree(_folder);
 }
 
 void ContactStore::folderChanged()

@@ -33,10 +33,11 @@
 #include <memory>
 #include <optional>
 
-class QFileSystemWatcher;
 class QTimer;
 
 namespace platform {
+
+class FolderWatch;
 
 // --- Property identifiers (stable: stored in field lists and documents) ---
 VELTRIN_PLATFORM_EXPORT inline const QString ContactFirstNameProperty = QStringLiteral("First");
@@ -372,7 +373,7 @@ private:
     QString _folder;
     QList<ContactReadIssue> _issues;
     QSet<QString> _toldIssues;
-    QFileSystemWatcher* _watcher = nullptr;
+    FolderWatch* _watcher = nullptr;
     QTimer* _changeTimer = nullptr;
 };
 

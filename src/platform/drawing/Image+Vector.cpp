@@ -13,6 +13,7 @@
 
 #include "platform/drawing/Image.h"
 
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/ThreadsLetGo.h"
@@ -40,7 +41,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QSvgRenderer>
-#include <QTemporaryDir>
 #include <QTransform>
 #include <QWaitCondition>
 #include <QtEndian>
@@ -469,8 +469,8 @@ std::optional<Verdict> verdictOfChild(const QByteArray& data, const std::atomic<
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     child.setChildProcessModifier(dieWithStarter);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kPDFReadingArgument)});
+    // (The program by the system's own name for it, which no folder's name can change.)
+    child.start(QStringLiteral("/proc/self/exe"), {QString::fromLatin1(kPDFReadingArgument)});
     if (!child.waitForStarted())
         return verdictHere(data, cancelled);
     child.write(data);
@@ -591,15 +591,16 @@ std::optional<Conversion> convertWithGhostscript(const QByteArray& postScript,
             {},
             QStringLiteral("The EPS picture cannot be drawn: no temporary file could be written.")};
     };
-    QTemporaryDir folder(scratchFolder() + QStringLiteral("/eps-XXXXXX"));
+    const TemporaryFolder folder(scratchFolder() + QStringLiteral("/eps-XXXXXX"));
     if (!folder.isValid())
         return unwritable();
     const QString temporary = folder.filePath(QStringLiteral("tmp"));
-    QFile input(folder.filePath(QStringLiteral("in.eps")));
-    if (!QDir().mkdir(temporary) || !input.open(QIODevice::WriteOnly)
-        || input.write(postScript) != postScript.size() || !input.flush())
+    if (!makeFolder(temporary))
         return unwritable();
-    input.close();
+    if (const std::unique_ptr<QFile> input =
+            openFile(folder.filePath(QStringLiteral("in.eps")), QIODevice::WriteOnly);
+        !input || input->write(postScript) != postScript.size() || !input->flush())
+        return unwritable();
 
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TMPDIR"), temporary);

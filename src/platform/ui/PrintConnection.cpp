@@ -1,10 +1,11 @@
 #include "platform/ui/PrintConnection.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/ui/DocumentController.h"
 
-#include <QFile>
+#include <QMetaObject>
 #include <QObject>
 
 #include <cups/cups.h>
@@ -92,8 +93,7 @@ const PrintConnection::Library* PrintConnection::library(QString* error)
     if (!loaded.tried) {
         loaded.tried = true;
         // (Never closed: the handle stays for the process.)
-        void* handle =
-            dlopen(QFile::encodeName(loaded.fileName).constData(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(nativeFromPath(loaded.fileName).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             loaded.error = QString::fromLocal8Bit(dlerror());
         } else {

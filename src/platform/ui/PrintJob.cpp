@@ -1,12 +1,12 @@
 #include "platform/ui/PrintJob.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/ui/DocumentController.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStringList>
 #include <QWidget>
 
@@ -184,7 +184,7 @@ bool PrintJob::handedOver() const
 PrintJob* PrintJob::submit(const QString& queue, const QString& pdfPath, const QString& title,
                            const QList<Option>& options, QWidget* window, QString* error)
 {
-    const int file = ::open(QFile::encodeName(pdfPath).constData(), O_RDONLY | O_CLOEXEC);
+    const int file = ::open(nativeFromPath(pdfPath).constData(), O_RDONLY | O_CLOEXEC);
     struct stat status = {};
     if (file < 0 || ::fstat(file, &status) != 0) {
         *error = sentence(QString::fromLocal8Bit(std::strerror(errno)));
