@@ -713,6 +713,50 @@ void LBDocument::tellPicturesNotRead(const QStringList& reasons)
     });
 }
 
+QStringList LBDocument::picturesMissingFromOutput() const
+{
+    QStringList told;
+    QSet<QString> named;
+    const auto tell = [&](const QString& path, const QString& shownAs) {
+        const QString name = fileNameOf(path);
+        if (named.contains(name))
+            return;
+        named.insert(name);
+        // As its mark in design says it: a file that is there could not be read.
+        told << (platform::itemExists(path) ? QStringLiteral("%1 cannot be read.")
+                                            : QStringLiteral("%1 is missing from the document."))
+                    .arg(capitalized(shownAs));
+    };
+    for (qint64 p = 0; p < _documentGraphics.size(); ++p) {
+        const Page& page = _documentGraphics.at(p);
+        for (qint64 l = 0; l < page.size(); ++l) {
+            if (!layerAtIndexIsVisible(l, p) || !layerAtIndexWillPrint(l, p))
+                continue;
+            for (const LBGraphicPtr& graphic : page.at(l)) {
+                if (graphic->hidden())
+                    continue;
+                if (graphic->missesFillPicture()) {
+                    const QString path = graphic->imageFilePathOfType(LBGraphic::FillImageType);
+                    tell(path, pictureShownAs(path, graphicShownAs(p, l, *graphic)));
+                }
+                for (const qint64 type : {LBGraphic::ObjectMaskType, LBGraphic::ExternalMaskType}) {
+                    const QString path = graphic->imageFilePathOfType(type);
+                    if (!path.isEmpty() && !graphic->imageOfType(type))
+                        tell(path,
+                             QStringLiteral("the mask of %1").arg(graphicShownAs(p, l, *graphic)));
+                }
+            }
+        }
+    }
+    for (qint64 f = 0; f < std::min<qint64>(numPages(), 2); ++f) {
+        const Face& shown = face(f);
+        if (shown.printBackgroundImage && !shown.backgroundImagePath.isEmpty()
+            && !shown.backgroundImage && !_backgroundsAwaitingPictures[f])
+            tell(shown.backgroundImagePath, backgroundShownAs(f));
+    }
+    return told;
+}
+
 QString LBDocument::backgroundShownAs(qint64 face) const
 {
     return face == 0 ? QStringLiteral("the background picture")

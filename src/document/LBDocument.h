@@ -657,6 +657,10 @@ public:
     // where the document recorded it (in this run, or in the file it was read from), else
     // the file's own name.
     QString pictureName(const QString& path) const override;
+    // What a print or an export would leave out: a sentence for each picture that the
+    // graphics and backgrounds that print name and do not hold (missing, or a file that
+    // cannot be read), as the open tells them, each picture once.
+    QStringList picturesMissingFromOutput() const;
     // The pictures of the graphic that await their preparation prepared later (once the
     // current event is over, LBDocument+MediaPackage.cpp), and read into it once they are.
     void preparePicturesOfGraphic(LBGraphic& graphic) override;

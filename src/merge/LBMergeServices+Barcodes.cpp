@@ -689,11 +689,17 @@ void LBMergeServices::confirmPrinting(std::function<void()> proceed)
         proceed();
         return;
     }
-    const LBDocument* doc = document();
-    confirmBarcodesFit(0, mergedRecordCount() - 1,
-                       barcodeDialogString(QStringLiteral("Printing \u201c%1\u201d"))
-                           .arg(doc ? doc->displayName() : QString()),
-                       barcodeDialogString(QStringLiteral("Print Anyway")), std::move(proceed));
+    const QString goOn = barcodeDialogString(QStringLiteral("Print Anyway"));
+    confirmPicturesPresent(goOn, [self = QPointer<LBMergeServices>(this), goOn,
+                                  proceed = std::move(proceed)]() mutable {
+        if (!self)
+            return;
+        const LBDocument* doc = self->document();
+        self->confirmBarcodesFit(0, self->mergedRecordCount() - 1,
+                                 barcodeDialogString(QStringLiteral("Printing \u201c%1\u201d"))
+                                     .arg(doc ? doc->displayName() : QString()),
+                                 goOn, std::move(proceed));
+    });
 }
 
 std::pair<qint64, qint64> LBMergeServices::exportedRecords(qint64 formatType, bool fullSheet)

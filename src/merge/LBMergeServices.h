@@ -365,6 +365,9 @@ Q_SIGNALS:
 
 private:
     LBDocument* document() const;
+    // Runs `proceed` when everything the output draws holds its pictures; else tells which
+    // are missing in an alert on the window, whose button `goOn` runs it.
+    void confirmPicturesPresent(const QString& goOn, std::function<void()> proceed);
     // Runs `proceed` when the barcodes of records first to last all fit; else tells which
     // do not in an alert on the window, whose button `goOn` runs it. A long check's
     // progress is titled `title`; while it runs, no other starts.
