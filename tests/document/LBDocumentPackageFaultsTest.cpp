@@ -93,13 +93,31 @@ TEST_F(PackageTest, BadPackagesFailToOpenWithTheirReason)
         EXPECT_EQ(treeOf(package), before) << c.what;
         EXPECT_EQ(QDir(LBProcessState::temporaryFolderPath()).entryList(), temporary) << c.what;
     }
-    // No folder at all.
-    platform::Error error;
+    // No folder at all, or none the system can reach: each told with its own reason.
     writeFile("plain.quarnlb", text);
-    EXPECT_EQ(open(path("plain.quarnlb"), &error), nullptr);
-    EXPECT_EQ(error.code, LBDocument::NotAPackageError);
-    EXPECT_EQ(open(path("missing.quarnlb"), &error), nullptr);
-    EXPECT_EQ(error.code, LBDocument::NotAPackageError);
+    ASSERT_TRUE(QFile::link("Loop.quarnlb", path("Loop.quarnlb")));
+    const FolderTooDeep deep(path(""), "Deep.quarnlb");
+    ASSERT_TRUE(deep.made);
+    // (In a folder whose name alone is longer than a path may be.)
+    const QString tooLong = path(QString(4200, u'x') + "/Long.quarnlb");
+    const struct
+    {
+        QString path;
+        QString reason;
+    } unreachable[] = {
+        {path("plain.quarnlb"), "\"plain.quarnlb\" is not a document package: it is no folder."},
+        {path("missing.quarnlb"), "\"missing.quarnlb\" does not exist."},
+        {path("Loop.quarnlb"),
+         "\"Loop.quarnlb\" cannot be reached: Too many levels of symbolic links."},
+        {path("Deep.quarnlb"), "\"Deep.quarnlb\" cannot be reached: File name too long."},
+        {tooLong, "\"Long.quarnlb\" cannot be reached: File name too long."},
+    };
+    for (const auto& c : unreachable) {
+        platform::Error error;
+        EXPECT_EQ(open(c.path, &error), nullptr);
+        EXPECT_EQ(error.code, LBDocument::NotAPackageError);
+        EXPECT_EQ(error.description, c.reason);
+    }
 }
 
 // A sheet of 10^9 x 10^9 labels would never finish painting, and its counts would
