@@ -432,13 +432,16 @@ void LBMergeServices::exportAction()
             goOn, [self, goOn, path, resolution, format, compression, quality, fullSheet] {
                 if (!self)
                     return;
-                const auto [first, last] = self->exportedRecords(format, fullSheet);
+                LBMergeServices* services = self;
                 const LBDocument* shown = self->document();
                 self->confirmBarcodesFit(
-                    first, last,
+                    [services, format, fullSheet] {
+                        return services->exportedRecords(format, fullSheet);
+                    },
                     dialogString(QStringLiteral("Exporting \u201c%1\u201d"))
                         .arg(shown ? shown->displayName() : QString()),
-                    goOn, [self, path, resolution, format, compression, quality, fullSheet] {
+                    goOn,
+                    [self, path, resolution, format, compression, quality, fullSheet] {
                         if (self)
                             self->exportChosen(path, resolution, format, compression, quality,
                                                fullSheet);
