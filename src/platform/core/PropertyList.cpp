@@ -2666,6 +2666,9 @@ struct PropertyListDataSplitter::Scanner
     // what of it is kept moves down to join them as it is scanned.
     QByteArray rest;
     qsizetype kept = 0;
+    // Where the text kept and not read yet starts, and whether the key's spelling has come.
+    qsizetype unread = 0;
+    bool keySeen = false;
     char* out = nullptr;
     State state = State::Between;
     char quote = 0;
@@ -2784,14 +2787,29 @@ struct PropertyListDataSplitter::Scanner
     }
 
     // Reads the first `bytes` of the room, keeping what belongs to the rest in place;
-    // false when reading stops.
+    // false when reading stops. Text in which the key's spelling does not stand cannot
+    // hold its value: it is kept as it is, unread, until the key's spelling comes, and
+    // then read from where reading stopped (most documents hold no such value, and reading
+    // their whole text token by token took a sixth of their opening).
     bool readRoom(qsizetype bytes)
     {
         Q_ASSERT(kept + bytes <= rest.size());
-        char* from = rest.data() + kept;
+        if (!keySeen) {
+            // A spelling that began in the text kept is looked for across the boundary.
+            const qsizetype from = std::max(unread, kept - (key.size() - 1));
+            keySeen =
+                QByteArrayView(rest.constData() + from, kept + bytes - from).indexOf(key) >= 0;
+            if (!keySeen) {
+                kept += bytes;
+                rest.resize(kept);
+                return true;
+            }
+        }
+        char* from = rest.data() + unread;
         out = from;
-        const bool going = read(from, from + bytes);
+        const bool going = read(from, rest.data() + kept + bytes);
         kept = out - rest.data();
+        unread = kept;
         rest.resize(kept);
         return going;
     }
@@ -2997,6 +3015,7 @@ void PropertyListDataSplitter::reserveRest(qint64 bytes)
 QByteArray PropertyListDataSplitter::takeRest()
 {
     _scanner->rest.resize(std::exchange(_scanner->kept, 0));
+    _scanner->unread = 0;
     // Room reserved for a rest that the handed-on value made small is given back.
     if (_scanner->rest.capacity() > 2 * _scanner->rest.size())
         _scanner->rest.squeeze();
