@@ -1,6 +1,5 @@
 // Speed of the contacts and the merge: reading 30,000 vCards from one file and from 300
-// files (with the peak resident memory; their pairs, the _Baselines, read the same files
-// and cut every line at its colon), reading a 30,000-row and a 100,000-row CSV, the
+// files (with the peak resident memory), reading a 30,000-row and a 100,000-row CSV, the
 // search "ann smi" and each people order over 30,000 people, and merging a text box of
 // three fields for one record (copy, substitution, layout). Goals: bench/targets.txt.
 
@@ -123,53 +122,9 @@ QString manyFilesFolder()
     return folder.path();
 }
 
-// The floor of any reader of the folder, for its pair: every file's bytes read, and each
-// line of them cut at its colon, its value made text (what every reader does), the cards
-// counted.
-void readFolderPlainly(benchmark::State& state, const QString& folder)
-{
-    const QDir dir(folder);
-    for (auto _ : state) {
-        int cards = 0;
-        for (const QString& name : dir.entryList({QStringLiteral("*.vcf")}, QDir::Files)) {
-            QFile file(dir.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = file.readAll();
-            for (qsizetype start = 0; start < bytes.size();) {
-                qsizetype end = bytes.indexOf('\n', start);
-                if (end < 0)
-                    end = bytes.size();
-                const QByteArrayView line =
-                    QByteArrayView(bytes).sliced(start, end - start).trimmed();
-                start = end + 1;
-                const qsizetype colon = line.indexOf(':');
-                if (colon <= 0)
-                    continue;
-                const QString value = QString::fromUtf8(line.sliced(colon + 1));
-                benchmark::DoNotOptimize(value.constData());
-                if (line.startsWith("END:"))
-                    ++cards;
-            }
-        }
-        if (cards != kPeople)
-            state.SkipWithError("not every card was read");
-    }
-}
-
 void BM_ReadVCardsOneFile(benchmark::State& state)
 {
     readFolder(state, oneFileFolder());
-}
-
-void BM_ReadVCardsOneFile_Baseline(benchmark::State& state)
-{
-    readFolderPlainly(state, oneFileFolder());
-}
-
-void BM_ReadVCards300Files_Baseline(benchmark::State& state)
-{
-    readFolderPlainly(state, manyFilesFolder());
 }
 
 void BM_ReadVCards300Files(benchmark::State& state)
@@ -280,9 +235,7 @@ void BM_MergeThreeFieldBox(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReadVCardsOneFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadVCardsOneFile_Baseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadVCards300Files)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadVCards300Files_Baseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadCSV)
     ->Arg(30000)
     ->Arg(100000)

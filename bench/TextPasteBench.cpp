@@ -6,13 +6,8 @@
 // Each view is drawn as far as the picture it is drawn into shows, as a window shows a
 // long text in part.
 //
-// The two measure the same in either order. The C library's allocator otherwise moves its
-// limits (above which a block is mapped from the system, and beyond which free memory at
-// the top of the heap is given back) up to the largest block freed so far: the case run
-// second found them raised by the first, and every paste of the case run first had its
-// memory mapped and cleared by the system anew (the baseline alone took 4 times as long
-// as after the long paste, and the long paste twice as long as after the baseline).
-// Before each case the limits are set where they would rise to, the same for both, and
+// Both run with the C library's allocator as the program has it, its limits left to move as
+// the blocks freed make them move: that is what a user's paste meets. Before the first case
 // one short paste is made, so that fonts and shaping are ready for whichever runs first.
 #include "platform/core/UndoManager.h"
 #include "platform/text/LayoutManager.h"
@@ -32,10 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -73,16 +64,9 @@ bool pasteIntoNewView()
     return storage.length() > 0;
 }
 
-// Same allocator limits and warm fonts for every case, whatever ran before it.
-void sameStartForEveryCase(const benchmark::State&)
+// Warm fonts for every case, whatever ran before it.
+void warmFonts(const benchmark::State&)
 {
-#ifdef __GLIBC__
-    // The ceiling the allocator's own limits rise to on 64-bit systems, and twice it.
-    constexpr int MappedFrom = 32 * 1024 * 1024;
-    mallopt(M_MMAP_THRESHOLD, MappedFrom);
-    mallopt(M_TRIM_THRESHOLD, 2 * MappedFrom);
-    malloc_trim(0);
-#endif
     static bool warm = false;
     if (warm)
         return;
@@ -99,7 +83,7 @@ void BM_PasteText(benchmark::State& state)
             state.SkipWithError("nothing was pasted");
     }
 }
-BENCHMARK(BM_PasteText)->Arg(100000)->Setup(sameStartForEveryCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteText)->Arg(100000)->Setup(warmFonts)->Unit(benchmark::kMillisecond);
 
 void BM_PasteText_Baseline(benchmark::State& state)
 {
@@ -113,7 +97,7 @@ void BM_PasteText_Baseline(benchmark::State& state)
 }
 BENCHMARK(BM_PasteText_Baseline)
     ->Arg(100000)
-    ->Setup(sameStartForEveryCase)
+    ->Setup(warmFonts)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

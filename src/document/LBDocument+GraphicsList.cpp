@@ -158,10 +158,12 @@ QByteArray LBDocument::dataForGraphics(const Pages& pages, const QVariantMap& ot
     return text.text();
 }
 
-// The graphics of "GraphicsList" are made as their dictionaries are read, and the
-// dictionaries dropped: the dictionaries of a big document, all held at once, take far more
-// memory and time (to make, walk and free) than its graphics. graphicsFromDocumentDictionary()
-// takes the graphics so made where the list holds them.
+// The graphics of "GraphicsList" are made as their dictionaries are read, straight from the
+// entries the text gives, and no dictionary is made of them: the dictionaries of a big
+// document, all held at once, take far more memory and time (to make, walk and free) than
+// its graphics, and even one at a time their making costs more than the graphics' reading
+// of them. graphicsFromDocumentDictionary() takes the graphics so made where the list holds
+// them.
 std::optional<QVariantMap> LBDocument::dictionaryFromDocumentData(const QByteArray& data,
                                                                   platform::Error* error,
                                                                   PictureReading pictures)
@@ -170,9 +172,9 @@ std::optional<QVariantMap> LBDocument::dictionaryFromDocumentData(const QByteArr
     QString reason;
     const std::optional<QVariant> value = platform::propertyListFromText(
         data, graphicsListKey,
-        [pictures](QVariantMap&& dictionary) {
-            return QVariant::fromValue(
-                LBGraphic::graphicWithPropertyListRepresentation(dictionary, pictures));
+        [pictures](const platform::PropertyListEntries& entries) {
+            return QVariant::fromValue(LBGraphic::graphicWithPropertyListRepresentation(
+                GraphicDictionary(entries), pictures));
         },
         &reason);
     if (value && value->typeId() == QMetaType::QVariantMap)

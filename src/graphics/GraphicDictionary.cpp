@@ -324,22 +324,24 @@ void GraphicDictionaryWriter::setBezierPath(const QString& key, const platform::
 
 // --- Reading ---
 
-// The dictionary's entries in an open-addressing table by a hash of their keys.
-class GraphicDictionaryReader::Index
+// The dictionary's entries in an open-addressing table by a hash of their keys; of entries
+// with equal keys, the last.
+class GraphicDictionary::Index
 {
 public:
-    explicit Index(const QVariantMap& dictionary)
+    template <typename Entries>
+    Index(const Entries& entries, size_t count)
     {
         size_t size = 16;
-        while (size < 2 * size_t(dictionary.size()))
+        while (size < 2 * count)
             size *= 2;
         _mask = size - 1;
         _slots.resize(size);
-        for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
-            size_t slot = hash(it.key()) & _mask;
-            while (_slots[slot].key)
+        for (const auto& [key, value] : entries) {
+            size_t slot = hash(key) & _mask;
+            while (_slots[slot].key && !same(*_slots[slot].key, key))
                 slot = (slot + 1) & _mask;
-            _slots[slot] = Slot{&it.key(), &it.value()};
+            _slots[slot] = Slot{&key, &value};
         }
     }
 
@@ -349,9 +351,29 @@ public:
             const Slot& entry = _slots[slot];
             if (!entry.key)
                 return nullptr;
-            if (*entry.key == key)
+            if (same(*entry.key, key))
                 return entry.value;
         }
+    }
+
+    // Keys compared inline, four characters a step: a loader makes some hundred lookups.
+    static bool same(const QString& a, const QString& b)
+    {
+        const qsizetype n = a.size();
+        if (n != b.size())
+            return false;
+        const QChar* p = a.constData();
+        const QChar* q = b.constData();
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            if (load64(p + i) != load64(q + i))
+                return false;
+        }
+        for (; i < n; ++i) {
+            if (p[i] != q[i])
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -361,15 +383,29 @@ private:
         const QVariant* value = nullptr;
     };
 
-    // The length and the first and last four characters: keys are short names.
+    static quint64 load64(const QChar* p)
+    {
+        quint64 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    // The length and the first and last four characters: keys are short names. Read in
+    // whole words, as a copy of a varying number of bytes is a call of its own.
     static size_t hash(const QString& key)
     {
         const qsizetype n = key.size();
-        const qsizetype part = std::min<qsizetype>(n, 4);
+        const QChar* const p = key.constData();
         quint64 head = 0;
         quint64 tail = 0;
-        std::memcpy(&head, key.constData(), size_t(part) * 2);
-        std::memcpy(&tail, key.constData() + (n - part), size_t(part) * 2);
+        if (n >= 4) {
+            head = load64(p);
+            tail = load64(p + n - 4);
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                head |= quint64(p[i].unicode()) << (16 * i);
+            tail = head;
+        }
         quint64 h = (head * 0x9e3779b97f4a7c15ull) ^ ((tail + quint64(n)) * 0xc2b2ae3d27d4eb4full);
         return size_t(h ^ (h >> 31));
     }
@@ -380,48 +416,77 @@ private:
 
 namespace {
 
-thread_local GraphicDictionaryReader::SharedIndex* innermostSharedIndex = nullptr;
+// The most entries looked up one by one rather than through an index.
+constexpr qsizetype MostEntriesSearched = 16;
+
+// A map's entries as the index takes them, key and value.
+struct MapEntries
+{
+    const QVariantMap& map;
+
+    struct Iterator
+    {
+        QVariantMap::const_iterator at;
+        std::pair<const QString&, const QVariant&> operator*() const
+        {
+            return {at.key(), at.value()};
+        }
+        Iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+    };
+    Iterator begin() const { return {map.cbegin()}; }
+    Iterator end() const { return {map.cend()}; }
+};
 
 } // namespace
 
-GraphicDictionaryReader::SharedIndex::SharedIndex(const QVariantMap& dictionary)
-    : _outer(innermostSharedIndex), _dictionary(dictionary)
-{
-    innermostSharedIndex = this;
-}
+GraphicDictionary::GraphicDictionary(const QVariantMap& map) : _map(map)
+{}
 
-GraphicDictionaryReader::SharedIndex::~SharedIndex()
+GraphicDictionary::GraphicDictionary(const platform::PropertyListEntries& entries)
+    : _entries(&entries)
+{}
+
+GraphicDictionary::~GraphicDictionary() = default;
+
+const QVariant* GraphicDictionary::find(const QString& key) const
 {
-    Q_ASSERT(innermostSharedIndex == this);
-    innermostSharedIndex = _outer;
+    if (_index)
+        return _index->find(key);
+    if (_entries) {
+        if (qsizetype(_entries->size()) > MostEntriesSearched) {
+            _index = std::make_unique<const Index>(*_entries, _entries->size());
+            return _index->find(key);
+        }
+        for (auto entry = _entries->crbegin(); entry != _entries->crend(); ++entry) {
+            if (Index::same(entry->first, key))
+                return &entry->second;
+        }
+        return nullptr;
+    }
+    if (_map.size() > MostEntriesSearched) {
+        _index = std::make_unique<const Index>(MapEntries{_map}, size_t(_map.size()));
+        return _index->find(key);
+    }
+    const auto found = _map.constFind(key);
+    return found == _map.cend() ? nullptr : &*found;
 }
 
 GraphicDictionaryReader::GraphicDictionaryReader(const QVariantMap& dictionary,
                                                  const QString& className)
-    : _dictionary(dictionary), _className(className)
-{
-    if (innermostSharedIndex && innermostSharedIndex->_dictionary.isSharedWith(dictionary))
-        _shared = innermostSharedIndex;
-}
+    : _own(std::in_place, dictionary), _dictionary(&*_own), _className(className)
+{}
+
+GraphicDictionaryReader::GraphicDictionaryReader(const GraphicDictionary& dictionary,
+                                                 const QString& className)
+    : _dictionary(&dictionary), _className(className)
+{}
 
 GraphicDictionaryReader::~GraphicDictionaryReader() = default;
-
-const QVariant* GraphicDictionaryReader::find(const QString& key) const
-{
-    if (!_index) {
-        if (_shared) {
-            if (!_shared->_index)
-                _shared->_index = std::make_shared<const Index>(_dictionary);
-            _index = _shared->_index;
-        } else if (++_lookups > 8) {
-            _index = std::make_shared<const Index>(_dictionary);
-        }
-    }
-    if (_index)
-        return _index->find(key);
-    const auto found = _dictionary.constFind(key);
-    return found == _dictionary.cend() ? nullptr : &*found;
-}
 
 void GraphicDictionaryReader::logSkipped(const QString& key, const QString& why) const
 {
@@ -452,34 +517,39 @@ std::optional<QString> GraphicDictionaryReader::string(const QString& key) const
     return text;
 }
 
-namespace {
-
-// The text of key read by parse; nullopt (logged by string()) without usable text.
+// The text of key read by parse; nullopt (logged as string() logs it) without usable text.
+// A text is read where the dictionary holds it, not copied first: a graphic's loaders read
+// some hundred values.
 template <typename Parse>
-auto parsedText(const GraphicDictionaryReader& reader, const QString& key, Parse parse)
+auto GraphicDictionaryReader::parsed(const QString& key, Parse parse) const
     -> std::optional<decltype(parse(QString()))>
 {
-    const std::optional<QString> text = reader.string(key);
-    if (!text)
+    const QVariant* found = find(key);
+    if (!found)
         return std::nullopt;
+    if (found->typeId() == QMetaType::QString)
+        return parse(*static_cast<const QString*>(found->constData()));
+    const std::optional<QString> text = textOf(*found);
+    if (!text) {
+        logSkipped(key, QStringLiteral("is %1, not text").arg(kindOf(*found)));
+        return std::nullopt;
+    }
     return parse(*text);
 }
 
-} // namespace
-
 std::optional<int> GraphicDictionaryReader::intValue(const QString& key) const
 {
-    return parsedText(*this, key, [](const QString& t) { return platform::intValue(t); });
+    return parsed(key, [](const QString& t) { return platform::intValue(t); });
 }
 
 std::optional<qint64> GraphicDictionaryReader::integerValue(const QString& key) const
 {
-    return parsedText(*this, key, [](const QString& t) { return platform::integerValue(t); });
+    return parsed(key, [](const QString& t) { return platform::integerValue(t); });
 }
 
 std::optional<double> GraphicDictionaryReader::floatValue(const QString& key) const
 {
-    return parsedText(*this, key, [](const QString& t) { return platform::floatValue(t); });
+    return parsed(key, [](const QString& t) { return platform::floatValue(t); });
 }
 
 GradientGeometry GraphicDictionaryReader::gradientGeometry(const QString& prefix) const
@@ -491,17 +561,17 @@ GradientGeometry GraphicDictionaryReader::gradientGeometry(const QString& prefix
 
 std::optional<bool> GraphicDictionaryReader::boolValue(const QString& key) const
 {
-    return parsedText(*this, key, [](const QString& t) { return t == QLatin1String("YES"); });
+    return parsed(key, [](const QString& t) { return t == QLatin1String("YES"); });
 }
 
 std::optional<QRectF> GraphicDictionaryReader::rect(const QString& key) const
 {
-    return parsedText(*this, key, platform::rectFromString);
+    return parsed(key, platform::rectFromString);
 }
 
 std::optional<QPointF> GraphicDictionaryReader::point(const QString& key) const
 {
-    return parsedText(*this, key, platform::pointFromString);
+    return parsed(key, platform::pointFromString);
 }
 
 std::optional<QByteArray> GraphicDictionaryReader::data(const QString& key) const

@@ -13,6 +13,7 @@
 // value of another kind counts as missing, and so does archived data that does not decode;
 // both are logged, one line naming the class and the key.
 
+#include "platform/core/PiecewiseReading.h"
 #include "platform/core/PropertyList.h"
 
 #include <QByteArray>
@@ -89,33 +90,45 @@ private:
     std::vector<std::pair<QString, QVariant>> _entries;
 };
 
-class GraphicDictionaryReader
+// A graphic's stored dictionary as its loaders read it: a map (pasted graphics, kits, the
+// libraries), or the entries a document's text gave it as they stand, of which no map is
+// made (see platform::propertyListFromText). One is handed down a graphic's loaders, its
+// class's and its base classes', which look its keys up through one index.
+class GraphicDictionary
 {
+public:
+    // Shares the map.
+    explicit GraphicDictionary(const QVariantMap& map);
+    // Refers to the entries, which outlive it.
+    explicit GraphicDictionary(const platform::PropertyListEntries& entries);
+    ~GraphicDictionary();
+    GraphicDictionary(const GraphicDictionary&) = delete;
+    GraphicDictionary& operator=(const GraphicDictionary&) = delete;
+
+    // The value of key (of entries that repeat it, the last); null when there is none.
+    const QVariant* find(const QString& key) const;
+
+private:
     class Index;
 
+    QVariantMap _map;
+    const platform::PropertyListEntries* _entries = nullptr;
+    // A loader looks up every key it knows, some hundred for a graphic: the keys of all but
+    // a small dictionary are hashed once, at the first lookup, instead of compared all the
+    // way down the map (or along the entries) for each.
+    mutable std::unique_ptr<const Index> _index;
+};
+
+class GraphicDictionaryReader
+{
 public:
-    // className names the graphic in the log lines.
+    // className names the graphic in the log lines. The map is shared, not copied; the
+    // dictionary outlives the reader.
     GraphicDictionaryReader(const QVariantMap& dictionary, const QString& className);
+    GraphicDictionaryReader(const GraphicDictionary& dictionary, const QString& className);
     ~GraphicDictionaryReader();
     GraphicDictionaryReader(const GraphicDictionaryReader&) = delete;
     GraphicDictionaryReader& operator=(const GraphicDictionaryReader&) = delete;
-
-    // While one lives, the readers of its dictionary on this thread share one index of the
-    // keys: loading a graphic makes a reader for its class and for each of its base classes.
-    class SharedIndex
-    {
-    public:
-        explicit SharedIndex(const QVariantMap& dictionary);
-        ~SharedIndex();
-        SharedIndex(const SharedIndex&) = delete;
-        SharedIndex& operator=(const SharedIndex&) = delete;
-
-    private:
-        friend class GraphicDictionaryReader;
-        SharedIndex* _outer;
-        QVariantMap _dictionary;
-        std::shared_ptr<const Index> _index; // made at the first reader's need
-    };
 
     // Whether the key is there at all, of whatever kind.
     bool contains(const QString& key) const { return find(key); }
@@ -144,14 +157,11 @@ public:
 
 private:
     // The value of key; null when the dictionary has none.
-    const QVariant* find(const QString& key) const;
+    const QVariant* find(const QString& key) const { return _dictionary->find(key); }
+    template <typename Parse>
+    auto parsed(const QString& key, Parse parse) const -> std::optional<decltype(parse(QString()))>;
 
-    QVariantMap _dictionary; // shared with the caller's, not copied
+    std::optional<GraphicDictionary> _own; // made of a map given to the reader
+    const GraphicDictionary* _dictionary;
     QString _className;
-    // A loader looks up every key it knows, some hundred for a graphic: past a few
-    // lookups (or at once, under a SharedIndex) the keys are hashed once instead of
-    // compared all the way down the map for each.
-    SharedIndex* _shared = nullptr;
-    mutable int _lookups = 0;
-    mutable std::shared_ptr<const Index> _index;
 };

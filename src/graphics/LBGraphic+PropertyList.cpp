@@ -94,11 +94,18 @@ std::shared_ptr<LBGraphic>
 LBGraphic::graphicWithPropertyListRepresentation(const QVariantMap& dictionary,
                                                  PictureReading pictures)
 {
+    return graphicWithPropertyListRepresentation(GraphicDictionary(dictionary), pictures);
+}
+
+std::shared_ptr<LBGraphic>
+LBGraphic::graphicWithPropertyListRepresentation(const GraphicDictionary& dictionary,
+                                                 PictureReading pictures)
+{
     registerGraphicClasses();
-    const auto found = dictionary.constFind(kClass);
-    if (found == dictionary.cend() || found->typeId() != QMetaType::QString) {
+    const QVariant* found = dictionary.find(kClass);
+    if (!found || found->typeId() != QMetaType::QString) {
         qWarning("Graphic property list: no class name (\"Class\" is %s); graphic skipped",
-                 found == dictionary.cend() ? "missing" : "not text");
+                 !found ? "missing" : "not text");
         return nullptr;
     }
     // Only graphic classes can be made: the registry of LBGraphic holds nothing else.
@@ -112,7 +119,6 @@ LBGraphic::graphicWithPropertyListRepresentation(const QVariantMap& dictionary,
                  qPrintable(name));
         return nullptr;
     }
-    const GraphicDictionaryReader::SharedIndex index(dictionary);
     graphic->loadPropertyListRepresentation(dictionary, pictures);
     return graphic;
 }
@@ -281,7 +287,7 @@ std::optional<QByteArray> LBGraphic::loadStoredPicture(const GraphicDictionaryRe
     return std::nullopt;
 }
 
-void LBGraphic::loadPropertyListRepresentation(const QVariantMap& dictionary,
+void LBGraphic::loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                                PictureReading pictures)
 {
     const GraphicDictionaryReader r(dictionary, graphicType());

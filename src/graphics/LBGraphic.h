@@ -37,6 +37,7 @@
 #include <utility>
 
 class CanvasView;
+class GraphicDictionary;
 class GraphicDictionaryReader;
 class GraphicDictionaryWriter;
 class GraphicDocument;
@@ -107,6 +108,10 @@ public:
     // says what its PDF and EPS pictures not prepared yet become.
     static std::shared_ptr<LBGraphic> graphicWithPropertyListRepresentation(
         const QVariantMap& dictionary, PictureReading pictures = PictureReading::LeftToTheDocument);
+    // The same for a dictionary as a document's text gave it (GraphicDictionary.h).
+    static std::shared_ptr<LBGraphic>
+    graphicWithPropertyListRepresentation(const GraphicDictionary& dictionary,
+                                          PictureReading pictures);
     // A new dictionary of the graphic's attributes; "Bounds" (and, while grouped,
     // "GroupBounds") relative to the visible page origin: what writePropertyList() writes.
     QVariantMap propertyListRepresentation() const;
@@ -119,7 +124,7 @@ public:
     // not decode is kept as it is and written back unchanged; `pictures` says what PDF and
     // EPS pictures not prepared yet become. Subclasses load their base class's keys first,
     // then their own.
-    virtual void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    virtual void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                                 PictureReading pictures);
 
     // --- Kinds ---

@@ -78,7 +78,7 @@ void LBTextArea::writePropertyList(GraphicDictionaryWriter& w) const
                           textGradientCenterSize());
 }
 
-void LBTextArea::loadPropertyListRepresentation(const QVariantMap& dictionary,
+void LBTextArea::loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                                 PictureReading pictures)
 {
     LBGraphic::loadPropertyListRepresentation(dictionary, pictures);

@@ -95,7 +95,7 @@ public:
     // gradients existed (no "TextGradientType") gets its gradient fill moved to its text and
     // its old background colour as its fill.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                         PictureReading pictures) override;
 
     bool isTextBox() const override { return true; }

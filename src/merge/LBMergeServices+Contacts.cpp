@@ -204,6 +204,10 @@ struct SortKey
     // secondCompare), and whether that name is empty.
     Prefix secondPrefix;
     bool secondEmpty = true;
+    // The key and that name whole, where the person's names lie: their lengths are known
+    // without a visit to the person, and their characters are one visit away, not two.
+    QStringView keyText;
+    QStringView secondText;
     const platform::ContactPerson::SortNames* names = nullptr;
 
     QStringView first() const { return names->first(); }
@@ -259,8 +263,10 @@ SortKey sortKeyFor(const platform::ContactPerson& person, qsizetype index, qint6
     for (int i = 0; i < count; ++i) {
         k.kind = order[i];
         if (!k.key().isEmpty()) {
-            k.prefix = Prefix(k.key());
+            k.keyText = k.key();
+            k.prefix = Prefix(k.keyText);
             const QStringView second = k.kind == KeyKind::Last ? k.first() : k.last();
+            k.secondText = second;
             k.secondPrefix = Prefix(second);
             k.secondEmpty = second.isEmpty();
             return k;
@@ -278,6 +284,9 @@ int secondCompare(const SortKey& a, const SortKey& b)
             return x.compare(y);
         return x2.compare(y2);
     };
+    // Of two keys of one kind, the names compared are the ones each key keeps.
+    if (a.kind == b.kind)
+        return compare(a.secondText, b.secondText, a.keyText, b.keyText);
     switch (a.kind) {
     case KeyKind::Last: return compare(a.first(), b.first(), a.last(), b.last());
     case KeyKind::First: return compare(a.last(), b.last(), a.first(), b.first());
@@ -299,8 +308,8 @@ bool comesBefore(const SortKey& a, const SortKey& b, qint64 sortField)
     if (const int c = a.prefix.compare(b.prefix))
         return c < 0;
     // Keys of eight units or fewer that begin alike are alike when they are as long.
-    const QStringView aKey = a.key();
-    const QStringView bKey = b.key();
+    const QStringView aKey = a.keyText;
+    const QStringView bKey = b.keyText;
     if (aKey.size() > 8 || bKey.size() > 8 || aKey.size() != bKey.size()) {
         const int c = aKey.compare(bKey);
         if (c != 0)

@@ -131,7 +131,7 @@ void LBBarcodeImage::writePropertyList(GraphicDictionaryWriter& w) const
     w.setNumber(kImportField, _importFieldIndex);
 }
 
-void LBBarcodeImage::loadPropertyListRepresentation(const QVariantMap& dictionary,
+void LBBarcodeImage::loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                                     PictureReading pictures)
 {
     LBImage::loadPropertyListRepresentation(dictionary, pictures);

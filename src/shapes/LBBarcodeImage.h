@@ -73,7 +73,7 @@ public:
     // "BarcodeABFieldIndex" and "BarcodeImportFieldIndex" after the image's keys; read back
     // in that order, so the type is known when the text is encoded.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                         PictureReading pictures) override;
 
     // --- Symbology and text ---

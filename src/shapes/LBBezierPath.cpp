@@ -22,7 +22,7 @@ void LBBezierPath::writePropertyList(GraphicDictionaryWriter& w) const
     w.setRect(QStringLiteral("OrigBounds"), _pathOrigBounds);
 }
 
-void LBBezierPath::loadPropertyListRepresentation(const QVariantMap& dictionary,
+void LBBezierPath::loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                                   PictureReading pictures)
 {
     LBShape::loadPropertyListRepresentation(dictionary, pictures);

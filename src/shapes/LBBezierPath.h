@@ -15,7 +15,7 @@ public:
     // "LBBezierPath" (the archived path, when there is one) and "OrigBounds" after the
     // shape's keys.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                         PictureReading pictures) override;
 
     // The outline relative to the shape's top-left corner at the original size; none until

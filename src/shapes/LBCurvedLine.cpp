@@ -126,7 +126,7 @@ void LBCurvedLine::writePropertyList(GraphicDictionaryWriter& w) const
     w.setBool(kClosedPath, _closedPath);
 }
 
-void LBCurvedLine::loadPropertyListRepresentation(const QVariantMap& dictionary,
+void LBCurvedLine::loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                                   PictureReading pictures)
 {
     LBLine::loadPropertyListRepresentation(dictionary, pictures);

@@ -31,7 +31,7 @@ public:
     // "ControlPoints" (point texts), "ModifierRects" (rectangle texts) and "ClosedPath"
     // after the line's keys.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                         PictureReading pictures) override;
 
     bool isEditable() const override { return true; }

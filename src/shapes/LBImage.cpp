@@ -81,7 +81,8 @@ void LBImage::writePropertyList(GraphicDictionaryWriter& w) const
         w.setString(kLazyImagePath, _lazyImagePath);
 }
 
-void LBImage::loadPropertyListRepresentation(const QVariantMap& dictionary, PictureReading pictures)
+void LBImage::loadPropertyListRepresentation(const GraphicDictionary& dictionary,
+                                             PictureReading pictures)
 {
     LBGraphic::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());

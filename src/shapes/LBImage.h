@@ -48,7 +48,7 @@ public:
     // "ExternalImageMask", each into the place of its present key (a mask read so is
     // applied), then drops the processed picture.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                         PictureReading pictures) override;
 
     // The program's sample picture of a special kind ("Picture", "PictureMe",

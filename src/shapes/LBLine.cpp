@@ -93,7 +93,8 @@ void LBLine::writePropertyList(GraphicDictionaryWriter& w) const
     w.setReal6(kArrow2Size, _arrow2Size);
 }
 
-void LBLine::loadPropertyListRepresentation(const QVariantMap& dictionary, PictureReading pictures)
+void LBLine::loadPropertyListRepresentation(const GraphicDictionary& dictionary,
+                                            PictureReading pictures)
 {
     LBShape::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());

@@ -37,7 +37,7 @@ public:
     // "LineAngle", "LineStartsAtLowerLeft", the two types and the two sizes after the
     // shape's keys.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                         PictureReading pictures) override;
 
     // --- Direction and ends ---

@@ -38,7 +38,7 @@ void LBModifiedShape::writePropertyList(GraphicDictionaryWriter& w) const
     w.setInteger(QStringLiteral("AlternateShape"), _alternateShape);
 }
 
-void LBModifiedShape::loadPropertyListRepresentation(const QVariantMap& dictionary,
+void LBModifiedShape::loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                                      PictureReading pictures)
 {
     LBShape::loadPropertyListRepresentation(dictionary, pictures);

@@ -28,7 +28,7 @@ public:
     // the variant before the modifiers, as copying does, so a variant keeps the modifiers
     // it was stored with.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                         PictureReading pictures) override;
 
     double modifier1() const { return _modifier1; }

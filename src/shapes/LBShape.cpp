@@ -27,7 +27,8 @@ void LBShape::writePropertyList(GraphicDictionaryWriter& w) const
     w.setBool(QStringLiteral("ShapeWithTextReverse"), _shapeWithTextReverse);
 }
 
-void LBShape::loadPropertyListRepresentation(const QVariantMap& dictionary, PictureReading pictures)
+void LBShape::loadPropertyListRepresentation(const GraphicDictionary& dictionary,
+                                             PictureReading pictures)
 {
     LBTextArea::loadPropertyListRepresentation(dictionary, pictures);
     const GraphicDictionaryReader r(dictionary, graphicType());

@@ -32,7 +32,7 @@ public:
     std::shared_ptr<LBGraphic> copy() const override;
     // "ShapeWithTextXLoc" and "ShapeWithTextReverse" after the text area's keys.
     void writePropertyList(GraphicDictionaryWriter& w) const override;
-    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                         PictureReading pictures) override;
 
     // --- Kinds ---

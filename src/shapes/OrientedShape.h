@@ -35,7 +35,7 @@ public:
         Base::writePropertyList(w);
         w.setInteger(angleKey(), _angle);
     }
-    void loadPropertyListRepresentation(const QVariantMap& dictionary,
+    void loadPropertyListRepresentation(const GraphicDictionary& dictionary,
                                         PictureReading pictures) override
     {
         Base::loadPropertyListRepresentation(dictionary, pictures);

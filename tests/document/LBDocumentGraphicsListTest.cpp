@@ -190,6 +190,34 @@ TEST_F(DocumentTest, WhatIsNotAGraphicIsLeftOutAndBadTextIsAnError)
     EXPECT_FALSE(LBDocument::graphicsForData("(")); // no error asked for
 }
 
+// A text written by hand or by another program may repeat a key of a graphic: its last value
+// stands, in a graphic of a few entries as in one of all a class writes.
+TEST_F(DocumentTest, AKeyAGraphicsTextRepeatsTakesItsLastValue)
+{
+    QByteArray whole =
+        LBDocument::dataForGraphics(LBDocument::Layer{make("LBRectangle", {1, 2, 30, 40})});
+    const qsizetype end = whole.lastIndexOf('}', whole.lastIndexOf('}') - 1);
+    ASSERT_GT(end, 0);
+    whole.insert(end, "Bounds = \"{{5, 6}, {7, 8}}\"; Rotation = 15; ");
+    const QByteArray few =
+        "{ GraphicsList = ({ Bounds = \"{{1, 2}, {3, 4}}\"; Class = LBRectangle; "
+        "Class = LBCircle; Bounds = \"{{9, 9}, {2, 2}}\"; }); }";
+    for (const QByteArray& data : {whole, few}) {
+        const auto read = LBDocument::graphicsForData(data);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->graphics.size(), 1);
+        const LBGraphicPtr& g = read->graphics[0];
+        if (data == few) {
+            EXPECT_EQ(g->graphicType(), QStringLiteral("LBCircle"));
+            EXPECT_EQ(g->bounds(), QRectF(9, 9, 2, 2));
+        } else {
+            EXPECT_EQ(g->graphicType(), QStringLiteral("LBRectangle"));
+            EXPECT_EQ(g->bounds(), QRectF(5, 6, 7, 8));
+            EXPECT_EQ(g->rotation(), 15);
+        }
+    }
+}
+
 TEST_F(DocumentTest, EveryGraphicClassSurvivesWritingAndReading)
 {
     registerShapeClasses();

@@ -138,6 +138,32 @@ TEST_F(ClipArtTest, ListsThePicturesOfTheFolderSortedByNameOrDate)
     EXPECT_EQ(again.picturePaths().size(), 3);
 }
 
+// Each entry is asked about within its folder: a link to a picture lists the picture, a link
+// to a folder is not entered, and a picture's kind is its name's last suffix in any case.
+TEST_F(ClipArtTest, LinksAndSuffixesAreToldAsTheEntryStands)
+{
+    picture("Elsewhere/far.png", 10, 10, 0);
+    picture("LOUD.PNG", 10, 10, 0);
+    // Pictures whose names say no picture kind.
+    ASSERT_TRUE(QFile::copy(path("LOUD.PNG"), path("archive.png.txt")));
+    ASSERT_TRUE(QFile::copy(path("LOUD.PNG"), path("noname")));
+    ASSERT_EQ(::symlink(path("Elsewhere/far.png").toLocal8Bit().constData(),
+                        path("Trips/near.png").toLocal8Bit().constData()),
+              0);
+    ASSERT_EQ(::symlink(path("Trips").toLocal8Bit().constData(),
+                        path("Elsewhere/trips link").toLocal8Bit().constData()),
+              0);
+    ASSERT_EQ(::symlink(path("missing.png").toLocal8Bit().constData(),
+                        path("dangling.png").toLocal8Bit().constData()),
+              0);
+    RecordingClipArt browser;
+    browser.setFolder(_folder.path());
+    browser.setFolderSortCriteria(KXClipArtController::SortByName);
+    browser.setFolderSortUp(true);
+    EXPECT_EQ(names(browser), (QStringList{"a snow.jpg", "b Tree.png", "Trips/c10.png",
+                                           "Elsewhere/far.png", "LOUD.PNG", "Trips/near.png"}));
+}
+
 TEST_F(ClipArtTest, DoubleClickInsertsAndDragsOfferFileNames)
 {
     RecordingClipArt browser;

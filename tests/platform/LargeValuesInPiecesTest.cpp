@@ -88,6 +88,11 @@ TEST(LargeValuesInPieces, OnlyTheTopDictionarysDataOfTheKeyIsHandedOnAndTheRestR
         {"{ ImportTextArrayX = <01>; XImportTextArray = <02>; }", {}},
         {"{ \"Import\\TextArray\" = <01>; }", {}}, // spelt with an escape: read whole
         {"{ A/B = ImportTextArray; ImportTextArray = <ab>; }", QByteArray("\xab")},
+        // No spelling of the key at all; and one that comes only after text whose brackets
+        // stand in comments, strings and data, which are read as such once it comes.
+        {"{ A = <01>; B = (\"x\", { C = y; }); }", {}},
+        {"{ C = /* ( */ <0102>; \"a)\" = ({ D = \"}\"; }); // )\n ImportTextArray = <fe>; }",
+         QByteArray("\xfe")},
     };
     for (const Case& c : cases) {
         const QByteArray text(c.text);

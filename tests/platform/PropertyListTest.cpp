@@ -430,6 +430,43 @@ TEST(PropertyListText, ElementsOfTheListKeyAreHandedOnAsTheyAreRead)
     EXPECT_EQ(error, textError("{ List = ({ N = 1; }, "));
 }
 
+TEST(PropertyListText, ElementsOfTheListKeyAreHandedOnAsTheirEntries)
+{
+    // The same elements as their entries in the text's order, a repeated key as often as it
+    // stands; what an element holds reads as it always does, and so does the rest.
+    const QByteArray text =
+        "{ A = ({ N = 0; }); List = ({ N = 1; B = <ff>; N = \"one\"; Inner = ({ N = 9; }); "
+        "In = { K = v; }; }, ({ }, x)); Z = 1; }";
+    using Entries = platform::PropertyListEntries;
+    QList<Entries> seen;
+    const auto read = platform::propertyListFromText(
+        text, QStringLiteral("List"), [&seen](const Entries& entries) {
+            seen.append(entries);
+            return QVariant(QStringLiteral("made %1").arg(seen.size()));
+        });
+    ASSERT_TRUE(read.has_value());
+    const Entries first = {{"N", QStringLiteral("1")},
+                           {"B", QByteArray("\xff")},
+                           {"N", QStringLiteral("one")},
+                           {"Inner", QVariantList{QVariantMap{{"N", QStringLiteral("9")}}}},
+                           {"In", QVariantMap{{"K", QStringLiteral("v")}}}};
+    EXPECT_EQ(seen, (QList<Entries>{first, Entries()}));
+    QVariantMap expected = parseText(text).toMap();
+    expected["List"] = QVariantList{QStringLiteral("made 1"),
+                                    QVariantList{QStringLiteral("made 2"), QStringLiteral("x")}};
+    EXPECT_EQ(read->toMap(), expected);
+
+    // An element that makes nothing stops the reading; bad text fails as it does alone.
+    QString error;
+    EXPECT_FALSE(platform::propertyListFromText(
+        text, QStringLiteral("List"), [](const Entries&) { return QVariant(); }, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(platform::propertyListFromText(
+        "{ List = ({ N = 1; }, ", QStringLiteral("List"),
+        [](const Entries&) { return QVariant(1); }, &error));
+    EXPECT_EQ(error, textError("{ List = ({ N = 1; }, "));
+}
+
 TEST(PropertyListText, EveryTruncationOfADocumentFailsCleanly)
 {
     // Each strict non-empty prefix is unbalanced, whatever token it cuts.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -15,6 +16,13 @@
 
 #include <cfloat>
 #include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <locale.h>
 
 namespace text_forms_test {
 
@@ -150,6 +158,75 @@ TEST(TextForms, RealReaders)
     // A number with more than a unit after it is no number typed: "12,5" is not 12.
     for (const char* text : {"12,5", "1 2", "3 cm 4", "nan", "inf", "2.5.1", "7pt!"})
         EXPECT_FALSE(typedDouble(QString::fromLatin1(text))) << text;
+}
+
+// Every number reads exactly as the C library reads it in the C locale (then kept finite):
+// signs, tiny and huge numbers, long digit strings, numbers on the edge between two values
+// of the type, and numbers of every size written as the writers and other programs write
+// them.
+TEST(TextForms, RealReadersReadAsTheCLibraryReads)
+{
+    const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "+0",
+                                      "+1.5",
+                                      "-.5",
+                                      "5.",
+                                      "0.1",
+                                      "1e-310",
+                                      "-4.9e-324",
+                                      "1e-400",
+                                      "2e-45",
+                                      "1.4e-45",
+                                      "3.4028235e38",
+                                      "3.4028236e38",
+                                      "1.7976931348623157e308",
+                                      "1.7976931348623159e308",
+                                      "1.000000059604644775390625",
+                                      "1.0000000596046447753906251",
+                                      "1.0000000596046447753906249",
+                                      "9007199254740993",
+                                      "123456789012345678901234567890.5",
+                                      "0.000000000000000000000000000000000000000000001",
+                                      "2.2250738585072011e-308",
+                                      "1e23",
+                                      "8.589973e9",
+                                      "1E+5",
+                                      "7e0",
+                                      "0.30000000000000004"};
+    std::mt19937_64 random(20261216);
+    for (int i = 0; i < 3000; ++i) {
+        const double value = std::bit_cast<double>(random());
+        if (!std::isfinite(value))
+            continue;
+        char buffer[64];
+        const int digits = int(random() % 20);
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+        texts.push_back(buffer);
+        if (std::isfinite(float(value))) {
+            std::snprintf(buffer, sizeof buffer, "%.9g", double(float(value)));
+            texts.push_back(buffer);
+        }
+        std::snprintf(buffer, sizeof buffer, "%.*f", int(random() % 8),
+                      double(random() % 2000000) / 7.0 - 1000.0);
+        texts.push_back(buffer);
+    }
+    const auto finiteDouble = [](double v) { return std::clamp(v, -DBL_MAX, DBL_MAX); };
+    const auto finiteFloat = [](float v) { return double(std::clamp(v, -FLT_MAX, FLT_MAX)); };
+    for (const std::string& text : texts) {
+        const QString number = QString::fromStdString(text);
+        const double asDouble = finiteDouble(strtod_l(text.c_str(), nullptr, c));
+        const double asFloat = finiteFloat(strtof_l(text.c_str(), nullptr, c));
+        ASSERT_EQ(std::bit_cast<quint64>(doubleValue(number)), std::bit_cast<quint64>(asDouble))
+            << text;
+        ASSERT_EQ(std::bit_cast<quint64>(floatValue(number)), std::bit_cast<quint64>(asFloat))
+            << text;
+        const QRectF rect = rectFromString("{{" + number + ", 1}, {2, " + number + "}}");
+        ASSERT_EQ(std::bit_cast<quint64>(rect.x()), std::bit_cast<quint64>(asDouble)) << text;
+        ASSERT_EQ(std::bit_cast<quint64>(rect.height()), std::bit_cast<quint64>(asDouble)) << text;
+    }
+    freelocale(c);
 }
 
 TEST(TextForms, BoolReader)

@@ -220,6 +220,53 @@ QStringList folderEntries(const QString& folder, Entries which)
     return names;
 }
 
+std::vector<FolderItem> folderItems(const QString& folder)
+{
+    std::vector<FolderItem> items;
+    if (isResource(folder)) {
+        for (const QString& name : folderEntries(folder)) {
+            const ItemInfo info(folder + u'/' + name);
+            const bool readable = info.isReadable();
+            items.push_back({name, info, readable});
+        }
+        return items;
+    }
+    const QByteArray native = nativeFromPath(folder);
+    DIR* listing = ::opendir(native.constData());
+    if (!listing)
+        return items;
+    const int descriptor = ::dirfd(listing);
+    const QString prefix = folder + u'/';
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        FolderItem item;
+        item.name = pathFromNative(name);
+        ItemInfo& info = item.info;
+        info._path = prefix + item.name;
+        // As ItemInfo(path) and isReadable() ask, by the entry's own bytes.
+        struct stat status = {};
+        if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            info._there = true;
+            info._linkMode = quint32(status.st_mode);
+            if (!S_ISLNK(status.st_mode) || ::fstatat(descriptor, entry->d_name, &status, 0) == 0) {
+                info._followed = true;
+                info._mode = quint32(status.st_mode);
+                info._size = qint64(status.st_size);
+                info._modified =
+                    qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+                item.readable = ::faccessat(descriptor, entry->d_name, R_OK, 0) == 0;
+            }
+        }
+        items.push_back(std::move(item));
+    }
+    ::closedir(listing);
+    std::sort(items.begin(), items.end(),
+              [](const FolderItem& a, const FolderItem& b) { return a.name < b.name; });
+    return items;
+}
+
 bool makeFolders(const QString& path)
 {
     const QByteArray native = nativeFromPath(path);

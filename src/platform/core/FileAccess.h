@@ -16,8 +16,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace platform {
+
+struct FolderItem;
+// A folder's entries with what is at each (below).
+VELTRIN_PLATFORM_EXPORT std::vector<FolderItem> folderItems(const QString& folder);
 
 // What is at the path now: `followed` follows a last link to its item (as QFileInfo does),
 // else the link itself is told.
@@ -40,6 +45,10 @@ public:
     bool isWritable() const;
 
 private:
+    friend std::vector<FolderItem> folderItems(const QString& folder);
+    friend struct FolderItem;
+    ItemInfo() = default;
+
     QString _path;
     bool _there = false;    // lstat() found something
     bool _followed = false; // stat() found something
@@ -72,6 +81,18 @@ VELTRIN_PLATFORM_EXPORT QByteArray readFile(const QString& path, QString* reason
 enum class Entries { All, Folders, NotFolders };
 VELTRIN_PLATFORM_EXPORT QStringList folderEntries(const QString& folder,
                                                   Entries which = Entries::All);
+
+// A folder's entries with what is at each, in the order of their names: hidden ones too,
+// never "." and "..". Each is looked up by its name in the folder opened once, not by its
+// whole path: a photo folder of thousands of pictures took a walk down the folder's path
+// for each question about each.
+struct FolderItem
+{
+    QString name;
+    ItemInfo info;
+    // Whether this user may read the item, as info.isReadable() tells it.
+    bool readable = false;
+};
 
 // Makes the folder and those it is in, as far as they are missing; whether it is there.
 VELTRIN_PLATFORM_EXPORT bool makeFolders(const QString& path);

@@ -1,7 +1,7 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <QHash>
-#include <QList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <map>
@@ -139,8 +139,10 @@ void NotificationCenter::post(const Notification& notification)
     const std::shared_ptr<Private> state = d;
 
     // The observers to call are fixed when the post starts; each is looked up again just
-    // before its call, so one removed meanwhile is skipped.
-    QList<quint64> matching;
+    // before its call, so one removed meanwhile is skipped. A graphic posts on each change,
+    // hundreds of thousands of times while a large document opens, to a few observers: they
+    // are gathered on the stack.
+    QVarLengthArray<quint64, 32> matching;
     const auto collect = [&](const std::set<quint64>& ids) {
         for (const quint64 id : ids) {
             const Observer& observer = state->observers.at(id);

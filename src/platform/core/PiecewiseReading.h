@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -84,6 +86,18 @@ using PropertyListElementReader = std::function<QVariant(QVariantMap&& dictionar
 VELTRIN_PLATFORM_EXPORT std::optional<QVariant>
 propertyListFromText(const QByteArray& text, const QString& listKey,
                      const PropertyListElementReader& element, QString* error = nullptr,
+                     std::atomic<qint64>* read = nullptr);
+
+// The same, each such dictionary handed to `element` as its entries in the text's order,
+// without a map made of them: a key the text repeats is there as often, and its last value
+// is the one that stands (as in a map). The entries are good for the call only. Made from a
+// document's text, where a map's node for each of some hundred entries of each of
+// thousands of graphics, made and freed again, was a good part of the opening.
+using PropertyListEntries = std::vector<std::pair<QString, QVariant>>;
+using PropertyListEntriesReader = std::function<QVariant(const PropertyListEntries& entries)>;
+VELTRIN_PLATFORM_EXPORT std::optional<QVariant>
+propertyListFromText(const QByteArray& text, const QString& listKey,
+                     const PropertyListEntriesReader& element, QString* error = nullptr,
                      std::atomic<qint64>* read = nullptr);
 
 class VELTRIN_PLATFORM_EXPORT ArchivedStringListReader

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -297,10 +298,8 @@ private:
 
     quint64 hash(const char* p, size_t n) const
     {
-        // Long spellings (data: archived colours and text, a kilobyte each) through Qt's
-        // hash, which takes many bytes a step; short ones inline.
         if (n > 64)
-            return quint64(qHashBits(p, n));
+            return longHash(p, n);
         quint64 h = 0x9e3779b97f4a7c15ull ^ n;
         const char* const end = p + n;
         for (; n >= 8; p += 8, n -= 8) {
@@ -320,6 +319,33 @@ private:
             }
             h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
         }
+        return h ^ (h >> 29);
+    }
+
+    // Long spellings (data: archived colours and text, a kilobyte each), 32 bytes a step in
+    // four independent lanes. Qt's qHashBits() without a seed takes the slow SipHash, four
+    // times the time of this, and hashing the colours was a tenth of reading a document.
+    static quint64 longHash(const char* p, size_t n)
+    {
+        Q_ASSERT(n >= 32);
+        constexpr quint64 k0 = 0xff51afd7ed558ccdull;
+        constexpr quint64 k1 = 0xc4ceb9fe1a85ec53ull;
+        quint64 lanes[4] = {0x9e3779b97f4a7c15ull ^ n, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                            0x27d4eb2f165667c5ull};
+        const auto mix = [&lanes](const char* from) {
+            for (int i = 0; i < 4; ++i) {
+                const quint64 v = (lanes[i] ^ load64(from + 8 * i)) * k0;
+                lanes[i] = v ^ (v >> 32);
+            }
+        };
+        const char* const end = p + n;
+        for (; end - p > 32; p += 32)
+            mix(p);
+        // The last 32 bytes, read whole even where they overlap bytes already mixed in.
+        mix(end - 32);
+        quint64 h =
+            lanes[0] ^ std::rotl(lanes[1], 16) ^ std::rotl(lanes[2], 32) ^ std::rotl(lanes[3], 48);
+        h = (h ^ (h >> 31)) * k1;
         return h ^ (h >> 29);
     }
 
@@ -343,6 +369,14 @@ public:
     {
         _elementKey = &key;
         _element = &element;
+        _read = read;
+    }
+
+    void setElementReader(const QString& key, const PropertyListEntriesReader& element,
+                          std::atomic<qint64>* read)
+    {
+        _elementKey = &key;
+        _entriesElement = &element;
         _read = read;
     }
 
@@ -460,9 +494,23 @@ private:
                 return fail(_p, QStringLiteral("nesting deeper than %1 levels")
                                     .arg(PropertyList::MaximumDepth));
             const char* open = _p++;
-            QVariantMap map;
             // What a dictionary holds is never an element, whatever it is in.
             const bool element = std::exchange(_inElements, false);
+            if (element && _entriesElement) {
+                // Read into entries kept from one element to the next, so that no element
+                // takes memory of its own.
+                _elementEntries.clear();
+                ListedEntries entries{_elementEntries};
+                if (!readEntries(entries, depth + 1, open))
+                    return false;
+                _inElements = element;
+                out = (*_entriesElement)(_elementEntries);
+                _elementEntries.clear();
+                if (_read)
+                    _read->store(_p - _begin, std::memory_order_relaxed);
+                return out.isValid() || fail(open, QStringLiteral("the reading was stopped"));
+            }
+            QVariantMap map;
             if (!readDictionaryBody(map, depth + 1, open))
                 return false;
             _inElements = element;
@@ -513,26 +561,71 @@ private:
         return p;
     }
 
-    // Entries up to the closing brace, or to the end of the text for a string table's
-    // bare pairs (`open` is null then), where `key;` stands for `key = key;`.
-    bool readDictionaryBody(QVariantMap& map, int depth, const char* open)
+    // The entries of a dictionary made into a QVariantMap: built in a std::map so keys and
+    // values go in without copies of the map, which a QVariantMap adopts whole. Written
+    // lists are sorted, so the end is the right place nearly always: a hint of the end
+    // costs one comparison. A repeated key keeps its entry, and its last value.
+    struct MapEntries
     {
-        // Built in a std::map so keys and values go in without copies of the map; a
-        // QVariantMap adopts it whole. Written lists are sorted, so the end is the right
-        // place nearly always: a hint of the end costs one comparison. A repeated key
-        // keeps its entry, and its last value.
         std::map<QString, QVariant> entries;
-        // The variant made straight from the string or the bytes: a call fewer than a
-        // copy of a variant, which goes through the type's table of functions.
-        const auto add = [&entries](const QString& key, const Scalar& value) {
+
+        // The variant made straight from the string or the bytes: a call fewer than a copy
+        // of a variant, which goes through the type's table of functions.
+        const QString& add(const QString& key, const Scalar& value)
+        {
             const size_t before = entries.size();
             const auto entry = value.string
                                    ? entries.emplace_hint(entries.end(), key, *value.string)
                                    : entries.emplace_hint(entries.end(), key, *value.data);
             if (entries.size() == before)
                 entry->second = value.variant();
-            return entry;
-        };
+            return entry->first;
+        }
+        // The entry a container is read straight into, made empty first.
+        std::pair<const QString&, QVariant&> addContainer(const QString& key)
+        {
+            const auto entry = entries.emplace_hint(entries.end(), std::piecewise_construct,
+                                                    std::forward_as_tuple(key), std::tuple<>());
+            return {entry->first, entry->second};
+        }
+    };
+
+    // The entries of an element handed on as they stand, in the text's order.
+    struct ListedEntries
+    {
+        PropertyListEntries& entries;
+
+        const QString& add(const QString& key, const Scalar& value)
+        {
+            if (value.string)
+                entries.emplace_back(key, *value.string);
+            else
+                entries.emplace_back(key, *value.data);
+            return entries.back().first;
+        }
+        // Nothing is added to these entries while a container is read into one of them (what
+        // an element holds is never an element), so the reference stays good.
+        std::pair<const QString&, QVariant&> addContainer(const QString& key)
+        {
+            entries.emplace_back(key, QVariant());
+            return {entries.back().first, entries.back().second};
+        }
+    };
+
+    bool readDictionaryBody(QVariantMap& map, int depth, const char* open)
+    {
+        MapEntries entries;
+        if (!readEntries(entries, depth, open))
+            return false;
+        map = QVariantMap(std::move(entries.entries));
+        return true;
+    }
+
+    // Entries up to the closing brace, or to the end of the text for a string table's
+    // bare pairs (`open` is null then), where `key;` stands for `key = key;`.
+    template <typename Entries>
+    bool readEntries(Entries& entries, int depth, const char* open)
+    {
         QString scratch;
         for (;;) {
             if (!skipSpace())
@@ -565,7 +658,7 @@ private:
                             : fail(_p, QStringLiteral("unexpected end of text after a key"));
             if (!open && *_p == ';') {
                 ++_p;
-                add(*key, Scalar{key, nullptr});
+                entries.add(*key, Scalar{key, nullptr});
                 continue;
             }
             if (*_p != '=')
@@ -577,14 +670,16 @@ private:
             if (_p == _end)
                 return open ? failAtEnd(open, "dictionary")
                             : fail(_p, QStringLiteral("unexpected end of text after '='"));
-            std::map<QString, QVariant>::iterator entry;
+            // The key as the entries hold it: what `key` points to is another key once the
+            // keys inside a container are read.
+            const QString* entryKey = nullptr;
             if (startsContainer(*_p)) {
                 // Read straight into its entry, made empty first, as the keys inside it
                 // take the place of this one.
-                entry = entries.emplace_hint(entries.end(), std::piecewise_construct,
-                                             std::forward_as_tuple(*key), std::tuple<>());
+                const auto [heldKey, value] = entries.addContainer(*key);
+                entryKey = &heldKey;
                 _inElements = _elementKey && depth == 1 && *_p == '(' && *key == *_elementKey;
-                const bool read = readValue(entry->second, depth);
+                const bool read = readValue(value, depth);
                 _inElements = false;
                 if (!read)
                     return false;
@@ -592,7 +687,7 @@ private:
                 Scalar value;
                 if (!readScalar(value))
                     return false;
-                entry = add(*key, value);
+                entryKey = &entries.add(*key, value);
             }
             if (!skipSpace())
                 return false;
@@ -603,10 +698,9 @@ private:
                     return failAtEnd(open, "dictionary");
             } else if (!(open && *_p == '}')) {
                 return fail(_p, QStringLiteral("expected ';' after the value of \"%1\", found %2")
-                                    .arg(entry->first, describeChar(*_p)));
+                                    .arg(*entryKey, describeChar(*_p)));
             }
         }
-        map = QVariantMap(std::move(entries));
         return true;
     }
 
@@ -911,6 +1005,8 @@ private:
     QString _error;
     const QString* _elementKey = nullptr;
     const PropertyListElementReader* _element = nullptr;
+    const PropertyListEntriesReader* _entriesElement = nullptr;
+    PropertyListEntries _elementEntries;
     std::atomic<qint64>* _read = nullptr;
     // Reading the arrays under the element key (not what their dictionaries hold).
     bool _inElements = false;
@@ -2303,6 +2399,15 @@ std::optional<QVariant> propertyListFromText(const QByteArray& text, const QStri
     return reader.read(error);
 }
 
+std::optional<QVariant> propertyListFromText(const QByteArray& text, const QString& listKey,
+                                             const PropertyListEntriesReader& element,
+                                             QString* error, std::atomic<qint64>* read)
+{
+    TextReader reader(text);
+    reader.setElementReader(listKey, element, read);
+    return reader.read(error);
+}
+
 std::optional<PropertyListTree> PropertyListTree::fromXml(const QByteArray& xml, QString* error)
 {
     {
@@ -2561,6 +2666,9 @@ struct PropertyListDataSplitter::Scanner
     // what of it is kept moves down to join them as it is scanned.
     QByteArray rest;
     qsizetype kept = 0;
+    // Where the text kept and not read yet starts, and whether the key's spelling has come.
+    qsizetype unread = 0;
+    bool keySeen = false;
     char* out = nullptr;
     State state = State::Between;
     char quote = 0;
@@ -2679,14 +2787,29 @@ struct PropertyListDataSplitter::Scanner
     }
 
     // Reads the first `bytes` of the room, keeping what belongs to the rest in place;
-    // false when reading stops.
+    // false when reading stops. Text in which the key's spelling does not stand cannot
+    // hold its value: it is kept as it is, unread, until the key's spelling comes, and
+    // then read from where reading stopped (most documents hold no such value, and reading
+    // their whole text token by token took a sixth of their opening).
     bool readRoom(qsizetype bytes)
     {
         Q_ASSERT(kept + bytes <= rest.size());
-        char* from = rest.data() + kept;
+        if (!keySeen) {
+            // A spelling that began in the text kept is looked for across the boundary.
+            const qsizetype from = std::max(unread, kept - (key.size() - 1));
+            keySeen =
+                QByteArrayView(rest.constData() + from, kept + bytes - from).indexOf(key) >= 0;
+            if (!keySeen) {
+                kept += bytes;
+                rest.resize(kept);
+                return true;
+            }
+        }
+        char* from = rest.data() + unread;
         out = from;
-        const bool going = read(from, from + bytes);
+        const bool going = read(from, rest.data() + kept + bytes);
         kept = out - rest.data();
+        unread = kept;
         rest.resize(kept);
         return going;
     }
@@ -2892,6 +3015,7 @@ void PropertyListDataSplitter::reserveRest(qint64 bytes)
 QByteArray PropertyListDataSplitter::takeRest()
 {
     _scanner->rest.resize(std::exchange(_scanner->kept, 0));
+    _scanner->unread = 0;
     // Room reserved for a rest that the handed-on value made small is given back.
     if (_scanner->rest.capacity() > 2 * _scanner->rest.size())
         _scanner->rest.squeeze();

@@ -7,12 +7,16 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <type_traits>
+
 #include <locale.h>
 
 namespace platform {
@@ -78,40 +82,53 @@ locale_t cLocale()
     return locale;
 }
 
-// The leading decimal number of the text as 7-bit bytes (a C string), empty when there is
-// none. A short one, as numbers nearly always are, is held in place: numbers are read for
-// every field of every record, and a byte array made of a part of the text cost two
-// allocations a number.
-class LeadingNumber
+// A number too large for a double reads as the largest finite one.
+double clampedToFinite(double value)
 {
-public:
-    explicit LeadingNumber(const QString& text)
-    {
-        const qsizetype start = skipSpace(text);
-        _size = numberLength(text, start);
-        if (_size < qsizetype(sizeof _buffer)) {
-            // The number's characters are digits, signs, points and exponent letters.
-            for (qsizetype i = 0; i < _size; ++i)
-                _buffer[i] = char(text[start + i].unicode());
-            _buffer[_size] = '\0';
-        } else {
-            _long = text.mid(start, _size).toLatin1();
-        }
-    }
-    LeadingNumber(const LeadingNumber&) = delete;
-    LeadingNumber& operator=(const LeadingNumber&) = delete;
+    return std::clamp(value, -std::numeric_limits<double>::max(),
+                      std::numeric_limits<double>::max());
+}
 
-    bool isEmpty() const { return _size == 0; }
-    const char* constData() const
-    {
-        return _size < qsizetype(sizeof _buffer) ? _buffer : _long.constData();
+// The decimal number of `length` characters at p, as numberLength() found it there, read as
+// the C library reads it in the C locale (correctly rounded to the type): by
+// std::from_chars, which reads the numbers of a document's graphics several times faster,
+// and by strtod_l / strtof_l where it does not take the text (a leading '+', a number out of
+// the type's range), so that every text reads as it always has.
+template <typename Real>
+Real decimalValue(const QChar* p, qsizetype length)
+{
+    // The number's characters are digits, signs, points and exponent letters. A short one,
+    // as numbers nearly always are, is copied to the stack.
+    char buffer[64];
+    QByteArray longer;
+    char* bytes = buffer;
+    if (length >= qsizetype(sizeof buffer)) {
+        longer.resize(length + 1);
+        bytes = longer.data();
     }
+    for (qsizetype i = 0; i < length; ++i)
+        bytes[i] = char(p[i].unicode());
+    bytes[length] = '\0';
+    Real value = 0;
+    const auto [end, error] = std::from_chars(bytes, bytes + length, value);
+    if (error == std::errc() && end == bytes + length)
+        return value;
+    if constexpr (std::is_same_v<Real, float>)
+        return strtof_l(bytes, nullptr, cLocale());
+    else
+        return strtod_l(bytes, nullptr, cLocale());
+}
 
-private:
-    qsizetype _size = 0;
-    char _buffer[64];
-    QByteArray _long;
-};
+// The leading decimal number of the text; none when it has none.
+template <typename Real>
+std::optional<Real> leadingNumber(const QString& text)
+{
+    const qsizetype start = skipSpace(text);
+    const qsizetype length = numberLength(text, start);
+    if (length == 0)
+        return std::nullopt;
+    return decimalValue<Real>(text.constData() + start, length);
+}
 
 template <typename Int>
 Int leadingInteger(const QString& text)
@@ -175,14 +192,16 @@ bool isNonFiniteWord(QStringView word)
 // The numbers of the text in order. A number written as not finite stands in its place as
 // 0, as a number no reader can take, so that the numbers after it keep their places
 // ("{{1, nan}, {3, 4}}" is 1, 0, 3, 4, not 1, 3, 4, 0); other words are passed over.
-QList<double> numbersIn(const QString& text, int wanted)
+template <int Wanted>
+std::array<double, Wanted> numbersIn(const QString& text)
 {
-    QList<double> numbers;
+    std::array<double, Wanted> numbers{};
+    int found = 0;
     qsizetype i = 0;
-    while (i < text.size() && numbers.size() < wanted) {
+    while (i < text.size() && found < Wanted) {
         const qsizetype length = numberLength(text, i);
         if (length > 0) {
-            numbers.append(doubleValue(text.mid(i, length)));
+            numbers[found++] = clampedToFinite(decimalValue<double>(text.constData() + i, length));
             i += length;
             continue;
         }
@@ -194,11 +213,9 @@ QList<double> numbersIn(const QString& text, int wanted)
         while (end < text.size() && isLetter(text[end]))
             ++end;
         if (isNonFiniteWord(QStringView(text).sliced(i, end - i)))
-            numbers.append(0.0);
+            numbers[found++] = 0.0;
         i = end;
     }
-    while (numbers.size() < wanted)
-        numbers.append(0.0);
     return numbers;
 }
 
@@ -342,19 +359,19 @@ QString stringFromSize(const QSizeF& size)
 
 QRectF rectFromString(const QString& text)
 {
-    const QList<double> n = numbersIn(text, 4);
+    const auto n = numbersIn<4>(text);
     return QRectF(n[0], n[1], n[2], n[3]);
 }
 
 QPointF pointFromString(const QString& text)
 {
-    const QList<double> n = numbersIn(text, 2);
+    const auto n = numbersIn<2>(text);
     return QPointF(n[0], n[1]);
 }
 
 QSizeF sizeFromString(const QString& text)
 {
-    const QList<double> n = numbersIn(text, 2);
+    const auto n = numbersIn<2>(text);
     return QSizeF(n[0], n[1]);
 }
 
@@ -372,22 +389,17 @@ qint64 integerValue(const QString& text)
 // brings in an infinity (which the writers would write as "inf", no number to the readers).
 double floatValue(const QString& text)
 {
-    const LeadingNumber number(text);
-    if (number.isEmpty())
+    const std::optional<float> value = leadingNumber<float>(text);
+    if (!value)
         return 0.0;
-    const float value = strtof_l(number.constData(), nullptr, cLocale());
-    return double(std::clamp(value, -std::numeric_limits<float>::max(),
-                             std::numeric_limits<float>::max()));
+    return double(
+        std::clamp(*value, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()));
 }
 
 double doubleValue(const QString& text)
 {
-    const LeadingNumber number(text);
-    if (number.isEmpty())
-        return 0.0;
-    const double value = strtod_l(number.constData(), nullptr, cLocale());
-    return std::clamp(value, -std::numeric_limits<double>::max(),
-                      std::numeric_limits<double>::max());
+    const std::optional<double> value = leadingNumber<double>(text);
+    return value ? clampedToFinite(*value) : 0.0;
 }
 
 bool boolValue(const QString& text)

@@ -62,6 +62,9 @@ struct CharsetProblem
 QString decodeText(const QByteArray& bytes, const QByteArray& charset,
                    CharsetProblem* problem = nullptr)
 {
+    // Most values declare no charset.
+    if (charset.isEmpty())
+        return isAscii(bytes) ? QString::fromLatin1(bytes) : decodeUndeclared(bytes);
     const QByteArray cs = charset.trimmed().toUpper();
     // Most text is ASCII, which every charset but the 7-bit escape and wide ones reads
     // alike.
@@ -136,18 +139,19 @@ QString unescape(QStringView text)
 {
     if (!text.contains(QLatin1Char('\\')))
         return text.toString();
-    QString out;
-    out.reserve(text.size());
+    // Written in place: the unescaped text is never longer than the text.
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* o = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\') && i + 1 < text.size()) {
             const QChar n = text.at(++i);
-            out.append((n == QLatin1Char('n') || n == QLatin1Char('N')) ? QChar(QLatin1Char('\n'))
-                                                                        : n);
+            *o++ = (n == QLatin1Char('n') || n == QLatin1Char('N')) ? QChar(QLatin1Char('\n')) : n;
         } else {
-            out.append(c);
+            *o++ = c;
         }
     }
+    out.truncate(o - out.constData());
     return out;
 }
 
@@ -292,6 +296,71 @@ QByteArray propertyName(QByteArrayView name)
     return name.toByteArray().toUpper();
 }
 
+// The text as one of the spellings every card repeats (upper case for parameter names,
+// lower case for types), shared; else its own copy in that case.
+QByteArray sharedSpelling(QByteArrayView text, bool upper)
+{
+    static const QByteArray upperNames[] = {
+        QByteArrayLiteral("ENCODING"), QByteArrayLiteral("CHARSET"),  QByteArrayLiteral("VALUE"),
+        QByteArrayLiteral("PREF"),     QByteArrayLiteral("LABEL"),    QByteArrayLiteral("LANGUAGE"),
+        QByteArrayLiteral("SORT-AS"),  QByteArrayLiteral("MEDIATYPE")};
+    static const QByteArray lowerTypes[] = {
+        QByteArrayLiteral("work"),  QByteArrayLiteral("home"),   QByteArrayLiteral("cell"),
+        QByteArrayLiteral("voice"), QByteArrayLiteral("fax"),    QByteArrayLiteral("internet"),
+        QByteArrayLiteral("pref"),  QByteArrayLiteral("mobile"), QByteArrayLiteral("main"),
+        QByteArrayLiteral("other"), QByteArrayLiteral("postal"), QByteArrayLiteral("pager"),
+        QByteArrayLiteral("x400"),  QByteArrayLiteral("dom"),    QByteArrayLiteral("intl"),
+        QByteArrayLiteral("parcel")};
+    const auto shared = [&text](const auto& table) -> const QByteArray* {
+        for (const QByteArray& k : table)
+            if (k.size() == text.size()
+                && qstrnicmp(k.constData(), text.data(), size_t(text.size())) == 0)
+                return &k;
+        return nullptr;
+    };
+    if (const QByteArray* known = upper ? shared(upperNames) : shared(lowerTypes))
+        return *known;
+    return upper ? text.toByteArray().toUpper() : text.toByteArray().toLower();
+}
+
+// One parameter of a property (what stands between two ';' of its head), as parseProperty
+// takes it: a bare one (vCard 2.1's encodings, charsets or types) or a name and its values.
+void addParameter(Property& p, QByteArrayView param)
+{
+    const qsizetype eq = param.indexOf('=');
+    if (eq < 0) {
+        const QByteArray upper = param.trimmed().toByteArray().toUpper();
+        if (upper == QByteArrayView("QUOTED-PRINTABLE") || upper == QByteArrayView("BASE64")
+            || upper == QByteArrayView("8BIT") || upper == QByteArrayView("7BIT"))
+            p.params.append({QByteArrayLiteral("ENCODING"), upper});
+        else if (!upper.isEmpty())
+            p.types.append(sharedSpelling(upper, false));
+        return;
+    }
+    const QByteArrayView key = param.first(eq).trimmed();
+    const bool isType = key.size() == 4 && qstrnicmp(key.data(), "TYPE", 4) == 0;
+    const QByteArray upperKey = isType ? QByteArray() : sharedSpelling(key, true);
+    const QByteArrayView values = param.sliced(eq + 1);
+    const auto add = [&](QByteArrayView v) {
+        if (isType)
+            p.types.append(sharedSpelling(v.trimmed(), false));
+        else
+            p.params.append({upperKey, v.trimmed().toByteArray()});
+    };
+    if (values.contains('"')) {
+        for (const QByteArray& v : splitParams(values, ','))
+            add(v);
+        return;
+    }
+    for (qsizetype start = 0;;) {
+        const qsizetype at = values.indexOf(',', start);
+        add(values.sliced(start, (at < 0 ? values.size() : at) - start));
+        if (at < 0)
+            return;
+        start = at + 1;
+    }
+}
+
 Property parseProperty(const Line& line, qsizetype colon)
 {
     Property p;
@@ -302,38 +371,31 @@ Property parseProperty(const Line& line, qsizetype colon)
     p.rawValue =
         line.inData ? QByteArray::fromRawData(value.data(), value.size()) : value.toByteArray();
     const QByteArrayView headText = line.text.first(colon);
-    // Most properties have no parameters: no splitting then.
-    const QList<QByteArray> head =
-        headText.contains(';') ? splitParams(headText, ';') : QList<QByteArray>();
-    QByteArrayView name = (head.isEmpty() ? headText : QByteArrayView(head.first())).trimmed();
+    // The head's parts are views of the line where no quotes are to be dropped, as nearly
+    // always: only what the property keeps is copied.
+    QByteArrayView name = headText;
+    qsizetype parameters = headText.indexOf(';');
+    QList<QByteArray> quotedHead;
+    if (parameters >= 0 && headText.contains('"')) {
+        quotedHead = splitParams(headText, ';');
+        name = quotedHead.first();
+        parameters = -1;
+    } else if (parameters >= 0) {
+        name = headText.first(parameters);
+    }
+    name = name.trimmed();
     if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0) {
         p.group = name.first(dot).toByteArray().toLower();
         name = name.sliced(dot + 1);
     }
     p.name = propertyName(name);
-    for (qsizetype i = 1; i < head.size(); ++i) {
-        const QByteArray& param = head.at(i);
-        const qsizetype eq = param.indexOf('=');
-        if (eq < 0) {
-            // vCard 2.1's bare parameters: encodings, charsets or types.
-            const QByteArray upper = param.trimmed().toUpper();
-            if (upper == QByteArrayView("QUOTED-PRINTABLE") || upper == QByteArrayView("BASE64")
-                || upper == QByteArrayView("8BIT") || upper == QByteArrayView("7BIT"))
-                p.params.append({QByteArrayLiteral("ENCODING"), upper});
-            else if (!upper.isEmpty())
-                p.types.append(upper.toLower());
-            continue;
-        }
-        const QByteArray key = param.left(eq).trimmed().toUpper();
-        const QByteArray values = param.mid(eq + 1);
-        for (const QByteArray& v : values.contains(',') || values.contains('"')
-                                       ? splitParams(values, ',')
-                                       : QList<QByteArray>{values}) {
-            if (key == QByteArrayView("TYPE"))
-                p.types.append(v.trimmed().toLower());
-            else
-                p.params.append({key, v.trimmed()});
-        }
+    for (qsizetype i = 1; i < quotedHead.size(); ++i)
+        addParameter(p, quotedHead.at(i));
+    while (parameters >= 0) {
+        const qsizetype start = parameters + 1;
+        parameters = headText.indexOf(';', start);
+        addParameter(
+            p, headText.sliced(start, (parameters < 0 ? headText.size() : parameters) - start));
     }
     return p;
 }

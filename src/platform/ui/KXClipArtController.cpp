@@ -247,20 +247,22 @@ void KXClipArtController::loadClipArt()
     QStringList folders = {_folder};
     while (!folders.isEmpty()) {
         const QString folder = folders.takeLast();
-        for (const QString& name : folderEntries(folder)) {
-            if (name.startsWith(u'.'))
+        for (const FolderItem& item : folderItems(folder)) {
+            const QString& name = item.name;
+            if (name.startsWith(u'.') || !item.readable)
                 continue;
+            const ItemInfo& info = item.info;
             const QString path = folder + u'/' + name;
-            const ItemInfo info(path);
-            if (!info.isReadable())
-                continue;
             if (info.isDir()) {
                 if (!info.isSymLink() && !isPackageFolder(path))
                     folders.append(path);
-            } else if (info.isFile()
-                       && pictureSuffixes().contains(QFileInfo(name).suffix().toLower())) {
-                _pictures.append({path, shownFileName(name), info.lastModified()});
+                continue;
             }
+            // The suffix as QFileInfo tells it: what follows the name's last point.
+            const qsizetype dot = name.lastIndexOf(u'.');
+            if (info.isFile() && dot >= 0
+                && pictureSuffixes().contains(name.sliced(dot + 1).toLower()))
+                _pictures.append({path, shownFileName(name), info.lastModified()});
         }
     }
     sortPictures();
