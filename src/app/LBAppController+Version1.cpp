@@ -11,6 +11,9 @@
 #include "app/SupportFolders.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
@@ -22,9 +25,9 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,27 +40,46 @@ QString dialogString(const QString& key)
 }
 
 // Folders with these extensions are packages: a design or a kit, never a category.
-bool isPackage(const QFileInfo& info)
+bool isPackage(const QString& path)
 {
     static const QStringList extensions = {
         QStringLiteral("quarnl"),  QStringLiteral("quarnlb"),  QStringLiteral("quarnev"),
         QStringLiteral("quarnpg"), QStringLiteral("icorbeil"), QStringLiteral("icorbeillib")};
-    return info.isDir() && extensions.contains(info.suffix(), Qt::CaseInsensitive);
+    return platform::isFolder(path)
+           && extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
-bool isPlainFolder(const QFileInfo& info)
+bool isPlainFolder(const QString& path)
 {
-    return info.isDir() && !isPackage(info);
+    return platform::isFolder(path) && !isPackage(path);
 }
 
-QFileInfoList plainSubfolders(const QString& folder)
+// The folder's folders that are no packages (hidden ones left out), by name ignoring case.
+QStringList plainSubfolders(const QString& folder)
 {
-    QFileInfoList folders;
-    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                            QDir::Name | QDir::IgnoreCase))
-        if (isPlainFolder(info))
-            folders.append(info);
+    QStringList folders;
+    for (const QString& name : platform::folderEntries(folder, platform::Entries::Folders)) {
+        if (!name.startsWith(u'.') && isPlainFolder(folder + u'/' + name))
+            folders.append(folder + u'/' + name);
+    }
+    std::stable_sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     return folders;
+}
+
+// Every folder under the folder, hidden ones left out; a link to a folder is listed, not
+// gone into.
+void collectFolders(const QString& folder, QStringList& found)
+{
+    for (const QString& name : platform::folderEntries(folder, platform::Entries::Folders)) {
+        if (name.startsWith(u'.'))
+            continue;
+        const QString path = folder + u'/' + name;
+        found.append(path);
+        if (!platform::ItemInfo(path).isSymLink())
+            collectFolders(path, found);
+    }
 }
 
 // Writes the data whole or not at all.
@@ -74,18 +96,18 @@ bool writeWhole(const QString& path, const QByteArray& data, QString* error)
 
 bool LBAppController::updateVersion1TemplateFiles()
 {
-    const QFileInfo designs(
-        QDir::cleanPath(LBProcessState::designsFolderPath())); // (without the separator)
+    const QString designs =
+        QDir::cleanPath(LBProcessState::designsFolderPath()); // (without the separator)
     if (!isPlainFolder(designs))
         return false;
     _version1Failures.clear();
-    for (const QFileInfo& category : plainSubfolders(designs.absoluteFilePath())) {
+    for (const QString& category : plainSubfolders(designs)) {
         // "Matched Sets" holds its designs itself; the other categories by sub-folder.
-        const QFileInfoList folders = category.fileName() == QLatin1String("Matched Sets")
-                                          ? QFileInfoList{category}
-                                          : plainSubfolders(category.absoluteFilePath());
-        for (const QFileInfo& folder : folders) {
-            if (!processVersion1FilesAtPath(folder.absoluteFilePath()))
+        const QStringList folders = QFileInfo(category).fileName() == QLatin1String("Matched Sets")
+                                        ? QStringList{category}
+                                        : plainSubfolders(category);
+        for (const QString& folder : folders) {
+            if (!processVersion1FilesAtPath(folder))
                 return false; // declined: asked again at the next launch
         }
     }
@@ -116,12 +138,9 @@ bool LBAppController::processVersion1FilesAtPath(const QString& folder)
 
     // The designs first: each is renamed as it is converted.
     QStringList packages;
-    QDirIterator walk(path, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        walk.next();
-        if (walk.fileInfo().suffix() == QLatin1String("quarnl"))
-            packages.append(walk.filePath());
-    }
+    collectFolders(path, packages);
+    packages.removeIf(
+        [](const QString& found) { return QFileInfo(found).suffix() != QLatin1String("quarnl"); });
     packages.sort();
 
     bool asked = false;
@@ -153,10 +172,10 @@ bool LBAppController::processVersion1FilesAtPath(const QString& folder)
         if (!updateVersion1FileAtPath(package, labelFolder, envelopeFolder,
                                       !labelFolder && !envelopeFolder && !matchedSets, matchedSets,
                                       &error)) {
-            qWarning().noquote()
-                << QStringLiteral("Ready-made design %1 not converted: %2").arg(package, error);
+            qWarning().noquote() << QStringLiteral("Ready-made design %1 not converted: %2")
+                                        .arg(platform::shownPath(package), error);
             _version1Failures.append(
-                QStringLiteral("%1: %2").arg(QFileInfo(package).fileName(), error));
+                QStringLiteral("%1: %2").arg(platform::shownFileName(package), error));
         }
     }
     return true;
@@ -178,23 +197,22 @@ bool LBAppController::updateVersion1FileAtPath(const QString& path, bool isLabel
     const QString extension = isLabel      ? QStringLiteral("quarnlb")
                               : isEnvelope ? QStringLiteral("quarnev")
                                            : QStringLiteral("quarnpg");
-    const QFileInfo package(path);
-    const QString target = package.dir().filePath(package.completeBaseName() + u'.' + extension);
-    if (QFileInfo::exists(target)) {
-        message = QStringLiteral("%1 exists already").arg(QFileInfo(target).fileName());
+    const QString target = QDir(QFileInfo(path).path())
+                               .filePath(QFileInfo(path).completeBaseName() + u'.' + extension);
+    if (platform::itemExists(target)) {
+        message = QStringLiteral("%1 exists already").arg(platform::shownFileName(target));
         return false;
     }
 
     // The preview: "Preview.gif", else "Preview.jpg"; above 120 it is brought down.
-    const QDir dir(path);
-    QString preview = dir.filePath(QStringLiteral("Preview.gif"));
-    if (!QFileInfo::exists(preview))
-        preview = dir.filePath(QStringLiteral("Preview.jpg"));
-    const QString jpegPreview = dir.filePath(QStringLiteral("Preview.jpg"));
+    QString preview = QDir(path).filePath(QStringLiteral("Preview.gif"));
+    if (!platform::itemExists(preview))
+        preview = QDir(path).filePath(QStringLiteral("Preview.jpg"));
+    const QString jpegPreview = QDir(path).filePath(QStringLiteral("Preview.jpg"));
     QByteArray oldJpeg; // restored should the rename fail
     bool hadJpeg = false;
     bool previewChanged = false;
-    if (QFileInfo(preview).isFile()) {
+    if (platform::isRegularFile(preview)) {
         const platform::ImagePtr image = platform::Image::fromFile(preview);
         const QSizeF size = image ? image->size() : QSizeF();
         if (size.width() > maximumPreviewSide || size.height() > maximumPreviewSide) {
@@ -209,7 +227,7 @@ bool LBAppController::updateVersion1FileAtPath(const QString& path, bool isLabel
                 message = QStringLiteral("the preview cannot be scaled");
                 return false;
             }
-            hadJpeg = QFile::exists(jpegPreview);
+            hadJpeg = platform::itemExists(jpegPreview);
             if (hadJpeg) {
                 const std::optional<QByteArray> old =
                     platform::readOutsideFile(jpegPreview, platform::FileBound::Picture, &message);
@@ -223,20 +241,20 @@ bool LBAppController::updateVersion1FileAtPath(const QString& path, bool isLabel
         }
     }
 
-    if (!QDir().rename(path, target)) {
-        message = QStringLiteral("it cannot be renamed to %1").arg(QFileInfo(target).fileName());
+    if (!platform::moveItemToFreePath(path, target)) {
+        message = QStringLiteral("it cannot be renamed to %1").arg(platform::shownFileName(target));
         // The old preview back, so the design stays as it was.
         if (previewChanged) {
             QString ignoredError;
             if (hadJpeg)
                 writeWhole(jpegPreview, oldJpeg, &ignoredError);
             else
-                QFile::remove(jpegPreview);
+                platform::removeFile(jpegPreview);
         }
         return false;
     }
     // The GIF goes only now: "Preview.jpg" replaces it.
     if (previewChanged && preview != jpegPreview)
-        QFile::remove(QDir(target).filePath(QStringLiteral("Preview.gif")));
+        platform::removeFile(QDir(target).filePath(QStringLiteral("Preview.gif")));
     return true;
 }

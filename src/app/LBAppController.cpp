@@ -18,6 +18,7 @@
 #include "merge/LBMergeServices.h"
 #include "merge/MergeClasses.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/OutsideFile.h"
@@ -148,8 +149,8 @@ QString documentTypeForExtension(const QString& extension)
 // missing or holds no array.
 QVariantList fieldListFromFile(const QString& path)
 {
-    if (!QFileInfo::exists(path)) {
-        qInfo().noquote() << QStringLiteral("No field list at %1").arg(path);
+    if (!platform::itemExists(path)) {
+        qInfo().noquote() << QStringLiteral("No field list at %1").arg(platform::shownPath(path));
         return {};
     }
     QString error;
@@ -1214,7 +1215,7 @@ void LBAppController::terminateWithoutAsking()
         if (!design || !design->isDocumentEdited())
             continue;
         design->saveTemporaryFileIfDirtyAtOnce();
-        if (QFileInfo::exists(design->temporaryFilePath()))
+        if (platform::itemExists(design->temporaryFilePath()))
             copies << design->temporaryFilePath();
     }
     saveStandaloneInspectors();

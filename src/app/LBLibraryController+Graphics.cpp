@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QTemporaryFile>
 
 #include <cmath>
 
@@ -106,17 +105,19 @@ QString LBLibraryController::writeTemporaryFile(const QByteArray& data, const QS
     const QString folder = LBProcessState::workingFilesFolderPath();
     platform::makeFolders(folder);
     // Uniquely named in the working folder, which a clean quit empties.
-    QTemporaryFile file(
+    QString path;
+    const std::unique_ptr<QFile> file = platform::makeNewFile(
         folder
-        + QStringLiteral("Favorite%1-XXXXXX%2")
-              .arg(suffix, extension.isEmpty() ? QString() : QStringLiteral(".") + extension));
-    file.setAutoRemove(false);
-    if (!file.open() || file.write(data) != data.size()) {
-        file.remove();
+            + QStringLiteral("Favorite%1-XXXXXX%2")
+                  .arg(suffix, extension.isEmpty() ? QString() : QStringLiteral(".") + extension),
+        &path);
+    if (!file)
+        return QString();
+    if (file->write(data) != data.size() || !file->flush()) {
+        platform::removeFile(path);
         return QString();
     }
-    file.close();
-    return file.fileName();
+    return path;
 }
 
 QList<LBGraphicPtr> LBLibraryController::graphicsForCell(qint64 index)
@@ -129,7 +130,7 @@ QList<LBGraphicPtr> LBLibraryController::graphicsForCell(qint64 index)
     const QRectF page(top.topLeft() / zoom, top.size() / zoom);
 
     if (object.type == LBLibraryStore::LinkedFileObject) {
-        if (object.filePath.isEmpty() || !QFileInfo(object.filePath).isFile())
+        if (object.filePath.isEmpty() || !platform::isRegularFile(object.filePath))
             return {};
         const LBGraphicPtr image = imageGraphicForFile(object.filePath, page);
         return image ? QList<LBGraphicPtr>{image} : QList<LBGraphicPtr>();
@@ -314,7 +315,7 @@ void LBLibraryController::importOldLibraries()
     LBLibraryStore* library = store();
     if (!library)
         return;
-    if (QFileInfo::exists(path) && !_collections.isEmpty()
+    if (platform::itemExists(path) && !_collections.isEmpty()
         && !_collections.first().categories.isEmpty()) {
         const qint64 category = _collections.first().categories.first().id;
         if (std::unique_ptr<LBDocument> old =

@@ -8,6 +8,7 @@
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
@@ -100,7 +101,7 @@ LBLibraryStore* LBLibraryController::store()
             dialogString(QStringLiteral("The items that could still be read were copied into a "
                                         "new Favorites file. The damaged file was kept as "
                                         "\u201c%@\u201d."))
-                .replace(QStringLiteral("%@"), setAside);
+                .replace(QStringLiteral("%@"), platform::shownPath(setAside));
         alert.buttons = {dialogString(QStringLiteral("OK"))};
         alert.runModal();
         break;
@@ -108,7 +109,7 @@ LBLibraryStore* LBLibraryController::store()
     case LBLibraryStore::OpenResult::Locked:
         // Another program holds it: left alone, and tried again on the next use.
         qWarning().noquote() << QStringLiteral("The favourites %1 are in use elsewhere: %2")
-                                    .arg(path, error.description);
+                                    .arg(platform::shownPath(path), error.description);
         return nullptr;
     case LBLibraryStore::OpenResult::Failed: {
         _storeFailed = true;
@@ -299,11 +300,11 @@ qint64 LBLibraryController::addImageFiles(const QStringList& files, qint64 categ
     for (qsizetype i = 0; i < files.size() && !failed; ++i) {
         if (progress)
             progress->setValue(double(i + 1));
-        const QFileInfo info(files[i]);
-        const QString extension = info.suffix().toLower();
+        const QString path = QFileInfo(files[i]).absoluteFilePath();
+        const QString extension = QFileInfo(path).suffix().toLower();
         std::optional<QByteArray> read;
         if (imageFileTypes().contains(extension))
-            read = platform::readOutsideFile(info.absoluteFilePath(), platform::FileBound::Picture);
+            read = platform::readOutsideFile(path, platform::FileBound::Picture);
         if (!read) {
             ++skipped;
             continue;
@@ -321,7 +322,8 @@ qint64 LBLibraryController::addImageFiles(const QStringList& files, qint64 categ
             continue;
         }
         LBLibraryStore::Object object;
-        object.name = info.completeBaseName();
+        // (A name, shown and kept as text: a byte that is not is shown as "\xNN".)
+        object.name = platform::shownPath(QFileInfo(path).completeBaseName());
         object.thumbnail = pngDataOfImage(thumbnailFromImage(image));
         object.index = index;
         object.category = category;
@@ -331,7 +333,7 @@ qint64 LBLibraryController::addImageFiles(const QStringList& files, qint64 categ
             objectData = LBLibraryStore::ObjectData{data, QByteArray()};
         } else {
             object.type = LBLibraryStore::LinkedFileObject;
-            object.filePath = info.absoluteFilePath();
+            object.filePath = path;
         }
         if (!library->adjustIndexes(index, category, true, error)
             || !library->insertObject(object, objectData, error)) {

@@ -1,12 +1,13 @@
 #include "app/LBLibraryStore.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
 #include "platform/core/Strings.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -38,7 +39,8 @@ LBLibraryStore::Object objectFromRow(const SqlStore::Row& row)
     object.index = row.integer(3);
     object.category = row.integer(4);
     object.type = row.integer(5);
-    object.filePath = row.string(6);
+    // (A name that is not UTF-8 is kept as its bytes: SQLite's text would not hold it.)
+    object.filePath = platform::pathFromStored(row.value(6));
     return object;
 }
 
@@ -101,7 +103,7 @@ LBLibraryStore::OpenResult LBLibraryStore::open(const QString& path, platform::E
 {
     close();
     const QList<SqlStore::Migration> steps = migrations(_names) + extraMigrations;
-    const bool existed = QFileInfo::exists(path);
+    const bool existed = platform::itemExists(path);
     platform::Error problem;
     SqlStore::OpenStatus status = _sql.open(path, steps, &problem);
     if (status == SqlStore::OpenStatus::Open) {
@@ -128,21 +130,22 @@ LBLibraryStore::OpenResult LBLibraryStore::open(const QString& path, platform::E
         path + QStringLiteral(".damaged-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
     QString aside = stem;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
+    for (int n = 2; platform::ItemInfo(aside).existsOrIsLink(); ++n)
         aside = stem + QStringLiteral("-%1").arg(n);
-    if (!QFile::rename(path, aside)) {
-        platform::Error::fail(
-            error, platform::SqlStoreErrorDomain, 0,
-            QStringLiteral("%1 (it could not be set aside as %2)").arg(problem.description, aside));
+    if (!platform::moveItemToFreePath(path, aside)) {
+        platform::Error::fail(error, platform::SqlStoreErrorDomain, 0,
+                              QStringLiteral("%1 (it could not be set aside as %2)")
+                                  .arg(problem.description, platform::shownPath(aside)));
         return OpenResult::Failed;
     }
     for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
-        if (QFileInfo::exists(path + suffix))
-            QFile::rename(path + suffix, aside + suffix);
+        if (platform::itemExists(path + suffix))
+            platform::moveItemToFreePath(path + suffix, aside + suffix);
     }
-    QFile::remove(path + QStringLiteral("-shm"));
+    platform::removeFile(path + QStringLiteral("-shm"));
     qWarning().noquote() << QStringLiteral("The store %1 is damaged (%2); kept as %3")
-                                .arg(path, problem.description, aside);
+                                .arg(platform::shownPath(path), problem.description,
+                                     platform::shownPath(aside));
     if (setAside)
         *setAside = aside;
     status = _sql.open(path, steps, &problem);
@@ -310,12 +313,13 @@ qint64 LBLibraryStore::insertObject(const Object& object, const std::optional<Ob
 {
     SqlStore::Transaction transaction(_sql, error);
     if (!transaction.isActive()
-        || !_sql.execute(sql(QStringLiteral("INSERT INTO %Object (name, \"index\", "
-                                            "category, type, filePath) VALUES (?, ?, ?, ?, ?)")),
-                         {object.name.isNull() ? QVariant() : QVariant(object.name), object.index,
-                          object.category, object.type,
-                          object.filePath.isEmpty() ? QVariant() : QVariant(object.filePath)},
-                         error))
+        || !_sql.execute(
+            sql(QStringLiteral("INSERT INTO %Object (name, \"index\", "
+                               "category, type, filePath) VALUES (?, ?, ?, ?, ?)")),
+            {object.name.isNull() ? QVariant() : QVariant(object.name), object.index,
+             object.category, object.type,
+             object.filePath.isEmpty() ? QVariant() : platform::storedPath(object.filePath)},
+            error))
         return 0;
     const qint64 id = _sql.lastInsertId();
     if (!object.thumbnail.isEmpty()

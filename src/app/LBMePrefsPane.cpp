@@ -2,6 +2,7 @@
 
 #include "app/LBLibraryController.h"
 #include "controls/LBDragImageView.h"
+#include "merge/LBMergeServices.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
@@ -68,7 +69,8 @@ SortKey sortKey(const ContactPerson& person, qint64 field)
                 return SortKey{key, kind};
         return SortKey{QString(), keys.begin()->second};
     };
-    const bool company = person.isCompany();
+    // A company as the contacts list has it: so marked, or an organisation without a name.
+    const bool company = LBMergeServices::isCompanyCard(person);
     if (field == 1)
         return company ? pick({{organization, KeyKind::Organization}, {first, KeyKind::First}})
                        : pick({{first, KeyKind::First}, {last, KeyKind::Last}});
@@ -154,7 +156,7 @@ QString LBMePrefsPane::rowTitle(const ContactPerson& person, bool firstNameFirst
 {
     const QString organization = text(person, platform::ContactOrganizationProperty);
     QString title;
-    if (person.isCompany() && !organization.isEmpty()) {
+    if (LBMergeServices::isCompanyCard(person) && !organization.isEmpty()) {
         title = organization;
     } else {
         const QString first = text(person, platform::ContactFirstNameProperty);

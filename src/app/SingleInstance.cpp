@@ -10,13 +10,13 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QThread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -90,6 +90,63 @@ QString claimOwnFolder(const QString& folder)
     }
     return QString();
 }
+
+// Tells when a socket takes its name in its folder (made there, or renamed to it), by the
+// system's notice of the folder's changes (inotify). Watched from its making on: a socket
+// named meanwhile is not missed.
+class SocketAppearing
+{
+public:
+    explicit SocketAppearing(const QString& socket)
+        : _name(platform::nativeFromPath(QFileInfo(socket).fileName())),
+          _notices(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (_notices >= 0
+            && ::inotify_add_watch(
+                   _notices, platform::nativeFromPath(QFileInfo(socket).absolutePath()).constData(),
+                   IN_CREATE | IN_MOVED_TO)
+                   < 0) {
+            ::close(_notices);
+            _notices = -1;
+        }
+    }
+    ~SocketAppearing()
+    {
+        if (_notices >= 0)
+            ::close(_notices);
+    }
+    SocketAppearing(const SocketAppearing&) = delete;
+    SocketAppearing& operator=(const SocketAppearing&) = delete;
+
+    // Waits until the socket takes its name again (true), or the deadline passes (false).
+    // Without the system's notices (its limit of watches reached) it cannot be told: false.
+    bool wait(const QDeadlineTimer& deadline) const
+    {
+        if (_notices < 0)
+            return false;
+        while (!deadline.hasExpired()) {
+            pollfd ready{_notices, POLLIN, 0};
+            const int waited = ::poll(&ready, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+            if (waited < 0 && errno != EINTR)
+                return false;
+            if (waited <= 0)
+                continue;
+            alignas(inotify_event) char notices[4096];
+            const ssize_t got = ::read(_notices, notices, sizeof notices);
+            for (ssize_t at = 0; got > 0 && at < got;) {
+                const auto* notice = reinterpret_cast<const inotify_event*>(notices + at);
+                if (notice->len > 0 && _name == QByteArray(notice->name))
+                    return true;
+                at += ssize_t(sizeof(inotify_event) + notice->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    QByteArray _name;
+    int _notices;
+};
 
 // The most a later start hands over: the paths of its command line take far less.
 constexpr qsizetype kLargestHandOver = 4 * 1024 * 1024;
@@ -259,16 +316,23 @@ bool SingleInstance::listen(std::function<void(const QStringList&)> handler)
 {
     if (_lockDescriptor < 0)
         return false;
-    // Holding the lock, any socket there is a dead program's. The socket is made at its
-    // path's own bytes (Qt's would read them as UTF-8), in a folder only the user may use.
-    platform::removeFile(serverName());
+    // The socket is made at its path's own bytes (Qt's would read them as UTF-8), in a folder
+    // only the user may use, under a name of its own until it listens: a later start that
+    // waits for it (handOver()) is told when it takes its name, and then finds it listening.
+    // Holding the lock, any socket there is a dead program's, which it replaces.
+    const QString listening = serverName() + QStringLiteral(".%1").arg(::getpid());
+    platform::removeFile(listening);
     sockaddr_un address;
-    const int socket = localSocket(serverName(), &address);
+    const int socket = localSocket(listening, &address);
     if (socket < 0)
         return false;
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::listen(socket, 16) != 0 || ::fcntl(socket, F_SETFL, O_NONBLOCK) != 0) {
+        || ::listen(socket, 16) != 0 || ::fcntl(socket, F_SETFL, O_NONBLOCK) != 0
+        || ::rename(platform::nativeFromPath(listening).constData(),
+                    platform::nativeFromPath(serverName()).constData())
+               != 0) {
         ::close(socket);
+        platform::removeFile(listening);
         return false;
     }
     // Watched by the event loop itself: the program needs no network library for its few
@@ -302,8 +366,10 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds)
         stream << absolute;
     }
 
-    // The running program may still be starting: try until it listens.
+    // The running program may still be starting: its socket is waited for until it takes its
+    // name (listen()), by the system's word on the folder, not by trying again and again.
     const QDeadlineTimer deadline(timeoutMilliseconds);
+    const SocketAppearing appearing(serverName());
     while (true) {
         sockaddr_un address;
         const int descriptor = localSocket(serverName(), &address);
@@ -325,9 +391,8 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds)
         }
         if (descriptor >= 0)
             ::close(descriptor);
-        if (deadline.hasExpired())
+        if (!appearing.wait(deadline))
             return false;
-        QThread::msleep(50);
     }
 }
 

@@ -1,8 +1,11 @@
 #include "app/LBAppController.h"
 #include "app/SingleInstance.h"
 #include "platform/core/ContactStore.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/drawing/PDFReading.h"
+#include "platform/ui/DocumentFileDialog.h"
 #include "shapes/ShapeClasses.h"
 
 #include <QApplication>
@@ -56,6 +59,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication application(argc, argv);
+    const std::unique_ptr<platform::TemporaryFolder> panelSettings =
+        platform::keepFilePanelSettingsWithinReach();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Veltrin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvane.Veltrin"));
     LBAppController::initialize();
@@ -79,5 +84,9 @@ int main(int argc, char** argv)
             controller.applicationOpenFiles(files);
         controller.applicationDidFinishLaunching();
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The quit is done. A thread let go (a reading a hung disk holds) may still use what the
+    // end of the process takes down: it ends here instead.
+    platform::ThreadsLetGo::endProcessIfAnyRuns(status);
+    return status;
 }

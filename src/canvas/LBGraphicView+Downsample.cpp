@@ -6,6 +6,7 @@
 #include "canvas/LBGraphicView.h"
 
 #include "graphics/LBProcessState.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Replacement.h"
@@ -49,16 +50,10 @@ QString canonicalFolder(const QString& path)
 // the twin was made as any new file is); the twin goes once it is in place. Whether it is.
 bool replaceWithTwin(const QString& member, const QString& twin)
 {
-    QFile reduced(twin);
-    if (!reduced.open(QIODevice::ReadOnly))
+    const QByteArray picture = platform::readFile(twin);
+    if (picture.isNull() || !platform::replaceFile(member, picture))
         return false;
-    const QByteArray picture = reduced.readAll();
-    if (reduced.error() != QFileDevice::NoError || picture.size() != reduced.size())
-        return false;
-    reduced.close();
-    if (!platform::replaceFile(member, picture))
-        return false;
-    QFile::remove(twin);
+    platform::removeFile(twin);
     return true;
 }
 
@@ -136,7 +131,7 @@ LBGraphicView::DownsampleReport LBGraphicView::swapDownsampledPictures()
             const QString name = QFileInfo(p).fileName();
             const QString member = QDir(package).filePath(name);
             const QString q = QDir(package).filePath(QStringLiteral("D") + name);
-            if (!QFileInfo(member).isFile() || !QFileInfo(q).isFile())
+            if (!platform::isRegularFile(member) || !platform::isRegularFile(q))
                 continue;
             if (replaceWithTwin(member, q)) {
                 ++report.downsampled;

@@ -1,13 +1,14 @@
 // The canvas as drag destination. Its own selection dragged onto itself moves at every drag
 // update (after the alignment guides had their say) and snaps to the first guides when
 // dropped; graphics dragged from elsewhere are inserted where their image was let go;
-// picture files become images centred on the drop (several cascade by 10 points); text
-// becomes a new text box, or is added to the box being edited; a colour fills the graphic
-// under the drop; any other picture data becomes an image in the middle of the page. While
-// text or files are dragged over a text box, its in-place editor opens so the text can
-// land in it. A picture dragged over a placeholder targets it, and dropped there fills it;
-// so it does over an image whose picture is missing, which it then shows in that place.
-// A drop that inserts or changes nothing is refused.
+// picture files become images centred on the drop (several cascade by 10 points), while
+// web addresses are no files and leave the drop to its text or picture; text becomes a new
+// text box, or is added to the box being edited; a colour fills the graphic under the
+// drop; any other picture data becomes an image in the middle of the page. While text or
+// files are dragged over a text box, its in-place editor opens so the text can land in it.
+// A picture dragged over a placeholder targets it, and dropped there fills it; so it does
+// over an image whose picture is missing, which it then shows in that place. A drop that
+// inserts or changes nothing is refused.
 
 #include "canvas/LBGraphicView.h"
 
@@ -304,9 +305,23 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
         return true;
     }
 
-    const QString type = pasteboard.availableTypeFromArray(
-        {LBPrintLinePboardType, LBPrintLine1PboardType, platform::ColorPboardType,
-         platform::FilenamesPboardType, platform::RTFDPboardType, platform::StringPboardType});
+    QStringList dropTypes{LBPrintLinePboardType,     LBPrintLine1PboardType,
+                          platform::ColorPboardType, platform::FilenamesPboardType,
+                          platform::RTFDPboardType,  platform::StringPboardType};
+    // Addresses that name no file here (a link or a picture dragged out of a web page) are
+    // no files to place: the drop takes what else it carries, its text or its picture, and
+    // the user hears of the address when it carries nothing else.
+    // (Read once: from another program each reading is a request to it.)
+    QStringList paths;
+    QString address;
+    if (pasteboard.availableTypeFromArray(dropTypes) == platform::FilenamesPboardType) {
+        paths = pasteboard.filenames();
+        if (paths.isEmpty()) {
+            dropTypes.removeOne(platform::FilenamesPboardType);
+            address = pasteboard.otherAddresses().value(0);
+        }
+    }
+    const QString type = pasteboard.availableTypeFromArray(dropTypes);
     const bool textDrop = type == platform::RTFDPboardType || type == platform::StringPboardType;
 
     // Editing ends unless text lands in the box being edited.
@@ -327,13 +342,25 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
         setFocus();
         _origPoint = QPointF();
         // Told once the drop is over.
-        if (!refusal.isEmpty())
-            QTimer::singleShot(0, this, [this, refusal] {
-                alertPictureDataRefused(platform::LocalizedString(
-                                            QStringLiteral("The dropped picture cannot be placed."),
-                                            QStringLiteral("DialogStrings")),
+        const auto dialogString = [](const char* key) {
+            return platform::LocalizedString(QString::fromUtf8(key),
+                                             QStringLiteral("DialogStrings"));
+        };
+        if (!refusal.isEmpty()) {
+            QTimer::singleShot(0, this, [this, refusal, dialogString] {
+                alertPictureDataRefused(dialogString("The dropped picture cannot be placed."),
                                         refusal, window());
             });
+        } else if (!changed && !address.isEmpty()) {
+            QTimer::singleShot(0, this, [this, address, dialogString] {
+                alertPictureDataRefused(
+                    dialogString("The dropped address cannot be placed."),
+                    dialogString("“%1” is no file on this computer. Save what it leads to, "
+                                 "and place the saved file.")
+                        .arg(address),
+                    window());
+            });
+        }
         return changed;
     }
     if (type == platform::ColorPboardType) {
@@ -347,7 +374,6 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
             }
         }
     } else if (type == platform::FilenamesPboardType) {
-        const QStringList paths = pasteboard.filenames();
         QStringList refused;
         for (qsizetype i = 0; i < paths.size(); ++i) {
             const QPointF at = _dropPoint + QPointF(10.0 * i, 10.0 * i);

@@ -9,6 +9,8 @@
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
 #include "platform/ui/Beep.h"
@@ -347,8 +349,9 @@ bool LBGraphicView::makeImageFilesOwn(LBGraphic& graphic, bool copyLazyImage)
         const QString copy = LBProcessState::temporaryFolderPath()
                              + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.')
                              + QFileInfo(source).suffix();
-        if (!QFile::copy(source, copy)) {
-            presentError(tr("The picture \"%1\" could not be copied.").arg(source));
+        if (!platform::copyItem(source, copy)) {
+            presentError(
+                tr("The picture \"%1\" could not be copied.").arg(platform::shownPath(source)));
             return false;
         }
         doc->rememberTemporaryFileName(copy);

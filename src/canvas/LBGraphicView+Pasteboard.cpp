@@ -10,6 +10,7 @@
 #include "graphics/InspectorPalette.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
@@ -143,9 +144,9 @@ LBGraphicView::duplicateImageFilesInSelectedGraphics(const QList<LBGraphicPtr>& 
             // In the program's working folder: private to the user and emptied on quit.
             duplicate = platform::uniquePath(LBProcessState::workingFilesFolderPath()
                                              + QFileInfo(path).fileName());
-            if (!QFile::copy(path, duplicate)) {
+            if (!platform::copyItem(path, duplicate)) {
                 qWarning("The picture \"%s\" could not be copied for the pasteboard.",
-                         qPrintable(path));
+                         qPrintable(platform::shownPath(path)));
                 continue;
             }
             sources.append(path);

@@ -75,11 +75,62 @@ class LBGraphicView::KnobTracker : public LBGraphicView::Tracker
 public:
     KnobTracker(LBGraphicView& view, qint64 knob, const LBGraphicPtr& graphic,
                 const TrackingEvent& press)
-        : Tracker(view, true), _knob(knob)
+        : Tracker(view, true), _knob(knob), _press(press), _target(graphic)
     {
+        _rotating = press.modifiers.testFlag(Qt::ControlModifier);
+    }
+
+    // The pointer moved: the first move starts the drag, which takes the handle where it was
+    // gripped (the grip fixes a rotation's starting angle) and then to the pointer.
+    void step(const TrackingEvent& event) override
+    {
+        if (!_started) {
+            if (event.point == _press.point)
+                return;
+            begin();
+            moveTo(_press);
+        }
+        moveTo(event);
+    }
+
+    void finish(const TrackingEvent& event) override
+    {
+        // A click that never moved the pointer leaves the graphic as it was: no change, no
+        // undo step, the inspector where it was.
+        if (!_started && event.point == _press.point)
+            return;
+        step(event);
+        if (_rulers)
+            _view.stopEchoingMoveToRulers();
+        _target->stopBoundsManipulation();
+        if (_knob >= 1 && _knob <= 8)
+            _view.updateInspectorFromCanvas();
+        for (const LBGraphicPtr& child : std::as_const(_children))
+            child->stopBoundsManipulation();
+        if (_temporaryGroup)
+            dissolveTemporaryGroup();
+
+        if (_knob == 9 || _knob == 10)
+            _view.setUndoActionName(QStringLiteral("Modify Shape"));
+        else if (_target->effectLocationKnobType() == 2)
+            _view.setUndoActionName(QStringLiteral("Perspective Change"));
+        else if (_target->effectLocationKnobType() == 1)
+            _view.setUndoActionName(QStringLiteral("Effect Location"));
+        else if (_rotating)
+            _view.setUndoActionName(QStringLiteral("Rotate"));
+        else
+            _view.setUndoActionName(QStringLiteral("Resize"));
+        endUndoGrouping();
+    }
+
+private:
+    void begin()
+    {
+        _started = true;
+        LBGraphicView& view = _view;
+        const LBGraphicPtr graphic = _target; // the one pressed; a selection's front-most leads
         _gridStep = view.snapsToGrid() && view.gridSpacing() > 0.0 ? view.gridSpacing() : 1.0;
         _rulers = view.rulersVisible();
-        _target = graphic;
         _pre = graphic->bounds();
 
         const QList<LBGraphicPtr> selection = view.selectedGraphics(true);
@@ -116,14 +167,13 @@ public:
         if (_rulers)
             view.beginEchoingMoveToRulers(_target->rotatedBounds());
 
-        _rotating = press.modifiers.testFlag(Qt::ControlModifier);
         if (_knob >= 1 && _knob <= 8)
             LBGraphicView::orderOutInspectorWindow();
         if (_knob >= 12 && _knob <= 15 && _target->effectLocationKnobType() != 3)
             _target->saveOriginalEffectLocations();
     }
 
-    void step(const TrackingEvent& event) override
+    void moveTo(const TrackingEvent& event)
     {
         invalidateAll();
         const QPointF q = roundedToGrid(event.point, _view._visiblePageRect.topLeft(), _gridStep);
@@ -164,33 +214,6 @@ public:
                                                            _target.get());
     }
 
-    void finish(const TrackingEvent& event) override
-    {
-        step(event);
-        if (_rulers)
-            _view.stopEchoingMoveToRulers();
-        _target->stopBoundsManipulation();
-        if (_knob >= 1 && _knob <= 8)
-            _view.updateInspectorFromCanvas();
-        for (const LBGraphicPtr& child : std::as_const(_children))
-            child->stopBoundsManipulation();
-        if (_temporaryGroup)
-            dissolveTemporaryGroup();
-
-        if (_knob == 9 || _knob == 10)
-            _view.setUndoActionName(QStringLiteral("Modify Shape"));
-        else if (_target->effectLocationKnobType() == 2)
-            _view.setUndoActionName(QStringLiteral("Perspective Change"));
-        else if (_target->effectLocationKnobType() == 1)
-            _view.setUndoActionName(QStringLiteral("Effect Location"));
-        else if (_rotating)
-            _view.setUndoActionName(QStringLiteral("Rotate"));
-        else
-            _view.setUndoActionName(QStringLiteral("Resize"));
-        endUndoGrouping();
-    }
-
-private:
     void invalidateAll()
     {
         _view.invalidateGraphic(_target.get());
@@ -212,6 +235,8 @@ private:
     }
 
     qint64 _knob;
+    TrackingEvent _press;
+    bool _started = false;
     LBGraphicPtr _target;
     QList<LBGraphicPtr> _children;
     QRectF _pre;

@@ -4,8 +4,10 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -71,8 +73,8 @@ void LBRulerView::calculateUnitSizeForUnitName(const QString& unitName)
 QString LBRulerView::labelText(qint64 label) const
 {
     const qint64 v = label;
-    if (_unitMultiplier >= 2)
-        return QString::number(_unitMultiplier * v * _labelMultiplier);
+    if (const qint64 multiplier = _unitMultiplier * _labelStep; multiplier >= 2)
+        return QString::number(multiplier * v * _labelMultiplier);
     if (_labelMultiplier > 1) {
         const qint64 value = _labelMultiplier * v;
         return QString::number(_unitDivider > 1 ? value / _unitDivider : value);
@@ -107,14 +109,16 @@ void LBRulerView::drawHashMarksAndLabelsInRect(QPainter& painter, const QRectF& 
     const QRect V = scrollView() ? scrollView()->documentVisibleRect() : QRect();
     double o = originOffset();
     const double t = ruleThickness();
-    const double u = _unitSize;
-    if (u <= 0.0)
+    if (_unitSize <= 0.0)
         return;
 
     const double s = horizontal ? V.x() : V.y();
     const qint64 loc = qint64((horizontal ? rect.x() : rect.y()) + s);
     const double len = horizontal ? rect.width() : rect.height();
 
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(9.0);
+    painter.setFont(font);
     painter.setPen(QPen(Qt::black, 0.0));
     if (horizontal) {
         const double y = B.height() - t + 0.5;
@@ -128,6 +132,18 @@ void LBRulerView::drawHashMarksAndLabelsInRect(QPainter& painter, const QRectF& 
                 : nullptr;
         o += vertical ? std::ceil(vertical->requiredThickness()) : t;
     }
+
+    // The step is chosen for the labels of the whole document, not of the part drawn, so
+    // that the ticks stay where they are as the view scrolls and redraws in parts.
+    const QWidget* document = scrollView() ? scrollView()->documentView() : nullptr;
+    const double length = horizontal ? B.width() : B.height();
+    const double extent =
+        std::max(document ? double(horizontal ? document->width() : document->height()) : 0.0,
+                 s + length)
+        + (horizontal ? o - originOffset() : 0.0);
+    _labelStep = labelStepForLabels(painter, qint64(std::floor(-o / _unitSize)),
+                                    qint64(std::ceil((extent - o) / _unitSize)));
+    const double u = _unitSize * double(_labelStep);
     QRectF M =
         horizontal ? QRectF(0.0, B.height() - t, 0.0, t) : QRectF(B.width() - t, 0.0, t, 0.0);
 
@@ -150,10 +166,24 @@ void LBRulerView::drawHashMarksAndLabelsInRect(QPainter& painter, const QRectF& 
         M.setHeight(o + double(n) * u - start);
     }
 
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(9.0);
-    painter.setFont(font);
     drawMarksInRect(painter, M, u, loc, len, s, k);
+    _labelStep = 1;
+}
+
+qint64 LBRulerView::labelStepForLabels(const QPainter& painter, qint64 firstLabel, qint64 lastLabel)
+{
+    // Halves and quarters only come with units over 100 pixels, wider than any label.
+    if (_unitDivider > 1)
+        return 1;
+    _labelStep = 1;
+    // The widest labels lie at the ends of the range: the most digits, the minus sign.
+    // Labelled ticks further apart show some of the same labels, none wider.
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const double widest = std::max(metrics.horizontalAdvance(labelText(firstLabel)),
+                                   metrics.horizontalAdvance(labelText(lastLabel)));
+    // The label starts 3 pixels past its tick and ends 2 short of the next one.
+    const double room = widest + 5.0;
+    return std::max<qint64>(1, qint64(std::ceil(room / _unitSize)));
 }
 
 void LBRulerView::drawMarksInRect(QPainter& painter, const QRectF& R, double d, qint64 loc,
@@ -169,7 +199,7 @@ void LBRulerView::drawMarksInRect(QPainter& painter, const QRectF& R, double d, 
     const bool labels = label > kNoLabel;
     const double length = horizontal ? R.width() : R.height();
     const qint64 count = qint64(length / d + 1.0);
-    const QFontMetricsF metrics(painter.font());
+    const QFontMetricsF metrics(painter.font(), painter.device());
     for (qint64 i = 0; i < count; ++i) {
         const double q = (horizontal ? R.x() : R.y()) + double(i) * d;
         const double p = std::trunc(q) + 0.5;
@@ -180,12 +210,20 @@ void LBRulerView::drawMarksInRect(QPainter& painter, const QRectF& R, double d, 
                 painter.drawLine(QPointF(R.x(), p - s), QPointF(R.x() + R.width(), p - s));
         }
         if (labels) {
-            // Text placed by its top-left corner: beside the tick on the horizontal ruler,
-            // just below it on the vertical one.
+            // Beside the tick, its top towards the ruler's outer edge. On the vertical ruler
+            // it is turned a quarter, reading upwards, and ends just below the tick: the
+            // rule is not as wide as most labels are long.
             const QString text = labelText(label);
-            const QPointF at =
-                horizontal ? QPointF(p - s + 3.0, R.y() - 1.0) : QPointF(R.x(), p - s);
-            painter.drawText(at + QPointF(0.0, metrics.ascent()), text);
+            if (horizontal) {
+                painter.drawText(QPointF(p - s + 3.0, R.y() - 1.0 + metrics.ascent()), text);
+            } else {
+                painter.save();
+                painter.translate(R.x() - 1.0 + metrics.ascent(),
+                                  p - s + 3.0 + metrics.horizontalAdvance(text));
+                painter.rotate(-90.0);
+                painter.drawText(QPointF(0.0, 0.0), text);
+                painter.restore();
+            }
             ++label;
         }
         if (deeper) {

@@ -7,6 +7,11 @@
 // rulers count away from the origin: rightwards on the horizontal one, downwards on the
 // vertical one. On the horizontal ruler, which spans the corner above the vertical one,
 // the origin lies one rule thickness further right than the origin offset.
+//
+// Every label shows whole: the vertical ruler's labels run along it (turned a quarter,
+// reading upwards), as its rule is narrower than most numbers are wide, and labelled ticks
+// lie as many units apart as the widest label of the ruler's range needs to keep clear of
+// the next one.
 
 #include "platform/ui/RulerView.h"
 
@@ -26,7 +31,8 @@ public:
     void calculateUnitSizeForUnitName(const QString& unitName);
 
     double unitSize() const { return _unitSize; }
-    // The text of the labelled tick with that number (0 at the origin).
+    // The text of the labelled tick with that number (0 at the origin), labelled ticks
+    // lying unitSize() apart.
     QString labelText(qint64 label) const;
 
 protected:
@@ -44,4 +50,11 @@ private:
     qint64 _unitMultiplier = 1;
     qint64 _unitDivider = 1;
     qint64 _labelMultiplier = 1;
+    // While drawing: how many unit sizes lie between two labelled ticks, so that the widest
+    // label of the range fits between them (1 when every label fits one unit).
+    qint64 _labelStep = 1;
+
+    // The labels' step for labelled ticks numbered from `firstLabel` to `lastLabel`, in
+    // the painter's font.
+    qint64 labelStepForLabels(const QPainter& painter, qint64 firstLabel, qint64 lastLabel);
 };

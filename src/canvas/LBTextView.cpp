@@ -9,7 +9,9 @@
 #include "platform/ui/Drag.h"
 #include "platform/ui/Pasteboard.h"
 
+#include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 using platform::AttributedString;
@@ -275,6 +277,18 @@ void LBTextView::draggedImageBeganAt(const QPointF&)
 void LBTextView::draggedImageEndedAt(const QPointF&, Qt::DropAction)
 {
     platform::NotificationCenter::defaultCenter().post(LBDragEndedInTextViewNotification, this);
+}
+
+void LBTextView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // The canvas opens the editor over a text box that files are dragged over, and places
+    // the files where they are let go. Taken here, a file manager's or a browser's picture
+    // would be typed into the box as its address: ignored, the drag goes on to the canvas.
+    if (!platform::Pasteboard(const_cast<QMimeData*>(event->mimeData())).filenames().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    TextView::dragEnterEvent(event);
 }
 
 bool LBTextView::concludeDragOperation(platform::DraggingInfo& info)

@@ -9,6 +9,7 @@
 // - Deleting one character of a field selects the field first; the next delete removes it.
 // - Text typed next to a field never becomes part of it.
 // - Copy, paste and drags carry the fields beside the rich text (LBFieldRanges.h).
+// - Files dragged over it are not its own: the canvas beneath places them as pictures.
 // - A click on a counter field opens the field's counter sheet.
 //
 // The view posts LBDragStartedInTextViewNotification and LBDragEndedInTextViewNotification
@@ -66,6 +67,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
     // A click on a counter field opens its counter sheet (through the canvas the view is
     // laid over), as a click on it does while the box is not edited.
     void mousePressEvent(QMouseEvent* event) override;

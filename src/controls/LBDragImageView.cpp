@@ -1,5 +1,6 @@
 #include "controls/LBDragImageView.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/Pasteboard.h"
@@ -164,7 +165,7 @@ void LBDragImageView::dropEvent(QDropEvent* event)
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+            paths.append(platform::pathOfFileUrl(url));
     }
     if (dropFiles(paths))
         event->acceptProposedAction();

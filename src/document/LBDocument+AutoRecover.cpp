@@ -7,6 +7,7 @@
 #include "graphics/LBGraphic.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WorkProgress.h"
@@ -43,8 +44,7 @@ QString newCopyPath(const QString& extension)
     const QString folder = LBProcessState::workingFilesFolderPath();
     return folder + LBDocument::timeStampedName(extension, [&folder](const QString& name) {
                const QString path = folder + name;
-               return claimedPaths().contains(path) || QFileInfo::exists(path)
-                      || QFileInfo(path).isSymLink();
+               return claimedPaths().contains(path) || platform::ItemInfo(path).existsOrIsLink();
            });
 }
 
@@ -263,7 +263,7 @@ bool LBDocument::saveTemporaryFile()
     // Through the program's folder, which is made again (and taken back as the program's)
     // should it have been removed since the copy got its path.
     const QString folder = LBProcessState::temporaryFolderPath();
-    if (!folder.isEmpty() && !QFileInfo(_temporaryFilePath).dir().exists())
+    if (!folder.isEmpty() && !platform::isFolder(QFileInfo(_temporaryFilePath).path()))
         createTemporaryFilePath();
     _makesPreviews = false;
     _writingTemporaryCopy = true;

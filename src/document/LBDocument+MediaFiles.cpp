@@ -203,9 +203,13 @@ void LBDocument::setBackgroundImagePath(const QString& path, bool updateImage, q
 
     if (!path.isEmpty()) {
         QString file = path;
-        // A file that moved may be a member of the saved package.
-        if (!QFileInfo::exists(file) && !fileName().isNull())
-            file = QDir(fileName()).filePath(QFileInfo(file).fileName());
+        // A file that moved may be a member of the saved package (never what a link there
+        // leads to outside it).
+        if (!platform::itemExists(file) && !fileName().isNull()) {
+            if (const QString member = pictureFileInPackage(fileName(), QFileInfo(file).fileName());
+                !member.isNull())
+                file = member;
+        }
 
         QString error;
         // A PDF or EPS picture not prepared yet is read once it is; the face names it

@@ -4,7 +4,9 @@
 
 #include "document/LBDocument.h"
 
+#include "document/LBDocumentReading.h"
 #include "graphics/LBProcessState.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/Strings.h"
@@ -41,8 +43,7 @@ QString fileNameOf(const QString& path)
 // nothing here, whatever the working folder holds.
 bool isFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.isAbsolute() && info.isFile();
+    return !path.isEmpty() && QFileInfo(path).isAbsolute() && platform::isRegularFile(path);
 }
 
 // Whether two files are one: the same file on disk (a link), or the same bytes.
@@ -52,19 +53,19 @@ bool sameFile(const QString& path, const FileWrapper& member)
         return false;
     struct stat a = {};
     struct stat b = {};
-    if (::stat(QFile::encodeName(path).constData(), &a) != 0
-        || ::stat(QFile::encodeName(member.path()).constData(), &b) != 0)
+    if (::stat(platform::nativeFromPath(path).constData(), &a) != 0
+        || ::stat(platform::nativeFromPath(member.path()).constData(), &b) != 0)
         return false;
     if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
         return true;
     if (a.st_size != b.st_size)
         return false;
-    QFile x(path);
-    QFile y(member.path());
-    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
+    const std::unique_ptr<QFile> x = platform::openFile(path, QIODevice::ReadOnly);
+    const std::unique_ptr<QFile> y = platform::openFile(member.path(), QIODevice::ReadOnly);
+    if (!x || !y)
         return false;
-    while (!x.atEnd()) {
-        if (x.read(1 << 16) != y.read(1 << 16))
+    while (!x->atEnd()) {
+        if (x->read(1 << 16) != y->read(1 << 16))
             return false;
     }
     return true;
@@ -93,8 +94,7 @@ bool isPhotoshop(const QString& extension)
 // not prepared yet is one awaiting its preparation, of the size given where its data states
 // none.
 platform::ImagePtr pictureOf(const FileWrapper& member, const QString& name, const QString& shown,
-                             const QSizeF& size,
-                             QString* reason)
+                             const QSizeF& size, QString* reason)
 {
     platform::Error readError;
     const std::optional<QByteArray> data =
@@ -244,9 +244,12 @@ QString LBDocument::imageFilePathForGraphic(const LBGraphic& graphic) const
     if (!fileName().isNull())
         folders << fileName();
     folders << _temporaryFilePath << _previousTemporaryFilePath;
+    // A member only: never what a link in the package leads to outside it.
     for (const QString& folder : std::as_const(folders)) {
-        if (!folder.isEmpty() && isFile(QDir(folder).filePath(name)))
-            return QDir(folder).filePath(name);
+        if (const QString member =
+                folder.isEmpty() ? QString() : pictureFileInPackage(folder, name);
+            isFile(member))
+            return member;
     }
     return QString();
 }
@@ -259,7 +262,7 @@ std::optional<FileWrapper> LBDocument::packageWithMediaFiles(const QString& fina
     PackageWrite write;
     write.finalPath = finalPath;
     const auto members = [](const QString& folder) -> std::optional<FileWrapper> {
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        if (folder.isEmpty() || !platform::isFolder(folder))
             return std::nullopt;
         return FileWrapper::directoryWithPath(folder);
     };
@@ -381,7 +384,7 @@ QString LBDocument::newMemberName(const PackageWrite& write, const QString& exte
                || (write.saved && write.saved->fileWrapper(candidate))
                || (write.temporary && write.temporary->fileWrapper(candidate))
                || (write.oldTemporary && write.oldTemporary->fileWrapper(candidate))
-               || QFileInfo::exists(QDir(write.finalPath).filePath(candidate));
+               || platform::itemExists(QDir(write.finalPath).filePath(candidate));
     });
 }
 
@@ -419,7 +422,7 @@ QString LBDocument::storeFile(PackageWrite& write, const QString& path, bool rec
         write.sources.insert(name, *member);
         return name;
     }
-    if (!exists || !QFileInfo(path).isReadable()) {
+    if (!exists || !platform::ItemInfo(path).isReadable()) {
         // Gone (moved, deleted, replaced with its package): what the program holds of it.
         const QString kept = held ? storeHeldPicture(write, path, held()) : QString();
         if (kept.isNull())
@@ -438,7 +441,7 @@ QString LBDocument::storeFile(PackageWrite& write, const QString& path, bool rec
 
 void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
 {
-    const QDir package(write.finalPath);
+    const QString package = write.finalPath;
     for (qint64 p = 0; p < _documentGraphics.size(); ++p) {
         const Page& page = _documentGraphics.at(p);
         for (qint64 l = 0; l < page.size(); ++l) {
@@ -492,7 +495,7 @@ void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
                                       .arg(graphicShownAs(p, l, *graphic)));
                         continue;
                     }
-                    graphic->updateImageFileName(package.filePath(member), type);
+                    graphic->updateImageFileName(QDir(package).filePath(member), type);
                     if (type == LBGraphic::FillImageType && graphic->imageWasDownsampled())
                         addDownsampledCopy(write, *graphic, member);
                 }
@@ -569,7 +572,6 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                                                         const QString& filePath,
                                                         QStringList* notRead)
 {
-    const QDir folder(filePath);
     // A member of the package by the last component of a stored path; nullptr for a name
     // that is no member (or names none: ".", "..").
     const auto memberNamed = [&package](const QString& name) -> const FileWrapper* {
@@ -578,20 +580,22 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
         const FileWrapper* member = package.fileWrapper(name);
         return member && member->isRegularFile() ? member : nullptr;
     };
-    // Where a stored name puts its file: the member, or for a member that is missing its
-    // place in the package (it may come back). Null for what is no member but stands
-    // there (a folder, a link leading out) or names none: the name is dropped, so that
-    // nothing outside the package is ever read for it.
+    // Where a stored name puts its file: the member, or for one that is not (missing, or
+    // something else standing there: a folder, a link leading out) a place that names it
+    // and reads nothing outside the package (pictureFileInPackage()). Null for a name that
+    // names none: the name is dropped.
     const auto memberPath = [&](const QString& name) -> QString {
         if (!FileWrapper::isSinglePathComponent(name))
             return QString();
-        const QString path = folder.filePath(name);
-        if (memberNamed(name) || !(QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+        const QString path = QDir(filePath).filePath(name);
+        if (memberNamed(name))
             return path;
-        qWarning().noquote() << QStringLiteral("The picture \"%1\" is no file of the document; "
-                                               "it is left out")
-                                    .arg(name);
-        return QString();
+        const QString place = pictureFileInPackage(filePath, name);
+        if (place != path)
+            qWarning().noquote() << QStringLiteral("The picture \"%1\" is no file of the "
+                                                   "document; it is shown missing")
+                                        .arg(name);
+        return place;
     };
     // Graphics that show one file share its picture: each member is read once.
     // A picture that cannot be read is left out, and the user told why once the window is
@@ -628,7 +632,8 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
             for (const LBGraphicPtr& graphic : page.at(l)) {
                 const QString fillPath = graphic->imageFilePathOfType(LBGraphic::FillImageType);
                 const QString fill = fileNameOf(fillPath);
-                if (!memberPath(fill).isNull()) {
+                const QString fillFile = memberPath(fill);
+                if (!fillFile.isNull()) {
                     const QString extension = QFileInfo(fill).suffix();
                     const bool kept = isPostScript(extension) || isPhotoshop(extension)
                                       || extension == QLatin1String("pdf");
@@ -663,7 +668,7 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                     }
                     if (picture)
                         graphic->setImage(picture, LBGraphic::FillImageType);
-                    graphic->updateImageFileName(memberPath(fill), LBGraphic::FillImageType);
+                    graphic->updateImageFileName(fillFile, LBGraphic::FillImageType);
                 } else if (!fillPath.isEmpty()) {
                     graphic->updateImageFileName(QString(), LBGraphic::FillImageType);
                 }
@@ -672,18 +677,19 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                     if (maskPath.isEmpty())
                         continue;
                     const QString mask = fileNameOf(maskPath);
+                    const QString maskFile = memberPath(mask);
                     if (const FileWrapper* member = memberNamed(mask)) {
                         if (const platform::ImagePtr picture =
                                 readPicture(*member, mask, graphic)) {
                             graphic->setImage(picture, type);
                             graphic->setImageFileData(picture->data(), type);
                         }
-                    } else if (!memberPath(mask).isNull()) {
+                    } else if (!maskFile.isNull()) {
                         tellMissing(
                             mask,
                             QStringLiteral("the mask of %1").arg(graphicShownAs(p, l, *graphic)));
                     }
-                    graphic->updateImageFileName(memberPath(mask), type);
+                    graphic->updateImageFileName(maskFile, type);
                 }
                 if (graphic->colorMaskType() != LBGraphic::NoColorMask)
                     graphic->createColorMask();
@@ -703,6 +709,50 @@ void LBDocument::tellPicturesNotRead(const QStringList& reasons)
         if (windowController())
             alertPicturesNotRead(*this, reasons);
     });
+}
+
+QStringList LBDocument::picturesMissingFromOutput() const
+{
+    QStringList told;
+    QSet<QString> named;
+    const auto tell = [&](const QString& path, const QString& shownAs) {
+        const QString name = fileNameOf(path);
+        if (named.contains(name))
+            return;
+        named.insert(name);
+        // As its mark in design says it: a file that is there could not be read.
+        told << (platform::itemExists(path) ? QStringLiteral("%1 cannot be read.")
+                                            : QStringLiteral("%1 is missing from the document."))
+                    .arg(capitalized(shownAs));
+    };
+    for (qint64 p = 0; p < _documentGraphics.size(); ++p) {
+        const Page& page = _documentGraphics.at(p);
+        for (qint64 l = 0; l < page.size(); ++l) {
+            if (!layerAtIndexIsVisible(l, p) || !layerAtIndexWillPrint(l, p))
+                continue;
+            for (const LBGraphicPtr& graphic : page.at(l)) {
+                if (graphic->hidden())
+                    continue;
+                if (graphic->missesFillPicture()) {
+                    const QString path = graphic->imageFilePathOfType(LBGraphic::FillImageType);
+                    tell(path, pictureShownAs(path, graphicShownAs(p, l, *graphic)));
+                }
+                for (const qint64 type : {LBGraphic::ObjectMaskType, LBGraphic::ExternalMaskType}) {
+                    const QString path = graphic->imageFilePathOfType(type);
+                    if (!path.isEmpty() && !graphic->imageOfType(type))
+                        tell(path,
+                             QStringLiteral("the mask of %1").arg(graphicShownAs(p, l, *graphic)));
+                }
+            }
+        }
+    }
+    for (qint64 f = 0; f < std::min<qint64>(numPages(), 2); ++f) {
+        const Face& shown = face(f);
+        if (shown.printBackgroundImage && !shown.backgroundImagePath.isEmpty()
+            && !shown.backgroundImage && !_backgroundsAwaitingPictures[f])
+            tell(shown.backgroundImagePath, backgroundShownAs(f));
+    }
+    return told;
 }
 
 QString LBDocument::backgroundShownAs(qint64 face) const
@@ -752,16 +802,35 @@ void LBDocument::loadBackgroundImageFromDocumentFileWrappers(const FileWrapper& 
         setBackgroundImagePath(path, true, f);
         return;
     }
-    // A missing member keeps its place (it may come back); anything else standing there
-    // (a folder, a link leading out) is no picture of the document.
-    const bool missing = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+    // Missing, or something else stands there (a folder, a link leading out): the face
+    // keeps naming it where nothing outside the package is read.
+    const QString place = pictureFileInPackage(filePath, name);
     qWarning().noquote() << QStringLiteral("The background picture \"%1\" is %2")
-                                .arg(name, missing ? QStringLiteral("missing from the document")
-                                                   : QStringLiteral("no file of the document"));
-    face(f).backgroundImagePath = missing ? path : QString();
-    if (missing)
-        notRead->append(QStringLiteral("%1 is missing from the document.")
-                            .arg(capitalized(backgroundShownAs(f))));
+                                .arg(name, place == path
+                                               ? QStringLiteral("missing from the document")
+                                               : QStringLiteral("no file of the document"));
+    face(f).backgroundImagePath = place;
+    notRead->append(
+        QStringLiteral("%1 is missing from the document.").arg(capitalized(backgroundShownAs(f))));
+}
+
+QString LBDocument::pictureFileInPackage(const QString& package, const QString& name)
+{
+    if (!FileWrapper::isSinglePathComponent(name))
+        return QString();
+    const QString path = QDir(package).filePath(name);
+    if (!platform::ItemInfo(path).existsOrIsLink())
+        return path;
+    // As the package's members are read: a link counts only when it leads to a regular
+    // file inside the package.
+    const QString target = platform::canonicalPath(path);
+    const QString folder = platform::canonicalPath(package);
+    if (!target.isEmpty() && !folder.isEmpty() && target.startsWith(folder + u'/')
+        && platform::isRegularFile(target))
+        return path;
+    // The contents file is a regular file in every package read, so no path beneath it
+    // reaches anything.
+    return QDir(package).filePath(LBDocumentReading::ContentsName + u'/' + name);
 }
 
 void LBDocument::convertNonStandardImages()

@@ -1058,15 +1058,15 @@ bool LBDocument::saveToFile(const QString& path, const QString& type, SaveOperat
 
 void LBDocument::moveOldFormatPackage()
 {
-    const QFileInfo old(fileName());
+    const QString old = QFileInfo(fileName()).absoluteFilePath();
     const QString extension = docExtensionForSelectedCardType();
-    const QString base = old.dir().filePath(old.completeBaseName());
+    const QString base = QDir(QFileInfo(old).path()).filePath(QFileInfo(old).completeBaseName());
     QString moved = base + QLatin1Char('.') + extension;
-    for (int n = 1; QFileInfo::exists(moved) || QFileInfo(moved).isSymLink(); ++n)
+    for (int n = 1; platform::ItemInfo(moved).existsOrIsLink(); ++n)
         moved = QStringLiteral("%1[%2].%3").arg(base, QString::number(n), extension);
-    if (!QFile::rename(old.absoluteFilePath(), moved)) {
+    if (!platform::moveItemToFreePath(old, moved)) {
         qWarning().noquote() << QStringLiteral("The document \"%1\" cannot be moved to \"%2\"")
-                                    .arg(shown(old.absoluteFilePath()), shown(moved));
+                                    .arg(shown(old), shown(moved));
         return;
     }
     setFileName(moved);
@@ -1102,9 +1102,9 @@ void LBDocument::saveDocumentAs(std::function<void(bool)> didSave)
     // Proposed with the layout's extension; the document keeps its file until the new
     // one is saved.
     const QString extension = docExtensionForSelectedCardType();
-    const QFileInfo old(fileName());
     platform::Document::saveDocumentAs(
-        old.dir().filePath(old.completeBaseName() + QLatin1Char('.') + extension),
+        QDir(QFileInfo(fileName()).path())
+            .filePath(QFileInfo(fileName()).completeBaseName() + QLatin1Char('.') + extension),
         documentTypeStringForExtension(extension), std::move(didSave));
 }
 

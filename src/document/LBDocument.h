@@ -657,6 +657,10 @@ public:
     // where the document recorded it (in this run, or in the file it was read from), else
     // the file's own name.
     QString pictureName(const QString& path) const override;
+    // What a print or an export would leave out: a sentence for each picture that the
+    // graphics and backgrounds that print name and do not hold (missing, or a file that
+    // cannot be read), as the open tells them, each picture once.
+    QStringList picturesMissingFromOutput() const;
     // The pictures of the graphic that await their preparation prepared later (once the
     // current event is over, LBDocument+MediaPackage.cpp), and read into it once they are.
     void preparePicturesOfGraphic(LBGraphic& graphic) override;
@@ -831,6 +835,14 @@ private:
     QVariantMap pictureNames() const;
     void setPictureNames(const QVariantMap& names);
     QString backgroundShownAs(qint64 face) const;
+    // Where the package folder puts the picture of that name: its member there (a regular
+    // file, or a link to one inside the folder); for a member that is missing, its place (it
+    // may come back); for something there that is no member (a folder, a link leading out),
+    // a place beneath the package's contents file, where no file can be. Whatever reads the
+    // path then reads nothing, never what a link leads to, and the name stays the
+    // picture's, to be saved, marked and told as missing. Null for a name that is no single
+    // path component.
+    static QString pictureFileInPackage(const QString& package, const QString& name);
     // Notes the package's files that nothing just read names (_membersNotRead).
     void rememberMembersNotRead(const platform::FileWrapper& package);
     // What the document holds of a picture whose file is gone: the bytes to write in its

@@ -2,6 +2,7 @@
 
 #include "document/LBDocument.h"
 #include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
 #include "platform/core/PiecewiseReading.h"
 #include "platform/core/Strings.h"
 #include "platform/core/WorkProgress.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <limits>
 #include <new>
 
@@ -29,6 +32,35 @@ QString dialogString(const QString& key)
 QString quoted(const QString& name)
 {
     return QStringLiteral("\u201c%1\u201d").arg(name);
+}
+
+// Why the package at the path cannot be listed, in the system's words where it has them: a
+// path the system cannot follow (a loop of links, one longer than it takes) is told as
+// such, not as a file that is no folder.
+QString whyNoPackage(const QString& path, const QString& name)
+{
+    const QByteArray native = platform::nativeFromPath(path);
+    const auto unreachable = [&name](int code) {
+        return code == ENOENT || code == ENOTDIR
+                   ? QStringLiteral("\"%1\" does not exist.").arg(name)
+                   : QStringLiteral("\"%1\" cannot be reached: %2.")
+                         .arg(name, platform::systemErrorText(code));
+    };
+    struct stat status = {};
+    if (::stat(native.constData(), &status) != 0)
+        return unreachable(errno);
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("\"%1\" is not a document package: it is no folder.").arg(name);
+    char* real = ::realpath(native.constData(), nullptr);
+    if (!real)
+        return unreachable(errno);
+    std::free(real);
+    if (::access(native.constData(), R_OK) != 0) {
+        const int code = errno;
+        return QStringLiteral("The document package \"%1\" cannot be read: %2.")
+            .arg(name, platform::systemErrorText(code));
+    }
+    return QStringLiteral("The document package \"%1\" cannot be read.").arg(name);
 }
 
 } // namespace
@@ -56,8 +88,7 @@ LBDocumentReading::LBDocumentReading(const QString& path, const QString& type,
     }
     _package = platform::FileWrapper::directoryWithPath(path);
     if (!_package) {
-        fail(nullptr, LBDocument::NotAPackageError,
-             QStringLiteral("\"%1\" is not a document package: it is no folder.").arg(_name));
+        fail(nullptr, LBDocument::NotAPackageError, whyNoPackage(path, _name));
         return;
     }
     const platform::FileWrapper* contents = _package->fileWrapper(ContentsName);

@@ -3,6 +3,7 @@
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/PiecewiseWriting.h"
 #include "platform/core/Replacement.h"
@@ -67,7 +68,7 @@ LBDocumentWriting::~LBDocumentWriting()
 {
     // (The package saved holds the contents by a link or a copy of its own.)
     if (!_file.isEmpty())
-        QFile::remove(_file);
+        platform::removeFile(_file);
 }
 
 QString LBDocumentWriting::progressMessage() const
@@ -146,5 +147,5 @@ void LBDocumentWriting::contentsFileTaken() const
     // (Linked, the package's member is the same file: it keeps one name, the package's,
     // and takes what the member it replaces had.)
     _written = false;
-    QFile::remove(_file);
+    platform::removeFile(_file);
 }

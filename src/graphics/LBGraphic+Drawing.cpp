@@ -6,6 +6,8 @@
 #include "graphics/CanvasView.h"
 #include "graphics/GraphicDocument.h"
 #include "graphics/LBGradientFill.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 
@@ -188,11 +190,11 @@ void LBGraphic::drawMissingPictureMark(const QRectF& rect) const
     QPainter* painter = activePainter(context);
     if (!painter || !context->isDrawingToScreen())
         return;
-    const QString name =
-        _document ? _document->pictureName(_imageFilePath) : QFileInfo(_imageFilePath).fileName();
+    const QString name = _document ? _document->pictureName(_imageFilePath)
+                                   : platform::shownFileName(_imageFilePath);
     // A file that is there could not be read (too large, damaged): the alert on opening
     // said why.
-    const QString text = QFileInfo::exists(_imageFilePath)
+    const QString text = platform::itemExists(_imageFilePath)
                              ? QStringLiteral("The picture \u201c%1\u201d cannot be read.")
                              : QStringLiteral("The picture \u201c%1\u201d is missing from the "
                                               "document.");

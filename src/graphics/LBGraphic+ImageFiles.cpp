@@ -6,6 +6,8 @@
 
 #include "graphics/GraphicDocument.h"
 #include "graphics/LBProcessState.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/PicturePreparation.h"
 
@@ -28,7 +30,7 @@ QString fileNameOf(const QString& path)
 
 bool isFile(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return !path.isEmpty() && platform::isRegularFile(path);
 }
 
 // The path of `name` inside `folder`; null when there is no such folder.
@@ -45,9 +47,9 @@ QString LBGraphic::standardizedPath(const QString& path)
         return path;
     QString expanded = path;
     if (expanded == QLatin1String("~"))
-        expanded = QDir::homePath();
+        expanded = platform::userFolder(platform::UserFolder::Home);
     else if (expanded.startsWith(QLatin1String("~/")))
-        expanded = QDir::homePath() + expanded.mid(1);
+        expanded = platform::userFolder(platform::UserFolder::Home) + expanded.mid(1);
     return QDir::cleanPath(expanded);
 }
 
@@ -83,7 +85,7 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType, PictureReadi
     const QString twinName = QStringLiteral("D") + name;
     const QString temporaryFolder = _document ? _document->temporaryFilePath() : QString();
     const QString packageFolder = _document ? _document->fileName() : QString();
-    const QString twin = QFileInfo(p).dir().filePath(twinName);
+    const QString twin = QDir(QFileInfo(p).path()).filePath(twinName);
     const QStringList originals = {p, inFolder(temporaryFolder, name),
                                    inFolder(packageFolder, name)};
     const QStringList twins = {twin, inFolder(temporaryFolder, twinName),

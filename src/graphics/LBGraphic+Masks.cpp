@@ -5,6 +5,7 @@
 #include "graphics/LBGraphic.h"
 
 #include "graphics/ImageFilterSteps.h"
+#include "platform/core/FileAccess.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 #include "platform/imaging/FilterImage.h"
@@ -259,11 +260,10 @@ void LBGraphic::applyMask(const ImagePtr& mask, bool isObjectMask)
 
 void LBGraphic::locateMaskForFile(const QString& path)
 {
-    const QFileInfo file(path);
-    const QDir twoUp(QFileInfo(file.path()).path());
-    const QString candidate =
-        twoUp.filePath(QStringLiteral("Masks/") + file.completeBaseName() + QStringLiteral(".png"));
-    if (QFileInfo(candidate).isFile())
+    const QString twoUp = QFileInfo(QFileInfo(path).path()).path();
+    const QString candidate = QDir(twoUp).filePath(
+        QStringLiteral("Masks/") + QFileInfo(path).completeBaseName() + QStringLiteral(".png"));
+    if (platform::isRegularFile(candidate))
         setImageFilePath(candidate, true, false, ObjectMaskType);
 }
 

@@ -191,7 +191,7 @@ bool LBTextDrawerController::openStore()
 {
     _storeTried = true;
     const QString path = libraryPath();
-    const bool existed = QFileInfo::exists(path);
+    const bool existed = platform::itemExists(path);
     if (!existed)
         platform::makeFolders(QFileInfo(path).absolutePath());
     auto opened = std::make_unique<platform::SqlStore>();
@@ -200,7 +200,7 @@ bool LBTextDrawerController::openStore()
         opened.reset();
         // Only a file made just now goes again; one that was there is left as it is.
         if (!existed)
-            QFile::remove(path);
+            platform::removeFile(path);
         _storeFailed = true;
         presentError(dialogString("The text library couldn't be opened."), error);
         return false;
@@ -214,13 +214,10 @@ bool LBTextDrawerController::openStore()
 
 bool LBTextDrawerController::seedStore(platform::SqlStore& store, platform::Error* error)
 {
-    QFile file(kSeedResource);
     QString reason;
     std::optional<QVariant> seed;
-    if (file.open(QIODevice::ReadOnly))
-        seed = platform::PropertyList::read(file.readAll(), &reason);
-    else
-        reason = file.errorString();
+    if (const QByteArray bytes = platform::readFile(kSeedResource, &reason); !bytes.isNull())
+        seed = platform::PropertyList::read(bytes, &reason);
     if (!seed || seed->typeId() != QMetaType::QVariantList)
         return platform::Error::fail(
             error, platform::SqlStoreErrorDomain, 0,

@@ -8,6 +8,7 @@
 #include "kitbrowser/SGCorbeilGraphicBuilderDelegate.h"
 #include "kitbrowser/SGImageBrowserView.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TextForms.h"
@@ -65,7 +66,7 @@ public:
     {
         QStringList kits;
         for (const QString& file : selectedFiles()) {
-            if (file.endsWith(QLatin1String(".icorbeil")) && QFileInfo::exists(file))
+            if (file.endsWith(QLatin1String(".icorbeil")) && platform::itemExists(file))
                 kits.append(QDir::cleanPath(file));
         }
         if (!kits.isEmpty() && kits.size() == selectedFiles().size()) {
@@ -157,7 +158,8 @@ static Chosen chosenGraphics(const SGCorbeilController& controller,
         const QString path = controller.imagePathForObject(*object);
         chosen.paths.append(path);
         if (withSizes) {
-            QImageReader reader(path);
+            const std::unique_ptr<QFile> file = platform::openFile(path, QIODevice::ReadOnly);
+            QImageReader reader(file.get());
             const QSize size = platform::statedPictureSize(reader);
             chosen.sizes.append(
                 platform::stringFromSize(size.isValid() ? QSizeF(size) : QSizeF(0, 0)));
@@ -290,7 +292,7 @@ void SGCorbeilController::deleteCheckedKits()
         const SGKitRecord& kit = kits[i];
         platform::Error problem;
         const QString package = d->kitFolder(kit.filename);
-        const bool gone = kit.filename.isEmpty() || !QFileInfo::exists(package)
+        const bool gone = kit.filename.isEmpty() || !platform::itemExists(package)
                           || platform::moveItemToTrash(package, &problem);
         if (gone && store.deleteKit(kit.id, nullptr))
             ++deleted;

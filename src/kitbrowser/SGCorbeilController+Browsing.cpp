@@ -6,6 +6,7 @@
 #include "kitbrowser/SGCorbeilControllerPrivate.h"
 #include "kitbrowser/SGImageBrowserView.h"
 #include "kitbrowser/SGPathControl.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/UserDefaults.h"
@@ -94,7 +95,7 @@ QString SGCorbeilController::imageRepresentationPath(const SGObjectRecord& objec
 {
     if (shiftKeyDown()) {
         const QString detail = d->thumbnailPath(object, true);
-        if (QFile::exists(detail))
+        if (platform::itemExists(detail))
             return detail;
     }
     return d->thumbnailPath(object, false);
@@ -124,7 +125,7 @@ QString SGCorbeilController::Private::kitPreviewPath(const SGKitRecord& kit) con
 {
     const QString folder = kitFolder(kit.filename);
     const QString jpeg = folder + QStringLiteral("/Kit_Preview.jpg");
-    return QFile::exists(jpeg) ? jpeg : folder + QStringLiteral("/Kit_Preview.png");
+    return platform::itemExists(jpeg) ? jpeg : folder + QStringLiteral("/Kit_Preview.png");
 }
 
 QString SGCorbeilController::Private::thumbnailPath(const SGObjectRecord& object,
@@ -136,7 +137,7 @@ QString SGCorbeilController::Private::thumbnailPath(const SGObjectRecord& object
     const QString subfolder =
         detailed ? QStringLiteral("/Thumbnails_Detailed/") : QStringLiteral("/Thumbnails/");
     if (!own.isEmpty() && !own.contains(u'/') && own != QLatin1String("..")
-        && QFile::exists(folder + subfolder + own))
+        && platform::itemExists(folder + subfolder + own))
         return folder + subfolder + own;
     const QString base = QFileInfo(object.filename).completeBaseName();
     return folder + subfolder + base

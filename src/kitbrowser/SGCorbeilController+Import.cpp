@@ -6,6 +6,8 @@
 #include "kitbrowser/SGCorbeilControllerPrivate.h"
 #include "kitfile/iCorbeilFile.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
@@ -55,8 +57,7 @@ void appendOnce(QStringList& list, const QString& value)
 // The package's own name, whatever the URL's spelling ("a/b.icorbeil/" gives "b.icorbeil").
 QString packageName(const QUrl& url)
 {
-    return QFileInfo(QDir::cleanPath(url.adjusted(QUrl::NormalizePathSegments).toLocalFile()))
-        .fileName();
+    return QFileInfo(QDir::cleanPath(platform::pathOfFileUrl(url))).fileName();
 }
 
 } // namespace
@@ -64,13 +65,13 @@ QString packageName(const QUrl& url)
 void SGCorbeilController::importCorbeils(const QStringList& paths)
 {
     for (qsizetype i = 0; i < paths.size(); ++i)
-        importCorbeilURL(QUrl::fromLocalFile(paths[i]), quint64(i), quint64(paths.size()), true);
+        importCorbeilURL(platform::fileUrl(paths[i]), quint64(i), quint64(paths.size()), true);
 }
 
 bool SGCorbeilController::importCorbeil(const QString& path, qint64 currentIndex, qint64 numFiles,
                                         bool displayConfirmation)
 {
-    return importCorbeilURL(path.isNull() ? QUrl() : QUrl::fromLocalFile(path),
+    return importCorbeilURL(path.isNull() ? QUrl() : platform::fileUrl(path),
                             quint64(std::max<qint64>(0, currentIndex)),
                             quint64(std::max<qint64>(0, numFiles)), displayConfirmation);
 }
@@ -90,12 +91,13 @@ bool SGCorbeilController::importCorbeilURL(const QUrl& url, quint64 currentIndex
     } else {
         const QString destination = platform::uniquePath(d->kitFolder(name));
         QString error;
-        arrivedHere = importCorbeilAtURL(url, QUrl::fromLocalFile(destination), true, currentIndex,
+        arrivedHere = importCorbeilAtURL(url, platform::fileUrl(destination), true, currentIndex,
                                          numFiles, &error);
         if (arrivedHere)
             d->importedNames.append(QFileInfo(destination).fileName());
         else
-            d->importProblems.append(QStringLiteral("%1: %2").arg(name, error));
+            d->importProblems.append(
+                QStringLiteral("%1: %2").arg(platform::shownPath(name), error));
     }
     if (currentIndex + 1 != numFiles)
         return arrivedHere;
@@ -150,8 +152,8 @@ bool SGCorbeilController::importCorbeilAtURL(const QUrl& source, const QUrl& lib
                                              bool showProgress, quint64 currentIndex,
                                              quint64 numFiles, QString* error)
 {
-    return d->importOne(source, libraryKitURL.toLocalFile(), showProgress, currentIndex, numFiles,
-                        error);
+    return d->importOne(source, platform::pathOfFileUrl(libraryKitURL), showProgress, currentIndex,
+                        numFiles, error);
 }
 
 bool SGCorbeilController::Private::importOne(const QUrl& source, const QString& destination,
@@ -166,7 +168,7 @@ bool SGCorbeilController::Private::importOne(const QUrl& source, const QString& 
     const bool copying = !source.isEmpty();
     iCorbeilFile kit;
     platform::Error problem;
-    if (!kit.readFromURL(copying ? source : QUrl::fromLocalFile(destination), &problem))
+    if (!kit.readFromURL(copying ? source : platform::fileUrl(destination), &problem))
         return fail(problem.description);
     SGCorbeilStore& kits = openStore();
     if (!kits.isOpen())
@@ -201,7 +203,8 @@ bool SGCorbeilController::Private::importOne(const QUrl& source, const QString& 
     if (copying) {
         waiting = kitsFolder() + u'/' + sgbrowser::ImportingPrefix + platform::UUIDString();
         platform::Error copyProblem;
-        if (!platform::copyItem(QDir::cleanPath(source.toLocalFile()), waiting, &copyProblem)) {
+        if (!platform::copyItem(QDir::cleanPath(platform::pathOfFileUrl(source)), waiting,
+                                &copyProblem)) {
             endProgress();
             return fail(copyProblem.description);
         }
@@ -289,13 +292,13 @@ bool SGCorbeilController::Private::importOne(const QUrl& source, const QString& 
         progress->setValue(double(objects.size() + 2));
 
     // The package takes its name, then the records count; either failing undoes the other.
-    if (copying && !QDir().rename(waiting, destination))
-        return giveUp(
-            QStringLiteral("The kit could not be placed in the library as \"%1\".").arg(filename));
+    if (copying && !platform::moveItemToFreePath(waiting, destination))
+        return giveUp(QStringLiteral("The kit could not be placed in the library as \"%1\".")
+                          .arg(platform::shownPath(filename)));
     platform::Error commitProblem;
     if (!transaction.commit(&commitProblem)) {
         if (copying)
-            QDir().rename(destination, waiting);
+            platform::moveItemToFreePath(destination, waiting);
         return giveUp(commitProblem.description);
     }
     // Only now do the older copies go.
@@ -305,7 +308,7 @@ bool SGCorbeilController::Private::importOne(const QUrl& source, const QString& 
         platform::Error removal;
         if (!platform::removeItem(kitFolder(old), &removal))
             qWarning().noquote() << QStringLiteral("The older copy %1 of the kit stays: %2")
-                                        .arg(old, removal.description);
+                                        .arg(platform::shownPath(old), removal.description);
     }
     endProgress();
     return true;
@@ -329,12 +332,10 @@ void SGCorbeilController::deleteDuplicateKitWithUID(const QString& uid)
 
 void SGCorbeilController::Private::removeLeftoverImports()
 {
-    const QStringList leftovers =
-        QDir(kitsFolder())
-            .entryList({sgbrowser::ImportingPrefix + u'*'},
-                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : leftovers)
-        platform::removeItem(kitFolder(name));
+    for (const QString& name : platform::folderEntries(kitsFolder())) {
+        if (name.startsWith(sgbrowser::ImportingPrefix))
+            platform::removeItem(kitFolder(name));
+    }
 }
 
 QList<SGKitRecord> SGCorbeilController::verifyAllKits(const QList<SGKitRecord>& kits)
@@ -344,8 +345,9 @@ QList<SGKitRecord> SGCorbeilController::verifyAllKits(const QList<SGKitRecord>& 
     if (!store.isOpen())
         return kits;
     d->removeLeftoverImports();
-    const QStringList entries =
-        QDir(d->kitsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    // (Hidden entries are none of the library's kits.)
+    QStringList entries = platform::folderEntries(d->kitsFolder());
+    entries.removeIf([](const QString& entry) { return entry.startsWith(u'.'); });
     const QSet<QString> present(entries.cbegin(), entries.cend());
 
     QList<SGKitRecord> current = kits;

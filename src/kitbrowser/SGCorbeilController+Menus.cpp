@@ -8,6 +8,7 @@
 #include "kitbrowser/SGImageBrowserView.h"
 #include "kitbrowser/SGPathControl.h"
 #include "kitfile/iCorbeilFile.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
@@ -98,7 +99,8 @@ QStringList SGCorbeilController::typesInKit(const std::optional<SGKitRecord>& ki
             platform::UserDefaults::standardUserDefaults().stringForKey(LastImportStringKey);
         if (!stored.isEmpty()) {
             for (const QString& name : stored.split(LastImportSeparator))
-                names.append(Predicate::equals(QStringLiteral("k.filename"), name));
+                names.append(
+                    Predicate{QStringLiteral("k.filename = ?"), {platform::storedPath(name)}});
         }
         where = Predicate::anyOf(names);
     } else if (!matchingAuthor.isEmpty()) {
@@ -487,7 +489,7 @@ void SGCorbeilController::loadKitInfoAtIndex(int row)
         return;
     const SGKitRecord kit = d->infoKits[row];
     iCorbeilFile file;
-    if (!file.readFromURL(QUrl::fromLocalFile(d->kitFolder(kit.filename))))
+    if (!file.readFromURL(platform::fileUrl(d->kitFolder(kit.filename))))
         return;
     const std::shared_ptr<iCorbeilInfo> info = file.info();
     const auto setText = [this](const QString& field, const QString& text) {

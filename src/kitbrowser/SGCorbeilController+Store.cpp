@@ -3,6 +3,7 @@
 #include "kitbrowser/SGCorbeilController.h"
 
 #include "kitbrowser/SGCorbeilControllerPrivate.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QSet>
@@ -154,7 +155,8 @@ QList<SGObjectRecord> SGCorbeilController::objectsMatchingWords(
             sgbrowser::LastImportStringKey);
         if (!stored.isEmpty()) {
             for (const QString& name : stored.split(sgbrowser::LastImportSeparator))
-                names.append(Predicate::equals(QStringLiteral("k.filename"), name));
+                names.append(
+                    Predicate{QStringLiteral("k.filename = ?"), {platform::storedPath(name)}});
         }
         parts.append(Predicate::anyOf(names));
     }

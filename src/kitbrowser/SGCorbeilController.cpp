@@ -8,6 +8,8 @@
 #include "kitbrowser/SGCorbeilGraphicBuilderDelegate.h"
 #include "kitbrowser/SGImageBrowserView.h"
 #include "kitfile/iCorbeilKeys.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/TextForms.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/OpenUrl.h"
@@ -20,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 #include <QWidget>
@@ -51,12 +52,13 @@ QString chooseLibraryPath()
 {
     QString& path = processLibraryPath();
     if (path.isEmpty()) {
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             + QStringLiteral("/Orvane");
+        const QString base =
+            platform::userFolder(platform::UserFolder::Data) + QStringLiteral("/Orvane");
         path = base + QStringLiteral("/iCorbeil Library.icorbeillib");
     }
-    if (!QDir().mkpath(path + QStringLiteral("/Kits")))
-        qWarning().noquote() << QStringLiteral("The kit library %1 cannot be made").arg(path);
+    if (!platform::makeFolders(path + QStringLiteral("/Kits")))
+        qWarning().noquote()
+            << QStringLiteral("The kit library %1 cannot be made").arg(platform::shownPath(path));
     return path;
 }
 

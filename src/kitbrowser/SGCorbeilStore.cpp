@@ -1,12 +1,12 @@
 #include "kitbrowser/SGCorbeilStore.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 
 namespace sgstore {
 
@@ -146,7 +146,8 @@ SGKitRecord kitFromRow(const platform::SqlStore::Row& row)
     kit.id = row.integer(0);
     kit.UID = row.string(1);
     kit.name = row.string(2);
-    kit.filename = row.string(3);
+    // (A package named in bytes that are not UTF-8 keeps its name as those bytes.)
+    kit.filename = platform::pathFromStored(row.value(3));
     kit.author = row.string(4);
     kit.kitType = row.string(5);
     kit.kitSize = row.string(6);
@@ -180,7 +181,7 @@ SGObjectRecord objectFromRow(const platform::SqlStore::Row& row)
     object.detailThumbnailFilename = row.string(15);
     object.kit.id = row.integer(16);
     object.kit.UID = row.string(17);
-    object.kit.filename = row.string(18);
+    object.kit.filename = platform::pathFromStored(row.value(18));
     object.kit.name = row.string(19);
     object.kit.author = row.string(20);
     return object;
@@ -225,14 +226,15 @@ SGCorbeilStore::State SGCorbeilStore::open(QString* error, QString* setAside)
             + QStringLiteral(" (damaged %1)")
                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hhmmss"))));
         _sql.close();
-        bool moved = QFile::rename(path, aside);
+        bool moved = platform::moveItemToFreePath(path, aside);
         const QString journal = path + QStringLiteral("-journal");
-        if (moved && QFileInfo::exists(journal))
-            QFile::rename(journal, aside + QStringLiteral("-journal"));
-        qWarning().noquote() << QStringLiteral("The kit library's store %1 is damaged (%2); %3")
-                                    .arg(path, problem.description,
-                                         moved ? QStringLiteral("kept as %1").arg(aside)
-                                               : QStringLiteral("it could not be set aside"));
+        if (moved && platform::itemExists(journal))
+            platform::moveItemToFreePath(journal, aside + QStringLiteral("-journal"));
+        qWarning().noquote()
+            << QStringLiteral("The kit library's store %1 is damaged (%2); %3")
+                   .arg(platform::shownPath(path), problem.description,
+                        moved ? QStringLiteral("kept as %1").arg(platform::shownPath(aside))
+                              : QStringLiteral("it could not be set aside"));
         if (moved) {
             if (setAside)
                 *setAside = aside;
@@ -355,10 +357,11 @@ bool SGCorbeilStore::insertKit(SGKitRecord& kit, QString* error)
             "kitDescription, tagString, typeString, subtypeString, primaryColorString, "
             "secondaryColorString, nameFolded, authorFolded, tagStringFolded, "
             "kitDescriptionFolded) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {text(kit.UID), text(kit.name), text(kit.filename), text(kit.author), text(kit.kitType),
-         text(kit.kitSize), text(kit.kitDescription), text(kit.tagString), text(kit.typeString),
-         text(kit.subtypeString), text(kit.primaryColorString), text(kit.secondaryColorString),
-         folded(kit.name), folded(kit.author), folded(kit.tagString), folded(kit.kitDescription)},
+        {text(kit.UID), text(kit.name), platform::storedPath(text(kit.filename)), text(kit.author),
+         text(kit.kitType), text(kit.kitSize), text(kit.kitDescription), text(kit.tagString),
+         text(kit.typeString), text(kit.subtypeString), text(kit.primaryColorString),
+         text(kit.secondaryColorString), folded(kit.name), folded(kit.author),
+         folded(kit.tagString), folded(kit.kitDescription)},
         &problem);
     if (!ok) {
         if (error)

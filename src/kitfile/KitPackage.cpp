@@ -2,20 +2,21 @@
 
 #include "kitfile/ManifestValues.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace kitfile {
 
 namespace {
 
 using kitfile::quoted;
-
-constexpr QDir::Filters everyEntry =
-    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 bool fileFailure(platform::Error* error, const QString& description,
                  QFileDevice::FileError code = QFileDevice::UnspecifiedError)
@@ -24,25 +25,16 @@ bool fileFailure(platform::Error* error, const QString& description,
 }
 
 // A link counts as existing here even when it points nowhere.
-bool entryExists(const QFileInfo& info)
+bool entryExists(const QString& path)
 {
-    return info.exists() || info.isSymLink();
+    return platform::ItemInfo(path).existsOrIsLink();
 }
 
-bool copyTree(const QString& from, const QString& to, platform::Error* error)
+// A folder, not a link to one.
+bool isOwnFolder(const QString& path)
 {
-    if (!QDir().mkpath(to))
-        return fileFailure(error, QStringLiteral("Cannot create the folder %1.").arg(quoted(to)));
-    const QFileInfoList entries = QDir(from).entryInfoList(everyEntry, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        const bool ok = entry.isDir() && !entry.isSymLink()
-                            ? copyTree(entry.filePath(), target, error)
-                            : copyFile(entry.filePath(), target, error);
-        if (!ok)
-            return false;
-    }
-    return true;
+    const platform::ItemInfo info(path);
+    return info.isDir() && !info.isSymLink();
 }
 
 } // namespace
@@ -54,7 +46,7 @@ bool isPlainName(const QString& name)
 }
 
 KitPackage::KitPackage(const QString& path)
-    : _path(QDir::cleanPath(path)), _canonicalPath(QFileInfo(path).canonicalFilePath())
+    : _path(QDir::cleanPath(path)), _canonicalPath(platform::canonicalPath(path))
 {}
 
 QString KitPackage::filePath(const QString& folder, const QString& name) const
@@ -64,7 +56,7 @@ QString KitPackage::filePath(const QString& folder, const QString& name) const
 
 bool KitPackage::contains(const QString& path) const
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString canonical = platform::canonicalPath(path);
     return !_canonicalPath.isEmpty() && !canonical.isEmpty()
            && (canonical == _canonicalPath || canonical.startsWith(_canonicalPath + u'/'));
 }
@@ -74,28 +66,26 @@ QString KitPackage::existingFile(const QString& folder, const QString& name) con
     if (!isPlainName(name))
         return QString();
     const QString exact = filePath(folder, name);
-    const QFileInfo exactInfo(exact);
-    if (entryExists(exactInfo))
-        return exactInfo.isFile() && contains(exact) ? exact : QString();
+    if (entryExists(exact))
+        return platform::isRegularFile(exact) && contains(exact) ? exact : QString();
     const QString folderPath = folder.isEmpty() ? _path : _path + u'/' + folder;
     // A folder that leads out of the package holds no file of it: its names are not read.
     if (!contains(folderPath))
         return QString();
-    const QFileInfoList entries =
-        QDir(folderPath).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0 && contains(entry.filePath()))
-            return entry.filePath();
+    for (const QString& entry :
+         platform::folderEntries(folderPath, platform::Entries::NotFolders)) {
+        const QString entryPath = folderPath + u'/' + entry;
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && contains(entryPath))
+            return entryPath;
     }
     return QString();
 }
 
 bool KitPackage::prepareToWrite(const QString& path, platform::Error* error) const
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() && !contains(path) && !QFile::remove(path))
+    if (platform::ItemInfo(path).isSymLink() && !contains(path) && !platform::removeFile(path))
         return fileFailure(error, QStringLiteral("Cannot remove the link %1.").arg(quoted(path)));
-    if (!contains(info.path()))
+    if (!contains(QFileInfo(path).path()))
         return fileFailure(error,
                            QStringLiteral("The folder of %1 is missing or not inside the kit %2.")
                                .arg(quoted(path), quoted(_path)));
@@ -107,10 +97,9 @@ bool KitPackage::ensureFolder(const QString& folder, platform::Error* error) con
     const QString path = _path + u'/' + folder;
     if (!prepareToWrite(path, error))
         return false;
-    const QFileInfo info(path);
-    if (info.isDir())
+    if (platform::isFolder(path))
         return true;
-    if (entryExists(info) || !QDir().mkdir(path))
+    if (entryExists(path) || !platform::makeFolder(path))
         return fileFailure(error, QStringLiteral("Cannot create the folder %1.").arg(quoted(path)));
     return true;
 }
@@ -120,21 +109,20 @@ bool KitPackage::mergeFolder(const QString& from, const QString& folder,
 {
     if (!folder.isEmpty() && !ensureFolder(folder, error))
         return false;
-    const QFileInfoList entries = QDir(from).entryInfoList(everyEntry, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const QString relative =
-            folder.isEmpty() ? entry.fileName() : folder + u'/' + entry.fileName();
-        if (entry.isDir() && !entry.isSymLink()) {
-            if (!mergeFolder(entry.filePath(), relative, error))
+    for (const QString& entry : platform::folderEntries(from)) {
+        const QString source = from + u'/' + entry;
+        const QString relative = folder.isEmpty() ? entry : folder + u'/' + entry;
+        if (isOwnFolder(source)) {
+            if (!mergeFolder(source, relative, error))
                 return false;
             continue;
         }
         const QString target = _path + u'/' + relative;
         if (!prepareToWrite(target, error))
             return false;
-        if (entryExists(QFileInfo(target)) && !removeItem(target, error))
+        if (entryExists(target) && !kitfile::removeItem(target, error))
             return false;
-        if (!moveItem(entry.filePath(), target, error))
+        if (!moveItem(source, target, error))
             return false;
     }
     return true;
@@ -142,58 +130,58 @@ bool KitPackage::mergeFolder(const QString& from, const QString& folder,
 
 bool removeItem(const QString& path, platform::Error* error)
 {
-    const QFileInfo info(path);
-    if (!entryExists(info))
+    if (!entryExists(path))
         return true;
-    if (info.isDir() && !info.isSymLink()) {
-        if (QDir(path).removeRecursively())
+    if (isOwnFolder(path)) {
+        if (platform::removeItem(path))
             return true;
         return fileFailure(error, QStringLiteral("Cannot delete the folder %1.").arg(quoted(path)));
     }
-    QFile file(path);
-    if (file.remove())
+    if (platform::removeFile(path))
         return true;
-    return fileFailure(error,
-                       QStringLiteral("Cannot delete %1: %2").arg(quoted(path), file.errorString()),
-                       file.error());
+    return fileFailure(
+        error,
+        QStringLiteral("Cannot delete %1: %2").arg(quoted(path), platform::systemErrorText(errno)),
+        QFileDevice::RemoveError);
 }
 
 bool copyFile(const QString& from, const QString& to, platform::Error* error)
 {
-    QFile source(from);
-    if (!source.copy(to))
-        return fileFailure(error,
-                           QStringLiteral("Cannot copy %1 to %2: %3")
-                               .arg(quoted(from), quoted(to), source.errorString()),
-                           source.error());
-    // Copies of read-only files (the library's own resources) stay changeable.
-    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+    if (from.startsWith(u':')) {
+        // One of the library's own resources, which only Qt reads.
+        QString reason;
+        const QByteArray bytes = platform::readFile(from, &reason);
+        const std::unique_ptr<QFile> target =
+            bytes.isNull()
+                ? nullptr
+                : platform::openFile(to, QIODevice::WriteOnly | QIODevice::NewOnly, &reason);
+        if (!target || target->write(bytes) != bytes.size() || !target->flush()) {
+            if (target)
+                platform::removeFile(to);
+            return fileFailure(error,
+                               QStringLiteral("Cannot copy %1 to %2: %3")
+                                   .arg(quoted(from), quoted(to),
+                                        reason.isEmpty() ? target->errorString() : reason),
+                               QFileDevice::CopyError);
+        }
+        return true;
+    }
+    if (!platform::copyItem(from, to, error))
+        return false;
+    // Copies of read-only files stay changeable.
+    platform::makeWritableByOwner(to);
     return true;
 }
 
 bool moveItem(const QString& from, const QString& to, platform::Error* error)
 {
-    if (entryExists(QFileInfo(to)))
+    if (entryExists(to))
         return fileFailure(error, QStringLiteral("Cannot move %1 to %2: it already exists.")
                                       .arg(quoted(from), quoted(to)));
-    if (QDir().rename(from, to))
+    if (platform::moveItemToFreePath(from, to))
         return true;
-    const QFileInfo info(from);
-    if (!info.isDir() || info.isSymLink()) {
-        // QFile copies and deletes when a rename cannot cross file systems.
-        QFile file(from);
-        if (file.rename(to))
-            return true;
-        return fileFailure(error,
-                           QStringLiteral("Cannot move %1 to %2: %3")
-                               .arg(quoted(from), quoted(to), file.errorString()),
-                           file.error());
-    }
-    if (!copyTree(from, to, error)) {
-        QDir(to).removeRecursively();
-        return false;
-    }
-    return removeItem(from, error);
+    // Across file systems: a copy, then the original goes.
+    return platform::copyItem(from, to, error) && kitfile::removeItem(from, error);
 }
 
 } // namespace kitfile

@@ -1,5 +1,6 @@
 #include "kitfile/ManifestValues.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/TextForms.h"
 
 #include <QLocale>
@@ -61,7 +62,8 @@ void insertIfSet(QVariantMap& map, const QString& key, const QString& value)
 
 QString quoted(const QString& text)
 {
-    return QStringLiteral("\u201c%1\u201d").arg(text);
+    // (A file's name is shown with the bytes that are not text as "\xNN".)
+    return QStringLiteral("\u201c%1\u201d").arg(platform::shownPath(text));
 }
 
 } // namespace kitfile

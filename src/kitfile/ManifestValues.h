@@ -25,7 +25,8 @@ QVariant numberValue(const QVariant& value);
 // Writing: a text value only when it is set (not null).
 void insertIfSet(QVariantMap& map, const QString& key, const QString& value);
 
-// A name or value in messages, between typographic quotes.
+// A name or value in messages, between typographic quotes; a file's name as the user reads it
+// (shownPath()).
 QString quoted(const QString& text);
 
 } // namespace kitfile

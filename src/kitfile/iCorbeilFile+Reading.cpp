@@ -6,6 +6,7 @@
 #include "kitfile/KitPackage.h"
 #include "kitfile/ManifestValues.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/drawing/Image.h"
@@ -218,7 +219,7 @@ bool iCorbeilFile::readContents(const QByteArray& data, platform::Error* error)
 
 bool iCorbeilFile::readFromURL(const QUrl& url, platform::Error* error)
 {
-    const kitfile::KitPackage package(url.toLocalFile());
+    const kitfile::KitPackage package(platform::pathOfFileUrl(url));
     const QString packageName = QFileInfo(package.path()).fileName();
     const auto fail = [&](const platform::Error& problem) {
         qWarning().noquote()

@@ -7,17 +7,17 @@
 #include "kitfile/KitResources.h"
 #include "kitfile/ManifestValues.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
 
 #include <QDebug>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QUrl>
 
 using kitfile::KitPackage;
@@ -110,7 +110,7 @@ bool iCorbeilFile::writeContentsToURL(const QUrl& url, platform::Error* error)
         objects.append(object->properties());
     manifest.insert(VQObjects, objects);
 
-    const KitPackage package(url.toLocalFile());
+    const KitPackage package(platform::pathOfFileUrl(url));
     const QString path = package.filePath(QString(), contentsName);
     if (!package.prepareToWrite(path, nullptr)
         || !platform::replaceFile(path, platform::PropertyList::toXml(manifest), nullptr)) {
@@ -130,8 +130,8 @@ bool iCorbeilFile::writeToURLForNewFile(const QUrl& url, platform::Error* error)
 {
     if (!checkBeforeWriting(error))
         return false;
-    const QString path = url.toLocalFile();
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+    const QString path = platform::pathOfFileUrl(url);
+    if (platform::ItemInfo(path).existsOrIsLink())
         return platform::Error::fail(
             error, platform::FileErrorDomain, QFileDevice::CopyError,
             QStringLiteral("Cannot write the new kit %1: it already exists.").arg(quoted(path)));
@@ -152,8 +152,8 @@ bool iCorbeilFile::writeToURLForExistingFile(const QUrl& url, platform::Error* e
 {
     if (!checkBeforeWriting(error))
         return false;
-    const QString path = url.toLocalFile();
-    if (!QFileInfo(path).isDir())
+    const QString path = platform::pathOfFileUrl(url);
+    if (!platform::isFolder(path))
         return platform::Error::fail(
             error, platform::FileErrorDomain, QFileDevice::OpenError,
             QStringLiteral("The kit %1 is not there to be written.").arg(quoted(path)));
@@ -179,7 +179,7 @@ bool iCorbeilFile::moveImagesFromTempFileFolder(const QString& folder, const QUr
             error, iCorbeilErrorDomain, iCorbeilUnsafeFilenameError,
             QStringLiteral("%1 is not a folder of the kit.").arg(quoted(folder)));
     const QString from = folder.isEmpty() ? _temporaryPath : _temporaryPath + u'/' + folder;
-    return KitPackage(toURL.toLocalFile()).mergeFolder(from, folder, error);
+    return KitPackage(platform::pathOfFileUrl(toURL)).mergeFolder(from, folder, error);
 }
 
 bool iCorbeilFile::deleteUnreferencedImagesFromURL(const QUrl& url, platform::Error* error)
@@ -195,28 +195,33 @@ bool iCorbeilFile::deleteUnreferencedImagesFromURL(const QUrl& url, platform::Er
             }
         }
     }
-    const KitPackage package(url.toLocalFile());
+    const KitPackage package(platform::pathOfFileUrl(url));
     QStringList unreferenced;
-    QDirIterator it(package.path(), QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo file(it.next());
-        const QString name = file.fileName();
-        if (isKeptFile(name) || referenced.contains(name))
-            continue;
-        // A name matching a graphic's only ignoring letter case is that graphic's file,
-        // unless its folder also holds the exact name.
-        if (referencedFolded.contains(name.toCaseFolded())) {
-            bool exactAlsoThere = false;
-            for (const QString& other :
-                 QDir(file.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
-                exactAlsoThere = exactAlsoThere
-                                 || (other != name && referenced.contains(other)
-                                     && other.compare(name, Qt::CaseInsensitive) == 0);
-            if (!exactAlsoThere)
-                continue;
+    // Every file of the package, in its folders (links to folders are not gone into).
+    QStringList folders{package.path()};
+    while (!folders.isEmpty()) {
+        const QString folder = folders.takeFirst();
+        const QStringList files = platform::folderEntries(folder, platform::Entries::NotFolders);
+        for (const QString& entry : platform::folderEntries(folder, platform::Entries::Folders)) {
+            if (!platform::ItemInfo(folder + u'/' + entry).isSymLink())
+                folders.append(folder + u'/' + entry);
         }
-        unreferenced.append(file.filePath());
+        for (const QString& name : files) {
+            if (isKeptFile(name) || referenced.contains(name))
+                continue;
+            // A name matching a graphic's only ignoring letter case is that graphic's file,
+            // unless its folder also holds the exact name.
+            if (referencedFolded.contains(name.toCaseFolded())) {
+                bool exactAlsoThere = false;
+                for (const QString& other : files)
+                    exactAlsoThere = exactAlsoThere
+                                     || (other != name && referenced.contains(other)
+                                         && other.compare(name, Qt::CaseInsensitive) == 0);
+                if (!exactAlsoThere)
+                    continue;
+            }
+            unreferenced.append(folder + u'/' + name);
+        }
     }
     for (const QString& path : unreferenced) {
         if (!kitfile::removeItem(path, error))
@@ -227,7 +232,7 @@ bool iCorbeilFile::deleteUnreferencedImagesFromURL(const QUrl& url, platform::Er
 
 bool iCorbeilFile::writeLibraryFile(const QUrl& url, const QString& name, platform::Error* error)
 {
-    const KitPackage package(url.toLocalFile());
+    const KitPackage package(platform::pathOfFileUrl(url));
     if (!package.existingFile(QString(), name).isEmpty())
         return true;
     const QString path = package.filePath(QString(), name);
@@ -247,7 +252,7 @@ bool iCorbeilFile::writeLicenseImageFile(const QUrl& url, platform::Error* error
 
 bool iCorbeilFile::writeCopyrightFile(const QUrl& url, platform::Error* error)
 {
-    const KitPackage package(url.toLocalFile());
+    const KitPackage package(platform::pathOfFileUrl(url));
     const QString path = package.filePath(QString(), copyrightName);
     if (!package.prepareToWrite(path, error)
         || !kitfile::removeItem(package.existingFile(QString(), copyrightName), error))
@@ -273,7 +278,7 @@ bool iCorbeilFile::writeSidePicture(const QUrl& url, const QString& path,
                                     const std::shared_ptr<platform::Image>& picture,
                                     const QStringList& names, platform::Error* error)
 {
-    const KitPackage package(url.toLocalFile());
+    const KitPackage package(platform::pathOfFileUrl(url));
     QStringList present;
     for (const QString& name : names) {
         const QString file = package.existingFile(QString(), name);
@@ -293,7 +298,8 @@ bool iCorbeilFile::writeSidePicture(const QUrl& url, const QString& path,
         QString target = names.first();
         QByteArray converted;
         if (names.size() > 1) {
-            const QByteArray format = QImageReader::imageFormat(path);
+            const std::unique_ptr<QFile> file = platform::openFile(path, QIODevice::ReadOnly);
+            const QByteArray format = file ? QImageReader::imageFormat(file.get()) : QByteArray();
             if (format == "jpeg")
                 target = names[1];
             else if (format != "png") {
@@ -306,7 +312,7 @@ bool iCorbeilFile::writeSidePicture(const QUrl& url, const QString& path,
             }
         }
         const QString targetPath = package.filePath(QString(), target);
-        if (!(QFileInfo(path).canonicalFilePath() == QFileInfo(targetPath).canonicalFilePath()
+        if (!(platform::canonicalPath(path) == platform::canonicalPath(targetPath)
               && package.contains(targetPath))) {
             // Through a copy beside it, so the old picture stays until the new one is there.
             const QString staged = targetPath + QStringLiteral(".new");

@@ -4,6 +4,9 @@
 #include "kitfile/KitResources.h"
 #include "kitfile/ManifestValues.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/FileOperations.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/TextForms.h"
@@ -16,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTemporaryDir>
 
 using kitfile::isPlainName;
 using kitfile::KitPackage;
@@ -138,8 +140,8 @@ bool iCorbeilFile::loadImageForObject(iCorbeilImage& object, const QUrl& fromURL
         image = loadImageAtPath(
             KitPackage(_temporaryPath).existingFile(imagesFolder, object.filename()));
     if (!image)
-        image = loadImageAtPath(
-            KitPackage(fromURL.toLocalFile()).existingFile(imagesFolder, object.filename()));
+        image = loadImageAtPath(KitPackage(platform::pathOfFileUrl(fromURL))
+                                    .existingFile(imagesFolder, object.filename()));
     object.setImage(image);
     return image != nullptr;
 }
@@ -148,7 +150,7 @@ bool iCorbeilFile::loadImageForObject(iCorbeilImage& object, const QUrl& fromURL
 
 bool iCorbeilFile::temporaryFileExists() const
 {
-    return !_temporaryPath.isEmpty() && QFileInfo(_temporaryPath).isDir();
+    return !_temporaryPath.isEmpty() && platform::isFolder(_temporaryPath);
 }
 
 bool iCorbeilFile::createTemporaryFileIfNeeded()
@@ -158,20 +160,20 @@ bool iCorbeilFile::createTemporaryFileIfNeeded()
     if (_temporaryPath.isEmpty()) {
         // Inside a folder of the user's alone: the pictures of a kit being made are nobody
         // else's to read, in a temporary folder every user shares.
-        auto folder = std::make_unique<QTemporaryDir>(
-            QDir(QDir::tempPath()).filePath(QStringLiteral("iCorbeil-XXXXXX")));
+        auto folder = std::make_unique<platform::TemporaryFolder>(
+            platform::userFolder(platform::UserFolder::Temporary)
+            + QStringLiteral("/iCorbeil-XXXXXX"));
         if (!folder->isValid()) {
             qWarning().noquote() << QStringLiteral("Can't create temporary file for iCorbeil: %1")
                                         .arg(folder->errorString());
             return false;
         }
-        _temporaryPath = QDir(folder->path())
-                             .filePath(QStringLiteral("iCorbeil-") + platform::UUIDString()
-                                       + QStringLiteral(".icorbeil"));
+        _temporaryPath = folder->filePath(QStringLiteral("iCorbeil-") + platform::UUIDString()
+                                          + QStringLiteral(".icorbeil"));
         _stagingFolder = std::move(folder);
     }
     platform::Error error;
-    if (!QFileInfo::exists(_temporaryPath) && !createPackageAtPath(_temporaryPath, &error)) {
+    if (!platform::itemExists(_temporaryPath) && !createPackageAtPath(_temporaryPath, &error)) {
         qWarning().noquote() << QStringLiteral("Can't create temporary file for iCorbeil: %1")
                                     .arg(error.description);
         return false;
@@ -182,14 +184,15 @@ bool iCorbeilFile::createTemporaryFileIfNeeded()
 bool iCorbeilFile::createPackageAtPath(const QString& path, platform::Error* error)
 {
     // Only what this call made is removed on failure, never a folder that was there.
-    const bool existed = QFileInfo::exists(path);
-    const bool made = QDir().mkpath(path) && KitPackage(path).ensureFolder(imagesFolder, error)
+    const bool existed = platform::ItemInfo(path).existsOrIsLink();
+    const bool made = platform::makeFolders(path)
+                      && KitPackage(path).ensureFolder(imagesFolder, error)
                       && KitPackage(path).ensureFolder(thumbnailsFolder, error)
                       && KitPackage(path).ensureFolder(detailThumbnailsFolder, error);
     if (made)
         return true;
     if (!existed)
-        QDir(path).removeRecursively();
+        platform::removeItem(path);
     return platform::Error::fail(
         error, platform::FileErrorDomain, QFileDevice::UnspecifiedError,
         QStringLiteral("Cannot create the kit package %1.").arg(kitfile::quoted(path)));
@@ -202,9 +205,8 @@ QString iCorbeilFile::nameForImage(const QString& name) const
     const QStringList taken = allImageFilenames();
     if (!array(taken, name))
         return name;
-    const QFileInfo info(name);
-    const QString base = info.completeBaseName();
-    const QString extension = info.suffix();
+    const QString base = QFileInfo(name).completeBaseName();
+    const QString extension = QFileInfo(name).suffix();
     for (int n = 1;; ++n) {
         // (In one substitution, a "%2" of the name stays as it is.)
         const QString candidate =

@@ -40,11 +40,11 @@
 #include <optional>
 
 class QByteArray;
-class QTemporaryDir;
 class QUrl;
 
 namespace platform {
 class Image;
+class TemporaryFolder;
 struct Error;
 } // namespace platform
 
@@ -190,5 +190,5 @@ private:
     ImageList _objects;
     QString _temporaryPath;
     // The folder only this user may enter that holds the staging package.
-    std::unique_ptr<QTemporaryDir> _stagingFolder;
+    std::unique_ptr<platform::TemporaryFolder> _stagingFolder;
 };

@@ -2,6 +2,8 @@
 
 #include "document/LBDocument.h"
 
+#include "platform/core/FileAccess.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -29,8 +31,7 @@ bool LBLayoutItem::isPackage(const QString& path)
         LBDocument::extensionForDocumentType(LBDocument::PageDocumentType),
         LBDocument::extensionForDocumentType(LBDocument::OldDocumentType),
         QStringLiteral("icorbeil")};
-    const QFileInfo info(path);
-    return info.isDir() && extensions.contains(info.suffix());
+    return platform::isFolder(path) && extensions.contains(QFileInfo(path).suffix());
 }
 
 void LBLayoutItem::readChildren()
@@ -38,13 +39,10 @@ void LBLayoutItem::readChildren()
     if (_state != State::NotRead)
         return;
     const QString path = fullPath();
-    const QFileInfo info(path);
-    if (info.isDir() && !isPackage(path)) {
-        const QDir folder(path);
-        const QStringList names =
-            folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (platform::isFolder(path) && !isPackage(path)) {
+        const QStringList names = platform::folderEntries(path, platform::Entries::Folders);
         for (const QString& name : names) {
-            if (name.startsWith(QLatin1Char('.')) || isPackage(folder.filePath(name)))
+            if (name.startsWith(QLatin1Char('.')) || isPackage(QDir(path).filePath(name)))
                 continue;
             _children.push_back(std::make_unique<LBLayoutItem>(name, this));
         }

@@ -5,6 +5,8 @@
 #include "layouts/LBLayoutSheetController.h"
 
 #include "document/DimensionInfo.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Strings.h"
@@ -202,7 +204,7 @@ void LBLayoutSheetController::selectProjectType(qint64 type)
 QList<LBLayoutSheetController::ManufacturerEntry>
 LBLayoutSheetController::readStockFile(const QString& path) const
 {
-    if (!QFileInfo::exists(path))
+    if (!platform::itemExists(path))
         return {};
     QString error;
     const std::optional<QByteArray> bytes =
@@ -211,7 +213,7 @@ LBLayoutSheetController::readStockFile(const QString& path) const
         bytes ? platform::PropertyList::read(*bytes, &error) : std::nullopt;
     if (!list || list->typeId() != QMetaType::QVariantList) {
         qWarning().noquote() << QStringLiteral("The stock list \"%1\" cannot be read: %2")
-                                    .arg(path,
+                                    .arg(platform::shownPath(path),
                                          error.isEmpty() ? QStringLiteral("not a list") : error);
         return {};
     }
@@ -235,16 +237,15 @@ void LBLayoutSheetController::buildManufacturerArrays(const QString& path)
         parseAddressLabelsFile();
         return;
     }
-    const QFileInfoList files =
-        QDir(path).entryInfoList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name);
-    for (const QFileInfo& file : files) {
-        if (file.fileName() == QLatin1String("Custom.plist"))
+    for (const QString& file : platform::folderEntries(path, platform::Entries::NotFolders)) {
+        if (file.startsWith(u'.') || !file.endsWith(QLatin1String(".plist"), Qt::CaseInsensitive)
+            || file == QLatin1String("Custom.plist"))
             continue;
-        QList<ManufacturerEntry> read = readStockFile(file.filePath());
+        QList<ManufacturerEntry> read = readStockFile(QDir(path).filePath(file));
         if (read.isEmpty())
             continue;
         ManufacturerEntry entry = read.takeFirst();
-        QString name = file.completeBaseName();
+        QString name = QFileInfo(file).completeBaseName();
         if (name.endsWith(QLatin1String("-Letter"))) {
             name.chop(7);
             entry.name = name;

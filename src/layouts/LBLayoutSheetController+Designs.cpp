@@ -14,12 +14,14 @@
 #include "graphics/LBProcessState.h"
 #include "layouts/LBLayoutItem.h"
 #include "layouts/LBTemplateObject.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -60,16 +62,16 @@ QString joined(const QString& folder, const QString& name)
 // The entries of a folder in name order, ignoring case; "." and ".." left out.
 QStringList sortedEntries(const QString& folder)
 {
-    QDir dir(folder);
-    QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDir::Name | QDir::IgnoreCase);
+    QStringList names = platform::folderEntries(folder);
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     return names;
 }
 
 bool isPlainFolder(const QString& path)
 {
-    return QFileInfo(path).isDir() && !LBLayoutItem::isPackage(path);
+    return platform::isFolder(path) && !LBLayoutItem::isPackage(path);
 }
 
 // The design folders inside a folder: its plain sub-folders not beginning with ".".
@@ -160,10 +162,18 @@ QString LBLayoutSheetController::smartTemplatesPath()
 {
     if (smartTemplatesOverride())
         return *smartTemplatesOverride();
-    const QString path =
-        QStandardPaths::locate(QStandardPaths::AppDataLocation, QStringLiteral("Smart Templates"),
-                               QStandardPaths::LocateDirectory);
-    return path.isEmpty() ? QString() : joined(path, QString());
+    // The program's data folder in the user's data folder, else in the system's.
+    const QString program =
+        QCoreApplication::organizationName().isEmpty()
+            ? QCoreApplication::applicationName()
+            : QCoreApplication::organizationName() + u'/' + QCoreApplication::applicationName();
+    for (const QString& data : QStringList{platform::userFolder(platform::UserFolder::Data)}
+                                   + platform::systemDataFolders()) {
+        const QString path = data + u'/' + program + QStringLiteral("/Smart Templates");
+        if (platform::isFolder(path))
+            return joined(path, QString());
+    }
+    return QString();
 }
 
 void LBLayoutSheetController::setSmartTemplatesPath(const QString& path)
@@ -306,7 +316,7 @@ LBLayoutSheetController::buildDocumentListForStyleIndex(qint64 row, bool resetTo
                 QStringList candidates;
                 for (const QString& entry : sortedEntries(projectFolder)) {
                     const QString entryPath = joined(projectFolder, entry);
-                    if (entry == sizeName && QFileInfo(entryPath).isDir()) {
+                    if (entry == sizeName && platform::isFolder(entryPath)) {
                         for (const QString& design : designFoldersIn(entryPath)) {
                             if (!_exactSizeFound)
                                 _topFolderArray.clear();
@@ -378,8 +388,9 @@ LBLayoutItem* LBLayoutSheetController::outlineRootItem(qint64 row) const
 
 QString LBLayoutSheetController::outlineTitle(const LBLayoutItem& item)
 {
-    const QFileInfo info(item.fullPath());
-    return isTemplateExtension(info.suffix()) ? info.completeBaseName() : info.fileName();
+    const QString path = item.fullPath();
+    return isTemplateExtension(QFileInfo(path).suffix()) ? QFileInfo(path).completeBaseName()
+                                                         : QFileInfo(path).fileName();
 }
 
 QString LBLayoutSheetController::outlineRootTitle(qint64 row) const

@@ -15,6 +15,7 @@
 #include "layouts/LayoutSheetHost.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Replacement.h"
@@ -319,21 +320,21 @@ void LBLayoutSheetController::readCustomLayouts()
     _customLayoutsArray.clear();
     _customLayoutsLoaded = true;
     _customLayoutsReadable = true;
-    QFile file(customLayoutsPath());
-    if (!file.exists())
+    const QString file = customLayoutsPath();
+    if (!platform::itemExists(file))
         return;
     QString error;
     std::optional<QVariant> list;
     if (const std::optional<QByteArray> bytes =
-            platform::readOutsideFile(file.fileName(), platform::FileBound::ListFile, &error))
+            platform::readOutsideFile(file, platform::FileBound::ListFile, &error))
         list = platform::PropertyList::read(*bytes, &error);
     if (!list || list->typeId() != QMetaType::QVariantList) {
         // Kept as it is until the user changes the list.
         _customLayoutsReadable = false;
         qWarning().noquote() << QStringLiteral("The custom layouts \"%1\" cannot be read%2")
-                                    .arg(file.fileName(), error.isEmpty()
-                                                              ? QString()
-                                                              : QStringLiteral(": ") + error);
+                                    .arg(platform::shownPath(file),
+                                         error.isEmpty() ? QString()
+                                                         : QStringLiteral(": ") + error);
         return;
     }
     for (const QVariant& layout : list->toList()) {

@@ -1,5 +1,6 @@
 #include "layouts/LBTemplateObject.h"
 
+#include "platform/core/FileAccess.h"
 #include "platform/drawing/Image.h"
 
 #include <QDir>
@@ -51,21 +52,20 @@ std::shared_ptr<platform::Image> LBTemplateObject::imageRepresentation()
         return _image;
     }
 
-    const QDir package(_path);
-    const auto entry = [&](const char* name) {
-        const QFileInfo info(package.filePath(QString::fromLatin1(name)));
-        return info.exists() ? std::optional<QFileInfo>(info) : std::nullopt;
+    const auto entry = [this](const char* name) -> std::optional<QString> {
+        const QString path = QDir(_path).filePath(QString::fromLatin1(name));
+        return platform::itemExists(path) ? std::optional<QString>(path) : std::nullopt;
     };
-    std::optional<QFileInfo> chosen;
+    std::optional<QString> chosen;
     if (_cellSize <= SmallPreviewCellSize) {
-        if (const auto small = entry("Preview120.jpg"); small && small->isFile())
+        if (const auto small = entry("Preview120.jpg"); small && platform::isRegularFile(*small))
             chosen = small;
     }
     if (!chosen)
         chosen = entry("Preview.jpg");
     if (!chosen)
         chosen = entry("Preview.gif");
-    if (chosen && chosen->isFile())
-        _image = platform::Image::fromFile(chosen->filePath());
+    if (chosen && platform::isRegularFile(*chosen))
+        _image = platform::Image::fromFile(*chosen);
     return _image;
 }

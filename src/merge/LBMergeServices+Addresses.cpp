@@ -87,23 +87,35 @@ QString LBMergeServices::addressStringByTable(const platform::ContactAddress& ad
     if (printCountry == 2)
         printCountry = code != defaultCountryCode ? 2 : 0;
     const AddressLayout* layout = layoutForCountry(code);
-    const char* pattern = printCountry != 0 ? layout->withCountry : layout->withoutCountry;
-    QString out;
-    for (const char* c = pattern; *c; ++c) {
-        switch (*c) {
-        case 'S': out += address.street; break;
-        case 'C': out += address.city; break;
-        case 'T': out += address.state; break;
-        case 'Z': out += address.zip; break;
-        case 'N': out += address.country; break;
-        default: out += QLatin1Char(*c); break;
+    const QString pattern =
+        QLatin1String(printCountry != 0 ? layout->withCountry : layout->withoutCountry);
+    const auto part = [&address](QChar letter) -> const QString& {
+        switch (letter.unicode()) {
+        case 'S': return address.street;
+        case 'C': return address.city;
+        case 'T': return address.state;
+        case 'Z': return address.zip;
+        default: return address.country;
         }
+    };
+    // The parts of a line are joined by single spaces; a part the address lacks (a state, a
+    // prefecture) takes its space with it, so that no line starts, ends or runs on with one.
+    QStringList lines;
+    for (const QString& line : pattern.split(QLatin1Char('\r'))) {
+        QStringList parts;
+        for (const QString& letter : line.split(QLatin1Char(' '))) {
+            const QString& value = part(letter.front());
+            if (!value.trimmed().isEmpty())
+                parts.append(value);
+        }
+        lines.append(parts.join(QLatin1Char(' ')));
     }
+    QString out = lines.join(QLatin1Char('\r'));
     // A street of several lines breaks as the others do.
     out.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     out.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     // A part the address lacks (a county, a city) leaves no blank line in the middle of it.
-    QStringList lines = out.split(QLatin1Char('\r'));
+    lines = out.split(QLatin1Char('\r'));
     lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
     if (lines.isEmpty())
         return {};

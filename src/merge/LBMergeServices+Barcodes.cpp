@@ -92,6 +92,19 @@ QString namedRecords(const QList<qint64>& records, const std::function<QString(q
     return list;
 }
 
+// What a check measures of a barcode of the design: its kind, where its text comes from,
+// where its pictures begin on the label and how much wider they are drawn than they are.
+using BarcodeMeasured = std::tuple<qint32, qint32, qint64, qint64, double, double>;
+BarcodeMeasured measuredOf(const LBBarcodeImage& barcode)
+{
+    return {barcode.barcodeType(),
+            barcode.barcodeDataSource(),
+            barcode.importFieldIndex(),
+            barcode.addressBookFieldIndex(),
+            barcode.bounds().x() - barcode.visiblePageOrigin().x(),
+            barcode.drawnSizeOfPicture(QSizeF(1.0, 1.0)).width()};
+}
+
 // Tests only: what holds the steps of a long check (setBarcodeCheckGate()).
 std::function<bool()>& barcodeCheckGate()
 {
@@ -399,10 +412,14 @@ struct LBMergeServices::BarcodeCheck
 
     qint64 first = 0;
     qint64 last = -1;
+    RecordRange range;
+    QString title;
     QString goOn;
     std::function<void()> proceed;
-    // Every barcode filled from records.
+    // The records and every barcode filled from them, as the check began.
+    RecordsStamp stamp;
     QList<BarcodeMisfit> barcodes;
+    QList<BarcodeMeasured> measured;
     // The next text the steps give: the barcode, and its record.
     qsizetype barcode = 0;
     qint64 record = 0;
@@ -488,9 +505,8 @@ bool LBMergeServices::BarcodeCheck::measure(Meeting& meeting, Found& found,
                                  QStringLiteral("The check was stopped."));
 }
 
-void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
-                                         const QString& title, const QString& goOn,
-                                         std::function<void()> proceed)
+void LBMergeServices::confirmBarcodesFit(const RecordRange& records, const QString& title,
+                                         const QString& goOn, std::function<void()> proceed)
 {
     // (One at a time: its progress is on the window.)
     if (_barcodeCheck)
@@ -498,6 +514,7 @@ void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
     // The pictures a check made ahead served the job they were made for.
     _barcodePictures.release();
     LBDocument* doc = document();
+    const auto [firstRecord, lastRecord] = records();
     const qint64 first = std::max<qint64>(firstRecord, 0);
     const qint64 last = std::min(lastRecord, mergedRecordCount() - 1);
     const QList<BarcodeMisfit> barcodes =
@@ -514,9 +531,14 @@ void LBMergeServices::confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord,
     check->first = first;
     check->last = last;
     check->record = first;
+    check->range = records;
+    check->title = title;
     check->goOn = goOn;
     check->proceed = std::move(proceed);
+    check->stamp = recordsStamp();
     check->barcodes = barcodes;
+    for (const BarcodeMisfit& misfit : barcodes)
+        check->measured.append(measuredOf(*misfit.barcode));
     BarcodeCheck::Found& found = *check->found;
     found.first = first;
     found.records = check->records();
@@ -605,6 +627,13 @@ void LBMergeServices::endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done,
     // Cancelled, or the program quitting: nothing goes on, and nothing to say.
     if (!error.domain.isEmpty() || !error.description.isEmpty())
         return;
+    // The records or the barcodes changed while they were checked (an undo in the
+    // inspector, other people chosen): what was found would speak of what is no longer
+    // there, and the job would draw what was not checked. What is there is checked.
+    if (!barcodeCheckHolds(*done)) {
+        confirmBarcodesFit(done->range, done->title, done->goOn, std::exchange(done->proceed, {}));
+        return;
+    }
     BarcodeCheck::Found& found = *done->found;
     QList<BarcodeMisfit> misfits;
     for (qsizetype b = 0; b < done->barcodes.size(); ++b) {
@@ -617,6 +646,23 @@ void LBMergeServices::endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done,
     // The job draws the pictures the check made.
     _barcodePictures.hold(std::exchange(found.pictures, {}));
     tellBarcodeMisfits(misfits, done->records(), done->goOn, std::exchange(done->proceed, {}));
+}
+
+bool LBMergeServices::barcodeCheckHolds(const BarcodeCheck& check)
+{
+    const auto [firstRecord, lastRecord] = check.range();
+    if (!(recordsStamp() == check.stamp) || std::max<qint64>(firstRecord, 0) != check.first
+        || std::min(lastRecord, mergedRecordCount() - 1) != check.last)
+        return false;
+    const QList<BarcodeMisfit> barcodes = barcodesFilledFromRecords();
+    if (barcodes.size() != check.barcodes.size())
+        return false;
+    for (qsizetype b = 0; b < barcodes.size(); ++b) {
+        if (barcodes[b].barcode != check.barcodes[b].barcode
+            || measuredOf(*barcodes[b].barcode) != check.measured[b])
+            return false;
+    }
+    return true;
 }
 
 void LBMergeServices::stopBarcodeCheck()
@@ -698,11 +744,19 @@ void LBMergeServices::confirmPrinting(std::function<void()> proceed)
         proceed();
         return;
     }
-    const LBDocument* doc = document();
-    confirmBarcodesFit(0, mergedRecordCount() - 1,
-                       barcodeDialogString(QStringLiteral("Printing \u201c%1\u201d"))
-                           .arg(doc ? doc->displayName() : QString()),
-                       barcodeDialogString(QStringLiteral("Print Anyway")), std::move(proceed));
+    const QString goOn = barcodeDialogString(QStringLiteral("Print Anyway"));
+    confirmPicturesPresent(goOn, [self = QPointer<LBMergeServices>(this), goOn,
+                                  proceed = std::move(proceed)]() mutable {
+        if (!self)
+            return;
+        const LBDocument* doc = self->document();
+        LBMergeServices* services = self;
+        self->confirmBarcodesFit(
+            [services] { return std::pair<qint64, qint64>(0, services->mergedRecordCount() - 1); },
+            barcodeDialogString(QStringLiteral("Printing \u201c%1\u201d"))
+                .arg(doc ? doc->displayName() : QString()),
+            goOn, std::move(proceed));
+    });
 }
 
 std::pair<qint64, qint64> LBMergeServices::exportedRecords(qint64 formatType, bool fullSheet)

@@ -7,6 +7,7 @@
 #include "graphics/LBTextArea.h"
 #include "platform/core/DelimitedText.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
@@ -349,7 +350,7 @@ void LBMergeServices::importTextFile(const QString& path, bool commaSeparated)
     RecordsImport* import = _recordsImport.get();
     import->path = path;
     import->commaSeparated = commaSeparated;
-    import->quick = QFileInfo(path).size() < LBDocumentReading::ReadInPiecesBytes;
+    import->quick = platform::ItemInfo(path).size() < LBDocumentReading::ReadInPiecesBytes;
     readRecordsFile();
 }
 

@@ -11,6 +11,7 @@
 #include "merge/LBPrintOnlineController.h"
 #include "merge/LBRenderingView.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
@@ -426,20 +427,64 @@ void LBMergeServices::exportAction()
         const qint64 compression = panel->tiffCompression();
         const double quality = panel->jpgQuality();
         const bool fullSheet = panel->fullSheet();
-        const auto [first, last] = exportedRecords(format, fullSheet);
-        const LBDocument* shown = document();
-        confirmBarcodesFit(first, last,
-                           dialogString(QStringLiteral("Exporting \u201c%1\u201d"))
-                               .arg(shown ? shown->displayName() : QString()),
-                           dialogString(QStringLiteral("Export Anyway")),
-                           [self = QPointer<LBMergeServices>(this), path, resolution, format,
-                            compression, quality, fullSheet] {
-                               if (self)
-                                   self->exportChosen(path, resolution, format, compression,
-                                                      quality, fullSheet);
-                           });
+        const QString goOn = dialogString(QStringLiteral("Export Anyway"));
+        const QPointer<LBMergeServices> self(this);
+        confirmPicturesPresent(
+            goOn, [self, goOn, path, resolution, format, compression, quality, fullSheet] {
+                if (!self)
+                    return;
+                LBMergeServices* services = self;
+                const LBDocument* shown = self->document();
+                self->confirmBarcodesFit(
+                    [services, format, fullSheet] {
+                        return services->exportedRecords(format, fullSheet);
+                    },
+                    dialogString(QStringLiteral("Exporting \u201c%1\u201d"))
+                        .arg(shown ? shown->displayName() : QString()),
+                    goOn,
+                    [self, path, resolution, format, compression, quality, fullSheet] {
+                        if (self)
+                            self->exportChosen(path, resolution, format, compression, quality,
+                                               fullSheet);
+                    });
+            });
     });
     panel->open();
+}
+
+void LBMergeServices::confirmPicturesPresent(const QString& goOn, std::function<void()> proceed)
+{
+    const LBDocument* doc = document();
+    const QStringList missing = doc ? doc->picturesMissingFromOutput() : QStringList();
+    if (missing.isEmpty()) {
+        proceed();
+        return;
+    }
+    // As the open told them: which pictures, by the graphics that show them.
+    platform::Alert alert;
+    alert.style = platform::Alert::Warning;
+    const bool one = missing.size() == 1;
+    alert.messageText =
+        one ? dialogString(QStringLiteral("A picture of the document \u201c%1\u201d would be "
+                                          "left out."))
+                  .arg(doc->titleShown())
+            : dialogString(QStringLiteral("%1 pictures of the document \u201c%2\u201d would be "
+                                          "left out."))
+                  .arg(missing.size())
+                  .arg(doc->titleShown());
+    alert.informativeText =
+        missing.join(u'\n') + QStringLiteral("\n\n")
+        + dialogString(one ? QStringLiteral("Cancel to put it back or place it again first.")
+                           : QStringLiteral("Cancel to put them back or place them again first."));
+    // Going on makes labels without them: Return and Escape cancel.
+    alert.buttons = {dialogString(QStringLiteral("Cancel")), goOn};
+    alert.cancelButton = 0;
+    alert.beginSheetModalForWindow(
+        _window.window(), [self = QPointer<LBMergeServices>(this),
+                           proceed = std::move(proceed)](const platform::Alert::Response& answer) {
+            if (self && answer.returnCode == platform::Alert::SecondButtonReturn)
+                proceed();
+        });
 }
 
 void LBMergeServices::exportChosen(const QString& path, qint64 resolution, qint64 formatType,
@@ -478,8 +523,8 @@ void LBMergeServices::exportChosen(const QString& path, qint64 resolution, qint6
         return;
     }
     QString error;
-    const bool exported = exportToFile(path, resolution, formatType, tiffCompression, jpgQuality,
-                                       fullSheet, &error);
+    const bool exported =
+        exportToFile(path, resolution, formatType, tiffCompression, jpgQuality, fullSheet, &error);
     told(exported, error);
 }
 
@@ -546,12 +591,11 @@ bool LBMergeServices::makeExport(const QString& path, QByteArray* data, qint64 r
         info.setJobSavingPath(file);
         made = doc->runPrintJob(info, false, error) == platform::PrintOperation::Result::Printed;
         if (made && path.isEmpty()) {
-            QFile written(file);
-            if (written.open(QIODevice::ReadOnly))
-                *data = written.readAll();
-            else if (error)
-                *error = written.errorString();
-            QFile::remove(file);
+            QString reason;
+            *data = platform::readFile(file, &reason);
+            if (data->isNull() && error)
+                *error = reason;
+            platform::removeFile(file);
         }
     } else {
         // One label, or the first sheet as a picture: drawn straight into the output.

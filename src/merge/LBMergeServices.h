@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 class LBEnvelopeFeedSheet;
@@ -365,11 +366,16 @@ Q_SIGNALS:
 
 private:
     LBDocument* document() const;
-    // Runs `proceed` when the barcodes of records first to last all fit; else tells which
-    // do not in an alert on the window, whose button `goOn` runs it. A long check's
-    // progress is titled `title`; while it runs, no other starts.
-    void confirmBarcodesFit(qint64 firstRecord, qint64 lastRecord, const QString& title,
-                            const QString& goOn, std::function<void()> proceed);
+    // Runs `proceed` when everything the output draws holds its pictures; else tells which
+    // are missing in an alert on the window, whose button `goOn` runs it.
+    void confirmPicturesPresent(const QString& goOn, std::function<void()> proceed);
+    // Runs `proceed` when the barcodes of the records `records` gives (first and last) all
+    // fit; else tells which do not in an alert on the window, whose button `goOn` runs it.
+    // A long check's progress is titled `title`; while it runs, no other starts, and when
+    // the records or the barcodes changed meanwhile, they are checked again.
+    using RecordRange = std::function<std::pair<qint64, qint64>()>;
+    void confirmBarcodesFit(const RecordRange& records, const QString& title, const QString& goOn,
+                            std::function<void()> proceed);
     // The design's barcodes filled from records, on the first face's layers that print, in
     // the order the layers list them, with no misfits yet.
     QList<BarcodeMisfit> barcodesFilledFromRecords();
@@ -426,6 +432,9 @@ private:
     // records are left.
     bool giveBarcodeTexts(BarcodeCheck& check);
     void endBarcodeCheck(const std::shared_ptr<BarcodeCheck>& done, const platform::Error& error);
+    // Whether what the check measured is still what a job would draw: the same records, and
+    // the same barcodes filled from them, of the same kind, source and place.
+    bool barcodeCheckHolds(const BarcodeCheck& check);
     void stopBarcodeCheck();
     // The records (first, last; -1, -1 for none) an export with these choices draws.
     std::pair<qint64, qint64> exportedRecords(qint64 formatType, bool fullSheet);

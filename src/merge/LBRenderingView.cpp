@@ -573,8 +573,10 @@ void LBRenderingView::drawCells(const QRectF& dirtyRect, LBDocument* doc, bool g
             if (_inLiveResize && cells > 1) {
                 context.restoreGraphicsState();
             } else {
+                // Laid out in the label, as design lays it out on its page: over the
+                // whole sheet, cut to each label, a label would show a piece of it.
                 if (shouldDrawBackgroundImageForPage(0))
-                    _contactServer->drawBackgroundImageForPage(0, dirtyRect, sheet);
+                    _contactServer->drawBackgroundImageForPage(0, dirtyRect, cell);
                 if (gridBelow && doc)
                     drawGrid(doc, dirtyRect);
                 // The cell's own state goes back with the cell's unless the overlay, drawn

@@ -6,6 +6,7 @@
 #include "controls/LBGradientButton.h"
 #include "document/LBDocument.h"
 #include "kitbrowser/SGCorbeilController.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
@@ -485,7 +486,7 @@ void LBDrawerController::sampleKitCheck()
     if (!kits || defaults().boolForKey(SkipKitCheckKey))
         return;
     const QString installed = kits->libraryPath() + QStringLiteral("/Kits/") + SampleKitFileName;
-    if (!QFileInfo::exists(installed))
+    if (!platform::itemExists(installed))
         QTimer::singleShot(0, this, [this] { importLabelKits(); });
     defaults().setBool(true, SkipKitCheckKey);
 }

@@ -8,6 +8,7 @@
 #include "graphics/LBGraphic.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/ClassRegistry.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
 #include "platform/text/AttributedString.h"
@@ -355,7 +356,7 @@ bool LBEditController::useSelectedImageAsBackgroundAction(bool fromMenu)
         } else {
             // No room or no right to write: the page keeps its background and the user
             // hears why, instead of a beep that says the picture was none.
-            QFile::remove(candidate);
+            platform::removeFile(candidate);
             platform::Alert alert;
             alert.messageText =
                 platform::LocalizedString(

@@ -581,7 +581,7 @@ bool LBWindowController::validateMenuItem(QAction* item)
 
 LayersPane* LBWindowController::openLayersPane()
 {
-    if (!_layersController && _mode == DesignMode)
+    if (!_layersViewShown && _mode == DesignMode)
         layersButtonAction(nullptr);
     return _layersController.get();
 }

@@ -157,7 +157,7 @@ void LBWindowController::layersButtonAction(QObject* sender)
 {
     if (!_drawerSplitView || (!_layersController && !LayersPane::hasFactory()))
         return;
-    const bool opening = !_layersController;
+    const bool opening = !_layersViewShown;
     const double splitHeight = _drawerSplitView->height();
     double h = 1;
     if (opening)
@@ -171,15 +171,17 @@ void LBWindowController::layersButtonAction(QObject* sender)
             addLayersView();
         } else {
             QTimer::singleShot(LayersAnimationMilliseconds, this, [this] {
-                if (!_layersController)
+                if (!_layersViewShown)
                     addLayersView();
             });
             defaults().setBool(false, QStringLiteral("LayersViewIsClosed"));
         }
     } else {
+        // Hidden, not let go: the document's history holds the steps made through it, which
+        // undo through it (a layer added is taken away again).
         if (QWidget* view = _layersController->view())
-            view->setParent(nullptr);
-        _layersController.reset();
+            view->hide();
+        _layersViewShown = false;
         _layersButton->setText(localized(QStringLiteral("Show Layers")));
         if (sender)
             defaults().setBool(true, QStringLiteral("LayersViewIsClosed"));
@@ -188,24 +190,28 @@ void LBWindowController::layersButtonAction(QObject* sender)
 
 void LBWindowController::addLayersView()
 {
-    _layersController = LayersPane::make();
-    if (!_layersController)
-        return;
-    QWidget* view = _layersController->view();
-    if (view) {
-        if (!_drawerBottomView->layout()) {
-            auto* layout = new QVBoxLayout(_drawerBottomView);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(0);
+    if (!_layersController) {
+        _layersController = LayersPane::make();
+        if (!_layersController)
+            return;
+        if (QWidget* view = _layersController->view()) {
+            if (!_drawerBottomView->layout()) {
+                auto* layout = new QVBoxLayout(_drawerBottomView);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->setSpacing(0);
+            }
+            _drawerBottomView->layout()->addWidget(view);
         }
-        _drawerBottomView->layout()->addWidget(view);
+        _layersController->setSplitter(_drawerSplitView);
+        _layersController->setDocument(document());
+        _layersController->setEditController(_editController.get());
+        _layersController->setViewMinWidth0(150, 300);
+    }
+    if (QWidget* view = _layersController->view()) {
         view->setGeometry(0, 0, _drawerBottomView->width(), _drawerBottomView->height());
         view->show();
     }
-    _layersController->setSplitter(_drawerSplitView);
-    _layersController->setDocument(document());
-    _layersController->setEditController(_editController.get());
-    _layersController->setViewMinWidth0(150, 300);
+    _layersViewShown = true;
     _layersButton->setText(localized(QStringLiteral("Hide Layers")));
     _saveLayersViewHeight = true;
 }

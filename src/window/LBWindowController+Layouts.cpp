@@ -9,6 +9,7 @@
 #include "graphics/LBTextArea.h"
 #include "layouts/LBPaperSizeController.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
@@ -55,16 +56,16 @@ qint64 LBWindowController::chooseLayout(const QString& path,
     LBDocument* doc = document();
     if (!doc)
         return 0;
-    const QFileInfo file(QDir::cleanPath(path));
-    const QString type = LBDocument::documentTypeStringForExtension(file.suffix());
+    const QString file = QDir::cleanPath(path);
+    const QString type = LBDocument::documentTypeStringForExtension(QFileInfo(file).suffix());
     platform::Error error;
-    if (!doc->revertToSavedFromFile(file.filePath(), type, &error)) {
+    if (!doc->revertToSavedFromFile(file, type, &error)) {
         // A template that cannot be read changes nothing; the user learns which and why.
         platform::Alert alert;
         alert.messageText = platform::LocalizedString(
                                 QStringLiteral("The document \u201c%1\u201d could not be opened."),
                                 QStringLiteral("DialogStrings"))
-                                .arg(file.fileName());
+                                .arg(platform::shownFileName(file));
         alert.informativeText = error.description;
         alert.beginSheetModalForWindow(doc->appropriateWindowForDocModalOperations());
         return 0;
@@ -77,7 +78,7 @@ qint64 LBWindowController::chooseLayout(const QString& path,
             QVariantMap current = doc->dimensionInfo();
             QVariantMap chosen = *layoutDict;
             labelType = Info::designLabelType(Info::integer(current, Info::labelType),
-                                              file.completeBaseName());
+                                              QFileInfo(file).completeBaseName());
             chosen.insert(Info::labelType, labelType);
             // A design's page is drawn as it lies: only a vertical envelope's page turns.
             setPageSizeAndOrientationForLayout(*layoutDict, chosen, labelType,

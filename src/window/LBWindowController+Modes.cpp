@@ -210,7 +210,7 @@ void LBWindowController::enterDesignMode()
             // command given in between (Define Background Placeholder, say) may have opened
             // the view and put a sheet on it, and toggling would close both.
             runLater(QStringLiteral("layersViewOpening"), 100, [this] {
-                if (!_layersController)
+                if (!_layersViewShown)
                     layersButtonAction(nullptr);
             });
         }

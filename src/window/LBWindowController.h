@@ -148,7 +148,10 @@ public:
     // The mode controllers, nullptr before their mode was first entered.
     PreviewModeController* createController() const { return _createController.get(); }
     DesignModeController* editController() const { return _editController.get(); }
+    // The layers view's controller, made when the view first opens and kept while the view
+    // is hidden: the steps it recorded in the document's history undo through it.
     LayersPane* layersController() const { return _layersController.get(); }
+    bool layersViewShown() const { return _layersViewShown; }
 
     // Parts of the window (nullptr before it loads).
     QWidget* previewView() const { return _previewView; }
@@ -697,6 +700,7 @@ private:
     std::unique_ptr<PreviewModeController> _createController;
     std::unique_ptr<DesignModeController> _editController;
     std::unique_ptr<LayersPane> _layersController;
+    bool _layersViewShown = false;
 
     bool _textIsLocked = true;
     QString _cardStockDescriptionStr = QStringLiteral("");

@@ -42,7 +42,7 @@ QList<platform::MenuSpec> defaultTable()
               item("Clear Imported Text", "clearImportText:"), separator(),
               item("Export…", "exportAction:", "Ctrl+E"),
               item("Printer Calibration…", "openPrinterCalibrationSheet:"),
-              item("Print One Copy", "printOneCopy:"),
+              item("Print One Copy", "printOneCopy:"), item("Print Online…", "printOnline:"),
               item("Print…", "prePrintAction:", "Ctrl+P")}),
         menu(QStringLiteral("&Edit"),
              {item("Undo", "undo:", "Ctrl+Z"), item("Redo", "redo:", "Ctrl+Shift+Z"), separator(),

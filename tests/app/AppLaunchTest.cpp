@@ -538,6 +538,9 @@ TEST_F(AppLaunch, QuitAsksAboutEditedDocumentsAndCleansUpAfterItself)
         QVariantMap{{QStringLiteral("Name"), QStringLiteral("Table")}}};
     const QString fields =
         LBProcessState::applicationSupportPath() + QStringLiteral("CustomFields.plist");
+    // (Another test's quit may have written them into the support folder the program's tests
+    // share: here they are written by this quit or not at all.)
+    QFile::remove(fields);
 
     // Cancel: the program keeps running, everything as it was.
     alerts.answerEvery(platform::Alert::ThirdButtonReturn);

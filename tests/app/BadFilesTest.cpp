@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -128,6 +129,11 @@ protected:
         contents.write(QByteArray("{ GraphicsList = (\x01\xff garbage", 20));
         contents.close();
         ASSERT_TRUE(QDir().mkpath(path("Hollow.quarnlb")));
+        // Packages the system cannot follow: a link to itself, and one to a folder deeper
+        // than a path can name.
+        ASSERT_TRUE(QFile::link(QStringLiteral("Loop.quarnlb"), path("Loop.quarnlb")));
+        deep.emplace(folder.path(), QStringLiteral("Deep.quarnlb"));
+        ASSERT_TRUE(deep->made);
         writeDocument(path("Card.quarnlb"));
     }
 
@@ -194,6 +200,8 @@ protected:
     {
         const char* file;
         const char* reason;
+        // Whether the open panel takes it: the panel itself refuses a link it cannot follow.
+        bool chosen = true;
     };
     // Every bad file, with the reason the user is given.
     static QList<BadOpen> badOpens()
@@ -203,6 +211,9 @@ protected:
             {"Empty.quarnlb", "\"Empty.quarnlb\" is not a document package: it is no folder."},
             {"Hollow.quarnlb",
              "The document package \"Hollow.quarnlb\" holds no file \"Contents.quarnd\"."},
+            {"Loop.quarnlb",
+             "\"Loop.quarnlb\" cannot be reached: Too many levels of symbolic links.", false},
+            {"Deep.quarnlb", "\"Deep.quarnlb\" cannot be reached: File name too long."},
             {"Damaged.quarnlb", nullptr}, // the reader's own words about what it found
         };
     }
@@ -228,6 +239,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    std::optional<FolderTooDeep> deep;
     QString panelAnswer;
 };
 
@@ -239,8 +251,10 @@ TEST_F(BadFiles, FileOpenTellsWhyEachFileCannotBeOpenedAndOpensNothing)
     QAction* open = frontWindow()->menuItemWithSelector(QStringLiteral("openDocument:"));
     ASSERT_NE(open, nullptr);
 
+    QList<BadOpen> chosen = badOpens();
+    chosen.removeIf([](const BadOpen& bad) { return !bad.chosen; });
     const Snapshot before = Snapshot::take(folder.path());
-    for (const BadOpen& bad : badOpens()) {
+    for (const BadOpen& bad : std::as_const(chosen)) {
         SCOPED_TRACE(bad.file);
         frontWindow()->validateMenus();
         ASSERT_TRUE(open->isEnabled());
@@ -253,7 +267,7 @@ TEST_F(BadFiles, FileOpenTellsWhyEachFileCannotBeOpenedAndOpensNothing)
             EXPECT_TRUE(after == before) << changes(before, after);
         }
     }
-    expectReported(badOpens());
+    expectReported(chosen);
 
     // A good document still opens by the same road, silently.
     alerts.clear();

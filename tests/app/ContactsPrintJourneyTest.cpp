@@ -12,6 +12,7 @@
 #include "DarkPixels.h"
 #include "EventLoopWatch.h"
 #include "FieldDesign.h"
+#include "FileTestSupport.h"
 #include "KeyboardSteps.h"
 #include "LayoutChooser.h"
 #include "PrintServer.h"
@@ -504,6 +505,55 @@ TEST_F(ContactsPrintJourney, ContactsNamedInLatin1AreListed)
     EXPECT_EQ(groups, (QStringList{"Clients", "Friends", QStringLiteral("M\u00fcller")}));
     clickRow(list->groupTable(), QStringLiteral("M\u00fcller"));
     EXPECT_EQ(list->personTable()->model()->rowCount(), 1);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+// While the contacts are listed, a card added to a group folder named in Latin-1 bytes, a
+// group folder so named brought in whole, and a card added to that one later are in the list
+// as soon as the folder has changed.
+TEST_F(ContactsPrintJourney, CardsAddedUnderFoldersNamedInLatin1AreListedAsTheyCome)
+{
+    const QByteArray folderBytes = QFile::encodeName(contacts.path());
+    QTemporaryDir elsewhere;
+    const QByteArray outside = QFile::encodeName(elsewhere.path()) + "/\xc9quipe";
+    const auto removeThem = qScopeGuard([&] {
+        for (const QByteArray& folder :
+             {folderBytes + "/M\xfcller", folderBytes + "/\xc9quipe", outside})
+            removeTreeOfBytes(folder);
+    });
+    const auto card = [](const QByteArray& path, const QByteArray& uid) {
+        const QByteArray text = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nN:" + uid
+                                + ";;;;\r\nADR;TYPE=home:;;5 Ash Row;Springfield;IL;62701;USA\r\n"
+                                  "END:VCARD\r\n";
+        const int handle = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const bool written =
+            handle >= 0 && ::write(handle, text.constData(), size_t(text.size())) == text.size();
+        if (handle >= 0)
+            ::close(handle);
+        return written;
+    };
+    ASSERT_EQ(::mkdir(folderBytes + "/M\xfcller", 0700), 0);
+    ASSERT_TRUE(card(folderBytes + "/M\xfcller/J\xf6rg.vcf", "jorg"));
+    platform::ContactStore::setSharedStore(nullptr);
+    openDocument();
+    auto* list = window->window()->findChild<LBContactColumns*>();
+    ASSERT_NE(list, nullptr);
+    const auto listed = [list](int count) {
+        return waitFor([&] { return list->personTable()->model()->rowCount() == count; });
+    };
+    ASSERT_TRUE(listed(5)) << list->personTable()->model()->rowCount() << " people listed";
+
+    ASSERT_TRUE(card(folderBytes + "/M\xfcller/Zo\xe9.vcf", "zoe"));
+    EXPECT_TRUE(listed(6)) << "a card added to the group is not listed";
+    ASSERT_EQ(::mkdir(outside.constData(), 0700), 0);
+    ASSERT_TRUE(card(outside + "/Andr\xe9.vcf", "andre"));
+    ASSERT_EQ(::rename(outside.constData(), (folderBytes + "/\xc9quipe").constData()), 0);
+    EXPECT_TRUE(listed(7)) << "a group brought in is not listed";
+    ASSERT_TRUE(card(folderBytes
+                         + "/\xc9quipe/Lo\xef"
+                           "c.vcf",
+                     "loic"));
+    EXPECT_TRUE(listed(8)) << "a card added to the new group is not listed";
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 

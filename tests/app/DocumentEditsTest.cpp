@@ -19,6 +19,7 @@
 #include "merge/LBFieldOutlineView.h"
 #include "merge/LBFieldsController.h"
 #include "platform/core/Range.h"
+#include "platform/core/Strings.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/ColorWell.h"
@@ -212,6 +213,13 @@ public:
         }
         return kept;
     }
+    QStringList layerNames() const
+    {
+        QStringList names;
+        for (qint64 i = 0; i < document->layerCount(); ++i)
+            names.append(document->layerNameAtIndex(i));
+        return names;
+    }
     bool editedMark() const
     {
         return document->isDocumentEdited() && window->window()->isWindowModified();
@@ -313,9 +321,9 @@ public:
     // The layers view, opened by its button when it is closed.
     LBLayersController* layersView() const
     {
-        if (!window->layersController())
+        if (!window->layersViewShown())
             window->layersButton()->click();
-        (void)waitFor([this] { return window->layersController() != nullptr; });
+        (void)waitFor([this] { return window->layersViewShown(); });
         return dynamic_cast<LBLayersController*>(window->layersController());
     }
     LBFieldsController* fieldsPane() const
@@ -751,6 +759,83 @@ TEST_F(LayersOpening, ACommandBeforeTheLayersViewOpensKeepsItsSheet)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_NE(window->layersController(), nullptr) << "the layers view was closed again";
     confirm(sheet);
+}
+
+// A longer sitting in design: a picture turned, a new layer "Stickers" from the layers view,
+// a background placeholder, selections changed, and the layers view hidden and shown again
+// meanwhile (by its own button, or with the design drawer). Edit > Undo then takes back
+// every step whole, the new layer with its step, and Redo makes them again.
+using LayersHistory = EditsFixture;
+
+TEST_F(LayersHistory, UndoTakesBackTheLayersStepsAfterTheViewWasHiddenAndShown)
+{
+    const struct
+    {
+        const char* name;
+        QPushButton* (LBWindowController::*button)() const;
+    } ways[] = {{"Hide Layers, Show Layers", &LBWindowController::layersButton},
+                {"Hide Browsers, Show Browsers", &LBWindowController::drawerButton}};
+    openDesign();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QStringList layersBefore = layerNames();
+        const qint64 page = document->pageIndex();
+        select({the<LBImage>()});
+        document->undoManager()->setActionName(QStringLiteral("Rotate"));
+        the<LBImage>()->setRotation(90.0);
+        runPosted();
+        LBLayersController* layers = layersView();
+        ASSERT_NE(layers, nullptr) << "no layers view";
+        layers->plusButton()->click();
+        runPosted();
+        ASSERT_TRUE(layers->nameSheet()->isVisible()) << "no name sheet";
+        layers->nameText()->setText(QStringLiteral("Stickers"));
+        EditsFixture::confirm(layers->nameSheet());
+        ASSERT_EQ(layerNames(), layersBefore + QStringList{"Stickers"});
+        ASSERT_NO_FATAL_FAILURE(defineBackgroundPlaceholder(*this));
+        ASSERT_TRUE(document->hasBackgroundPlaceholder(page));
+        select({the<LBRectangle>()});
+        layers->selectRow(layers->numRows() - 1);
+        select({});
+
+        // Away and back, as the user's button does it.
+        QPushButton* button = (window->*way.button)();
+        const QString shownTitle = button->text();
+        button->click();
+        ASSERT_TRUE(waitFor([&] { return button->text() != shownTitle; }));
+        button->click();
+        ASSERT_TRUE(waitFor([&] {
+            return button->text() == shownTitle && window->layersViewShown()
+                   && window->layersController()->view()->isVisible();
+        })) << "the layers view did not come back";
+
+        // Edit > Undo until the step of that name has been taken back.
+        const auto undoThrough = [&](const char* step) {
+            const QString name =
+                platform::LocalizedString(QLatin1String(step), QStringLiteral("UndoStrings"));
+            QString undone;
+            for (int i = 0; i < 10 && undone != name; ++i) {
+                undone = document->undoManager()->undoActionName();
+                ASSERT_TRUE(choose("undo:"));
+            }
+            ASSERT_EQ(undone, name);
+        };
+        ASSERT_NO_FATAL_FAILURE(undoThrough("Define Background Placeholder"));
+        EXPECT_FALSE(document->hasBackgroundPlaceholder(page));
+        ASSERT_NO_FATAL_FAILURE(undoThrough("New Layer"));
+        EXPECT_EQ(layerNames(), layersBefore) << "New Layer undone, its layer stayed";
+        ASSERT_TRUE(choose("undo:"));
+        EXPECT_EQ(the<LBImage>()->rotation(), 0.0);
+        ASSERT_TRUE(choose("redo:"));
+        ASSERT_TRUE(choose("redo:"));
+        EXPECT_EQ(layerNames(), layersBefore + QStringList{"Stickers"});
+        // Back to the design as it was opened, for the other way.
+        document->undoManager()->removeAllActions();
+        document->deleteLayerAtIndex(layersBefore.size());
+        document->selectLayerAtIndex(1);
+        the<LBImage>()->setRotation(0.0);
+        layersView()->updateLayersView();
+    }
 }
 
 // --- The inspector's panes ---------------------------------------------------------------

@@ -5,7 +5,8 @@
 // one chooser of the format, options that keep their places, the last export's choices
 // offered again. Pictures placed with File > Import… keep their kind in an exported PDF,
 // which is titled after the document. The name takes the format's extension; an export
-// that does not fit the disk says why and leaves the file it would have replaced.
+// that does not fit the disk says why and leaves the file it would have replaced. File >
+// Print Online… offers the design as a PDF through the same panel.
 
 #include "FieldDesign.h"
 #include "FileTestSupport.h"
@@ -18,6 +19,7 @@
 #include "merge/LBExportPanel.h"
 #include "merge/LBMergeServices.h"
 #include "platform/text/AttributedString.h"
+#include "platform/ui/PrintOperation.h"
 
 #include <poppler-qt6.h>
 
@@ -28,8 +30,11 @@
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 
@@ -210,6 +215,34 @@ TEST_F(ExportJourney, ThePanelNamesTheDocumentKeepsItsOptionsInPlaceAndRemembers
     again->reject();
 }
 
+TEST_F(ExportJourney, PrintOnlineOffersTheDesignAsAPdfThroughTheExportPanel)
+{
+    openDocument();
+    ASSERT_TRUE(choose("printOnline:"));
+    QPointer<QDialog> sheet;
+    ASSERT_TRUE(waitFor([&] {
+        for (QDialog* dialog : window->window()->findChildren<QDialog*>()) {
+            if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Print Online"))
+                sheet = dialog;
+        }
+        return sheet != nullptr;
+    })) << "File > Print Online… showed no sheet on the window";
+    QPushButton* save = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->text().startsWith(QStringLiteral("Save as PDF")))
+            save = button;
+    }
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    runPostedEvents();
+    EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet stayed";
+    LBExportPanel* panel = openPanel<LBExportPanel>();
+    ASSERT_NE(panel, nullptr) << "no export panel after Save as PDF";
+    EXPECT_EQ(panel->formatPopup()->currentIndex(), LBExportPanel::PDF);
+    answerPanel(panel, folder.filePath(QStringLiteral("Online.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Online.pdf"))));
+}
+
 // A PNG and a JPEG placed with File > Import… and the design exported as PDF, one label and
 // the full sheet: the PNG stays lossless, the JPEG stays JPEG, and the file is titled after
 // the document and made by the program.
@@ -249,6 +282,103 @@ TEST_F(ExportJourney, PicturesKeepTheirKindInAnExportedPdfTitledAfterTheDocument
         ASSERT_NE(pdf, nullptr);
         EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Labels"));
         EXPECT_EQ(pdf->info(QStringLiteral("Creator")), QStringLiteral("Veltrin"));
+    }
+}
+
+// A picture missing from the document (its file deleted from the package by hand, as the
+// open told) is told before a print or an export, named as the open names it: Cancel stops
+// there, going on makes the labels without it. One on a layer that does not print is no
+// loss, and is not told.
+TEST_F(ExportJourney, AMissingPictureIsToldBeforeAPrintOrAnExport)
+{
+    const QString package = folder.filePath(QStringLiteral("Labels.quarnlb"));
+    {
+        LBDocument design;
+        design.printLayerAtIndex(0, false);
+        for (const auto& [layer, name] : {std::pair{1, "holiday.png"}, std::pair{0, "notes.png"}}) {
+            auto image = std::make_shared<LBImage>();
+            image->setBoundsNoOtherChanges(QRectF(10, 10, 40, 30));
+            design.insertGraphic(image, 0, layer);
+            image->setImageFilePath(pictureFile(name, QSize(40, 30), Qt::red), true, false,
+                                    LBGraphic::FillImageType);
+        }
+        platform::Error error;
+        ASSERT_TRUE(design.saveToFile(package, LBDocument::LabelDocumentType,
+                                      platform::Document::SaveToOperation, &error))
+            << error.description.toStdString();
+    }
+    const QStringList members = QDir(package).entryList({QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_EQ(members.size(), 2);
+    for (const QString& member : members)
+        ASSERT_TRUE(QFile::remove(QDir(package).filePath(member)));
+    openSavedDocument(package);
+    ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing told on opening";
+    const QString told = QStringLiteral("The picture \u201choliday.png\u201d of the image in the "
+                                        "layer \u201cForeground\u201d of page 1 is missing from "
+                                        "the document.");
+    ASSERT_TRUE(alerts.informativeTexts().value(0).contains(told))
+        << alerts.informativeTexts().value(0).toStdString();
+
+    int printPanels = 0;
+    platform::PrintOperation::setPanelHandler([&printPanels](QPrinter&) {
+        ++printPanels;
+        return false;
+    });
+    const auto panelsBack = qScopeGuard([] { platform::PrintOperation::setPanelHandler({}); });
+    struct Case
+    {
+        const char* what;
+        bool print;
+        int format; // of the export
+        int answer;
+    };
+    const Case cases[] = {
+        {"Print…, then Cancel", true, 0, platform::Alert::FirstButtonReturn},
+        {"Print…, then Print Anyway", true, 0, platform::Alert::SecondButtonReturn},
+        {"a PDF of the sheet, then Cancel", false, LBExportPanel::PDF,
+         platform::Alert::FirstButtonReturn},
+        {"a PDF of the sheet, then Export Anyway", false, LBExportPanel::PDF,
+         platform::Alert::SecondButtonReturn},
+        {"a PNG of the label, then Export Anyway", false, LBExportPanel::PNG,
+         platform::Alert::SecondButtonReturn},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts.clear();
+        alerts.answerEvery(c.answer);
+        printPanels = 0;
+        const QString exported =
+            folder.filePath(QStringLiteral("Export%1.%2").arg(++n).arg(c.format ? "png" : "pdf"));
+        if (c.print) {
+            ASSERT_TRUE(choose("prePrintAction:"));
+        } else {
+            LBExportPanel* panel = openExportPanel();
+            ASSERT_NE(panel, nullptr);
+            panel->formatPopup()->setCurrentIndex(c.format);
+            Q_EMIT panel->formatPopup()->activated(c.format);
+            panel->sizeMatrix()->button(c.format == LBExportPanel::PDF ? 1 : 0)->click();
+            answerPanel(panel, exported);
+        }
+        ASSERT_EQ(alerts.size(), 1) << alerts.messages().join(u'\n').toStdString();
+        EXPECT_EQ(alerts.first().messageText,
+                  QStringLiteral("A picture of the document \u201cLabels.quarnlb\u201d would be "
+                                 "left out."));
+        EXPECT_EQ(alerts.first().informativeText,
+                  told + QStringLiteral("\n\nCancel to put it back or place it again first."));
+        EXPECT_EQ(alerts.first().buttons, (QStringList{QStringLiteral("Cancel"),
+                                                       c.print ? QStringLiteral("Print Anyway")
+                                                               : QStringLiteral("Export Anyway")}));
+        const bool goesOn = c.answer == platform::Alert::SecondButtonReturn;
+        if (c.print) {
+            EXPECT_TRUE(waitFor([&] { return printPanels == (goesOn ? 1 : 0); }));
+            runPostedEvents();
+            EXPECT_EQ(printPanels, goesOn ? 1 : 0);
+        } else {
+            EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(exported) == goesOn; }));
+            runPostedEvents();
+            EXPECT_EQ(QFileInfo::exists(exported), goesOn);
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "document/LBDocument.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/PropertyList.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/Pasteboard.h"
@@ -24,6 +26,7 @@
 #include "platform/core/TextForms.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -579,6 +582,85 @@ TEST_F(Favorites, ADamagedStoreIsSetAsideAndWhatItHoldsIsKept)
               2);
     EXPECT_EQ(fresh.collections().size(), 1);
     EXPECT_EQ(fresh.graphicCount(), 0);
+}
+
+// The support folder and the pictures in folders named in Latin-1 bytes (a home made under
+// another locale): the favourites open there and keep a copied picture and a linked one,
+// by the linked file's own name, from one start to the next; a damaged file is set aside
+// there under its own name, which the user reads with the byte shown as "\xE9".
+TEST_F(Favorites, FavoritesInAFolderNamedInLatin1KeepTheirPictures)
+{
+    const QByteArray home = QFile::encodeName(path(QStringLiteral("home"))) + "/caf\xe9";
+    const auto removed = qScopeGuard([&home] { removeTreeOfBytes(home); });
+    const QString support = platform::pathFromNative(home + "/Support/");
+    const QString pictures = platform::pathFromNative(home + "/Photos \xe9t\xe9");
+    ASSERT_TRUE(platform::makeFolders(support) && platform::makeFolders(pictures));
+    LBProcessState::setApplicationSupportPath(support); // put back by the fixture
+    const auto writePicture = [&pictures](const char* name, const QColor& color) {
+        QImage image(30, 20, QImage::Format_ARGB32);
+        image.fill(color);
+        image.setDotsPerMeterX(2835); // 72 dpi: as many points as pixels
+        image.setDotsPerMeterY(2835);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const QString file = pictures + u'/' + platform::pathFromNative(name);
+        const std::unique_ptr<QFile> written = platform::openFile(file, QIODevice::WriteOnly);
+        EXPECT_TRUE(written && written->write(png) == png.size()) << name;
+        return file;
+    };
+    const QString copied = writePicture("rouge.png", Qt::red);
+    const QString linked = writePicture("bleu caf\xe9.png", Qt::blue);
+
+    {
+        TestLibraryController& favourites = open();
+        favourites.addImageFilesToLibrary({copied}, true);
+        favourites.addImageFilesToLibrary({linked}, false);
+        ASSERT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+        ASSERT_EQ(favourites.graphicCount(), 2);
+    }
+    library.reset();
+    struct stat status = {};
+    EXPECT_EQ(::stat((home + "/Support/Favorites").constData(), &status), 0);
+    const auto pictureIn = [](const QList<LBGraphicPtr>& graphics) {
+        return graphics.size() == 1 ? graphics[0]->imageOfType(LBGraphic::FillImageType) : nullptr;
+    };
+    {
+        TestLibraryController& favourites = open();
+        ASSERT_EQ(favourites.graphicCount(), 2);
+        EXPECT_EQ(favourites.names(), (QStringList{"rouge", "bleu caf\\xE9"}));
+        EXPECT_EQ(favourites.objects()[1].filePath, linked);
+        for (qint64 cell : {0, 1}) {
+            const platform::ImagePtr picture = pictureIn(favourites.graphicsForCell(cell));
+            ASSERT_NE(picture, nullptr) << cell;
+            EXPECT_EQ(picture->size(), QSizeF(30, 20)) << cell;
+        }
+        EXPECT_EQ(favourites.graphicsForCell(1)[0]->imageFilePathOfType(0), linked);
+    }
+    library.reset();
+
+    // Damaged: set aside beside it, and what it held copied into a new file.
+    {
+        const std::unique_ptr<QFile> store = platform::openFile(
+            support + QStringLiteral("Favorites"), QIODevice::ReadWrite | QIODevice::ExistingOnly);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->seek(0));
+        store->write(QByteArray(100, 'z'));
+    }
+    TestLibraryController& favourites = open();
+    QStringList aside = platform::folderEntries(support);
+    aside = aside.filter(QStringLiteral("Favorites.damaged-"));
+    ASSERT_EQ(aside.size(), 1);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].messageText, QStringLiteral("Your Favorites file was damaged."));
+    EXPECT_TRUE(alerts[0].informativeText.contains(QStringLiteral("/caf\\xE9/Support/")
+                                                   + platform::shownPath(aside.first())))
+        << alerts[0].informativeText.toStdString();
+    EXPECT_EQ(favourites.collections().size(), 1);
+    // Nothing was made under a name of U+FFFD.
+    EXPECT_EQ(platform::folderEntries(path(QStringLiteral("home"))),
+              QStringList{platform::pathFromNative("caf\xe9")});
 }
 
 TEST_F(Favorites, PostScriptIsKeptAsPDFWhenCopiedAndAsItIsWhenLinked)

@@ -2,16 +2,21 @@
 // (a read on a virtual file system may never return), never open at a folder that is a
 // virtual file system, however Qt remembered it, and go with the window they are up on.
 
+#include "FileTestSupport.h"
 #include "ProgramFixture.h"
 #include "WaitFor.h"
 
 #include "layouts/LBLayoutSheetController.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/ui/DocumentFileDialog.h"
 
 #include <QFileSystemModel>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -120,6 +125,43 @@ TEST_F(FilePanels, AVirtualFolderRememberedIsNotWhereAPanelOpens)
     for (const char* folder : {"/proc", "/proc/self", "/sys", "/dev"})
         EXPECT_FALSE(platform::isListableFolder(QLatin1String(folder))) << folder;
     EXPECT_TRUE(platform::isListableFolder(this->folder.path()));
+}
+
+// A settings folder named in Latin-1 bytes (a home made under another locale): what a panel
+// remembers goes to a folder of the run, not to one Qt would make beside the user's named
+// with U+FFFD, and a panel never opens at such a folder, which it would show as another.
+TEST_F(FilePanels, APanelMakesNoFolderBesideASettingsFolderNamedInLatin1)
+{
+    QTemporaryDir root;
+    const QByteArray home = QFile::encodeName(root.path()) + "/caf\xe9";
+    ASSERT_TRUE(platform::makeFolders(platform::pathFromNative(home + "/.config")));
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    const QString qtBefore =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    const auto restored = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", configBefore);
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, qtBefore);
+        removeTreeOfBytes(home);
+    });
+    {
+        const std::unique_ptr<platform::TemporaryFolder> kept =
+            platform::keepFilePanelSettingsWithinReach();
+        ASSERT_NE(kept, nullptr);
+        openDocument();
+        QFileDialog* panel = importPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->reject();
+        ASSERT_TRUE(waitFor([&] { return !openPanel(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(platform::folderEntries(root.path()),
+                  QStringList{platform::pathFromNative("caf\xe9")});
+        EXPECT_TRUE(platform::isRegularFile(kept->filePath(QStringLiteral("QtProject.conf"))));
+    }
+    // As an older run left it, the folder Qt would take it for.
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("caf\uFFFD/.config"))));
+    EXPECT_FALSE(platform::isListableFolder(platform::pathFromNative(home + "/.config")));
 }
 
 // File > Quit, from another document's window, while the layout chooser's Open Existing…

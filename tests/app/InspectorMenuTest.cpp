@@ -363,28 +363,26 @@ DesignWindow openDesignWindowWithEditor()
 
 } // namespace
 
-TEST_F(InspectorMenu, EveryKeyOfTheMenuBarIsBoundOnceAndTheDigitsOpenPanes)
+TEST_F(InspectorMenu, EveryKeyOfTheMenuBarIsBoundOnce)
 {
     registerShapeClasses();
     launch();
     const DesignWindow opened = openDesignWindowWithEditor();
-    LBWindowController* window = opened.window;
-    QMainWindow* mainWindow = opened.mainWindow;
-    LBEditController* edit = opened.edit;
-    ASSERT_NE(mainWindow, nullptr);
-    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(opened.mainWindow, nullptr);
+    ASSERT_NE(opened.edit, nullptr);
     // A rectangle selected: the Inspector menu offers its panes with their keys.
-    edit->insertGraphic(edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0), true);
+    opened.edit->insertGraphic(opened.edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0),
+                               true);
     // The palette fills its menu once the selection settles, the window's menu on the turn
     // after.
     ASSERT_TRUE(waitFor([&] {
-        return window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:")) != nullptr;
+        return opened.window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"))
+               != nullptr;
     })) << "the Inspector menu offers no pane of the rectangle";
-    controller->smartInspector()->toolsPopupAction(HUDWindowController::ArrangeTools);
 
     // Qt fires neither of two items bound to one key: every key has one item.
     QList<QAction*> items;
-    collectItems(mainWindow->menuBar()->actions(), items);
+    collectItems(opened.mainWindow->menuBar()->actions(), items);
     QHash<QKeySequence, QString> owners;
     for (QAction* item : std::as_const(items)) {
         if (item->shortcut().isEmpty())
@@ -395,79 +393,104 @@ TEST_F(InspectorMenu, EveryKeyOfTheMenuBarIsBoundOnceAndTheDigitsOpenPanes)
             << item->text().toStdString();
         owners.insert(item->shortcut(), item->text());
     }
-
-    // The keys as the user types them in the design window open the smart inspector's panes.
-    struct Case
-    {
-        QKeySequence key;
-        HUDWindowController::ToolsTag pane;
-    };
-    const Case cases[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_2), HUDWindowController::RotateFlipTools},
-        {QKeySequence(Qt::CTRL | Qt::Key_1), HUDWindowController::SizeTools}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key.toString().toStdString());
-        // The palette came to the front.
-        ASSERT_TRUE(activateWindow(mainWindow)) << "the design window is not in front";
-        ASSERT_EQ(QGuiApplication::focusWindow(), mainWindow->windowHandle());
-        QTest::keySequence(mainWindow->windowHandle(), c.key);
-        EXPECT_TRUE(waitFor([&] {
-            return controller->smartInspector()->selectedToolsTag() == c.pane;
-        })) << "the key showed pane "
-            << controller->smartInspector()->selectedToolsTag();
-    }
-    // The mode switch stays in the View menu, without those keys.
-    QAction* design = window->menuItemWithSelector(QStringLiteral("switchToDesignMode:"));
+    // The mode switch stays in the View menu, without the panes' keys.
+    QAction* design = opened.window->menuItemWithSelector(QStringLiteral("switchToDesignMode:"));
     ASSERT_NE(design, nullptr);
     EXPECT_TRUE(design->shortcut().isEmpty());
 
-    window->document()->close(); // which deletes it
+    opened.window->document()->close(); // which deletes it
     runPostedEvents();
 }
 
-// A barcode selected: its pane comes from the Inspector menu and from its key, and the
-// canvas's contextual menu, the palette's pane list, opens on its first pane (the list's
-// title is the palette's button, no row of it).
-TEST_F(InspectorMenu, ABarcodesPaneComesFromTheMenuItsKeyAndTheContextualMenu)
+// The panes of what is selected, a rectangle or a barcode, come from their keys as the user
+// types them in the design window and from the Inspector menu's items: each shows its pane
+// in the smart palette.
+TEST_F(InspectorMenu, ThePanesOfTheSelectionComeFromTheirKeysAndMenuItems)
 {
     registerShapeClasses();
     launch();
     const DesignWindow opened = openDesignWindowWithEditor();
-    LBWindowController* window = opened.window;
-    QMainWindow* mainWindow = opened.mainWindow;
-    LBEditController* edit = opened.edit;
-    ASSERT_NE(mainWindow, nullptr);
-    ASSERT_NE(edit, nullptr);
-    edit->insertGraphic(
+    ASSERT_NE(opened.mainWindow, nullptr);
+    ASSERT_NE(opened.edit, nullptr);
+    const LBGraphicPtr rectangle =
+        opened.edit->createShapeOfClass(QStringLiteral("LBRectangle"), 0);
+    const LBGraphicPtr barcode =
+        LBFieldsController::barcodeImageForPropertyName(QStringLiteral("kLBCode128Property"));
+    opened.edit->insertGraphic(rectangle, true);
+    opened.edit->insertGraphic(barcode, true);
+    HUDWindowController* smart = controller->smartInspector();
+    ASSERT_NE(smart, nullptr);
+    LBGraphicView* canvas = opened.edit->selectedGraphicView();
+    ASSERT_NE(canvas, nullptr);
+    struct Case
+    {
+        const char* what;
+        LBGraphicPtr selected;
+        QKeySequence key; // none: the Inspector menu's item
+        HUDWindowController::ToolsTag pane;
+    };
+    const Case cases[] = {
+        {"Ctrl+2, a rectangle", rectangle, QKeySequence(Qt::CTRL | Qt::Key_2),
+         HUDWindowController::RotateFlipTools},
+        {"Ctrl+1, a rectangle", rectangle, QKeySequence(Qt::CTRL | Qt::Key_1),
+         HUDWindowController::SizeTools},
+        {"Ctrl+Shift+1, a barcode", barcode, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1),
+         HUDWindowController::BarcodeTools},
+        {"Inspector > Barcode, a barcode", barcode, QKeySequence(),
+         HUDWindowController::BarcodeTools},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas->clearSelection();
+        canvas->selectGraphic(c.selected);
+        // The palette fills its menu once the selection settles, the window's menu on the
+        // turn after.
+        QAction* item = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            opened.window->validateMenus();
+            item = opened.window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"),
+                                                       c.pane);
+            return item != nullptr;
+        })) << "the Inspector menu does not offer the pane";
+        smart->toolsPopupAction(HUDWindowController::ArrangeTools);
+        if (c.key.isEmpty()) {
+            ASSERT_TRUE(item->isEnabled());
+            item->trigger();
+        } else {
+            EXPECT_EQ(item->shortcut(), c.key);
+            ASSERT_TRUE(activateWindow(opened.mainWindow)) << "the design window is not in front";
+            ASSERT_EQ(QGuiApplication::focusWindow(), opened.mainWindow->windowHandle());
+            QTest::keySequence(opened.mainWindow->windowHandle(), c.key);
+        }
+        EXPECT_TRUE(waitFor([&] { return smart->selectedToolsTag() == c.pane; }))
+            << "showed pane " << smart->selectedToolsTag();
+    }
+
+    opened.window->document()->close(); // which deletes it
+    runPostedEvents();
+}
+
+// A barcode selected, the canvas's contextual menu, the palette's pane list, opens on its
+// first pane (the list's title is the palette's button, no row of it).
+TEST_F(InspectorMenu, ABarcodesContextualMenuOpensOnItsFirstPane)
+{
+    registerShapeClasses();
+    launch();
+    const DesignWindow opened = openDesignWindowWithEditor();
+    ASSERT_NE(opened.edit, nullptr);
+    opened.edit->insertGraphic(
         LBFieldsController::barcodeImageForPropertyName(QStringLiteral("kLBCode128Property")),
         true);
     HUDWindowController* smart = controller->smartInspector();
     ASSERT_NE(smart, nullptr);
-    QAction* item = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        window->validateMenus();
-        item = window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"),
-                                            HUDWindowController::BarcodeTools);
-        return item != nullptr;
+        opened.window->validateMenus();
+        return opened.window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"),
+                                                   HUDWindowController::BarcodeTools)
+               != nullptr;
     })) << "the Inspector menu offers no Barcode";
-    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
-    smart->toolsPopupAction(HUDWindowController::ArrangeTools);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
-    EXPECT_TRUE(waitFor([&] {
-        return smart->selectedToolsTag() == HUDWindowController::BarcodeTools;
-    })) << "Inspector > Barcode showed pane "
-        << smart->selectedToolsTag();
 
-    smart->toolsPopupAction(HUDWindowController::ArrangeTools);
-    ASSERT_TRUE(activateWindow(mainWindow)) << "the design window is not in front";
-    QTest::keySequence(mainWindow->windowHandle(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
-    EXPECT_TRUE(waitFor([&] {
-        return smart->selectedToolsTag() == HUDWindowController::BarcodeTools;
-    })) << "Ctrl+Shift+1 showed pane "
-        << smart->selectedToolsTag();
-
-    LBGraphicView* canvas = edit->selectedGraphicView();
+    LBGraphicView* canvas = opened.edit->selectedGraphicView();
     ASSERT_NE(canvas, nullptr);
     const QList<LBGraphicPtr> selected = canvas->selectedGraphics(false);
     ASSERT_EQ(selected.size(), 1);
@@ -482,7 +505,7 @@ TEST_F(InspectorMenu, ABarcodesPaneComesFromTheMenuItsKeyAndTheContextualMenu)
     EXPECT_FALSE(rows.first().trimmed().isEmpty()) << rows.join(u'|').toStdString();
     EXPECT_TRUE(rows.contains(smart->toolTitles().value(0)));
 
-    window->document()->close(); // which deletes it
+    opened.window->document()->close(); // which deletes it
     runPostedEvents();
 }
 

@@ -16,6 +16,7 @@
 #include "merge/LBExportPanel.h"
 #include "merge/LBMergeServices.h"
 #include "platform/core/Error.h"
+#include "platform/core/UndoManager.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/ProgressWindow.h"
 #include "shapes/LBBarcodeImage.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -238,5 +240,71 @@ TEST_F(BarcodeCheckJourney, ALargeExportEncodesEachRecordsBarcodeOnce)
         ASSERT_EQ(alerts.size(), 1)
             << "the records' barcodes that would not come out were not told";
         EXPECT_EQ(BarcodePictureCache::encodeCount(), records);
+    }
+}
+
+// The barcode or its records changed while the records are checked (the window's own
+// commands wait for the check; the inspector's Undo, another window's choice of records do
+// not): the alert speaks of the barcode and the records as they are when it shows, checked
+// again, not of what was checked before.
+TEST_F(BarcodeCheckJourney, WhatChangesWhileTheRecordsAreCheckedIsCheckedAgain)
+{
+    struct Case
+    {
+        const char* what;
+        // Before Print…, and while its records are checked.
+        std::function<void(LBDocument&, LBBarcodeImage&)> before;
+        std::function<void(LBDocument&, LBBarcodeImage&)> meanwhile;
+        qint64 records; // as the alert counts them
+    };
+    const Case cases[] = {
+        {"the barcode moved past the label's edge, the move undone as the inspector's Undo "
+         "does",
+         [](LBDocument& doc, LBBarcodeImage& barcode) {
+             doc.undoManager()->beginUndoGrouping();
+             barcode.setBounds(barcode.bounds().translated(220, 0));
+             doc.undoManager()->endUndoGrouping();
+         },
+         [](LBDocument& doc, LBBarcodeImage&) { doc.undoManager()->undo(); }, checkedRecords},
+        {"fewer records in place of the records", [](LBDocument&, LBBarcodeImage&) {},
+         [](LBDocument& doc, LBBarcodeImage&) {
+             qint64 columns = 0;
+             doc.setImportTextArray(doc.importTextArrayAndColumnCount(&columns).mid(0, 300), 1);
+         },
+         300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(reopenLabels());
+        auto* doc = dynamic_cast<LBDocument*>(window->document());
+        ASSERT_NE(doc, nullptr);
+        const auto barcode =
+            std::dynamic_pointer_cast<LBBarcodeImage>(doc->graphicsOnPage(0)->value(1).value(0));
+        ASSERT_NE(barcode, nullptr);
+        c.before(*doc, *barcode);
+
+        holdingCheck = true;
+        started = ended = printPanels = 0;
+        alerts.clear();
+        alerts.answerEvery(platform::Alert::FirstButtonReturn);
+        ASSERT_NO_FATAL_FAILURE(startCommand(true));
+        ASSERT_TRUE(checking()) << "the check did not run as an operation";
+        c.meanwhile(*doc, *barcode);
+        holdingCheck = false;
+        ASSERT_TRUE(waitFor([this] { return !checking() && !alerts.isEmpty(); }))
+            << "the check did not end";
+        runPostedEvents();
+        ASSERT_EQ(alerts.size(), 1) << alerts.messages().join(u'\n').toStdString();
+        // What is there: the barcode on the label, and the records that make none.
+        const QString why = alerts.first().informativeText;
+        EXPECT_FALSE(why.contains(QStringLiteral("past the edge"))) << why.toStdString();
+        EXPECT_TRUE(why.startsWith(
+            QStringLiteral("The Code 128 barcode from \u201cImport 1\u201d cannot be made from "
+                           "the text of %1 of %2 records: record %3 (\u201c\u540d\u672d-%3\u201d)")
+                .arg(c.records / everyBadRecord)
+                .arg(c.records)
+                .arg(everyBadRecord)))
+            << why.toStdString();
+        EXPECT_EQ(printPanels, 0) << "printed after Cancel";
     }
 }

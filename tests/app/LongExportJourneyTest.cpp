@@ -246,9 +246,10 @@ TEST_F(LongExport, ManySheetsExportWithProgressWhileTheWindowAnswersAndCancelLea
 }
 
 // While the sheets are drawn, each command of the window that would change or save the
-// document, chosen from its menu, by its keys or from the toolbar, is refused and says why;
-// nothing is dropped on the design and AutoRecover writes no copy. Once the export has
-// ended, the file is whole, and the document saves what a save before the export saved.
+// document, chosen from its menu, by its keys or from the toolbar, is refused and says why
+// in front of the progress; nothing is dropped on the design and AutoRecover writes no copy.
+// Once the export has ended, the file is whole, and the document saves what a save before
+// the export saved.
 TEST_F(LongExport, WhileTheSheetsAreExportedTheDocumentIsNeitherChangedNorSaved)
 {
     // AutoRecover off until the export runs.
@@ -269,6 +270,12 @@ TEST_F(LongExport, WhileTheSheetsAreExportedTheDocumentIsNeitherChangedNorSaved)
         ASSERT_EQ(alerts.messages(), QStringList{busy}) << command.toStdString();
         EXPECT_TRUE(alerts.first().informativeText.startsWith(command + u' '))
             << alerts.first().informativeText.toStdString();
+        // In front of the progress it refers to, not behind it on the document's window.
+        const QPushButton* progress = steps::progressCancelButton(window->window());
+        ASSERT_NE(progress, nullptr);
+        ASSERT_NE(alerts.shown().first().window, nullptr);
+        EXPECT_EQ(alerts.shown().first().window->window(), progress->window())
+            << command.toStdString();
         alerts.clear();
         EXPECT_TRUE(exporting()) << command.toStdString();
         EXPECT_EQ(membersChangedSince(saved), QStringList()) << command.toStdString();

@@ -7,6 +7,7 @@
 #include "platform/core/ContactStore.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/VCardReader.h"
 #include "platform/drawing/Image.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,26 @@ TEST_F(MePrefsPane, RowsShowNamesInTheChosenOrder)
     EXPECT_EQ(rows(false).first(), "Smith Ann");
     // One name alone shows that name.
     EXPECT_EQ(LBMePrefsPane::rowTitle(*person({"x", "", "Solo", ""}), true), "Solo");
+}
+
+TEST_F(MePrefsPane, CompanyCardsListTheirCompanyAsTheContactsListDoes)
+{
+    // Read from a file as the contacts are: a company card of vCard 3 (shown as a company,
+    // no KIND), and an organisation without a name.
+    const QByteArray cardsFile = "BEGIN:VCARD\nVERSION:3.0\nUID:northwind\nN:;;;;\n"
+                                 "FN:Northwind Traders\nORG:Northwind Traders;\n"
+                                 "X-ABShowAs:COMPANY\nEND:VCARD\n"
+                                 "BEGIN:VCARD\nVERSION:3.0\nUID:baker\nORG:Baker & Co\nEND:VCARD\n";
+    platform::ContactStore* store = platform::ContactStore::sharedStore();
+    for (const auto& card : platform::VCardReader::read(cardsFile, "companies.vcf", nullptr))
+        store->addPerson(card);
+    defaults().setInteger(0, "Contact Sort Field");
+    pane.readAddressBook();
+    QStringList rows;
+    for (const ContactPersonPtr& p : pane.people())
+        rows << LBMePrefsPane::rowTitle(*p, true);
+    EXPECT_EQ(rows, (QStringList{"(No Name)", "Acme", "bob Adams", "Baker & Co",
+                                 "Northwind Traders", "Ann Smith", "Carl smith"}));
 }
 
 TEST_F(MePrefsPane, SearchesEveryWordAsAPrefixOfSomeValue)

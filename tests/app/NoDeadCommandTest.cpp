@@ -114,6 +114,7 @@ const Expected expectedEnabled[] = {
     {"exportAction:", DocumentWindow},
     {"openPrinterCalibrationSheet:", DocumentWindow},
     {"printOneCopy:", DocumentWindow},
+    {"printOnline:", DocumentWindow},
     {"prePrintAction:", DocumentWindow},
     {"zoomToActualSize:", DocumentWindow},
     {"zoomIn:", DocumentWindow},

@@ -115,27 +115,38 @@ protected:
     }
 
     // Whether the first label of the window's first sheet shows ink on the screen.
-    static bool firstLabelInked(LBWindowController* of)
+    static bool firstLabelInked(LBWindowController* of) { return !inkOfLabel(of, 1).isEmpty(); }
+
+    // Where label n (from 1, along the rows) of the window's first sheet shows ink on the
+    // screen, from the label's top-left corner; empty when it shows none.
+    static QRect inkOfLabel(LBWindowController* of, qint64 n)
     {
         auto* shown = dynamic_cast<LBCreateController*>(of->createController());
         if (!shown)
-            return false;
+            return {};
         const QVariantMap& layout = of->document()->dimensionInfo();
         const auto real = [&layout](const QString& key) {
             return DimensionInfo::real(layout, key);
         };
+        const qint64 columns =
+            std::max<qint64>(1, DimensionInfo::integer(layout, DimensionInfo::numColumns));
+        const QSizeF size(real(DimensionInfo::labelWidth), real(DimensionInfo::labelHeight));
+        const QPointF corner(
+            real(DimensionInfo::leftMargin)
+                + double((n - 1) % columns) * (size.width() + real(DimensionInfo::hLabelSpace)),
+            real(DimensionInfo::topMargin)
+                + double((n - 1) / columns) * (size.height() + real(DimensionInfo::vLabelSpace)));
         const double z = shown->zoomFactor();
-        const QRectF label(
-            shown->sheetRect(0).topLeft()
-                + QPointF(real(DimensionInfo::leftMargin), real(DimensionInfo::topMargin)) * z,
-            QSizeF(real(DimensionInfo::labelWidth), real(DimensionInfo::labelHeight)) * z);
+        const QRect label =
+            QRectF(shown->sheetRect(0).topLeft() + corner * z, size * z).toAlignedRect();
         const QImage image = shown->pageView()->grab().toImage();
-        const QRect area = label.toAlignedRect().intersected(image.rect());
+        const QRect area = label.intersected(image.rect());
+        QRect ink;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
                 if (qGray(image.pixel(x, y)) < 100)
-                    return true;
-        return false;
+                    ink |= QRect(x - label.x(), y - label.y(), 1, 1);
+        return ink;
     }
 };
 
@@ -224,6 +235,41 @@ TEST_F(PreviewJourney, ResizingOneWindowLeavesTheOtherWindowsLabelsShowing)
     EXPECT_TRUE(firstLabelInked(second));
     // Once the size has settled, the first window shows its labels again.
     EXPECT_TRUE(waitFor([&] { return firstLabelInked(first); }));
+}
+
+// A design with a background placeholder, merged with four records: each of the four
+// labels shows the placeholder's prompt whole, where the label shows it in design.
+TEST_F(PreviewJourney, EveryLabelShowsTheBackgroundPlaceholdersPromptWhole)
+{
+    LBDocument design;
+    design.undoManager()->disableUndoRegistration();
+    design.setImportTextArray(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}, 1);
+    const qint64 face = 0;
+    design.setHasBackgroundPlaceholder(true, face);
+    design.setDrawBackgroundPlaceholder(true, face);
+    design.setPrintBackgroundPlaceholder(true, face);
+    design.setPlaceholderColor(Qt::white, face);
+    design.setPlaceholderLabel(QStringLiteral("Your Photo Here"), face);
+    design.setPlaceholderLabelColor(Qt::black, face);
+    design.undoManager()->enableUndoRegistration();
+    openDocument(&design);
+    ASSERT_EQ(window->mode(), LBWindowController::PreviewMode);
+    ASSERT_TRUE(waitFor([this] { return firstLabelInked(window); })) << "no prompt in label 1";
+    const QRect prompt = inkOfLabel(window, 1);
+    const QVariantMap& layout = document->dimensionInfo();
+    const double z = dynamic_cast<LBCreateController*>(window->createController())->zoomFactor();
+    const QRectF label(0, 0, DimensionInfo::real(layout, DimensionInfo::labelWidth) * z,
+                       DimensionInfo::real(layout, DimensionInfo::labelHeight) * z);
+    // Whole: well inside the label, not cut at its edge.
+    EXPECT_TRUE(label.adjusted(2, 2, -2, -2).contains(prompt)) << "the prompt is cut";
+    for (qint64 n = 2; n <= 4; ++n) {
+        const QRect ink = inkOfLabel(window, n);
+        EXPECT_LE(std::abs(ink.left() - prompt.left()), 1) << "label " << n;
+        EXPECT_LE(std::abs(ink.top() - prompt.top()), 1) << "label " << n;
+        EXPECT_LE(std::abs(ink.width() - prompt.width()), 1) << "label " << n;
+        EXPECT_LE(std::abs(ink.height() - prompt.height()), 1) << "label " << n;
+    }
 }
 
 // A disc label whose photo covers the whole label square: preview shows the disc as it

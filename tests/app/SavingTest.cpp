@@ -920,121 +920,143 @@ TEST_F(Saving, ADocumentOnlyTouchedSinceSavesWithoutAQuestion)
     }
 }
 
-// A picture whose file went missing from the package (deleted by hand) is told when the
-// document opens, named as it was placed and by the graphic that shows it; the graphic
-// stays, marked in design with the picture's name, and the document saves (Ctrl+S, Save
-// As…) keeping it so, to be opened again as it was.
+// A picture whose file went missing from the package (deleted by hand, or put in its place
+// a link to a picture elsewhere, which the package never reads) is told when the document
+// opens, named as it was placed and by the graphic that shows it; the graphic stays,
+// marked in design with the picture's name, and the document saves (Ctrl+S, Save As…)
+// keeping it so, to be opened again as it was, never holding the picture linked to.
 TEST_F(Saving, AMissingPictureIsNamedMarkedAndSavedWithItsGraphic)
 {
-    openDocument();
-    enterDesign();
-    placePicture(pictureFile("holiday.png", QSize(80, 60), Qt::red));
-    saveByTheKeys();
-    ASSERT_FALSE(document->isDocumentEdited()) << "not saved";
-    const QString package = document->fileName();
-    const QString member =
-        QFileInfo(layer().first()->imageFilePathOfType(LBGraphic::FillImageType)).fileName();
-    closeEverything();
-    ASSERT_TRUE(QFile::remove(QDir(package).filePath(member)));
-
-    const QString picture = QStringLiteral("The picture \u201choliday.png\u201d of the image in "
-                                           "the layer \u201cForeground\u201d of page 1");
-    const auto openedTellsIt = [&](const QString& path) {
-        forgetAlerts();
-        openAlso(path);
-        ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing told on opening";
-        EXPECT_EQ(alerts.messages(),
-                  QStringList{QStringLiteral("A picture of the document \u201c%1\u201d could "
-                                             "not be read and is left out.")
-                                  .arg(QFileInfo(path).fileName())});
-        EXPECT_EQ(informativeTexts().value(0), picture + " is missing from the document.");
+    const QString elsewhere = pictureFile("elsewhere.png", QSize(80, 60), Qt::green);
+    const auto holdsNothingFromElsewhere = [&](const QString& package) {
+        return !treeOf(package).values().contains(bytesOf(elsewhere));
     };
-    // In design its place is marked (the mark's pale red, between its diagonals), the canvas
-    // drawn where a window puts it: away from the corner of what it is drawn into.
-    const auto shownMarked = [&] {
-        enterDesign();
-        const LBGraphicPtr graphic = layer().value(0);
-        if (!graphic || !graphic->missesFillPicture())
-            return false;
-        // (Two pixels below its top edge, above its text.)
-        const QRectF b = graphic->bounds();
-        const QPoint offset(40, 120);
-        const QPoint inside =
-            canvas()->convertToWidget(QPointF(b.center().x(), b.top())).toPoint() + QPoint(0, 2);
-        return waitFor([&] {
-            QImage shown(canvas()->size() + QSize(offset.x(), offset.y()),
-                         QImage::Format_ARGB32_Premultiplied);
-            shown.fill(Qt::black);
-            canvas()->render(&shown, offset);
-            const QColor c = shown.pixelColor(inside + offset);
-            return c.red() > 240 && c.red() - c.green() >= 10 && c.red() - c.blue() >= 10;
-        });
-    };
-
-    openedTellsIt(package);
-    ASSERT_TRUE(shownMarked()) << "not marked in design";
-
-    // Saved by the keys: nothing to tell, the graphic kept as it is.
-    nudge();
-    forgetAlerts();
-    saveByTheKeys();
-    ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); }))
-        << alerts.messagesAndInformativeTexts().join(u'\n').toStdString();
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
-    EXPECT_FALSE(QFileInfo::exists(QDir(package).filePath(member)));
-
-    // Saved as another document, the same.
-    const QString copy = folder.filePath(QStringLiteral("Copy.quarnlb"));
-    ASSERT_TRUE(choose("saveDocumentAs:"));
-    auto* panel = openPanel<platform::DocumentFileDialog>();
-    ASSERT_NE(panel, nullptr);
-    answerPanel(panel, copy);
-    ASSERT_TRUE(waitFor([&] { return document->fileName() == copy; }));
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
-    EXPECT_FALSE(document->isDocumentEdited());
-
-    // Each opened again: told and marked as before.
-    for (const QString& saved : {copy, package}) {
-        SCOPED_TRACE(saved.toStdString());
-        closeEverything();
-        openedTellsIt(saved);
-        EXPECT_TRUE(shownMarked()) << "not marked in design";
-    }
-
-    // The picture dropped on its mark takes its place again, and is saved with it.
-    const LBGraphicPtr graphic = layer().value(0);
-    ASSERT_NE(graphic, nullptr);
-    const QRectF place = graphic->bounds();
+    struct Case
     {
-        QMimeData data;
-        platform::Pasteboard pasteboard(&data);
-        pasteboard.declareTypes({platform::FilenamesPboardType});
-        pasteboard.setPropertyList(QStringList{folder.filePath(QStringLiteral("holiday.png"))},
-                                   platform::FilenamesPboardType);
-        const QPoint at = canvas()->convertToWidget(place.center()).toPoint();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(canvas(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(canvas(), &move);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(canvas(), &drop);
-        EXPECT_TRUE(drop.isAccepted());
+        const char* document;
+        bool linked; // the member replaced by a link leading out, else deleted
+    };
+    for (const Case& c : {Case{"Deleted", false}, Case{"Linked", true}}) {
+        SCOPED_TRACE(c.document);
+        const QString fileName = QStringLiteral("%1.quarnlb").arg(QLatin1String(c.document));
+        openDocument(nullptr, qPrintable(fileName));
+        enterDesign();
+        placePicture(pictureFile("holiday.png", QSize(80, 60), Qt::red));
+        saveByTheKeys();
+        ASSERT_FALSE(document->isDocumentEdited()) << "not saved";
+        const QString package = document->fileName();
+        const QString member =
+            QFileInfo(layer().first()->imageFilePathOfType(LBGraphic::FillImageType)).fileName();
+        closeEverything();
+        ASSERT_TRUE(QFile::remove(QDir(package).filePath(member)));
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(elsewhere, QDir(package).filePath(member)));
+        }
+
+        const QString picture = QStringLiteral("The picture \u201choliday.png\u201d of the image "
+                                               "in the layer \u201cForeground\u201d of page 1");
+        const auto openedTellsIt = [&](const QString& path) {
+            forgetAlerts();
+            openAlso(path);
+            ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing told on opening";
+            EXPECT_EQ(alerts.messages(),
+                      QStringList{QStringLiteral("A picture of the document \u201c%1\u201d could "
+                                                 "not be read and is left out.")
+                                      .arg(QFileInfo(path).fileName())});
+            EXPECT_EQ(informativeTexts().value(0), picture + " is missing from the document.");
+        };
+        // In design its place is marked (the mark's pale red, between its diagonals), the
+        // canvas drawn where a window puts it: away from the corner of what it is drawn
+        // into.
+        const auto shownMarked = [&] {
+            enterDesign();
+            const LBGraphicPtr graphic = layer().value(0);
+            if (!graphic || !graphic->missesFillPicture())
+                return false;
+            // (Two pixels below its top edge, above its text.)
+            const QRectF b = graphic->bounds();
+            const QPoint offset(40, 120);
+            const QPoint inside =
+                canvas()->convertToWidget(QPointF(b.center().x(), b.top())).toPoint()
+                + QPoint(0, 2);
+            return waitFor([&] {
+                QImage shown(canvas()->size() + QSize(offset.x(), offset.y()),
+                             QImage::Format_ARGB32_Premultiplied);
+                shown.fill(Qt::black);
+                canvas()->render(&shown, offset);
+                const QColor c = shown.pixelColor(inside + offset);
+                return c.red() > 240 && c.red() - c.green() >= 10 && c.red() - c.blue() >= 10;
+            });
+        };
+
+        openedTellsIt(package);
+        ASSERT_TRUE(shownMarked()) << "not marked in design";
+
+        // Saved by the keys: nothing to tell, the graphic kept as it is.
+        nudge();
+        forgetAlerts();
+        saveByTheKeys();
+        ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); }))
+            << alerts.messagesAndInformativeTexts().join(u'\n').toStdString();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(package).filePath(member)));
+
+        // Saved as another document, the same.
+        const QString copy = folder.filePath(QStringLiteral("%1 Copy.quarnlb").arg(c.document));
+        ASSERT_TRUE(choose("saveDocumentAs:"));
+        auto* panel = openPanel<platform::DocumentFileDialog>();
+        ASSERT_NE(panel, nullptr);
+        answerPanel(panel, copy);
+        ASSERT_TRUE(waitFor([&] { return document->fileName() == copy; }));
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+        EXPECT_FALSE(document->isDocumentEdited());
+
+        // Each opened again: told and marked as before.
+        for (const QString& saved : {copy, package}) {
+            SCOPED_TRACE(saved.toStdString());
+            EXPECT_TRUE(holdsNothingFromElsewhere(saved));
+            closeEverything();
+            openedTellsIt(saved);
+            EXPECT_TRUE(shownMarked()) << "not marked in design";
+        }
+
+        // The picture dropped on its mark takes its place again, and is saved with it.
+        const LBGraphicPtr graphic = layer().value(0);
+        ASSERT_NE(graphic, nullptr);
+        const QRectF place = graphic->bounds();
+        {
+            QMimeData data;
+            platform::Pasteboard pasteboard(&data);
+            pasteboard.declareTypes({platform::FilenamesPboardType});
+            pasteboard.setPropertyList(QStringList{folder.filePath(QStringLiteral("holiday.png"))},
+                                       platform::FilenamesPboardType);
+            const QPoint at = canvas()->convertToWidget(place.center()).toPoint();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(canvas(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(canvas(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(canvas(), &drop);
+            EXPECT_TRUE(drop.isAccepted());
+        }
+        ASSERT_FALSE(graphic->missesFillPicture());
+        EXPECT_EQ(layer(), QList<LBGraphicPtr>{graphic});
+        EXPECT_EQ(graphic->bounds(), place);
+        const QPoint middle = canvas()->convertToWidget(place.center()).toPoint();
+        EXPECT_TRUE(waitFor([&] {
+            return canvas()->grab().toImage().pixelColor(middle) == Qt::red;
+        })) << "the picture does not draw";
+        ASSERT_TRUE(waitFor([&] { return document->isDocumentEdited(); })) << "no change made";
+        forgetAlerts();
+        saveByTheKeys();
+        ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); }));
+        closeEverything();
+        openAlso(package);
+        EXPECT_EQ(savedPicture(package).pixelColor(10, 10), QColor(Qt::red));
+        runPostedEvents();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+        closeEverything();
     }
-    ASSERT_FALSE(graphic->missesFillPicture());
-    EXPECT_EQ(layer(), QList<LBGraphicPtr>{graphic});
-    EXPECT_EQ(graphic->bounds(), place);
-    const QPoint middle = canvas()->convertToWidget(place.center()).toPoint();
-    EXPECT_TRUE(waitFor([&] { return canvas()->grab().toImage().pixelColor(middle) == Qt::red; }))
-        << "the picture does not draw";
-    ASSERT_TRUE(waitFor([&] { return document->isDocumentEdited(); })) << "no change made";
-    forgetAlerts();
-    saveByTheKeys();
-    ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); }));
-    closeEverything();
-    openAlso(package);
-    EXPECT_EQ(savedPicture(package).pixelColor(10, 10), QColor(Qt::red));
-    runPostedEvents();
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
 
 // A picture larger than a stamp digests (a photo of 20 MB) is shared by a link between the

@@ -2,9 +2,12 @@
 // too large for the page, kit pictures, papers) and flat grouping.
 
 #include "CanvasTestSupport.h"
+#include "FileTestSupport.h"
 #include "RecordedAlerts.h"
 #include "WaitFor.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/ui/Alert.h"
 
 #include "platform/ui/Beep.h"
@@ -12,9 +15,11 @@
 #include "shapes/LBCurvedLine.h"
 #include "shapes/LBImage.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -223,6 +228,37 @@ TEST_F(CanvasInsertion, KitPicturesAndPapers)
     EXPECT_FALSE(document->hasBackgroundPlaceholder(0));
     EXPECT_EQ(undoName(), undoStrings("Set Background Image"));
     EXPECT_TRUE(waitFor([&] { return host->backgroundSheets == 1; }));
+}
+
+// A kit picture in a folder named in Latin-1 bytes (a kit library under a home so named) is
+// copied to a working file of its own and goes in as any other.
+TEST_F(CanvasInsertion, AKitPictureInAFolderNamedInLatin1GoesIn)
+{
+    QTemporaryDir root;
+    const QByteArray folder = QFile::encodeName(root.path()) + "/Kits \xe9t\xe9";
+    const auto removed = qScopeGuard([&folder] { removeTreeOfBytes(folder); });
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    QImage bitmap(8, 8, QImage::Format_ARGB32);
+    bitmap.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(bitmap.save(&buffer, "PNG"));
+    const QString file = platform::pathFromNative(folder + "/caf\xe9.png");
+    {
+        const std::unique_ptr<QFile> written = platform::openFile(file, QIODevice::WriteOnly);
+        ASSERT_TRUE(written && written->write(png) == png.size());
+    }
+    auto kit = std::make_shared<LBImage>();
+    kit->setBounds(QRectF(0, 0, 40, 30));
+    kit->setLazyImagePath(file);
+    const RecordedAlerts alerts(platform::Alert::FirstButtonReturn);
+    canvas->insertGraphic(kit, QPointF(-1, -1), false, 0);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+    EXPECT_NE(document->indexOfGraphic(kit, 1), -1);
+    EXPECT_TRUE(kit->lazyImagePath().isEmpty());
+    EXPECT_NE(kit->imageOfType(LBGraphic::FillImageType), nullptr);
+    EXPECT_EQ(platform::readFile(kit->imageFilePathOfType(LBGraphic::FillImageType)), png);
 }
 
 TEST_F(CanvasInsertion, APictureDroppedLandsCentredOnTheDrop)

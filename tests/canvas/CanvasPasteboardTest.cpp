@@ -3,16 +3,21 @@
 // duplicated once, the types offered, and bad data.
 
 #include "CanvasTestSupport.h"
+#include "WaitFor.h"
 
 #include "graphics/LBProcessState.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "shapes/LBImage.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QScopeGuard>
 
 namespace {
 
@@ -201,6 +206,49 @@ TEST_F(CanvasPasteboard, GraphicsSharingAPictureFileShareOneDuplicate)
     EXPECT_TRUE(QFileInfo::exists(first));
     // The graphics on the page keep their own file.
     EXPECT_EQ(document->imageFilePathForGraphic(*images.first()), source);
+}
+
+// A picture named in Latin-1 bytes is duplicated for the clipboard under its own name, and the
+// pasted graphic shows it.
+TEST_F(CanvasPasteboard, APictureNamedInLatin1IsDuplicatedAndPasted)
+{
+    QTemporaryDir folder;
+    QImage bitmap(4, 4, QImage::Format_ARGB32);
+    bitmap.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(bitmap.save(&buffer, "PNG"));
+    const QString path =
+        platform::pathFromNative(QFile::encodeName(folder.path()) + "/caf\xe9.png");
+    const auto removed = qScopeGuard([&path] { platform::removeFile(path); });
+    {
+        const std::unique_ptr<QFile> written = platform::openFile(path, QIODevice::WriteOnly);
+        ASSERT_TRUE(written && written->write(png) == png.size());
+    }
+    auto image = std::make_shared<LBImage>();
+    image->setBounds(QRectF(50, 50, 40, 40));
+    image->setDocument(document.get());
+    image->setImageFilePath(path, true, false, LBGraphic::FillImageType);
+    undo()->disableUndoRegistration();
+    document->insertGraphic(image, 0, 1);
+    undo()->enableUndoRegistration();
+    canvas->selectGraphic(image);
+
+    canvas->copy(nullptr);
+    const QList<LBGraphicPtr> copied = clipboardGraphics();
+    ASSERT_EQ(copied.size(), 1);
+    const QString duplicate = copied.first()->imageFilePathOfType(LBGraphic::FillImageType);
+    const auto duplicateRemoved = qScopeGuard([&duplicate] { platform::removeFile(duplicate); });
+    EXPECT_NE(duplicate, path);
+    EXPECT_EQ(platform::shownFileName(duplicate), QStringLiteral("caf\\xE9.png"));
+    EXPECT_EQ(platform::readFile(duplicate), png);
+
+    canvas->paste(nullptr);
+    ASSERT_TRUE(waitFor([&] { return document->pageGraphics().at(1).size() == 2; }));
+    const LBGraphicPtr pasted = document->pageGraphics().at(1).first();
+    EXPECT_NE(pasted, image);
+    EXPECT_NE(pasted->imageOfType(LBGraphic::FillImageType), nullptr);
 }
 
 TEST_F(CanvasPasteboard, UnreadableGraphicsChangeNothing)

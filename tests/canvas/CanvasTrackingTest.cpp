@@ -167,6 +167,54 @@ TEST_F(CanvasTracking, DraggingHandlesIsOneUndoStepNamedForWhatItDid)
     EXPECT_EQ(g->bounds(), before);
 }
 
+// A press and release on a handle without moving the pointer, a little off the handle's
+// centre as a hand clicks: the graphics stay as they were (size, turn, stacking, grouping),
+// and no undo step is made.
+TEST_F(CanvasTracking, AClickOnAHandleWithoutDraggingChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        double rotation;
+        bool twoSelected;
+        QPointF at; // before the graphic's turn
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"a corner", 0.0, false, {203, 197}, {}},
+        {"the middle of a side", 0.0, false, {202.4, 150}, {}},
+        {"Ctrl on the corner of a turned graphic", 30.5, false, {202, 202}, Qt::ControlModifier},
+        {"a corner of a selection of two", 0.0, true, {203, 197}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undo()->disableUndoRegistration();
+        for (const LBGraphicPtr& g : document->pageGraphics().at(1))
+            document->removeGraphic(g, 1);
+        undo()->enableUndoRegistration();
+        auto g = add("G", QRectF(100, 100, 100, 100));
+        g->setRotation(c.rotation);
+        auto other = add("O", QRectF(300, 300, 50, 50));
+        canvas->clearSelection();
+        canvas->selectGraphic(g);
+        if (c.twoSelected)
+            canvas->selectGraphic(other);
+        undo()->removeAllActions();
+        const QPointF at = g->rotatedPoint(c.at, false);
+        ASSERT_NE(g->knobUnderPoint(at), 0);
+
+        click(at, c.modifiers);
+        EXPECT_EQ(g->bounds(), QRectF(100, 100, 100, 100));
+        EXPECT_EQ(g->rotation(), c.rotation);
+        EXPECT_EQ(other->bounds(), QRectF(300, 300, 50, 50));
+        EXPECT_EQ(layer(), QStringList({"G", "O"}));
+        EXPECT_FALSE(g->isGrouped());
+        EXPECT_EQ(selection(), c.twoSelected ? QStringList({"G", "O"}) : QStringList({"G"}));
+        closeStep();
+        EXPECT_FALSE(undo()->canUndo());
+    }
+}
+
 TEST_F(CanvasTracking, TwoGraphicsResizeAsOneAndKeepTheirStacking)
 {
     auto a = add("A", QRectF(100, 100, 100, 100));

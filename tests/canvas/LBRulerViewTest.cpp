@@ -1,5 +1,6 @@
-// The canvas's rulers: unit sizes and labels by zoom and unit, the ticks drawn for a dirty
-// range, and the canvas echoing a moving rectangle and clearing markers on them.
+// The canvas's rulers: unit sizes and labels by zoom and unit, every label shown whole, the
+// ticks drawn for a dirty range, and the canvas echoing a moving rectangle and clearing
+// markers on them.
 
 #include "CanvasTestSupport.h"
 
@@ -39,10 +40,11 @@ protected:
                                              : scrollView->verticalRulerView());
     }
 
-    // The labels and ticks of the rectangle (the whole ruler when none).
+    // The labels and ticks of the rectangle (the whole ruler when none), at the ruler's
+    // screen resolution.
     PaintRecorderEngine& draw(LBRulerView* r, QRectF rect = QRectF())
     {
-        _device = std::make_unique<PaintRecorder>();
+        _device = std::make_unique<PaintRecorder>(QSize(2000, 2000), r->logicalDpiY());
         QPainter painter(_device.get());
         static_cast<TestRuler*>(r)->drawHashMarksAndLabelsInRect(painter,
                                                                  rect.isNull() ? r->rect() : rect);
@@ -97,6 +99,71 @@ TEST_F(Rulers, UnitSizesAndLabelsFollowZoomAndUnits)
     EXPECT_EQ(marks.texts.mid(origin, 3), QStringList({"0", "1", "2"}));
     EXPECT_NEAR(marks.textPositions.at(origin).x(), h->ruleThickness() + 0.5 + 3.0, 1e-9);
     EXPECT_NEAR(marks.textPositions.at(origin + 1).x(), h->ruleThickness() + 72 + 0.5 + 3.0, 1e-9);
+}
+
+TEST_F(Rulers, EveryLabelShowsWholeAndClearOfTheNext)
+{
+    struct Case
+    {
+        const char* units;
+        double zoom;
+    };
+    // Points label three digits and more; the smallest zoom, 33 % (a unit a little wider
+    // than the labels' 30 pixels), 100 % and 158 %, and the other units.
+    const Case cases[] = {
+        {"Points", 0.229}, {"Points", 0.334},      {"Points", 1.0},
+        {"Points", 1.58},  {"Points", 21.0},       {"Inches", 0.229},
+        {"Inches", 4.0},   {"Centimeters", 0.229}, {"Centimeters", 1.0},
+    };
+    for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        const bool horizontal = orientation == Qt::Horizontal;
+        LBRulerView* r = ruler(orientation);
+        // Labels on both sides of the origin.
+        r->setOriginOffset(300.0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(horizontal ? "horizontal, " : "vertical, ") + c.units + " at "
+                         + std::to_string(c.zoom));
+            r->setMeasurementUnits(QLatin1String(c.units));
+            r->setZoomFactor(c.zoom);
+            const PaintRecorderEngine& marks = draw(r);
+            QList<std::pair<QRectF, QString>> labels;
+            for (qsizetype i = 0; i < marks.texts.size(); ++i) {
+                if (!marks.texts.at(i).isEmpty())
+                    labels.append({marks.textRects.at(i), marks.texts.at(i)});
+            }
+            ASSERT_GE(labels.size(), 3);
+            // Across the ruler each label lies within it; along it, clear of the next one.
+            const double depth = horizontal ? r->height() : r->width();
+            QStringList cut;
+            for (const auto& [ink, text] : labels) {
+                if ((horizontal ? ink.top() : ink.left()) < 0.0
+                    || (horizontal ? ink.bottom() : ink.right()) > depth)
+                    cut.append(text);
+            }
+            EXPECT_TRUE(cut.isEmpty()) << "cut: " << cut.join(u' ').toStdString();
+            std::sort(labels.begin(), labels.end(), [horizontal](const auto& a, const auto& b) {
+                return horizontal ? a.first.left() < b.first.left() : a.first.top() < b.first.top();
+            });
+            QStringList crowded;
+            for (qsizetype i = 1; i < labels.size(); ++i) {
+                const QRectF& before = labels.at(i - 1).first;
+                const QRectF& after = labels.at(i).first;
+                if ((horizontal ? before.right() : before.bottom())
+                    >= (horizontal ? after.left() : after.top()))
+                    crowded.append(labels.at(i - 1).second + u'/' + labels.at(i).second);
+            }
+            EXPECT_TRUE(crowded.isEmpty())
+                << "running into the next: " << crowded.join(u' ').toStdString();
+        }
+    }
+
+    // The vertical ruler in points reads its hundreds whole, below and above the origin.
+    LBRulerView* v = ruler(Qt::Vertical);
+    v->setMeasurementUnits(QStringLiteral("Points"));
+    v->setZoomFactor(1.0);
+    const QStringList texts = draw(v).texts;
+    for (const char* label : {"-200", "-100", "100", "200"})
+        EXPECT_TRUE(texts.contains(QLatin1String(label))) << label;
 }
 
 TEST_F(Rulers, LabelsBeforeTheOriginCarryTheMinusSign)

@@ -1,10 +1,12 @@
 #pragma once
 
 // A paint device that paints nothing and records, in device coordinates, the paths
-// stroked with their pens, the lines drawn and the texts drawn with where they start.
+// stroked with their pens, the lines drawn and the texts drawn with where they start and
+// the rectangle their ink covers.
 
 #include "../graphics/RecordingPaintDevice.h"
 
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -39,6 +41,8 @@ public:
     {
         texts.append(item.text());
         textPositions.append(_transform.map(p));
+        const QFontMetricsF metrics(item.font(), paintDevice());
+        textRects.append(_transform.mapRect(metrics.tightBoundingRect(item.text()).translated(p)));
     }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
@@ -52,6 +56,7 @@ public:
     QList<QLineF> lines;
     QStringList texts;
     QList<QPointF> textPositions;
+    QList<QRectF> textRects;
 
 private:
     QPen _pen;
@@ -61,7 +66,25 @@ private:
 class PaintRecorder : public RecordingPaintDevice
 {
 public:
-    explicit PaintRecorder(QSize size = QSize(2000, 2000)) : RecordingPaintDevice(size) {}
+    // Points are pixels unless the resolution of a screen is given.
+    explicit PaintRecorder(QSize size = QSize(2000, 2000), int dpi = 72)
+        : RecordingPaintDevice(size), _dpi(dpi)
+    {}
     QPaintEngine* paintEngine() const override { return &engine; }
     mutable PaintRecorderEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return _dpi;
+        default: return RecordingPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    int _dpi;
 };

@@ -4,10 +4,13 @@
 #include "PackageTestSupport.h"
 
 #include "MessageLog.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileWrapper.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimeZone>
 
 TEST_F(PackageTest, EachSourceFileIsStoredOnceAndKeptFromSaveToSave)
@@ -54,6 +57,52 @@ TEST_F(PackageTest, EachSourceFileIsStoredOnceAndKeptFromSaveToSave)
     document->saveDocument();
     EXPECT_EQ(membersOf(copy), copied);
     EXPECT_TRUE(a->imageFilePathOfType(0).startsWith(copy + "/"));
+}
+
+// A picture and a document in folders named in Latin-1 bytes (made under another locale): the
+// picture is stored once, copied, and kept from save to save under one member; the
+// document opens with it.
+TEST_F(PackageTest, PicturesAndPackagesNamedInLatin1AreStoredOnceAndKept)
+{
+    const QByteArray base = QFile::encodeName(path(QStringLiteral("caf"))) + "\xe9";
+    const auto removed = qScopeGuard([&base] { removeTreeOfBytes(base); });
+    ASSERT_EQ(::mkdir(base.constData(), 0700), 0);
+    const QString photo = platform::pathFromNative(base + "/photo \xe9t\xe9.png");
+    const QByteArray bytes = picture(40, 30, "png");
+    {
+        const std::unique_ptr<QFile> file = platform::openFile(photo, QIODevice::WriteOnly);
+        ASSERT_TRUE(file && file->write(bytes) == bytes.size());
+    }
+    const auto image = placeImage(photo, QRectF(0, 0, 40, 30));
+    const QString package = platform::pathFromNative(base + "/Carte \xe9t\xe9.quarnlb");
+    ASSERT_TRUE(saveAs(package));
+    const auto members = [&package] {
+        return platform::folderEntries(package, platform::Entries::NotFolders)
+            .filter(QStringLiteral(".png"));
+    };
+    const QStringList stored = members();
+    ASSERT_EQ(stored.size(), 1);
+    const QString member = package + u'/' + stored.first();
+    EXPECT_EQ(document->originalImageFilePaths(), QStringList{photo});
+    EXPECT_EQ(image->imageFilePathOfType(0), member);
+    EXPECT_EQ(platform::readFile(member), bytes);
+    EXPECT_NE(inodeOf(member), inodeOf(photo)) << "a copy, not a link";
+
+    const ino_t kept = inodeOf(member);
+    fill(0, {"x"});
+    document->saveDocument();
+    EXPECT_EQ(members(), stored);
+    EXPECT_EQ(inodeOf(member), kept) << "kept by a link, not copied again";
+    EXPECT_TRUE(alerts.isEmpty()) << alertTexts().join(u'\n').toStdString();
+
+    const std::unique_ptr<LBDocument> opened = open(package);
+    ASSERT_NE(opened, nullptr);
+    const LBGraphicPtr graphic = opened->pageGraphics().at(1).value(0);
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_EQ(graphic->imageFilePathOfType(0), member);
+    const platform::ImagePtr shown = graphic->imageOfType(LBGraphic::FillImageType);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->size(), QSizeF(40, 30));
 }
 
 TEST_F(PackageTest, GoneFilesAreSavedFromThePicturesShownAndAPictureNeverShownKeepsItsName)

@@ -5,6 +5,8 @@
 #include "PackageTestSupport.h"
 
 #include "MessageLog.h"
+#include "platform/core/OutsideFile.h"
+#include "platform/core/UndoManager.h"
 #include "shapes/LBRectangle.h"
 
 namespace {
@@ -91,13 +93,31 @@ TEST_F(PackageTest, BadPackagesFailToOpenWithTheirReason)
         EXPECT_EQ(treeOf(package), before) << c.what;
         EXPECT_EQ(QDir(LBProcessState::temporaryFolderPath()).entryList(), temporary) << c.what;
     }
-    // No folder at all.
-    platform::Error error;
+    // No folder at all, or none the system can reach: each told with its own reason.
     writeFile("plain.quarnlb", text);
-    EXPECT_EQ(open(path("plain.quarnlb"), &error), nullptr);
-    EXPECT_EQ(error.code, LBDocument::NotAPackageError);
-    EXPECT_EQ(open(path("missing.quarnlb"), &error), nullptr);
-    EXPECT_EQ(error.code, LBDocument::NotAPackageError);
+    ASSERT_TRUE(QFile::link("Loop.quarnlb", path("Loop.quarnlb")));
+    const FolderTooDeep deep(path(""), "Deep.quarnlb");
+    ASSERT_TRUE(deep.made);
+    // (In a folder whose name alone is longer than a path may be.)
+    const QString tooLong = path(QString(4200, u'x') + "/Long.quarnlb");
+    const struct
+    {
+        QString path;
+        QString reason;
+    } unreachable[] = {
+        {path("plain.quarnlb"), "\"plain.quarnlb\" is not a document package: it is no folder."},
+        {path("missing.quarnlb"), "\"missing.quarnlb\" does not exist."},
+        {path("Loop.quarnlb"),
+         "\"Loop.quarnlb\" cannot be reached: Too many levels of symbolic links."},
+        {path("Deep.quarnlb"), "\"Deep.quarnlb\" cannot be reached: File name too long."},
+        {tooLong, "\"Long.quarnlb\" cannot be reached: File name too long."},
+    };
+    for (const auto& c : unreachable) {
+        platform::Error error;
+        EXPECT_EQ(open(c.path, &error), nullptr);
+        EXPECT_EQ(error.code, LBDocument::NotAPackageError);
+        EXPECT_EQ(error.description, c.reason);
+    }
 }
 
 // A sheet of 10^9 x 10^9 labels would never finish painting, and its counts would
@@ -156,14 +176,15 @@ TEST_F(PackageTest, NamesLeadingOutOfThePackageCountAsMissing)
     {
         const char* stored;
         bool shown;
+        const char* named; // the picture the graphic still names, missing; null: none
     };
     const Case cases[] = {
-        {"../x", false},           // a name climbing out: missing "x"
-        {"..", false},             // no name
-        {"link.png", false},       // a member whose real path leads out
-        {"folder", false},         // no file
-        {"alias.png", true},       // a link to a member
-        {"/etc/inside.png", true}, // the name alone counts, inside the package
+        {"../x", false, "x"},                    // a name climbing out: missing "x"
+        {"..", false, nullptr},                  // no name
+        {"link.png", false, "link.png"},         // a member whose real path leads out
+        {"folder", false, "folder"},             // no file
+        {"alias.png", true, "alias.png"},        // a link to a member
+        {"/etc/inside.png", true, "inside.png"}, // the name alone counts, inside the package
     };
     LBDocument::Layer graphics;
     for (const Case& c : cases) {
@@ -187,15 +208,36 @@ TEST_F(PackageTest, NamesLeadingOutOfThePackageCountAsMissing)
     for (qsizetype i = 0; i < layer.size(); ++i) {
         EXPECT_EQ(layer[i]->imageOfType(LBGraphic::FillImageType) != nullptr, cases[i].shown)
             << cases[i].stored;
-        // Whatever it names, it names inside the package, or nothing.
+        // Whatever it names, it names inside the package, or nothing; what it cannot show
+        // it names as missing, and nothing outside is read for it.
         const QString now = layer[i]->imageFilePathOfType(LBGraphic::FillImageType);
         EXPECT_TRUE(now.isEmpty() || now.startsWith(QFileInfo(package).canonicalFilePath() + "/"))
             << cases[i].stored << " " << now.toStdString();
+        EXPECT_EQ(QFileInfo(now).fileName(), QString::fromLatin1(cases[i].named))
+            << cases[i].stored;
+        EXPECT_EQ(layer[i]->missesFillPicture(), cases[i].named && !cases[i].shown)
+            << cases[i].stored;
+        if (!cases[i].shown) {
+            EXPECT_EQ(opened->imageFilePathForGraphic(*layer[i]), QString()) << cases[i].stored;
+            EXPECT_FALSE(platform::readOutsideFile(now, platform::FileBound::Picture))
+                << cases[i].stored;
+        }
     }
     EXPECT_EQ(opened->backgroundImage(0), nullptr);
     EXPECT_EQ(opened->backgroundImage(1), nullptr);
-    EXPECT_TRUE(opened->backgroundImagePath(0).startsWith(QFileInfo(package).canonicalFilePath()));
-    EXPECT_EQ(opened->backgroundImagePath(1), QString());
+    for (qint64 face = 0; face < 2; ++face) {
+        const QString named = opened->backgroundImagePath(face);
+        EXPECT_TRUE(named.startsWith(QFileInfo(package).canonicalFilePath())) << face;
+        EXPECT_EQ(QFileInfo(named).fileName(), face == 0 ? "secret.png" : "link.png");
+        EXPECT_FALSE(platform::readOutsideFile(named, platform::FileBound::Picture)) << face;
+    }
+    // Undone, a change of the face's picture names it again, and still reads nothing.
+    opened->undoManager()->beginUndoGrouping();
+    opened->setBackgroundImagePath(QString(), true, 1);
+    opened->undoManager()->endUndoGrouping();
+    opened->undoManager()->undo();
+    EXPECT_EQ(QFileInfo(opened->backgroundImagePath(1)).fileName(), "link.png");
+    EXPECT_EQ(opened->backgroundImage(1), nullptr);
     EXPECT_TRUE(log.contains("secret.png"));
     EXPECT_EQ(treeOf(package), before);
 
@@ -210,6 +252,16 @@ TEST_F(PackageTest, NamesLeadingOutOfThePackageCountAsMissing)
         EXPECT_NE(bytesOf(copy + "/" + member), bytesOf(outside)) << member.toStdString();
     const QVariantMap saved = contentsOf(copy);
     EXPECT_EQ(QFileInfo(saved.value("BackgroundImageName").toString()).fileName(), "secret.png");
+    EXPECT_EQ(QFileInfo(saved.value("BackgroundImageName1").toString()).fileName(), "link.png");
+    const std::unique_ptr<LBDocument> reopened = open(copy);
+    ASSERT_NE(reopened, nullptr);
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        const LBGraphicPtr graphic = reopened->documentGraphics()[0][0].value(i);
+        ASSERT_NE(graphic, nullptr);
+        EXPECT_EQ(QFileInfo(graphic->imageFilePathOfType(LBGraphic::FillImageType)).fileName(),
+                  QString::fromLatin1(cases[i].named))
+            << cases[i].stored;
+    }
     EXPECT_EQ(treeOf(package), before);
 }
 

@@ -252,6 +252,27 @@ TEST(LBTextArea, MeasuringLeavesTheSharedLayoutAsItWas)
     EXPECT_EQ(shared.textContainer()->containerSize(), QSizeF(1000000, 1000000));
 }
 
+// A merged label's box given its record's text is measured (the height it needs, as a box
+// that fits its font to its record is) and drawn: each paragraph of the record is laid out
+// once, the drawing taking the layout the measure made, record after record.
+TEST(LBTextArea, ARecordMeasuredAndDrawnIsLaidOutOnce)
+{
+    TextAreaFixture f;
+    const QString records[] = {
+        QStringLiteral("Ann Archer\n1 Oak Lane\nSpringfield"),
+        QStringLiteral(
+            "Bartholomew Fitzgerald\n12 Long Boulevard, Apt 6\nNorthern Reaches\nZ1 2AB"),
+    };
+    for (const QString& record : records) {
+        SCOPED_TRACE(record.toStdString());
+        f.setText(testText(record));
+        platform::LayoutManager::resetParagraphLayoutCount();
+        EXPECT_GT(f.box->textHeight(), 0);
+        EXPECT_FALSE(inkBounds(drawnImage(*f.box, QRectF(0, 0, 320, 130))).isEmpty());
+        EXPECT_EQ(platform::LayoutManager::paragraphLayoutCount(), record.count(u'\n') + 1);
+    }
+}
+
 TEST(LBTextArea, AutomaticSizingWaitsAndKeepsTheAlignedEdge)
 {
     struct Case

@@ -2,11 +2,14 @@
 // or not at all), older copies, the confirmation, the check against "Kits", and a store
 // that is damaged or locked.
 
+#include "FileTestSupport.h"
 #include "KitBrowserTestSupport.h"
 
 #include "kitbrowser/SGCorbeilController.h"
+#include "platform/core/FileNames.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
@@ -440,6 +443,41 @@ TEST_F(KitLibraryStore, AGarbageStoreIsSetAsideAndRebuiltFromKits)
         QDir(libraryPath()).entryList({QStringLiteral("data (damaged*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readAll(libraryPath() + u'/' + aside.first()), junk);
+}
+
+// A kit named in Latin-1 bytes, in a folder so named (unpacked from an old archive): it is
+// copied into the library under its own name, recorded with every graphic and their
+// pictures, and still there when the library is opened again.
+TEST_F(KitLibraryStore, AKitNamedInLatin1IsImportedUnderItsOwnName)
+{
+    const QByteArray folder = QFile::encodeName(_sources.path()) + "/Archives \xe9t\xe9";
+    const QByteArray installed = QFile::encodeName(kitsFolder()) + "/Caf\xe9.icorbeil";
+    const auto removed = qScopeGuard([&] {
+        removeTreeOfBytes(folder);
+        removeTreeOfBytes(installed);
+    });
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QString source =
+        writeKit(kitfixtures::tinyKit(QStringLiteral("Caf\u00e9"), 2),
+                 platform::pathFromNative("Archives \xe9t\xe9/Caf\xe9.icorbeil"));
+    {
+        SGCorbeilController controller(QStringLiteral("iCorbeil View"));
+        EXPECT_TRUE(controller.importCorbeil(source, 0, 1, false));
+        EXPECT_TRUE(_alerts.isEmpty()) << _alerts.informativeTexts().join(u'\n').toStdString();
+    }
+    struct stat status = {};
+    EXPECT_EQ(::stat((installed + "/contents.xml").constData(), &status), 0);
+    SGCorbeilController controller(QStringLiteral("iCorbeil View"));
+    const QList<SGKitRecord> kits = controller.allKits();
+    ASSERT_EQ(kits.size(), 1);
+    EXPECT_EQ(platform::nativeFromPath(kits.first().filename), "Caf\xe9.icorbeil");
+    const QList<SGObjectRecord> objects = controller.objectsMatchingWords(
+        {}, std::nullopt, QString(), QStringLiteral("ALL TYPES"), QString(), QString(), {}, false,
+        QString(), QString(), QString());
+    ASSERT_EQ(objects.size(), 2);
+    for (const SGObjectRecord& object : objects)
+        EXPECT_FALSE(controller.imageRepresentation(object).isEmpty()) << object.name.toStdString();
+    EXPECT_FALSE(controller.imageRepresentation(kits.first()).isEmpty());
 }
 
 TEST_F(KitLibraryStore, ALockedStoreIsLeftAlone)

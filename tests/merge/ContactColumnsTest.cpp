@@ -99,6 +99,9 @@ TEST_F(ContactColumnsTest, NamesInThePeopleColumn)
     EXPECT_EQ(LBMergeServices::displayName(*p, true, 3), QStringLiteral("Ann Marie Lee - 90210"));
     const auto company = person(QStringLiteral("N:Lee;Ann\nORG:Acme\nKIND:org"));
     EXPECT_EQ(LBMergeServices::displayName(*company, true, 0), QStringLiteral("Acme"));
+    // vCard 3 says it without KIND.
+    const auto shownAsCompany = person(QStringLiteral("N:Lee;Ann\nORG:Acme\nX-ABShowAs:COMPANY"));
+    EXPECT_EQ(LBMergeServices::displayName(*shownAsCompany, true, 0), QStringLiteral("Acme"));
     EXPECT_EQ(LBMergeServices::displayName(*person(QStringLiteral("N:Solo")), false, 0),
               QStringLiteral("Solo"));
 }

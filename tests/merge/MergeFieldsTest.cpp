@@ -410,6 +410,12 @@ TEST_F(MergeFieldsTest, AddressesByCountry)
     QVariantMap nz = london;
     nz[platform::ContactAddressCountryCodeKey] = QStringLiteral("nz");
     const QVariantMap streetOnly{{platform::ContactAddressStreetKey, QStringLiteral("1 Elm St")}};
+    // A Japanese address without its prefecture.
+    const QVariantMap sapporo{{platform::ContactAddressStreetKey, QStringLiteral("1-2-3 Kita")},
+                              {platform::ContactAddressCityKey, QStringLiteral("Sapporo")},
+                              {platform::ContactAddressZIPKey, QStringLiteral("060-0001")},
+                              {platform::ContactAddressCountryKey, QStringLiteral("Japan")},
+                              {platform::ContactAddressCountryCodeKey, QStringLiteral("jp")}};
     struct Case
     {
         const char* name;
@@ -422,8 +428,10 @@ TEST_F(MergeFieldsTest, AddressesByCountry)
         {"de at home", de, 2, "de", "Hauptstr. 5\r10115 Berlin"},
         {"de never", de, 0, "us", "Hauptstr. 5\r10115 Berlin"},
         {"de always", de, 1, "de", "Hauptstr. 5\r10115 Berlin\rGermany"},
-        {"us without state", us, 2, "us", "1 Elm St\rApt 2\rSpringfield  62701"},
-        {"br takes the first row", br, 0, "us", "Hauptstr. 5\rBerlin  10115"},
+        // A missing part takes its space with it.
+        {"us without state", us, 2, "us", "1 Elm St\rApt 2\rSpringfield 62701"},
+        {"br takes the first row", br, 0, "us", "Hauptstr. 5\rBerlin 10115"},
+        {"jp without prefecture", sapporo, 0, "us", "060-0001\rSapporo\r1-2-3 Kita"},
         {"gb takes the uk row", gb, 0, "us", "Hauptstr. 5\rBerlin\rKent\r10115"},
         {"za keeps its row", za, 1, "us", "Hauptstr. 5\rBerlin\rKent\r10115 Germany"},
         {"gb without county", london, 0, "us", "1 High Street\rLondon\rSW1A 1AA"},
@@ -456,6 +464,14 @@ TEST_F(MergeFieldsTest, AddressesByCountry)
               QStringLiteral("1 High Street\rLondon\rSW1A 1AA\rUnited Kingdom"));
     EXPECT_EQ(services->stringForCustomField(field(QStringLiteral("Address 1 (1-line)")), 0),
               QStringLiteral("1 High Street London SW1A 1AA United Kingdom"));
+
+    // A card from Japan, whose address names no prefecture: its city starts its line.
+    services->setSelectedPeople(addCards(
+        card(QStringLiteral("N:Sato;Yuki\nADR;TYPE=HOME:;;1-2-3 Kita;Sapporo;;060-0001;Japan"))));
+    EXPECT_EQ(services->stringForCustomField(field(QStringLiteral("Home Address")), 0),
+              QStringLiteral("Japan\r060-0001\rSapporo\r1-2-3 Kita"));
+    EXPECT_EQ(services->stringForCustomField(field(QStringLiteral("Address 1 (1-line)")), 0),
+              QStringLiteral("Japan 060-0001 Sapporo 1-2-3 Kita"));
 }
 
 TEST_F(MergeFieldsTest, RecordsAndUniqueIds)

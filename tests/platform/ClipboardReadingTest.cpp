@@ -19,10 +19,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -99,6 +101,10 @@ public:
         qint64 partBytes = 0;
         int parts = 0;
         bool formatsAsText = false; // its list of formats as 8-bit text, not atoms
+        // Its first part handed over while it holds the display (no other program is
+        // served), added to three times, and the display let go only once the time given
+        // to holdFirstPartUntil() is up; it answers no more then.
+        bool stallsInFirstPart = false;
     };
 
     explicit PartWiseClipboardOwner(Offer offer) : _offer(offer)
@@ -134,6 +140,7 @@ public:
 
     bool owns() const { return _owns; }
     qint64 bytesSent() const { return _sent; }
+    void holdFirstPartUntil(const QDeadlineTimer& until) { _holdUntil = until.deadline(); }
 
 private:
     xcb_atom_t atom(const char* name)
@@ -153,11 +160,32 @@ private:
                             units, data);
     }
 
-    void handOver(qint64 bytes)
+    void handOver(qint64 bytes, std::uint8_t mode = XCB_PROP_MODE_REPLACE)
     {
         const QByteArray data(bytes, 'v');
-        put(_requestor, _property, _png, 8, data.constData(), std::uint32_t(bytes));
+        xcb_change_property(_connection, mode, _requestor, _property, _png, 8, std::uint32_t(bytes),
+                            data.constData());
         _sent += bytes;
+    }
+
+    // The first part, added to while the display is held: the requestor is told of each
+    // addition, and cannot take the part until the time is up.
+    void stallInFirstPart()
+    {
+        xcb_grab_server(_connection);
+        handOver(_offer.partBytes);
+        for (int more = 0; more < 3; ++more)
+            handOver(_offer.partBytes, XCB_PROP_MODE_APPEND);
+        std::free(
+            xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
+        const auto timeIsUp = [this] {
+            QDeadlineTimer until;
+            until.setDeadline(_holdUntil);
+            return _holdUntil != 0 && until.hasExpired();
+        };
+        while (!_stop && !timeIsUp())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        xcb_ungrab_server(_connection);
     }
 
     void answer()
@@ -209,6 +237,11 @@ private:
                 if (change->window != _requestor || change->atom != _property
                     || change->state != XCB_PROPERTY_DELETE || ended)
                     continue;
+                if (_offer.stallsInFirstPart) {
+                    stallInFirstPart();
+                    ended = true;
+                    continue;
+                }
                 // The next part, or the empty one that ends the answer.
                 ended = partsSent == _offer.parts;
                 handOver(ended ? 0 : _offer.partBytes);
@@ -227,6 +260,7 @@ private:
     bool _owns = false;
     std::atomic<bool> _stop{false};
     std::atomic<qint64> _sent{0};
+    std::atomic<qint64> _holdUntil{0}; // a deadline's milliseconds; 0 until it is given
     std::thread _thread;
 };
 
@@ -256,7 +290,7 @@ protected:
         std::optional<Answer> answer;
         QByteArray given;
     };
-    static Read readPicture()
+    static Read readPicture(const std::function<void()>& started = {})
     {
         platform::ClipboardReading reading({QStringLiteral("image/png")});
         Read read;
@@ -264,6 +298,8 @@ protected:
             read.answer = how;
             read.given = contents.mimeData()->data(QStringLiteral("image/png"));
         });
+        if (started)
+            started();
         if (!waitFor([&read] { return read.answer.has_value(); }))
             read.answer.reset();
         return read;
@@ -322,10 +358,12 @@ TEST_F(ClipboardReadingTest, AnotherProgramsAnswerIsReadNoFurtherThanTheBound)
     }
 }
 
-// A program handing over parts without end, each as soon as the last is taken: the reading
-// ends at the time limit, however much is still coming, told as unfinished, and nothing is
-// given. (A machine too busy to see even the first part within the limit asks again with a
-// longer one.)
+// A program handing over its answer in parts, still adding to a part when the time for
+// the paste is up: the reading ends at the time limit, takes nothing more of what the
+// program said was coming, is told as unfinished, and gives nothing. The program holds the
+// display while it adds, so that the part cannot be taken before the time is up. (A
+// machine too busy to see even the first part within the limit asks again with a longer
+// one.)
 TEST_F(ClipboardReadingTest, AnAnswerStillComingInPartsWhenTheTimeIsUpIsUnfinished)
 {
     // Far beyond what comes in the time: the answer ends by the clock, not by its size.
@@ -333,11 +371,14 @@ TEST_F(ClipboardReadingTest, AnAnswerStillComingInPartsWhenTheTimeIsUpIsUnfinish
     for (int limitMs = 250;; limitMs *= 2) {
         SCOPED_TRACE(limitMs);
         platform::ClipboardReading::setAnswerLimitMs(limitMs);
-        const PartWiseClipboardOwner owner({-1, 0, 1024 * 1024, std::numeric_limits<int>::max()});
+        PartWiseClipboardOwner::Offer offer{-1, 0, 4096, std::numeric_limits<int>::max()};
+        offer.stallsInFirstPart = true;
+        PartWiseClipboardOwner owner(offer);
         ASSERT_TRUE(owner.owns());
-        const Read read = readPicture();
+        // (Up no earlier than the reading's own time, which starts before.)
+        const Read read = readPicture([&] { owner.holdFirstPartUntil(QDeadlineTimer(limitMs)); });
         ASSERT_TRUE(read.answer.has_value()) << "the reading did not end";
-        if (*read.answer == Answer::Silent && owner.bytesSent() == 0 && limitMs < 16000)
+        if (*read.answer == Answer::Silent && limitMs < 16000)
             continue;
         EXPECT_EQ(*read.answer, Answer::Unfinished);
         EXPECT_GT(owner.bytesSent(), 0);

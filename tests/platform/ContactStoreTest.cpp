@@ -1,6 +1,8 @@
 #include "platform/core/ContactStore.h"
 #include "platform/core/VCardReader.h"
 
+#include "FileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,6 +13,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -283,17 +287,6 @@ TEST(VCardReaderTest, NamesFromTheFormattedNameAreTrimmedAsThoseOfN)
     }
 }
 
-TEST(VCardReaderTest, OnlyParametersMakeALineQuotedPrintable)
-{
-    // A value ending in '=' continues on the next line only when the line is encoded so.
-    const auto people = VCardReader::read("BEGIN:VCARD\nFN:Ann Lee\nX-QUOTED-PRINTABLE:a=\n"
-                                          "NOTE:kept\nX-NOTE;ENCODING=QUOTED-PRINTABLE:b=\n"
-                                          "=3D\nEND:VCARD\n",
-                                          QStringLiteral("x.vcf"), nullptr);
-    ASSERT_EQ(people.size(), 1);
-    EXPECT_EQ(text(*people.first(), ContactNoteProperty), QStringLiteral("kept"));
-}
-
 TEST(VCardReaderTest, SoftBreaksAreFoundWhereverTheColonOfAFoldedLineComes)
 {
     const QByteArray pad = QByteArray("\n =").repeated(500);
@@ -314,6 +307,10 @@ TEST(VCardReaderTest, SoftBreaksAreFoundWhereverTheColonOfAFoldedLineComes)
          "NOTE;ENCODING=QUOTED-PRINTABLE:" + QByteArray("a=\n").repeated(500) + "b\n",
          QString(500, u'a') + u'b'},
         {"each line judged afresh", "X-Q;ENCODING=QUOTED-PRINTABLE:a=\nb\nNOTE:c=\nX-B:d\n", "c="},
+        // A value ending in '=' goes on to the next line only where its parameters make it
+        // quoted-printable, not its property's name.
+        {"only parameters make a line quoted-printable",
+         "X-QUOTED-PRINTABLE:a=\nNOTE:kept\nX-NOTE;ENCODING=QUOTED-PRINTABLE:b=\n=3D\n", "kept"},
         {"many continuations and never a colon", "X" + pad + "\nNOTE:kept\n", "kept",
          "x.vcf, line 3: The line has no colon; it was skipped."},
     };
@@ -352,136 +349,141 @@ TEST(ContactStoreTest, FolderTreeGivesGroupsSubgroupsAndOnePersonPerUid)
               friends->subgroups.first()->members.first());
 }
 
-// Linked folders are followed, and each real folder is read once: a loop of links ends,
-// and a folder reached twice gives one group.
-TEST(ContactStoreTest, LinkedFoldersAreReadOnceEach)
+namespace {
+
+// A card of vCard 3.0 holding the lines.
+QByteArray cardHolding(const QByteArray& lines)
 {
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("Contacts"));
-    const QString outside = dir.filePath(QStringLiteral("Elsewhere/Work"));
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Friends")));
-    ASSERT_TRUE(QDir().mkpath(outside));
-    const auto card = [](const QString& path, const char* uid) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:") + uid + "\r\nN:" + uid
-                   + ";;;;\r\nFN:" + uid + "\r\nEND:VCARD\r\n");
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n";
+}
+
+// A card whose UID and name are the text.
+QByteArray cardOf(const QByteArray& uid)
+{
+    return cardHolding("UID:" + uid + "\r\nN:" + uid + ";;;;\r\nFN:" + uid + "\r\n");
+}
+
+// The file at the path's own bytes, holding the text.
+void writeFileOfBytes(const QByteArray& path, const QByteArray& text)
+{
+    const int handle = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(handle, 0) << path.toStdString();
+    EXPECT_EQ(::write(handle, text.constData(), size_t(text.size())), text.size());
+    ::close(handle);
+}
+
+} // namespace
+
+// A folder of cards read as the user keeps it: its people (by their UIDs, or by their file
+// and place for a card without one), its groups, and what is reported of its files, named
+// as the user reads them. Linked folders are followed and each real folder read once (a
+// loop of links ends, a folder reached twice is one group); folders and files named in
+// bytes that are not UTF-8 (a Latin-1 locale's, an old archive's) are read like any, their
+// names shown readably; a file named like a placeholder ("%2") keeps its name, in what is
+// reported and in the identifier of a card without one; only files ending in .vcf or .vcard,
+// in any case, are cards.
+TEST(ContactStoreTest, AFolderOfCardsGivesItsPeopleGroupsAndReportsByTheirNames)
+{
+    struct Case
+    {
+        const char* what;
+        const char* read; // the folder read, in the one made
+        std::function<void(const QByteArray& root)> make;
+        QStringList people;   // their UIDs, sorted
+        QStringList groups;   // "name: its members' UIDs", in the store's order
+        QStringList reported; // sorted
     };
-    card(root + QStringLiteral("/Friends/ann.vcf"), "ann");
-    card(outside + QStringLiteral("/bob.vcf"), "bob");
-    // A loop back up the tree, a second way to Friends, the top folder itself, and a
-    // folder outside the tree.
-    ASSERT_TRUE(QFile::link(QStringLiteral(".."), root + QStringLiteral("/Friends/Up")));
-    ASSERT_TRUE(QFile::link(root + QStringLiteral("/Friends"), root + QStringLiteral("/More")));
-    ASSERT_TRUE(QFile::link(root, root + QStringLiteral("/Self")));
-    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/Work")));
-
-    QString error;
-    const auto store = ContactStore::readFolder(root, nullptr, &error);
-    ASSERT_TRUE(store) << error.toStdString();
-    EXPECT_EQ(store->people().size(), 2);
-    QStringList names;
-    for (const ContactGroupPtr& group : store->groups())
-        names.append(group->name + QLatin1Char(':') + QString::number(group->members.size()));
-    EXPECT_EQ(names, (QStringList{"Friends:1", "Work:1"}));
-}
-
-// Folders and files named in another encoding than UTF-8 (Latin-1 bytes, as a Latin-1
-// locale or an old archive writes them) are read like any: their people are in the store
-// and in their group, whose name is shown readably, as is the file's in what is reported.
-TEST(ContactStoreTest, NamesThatAreNoUtf8AreReadAndShownReadably)
-{
-    QTemporaryDir dir;
-    const QByteArray root = QFile::encodeName(dir.path());
-    // The bytes of "Müller", "Jörg.vcf" and "André.vcf" in Latin-1, which the temporary
-    // folder cannot remove by their names.
-    const auto removeThem = qScopeGuard([&root] {
-        ::unlink(root + "/M\xfcller/J\xf6rg.vcf");
-        ::rmdir(root + "/M\xfcller");
-        ::unlink(root + "/Andr\xe9.vcf");
-    });
-    ASSERT_EQ(::mkdir(root + "/M\xfcller", 0700), 0);
-    const auto card = [](const QByteArray& path, const QByteArray& lines) {
-        const int handle = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        ASSERT_GE(handle, 0) << path.toStdString();
-        const QByteArray text = "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n";
-        EXPECT_EQ(::write(handle, text.constData(), size_t(text.size())), text.size());
-        ::close(handle);
+    const auto folder = [](const QByteArray& path) {
+        ASSERT_EQ(::mkdir(path, 0700), 0) << path.data();
     };
-    card(root + "/M\xfcller/J\xf6rg.vcf", "UID:jorg\r\nN:Keller;J\xc3\xb6rg;;;\r\nbroken\r\n");
-    card(root + "/Andr\xe9.vcf", "UID:andre\r\nN:Roux;Andr\xc3\xa9;;;\r\n");
-
-    QList<ContactReadIssue> issues;
-    QString error;
-    const auto store = ContactStore::readFolder(dir.path(), &issues, &error);
-    ASSERT_TRUE(store) << error.toStdString();
-    QStringList uids;
-    for (const ContactPersonPtr& person : store->people())
-        uids.append(person->uniqueId());
-    uids.sort();
-    EXPECT_EQ(uids, (QStringList{"andre", "jorg"}));
-    ASSERT_EQ(store->topLevelGroups().size(), 1);
-    const ContactGroupPtr group = store->topLevelGroups().first();
-    EXPECT_EQ(group->name, QStringLiteral("M\u00fcller"));
-    ASSERT_EQ(group->members.size(), 1);
-    EXPECT_EQ(group->members.first()->uniqueId(), QStringLiteral("jorg"));
-    ASSERT_EQ(issues.size(), 1);
-    EXPECT_EQ(issues.first().description(),
-              QStringLiteral("M\u00fcller/J\u00f6rg.vcf, line 5: The line has no colon; it was "
-                             "skipped."));
-}
-
-// A file whose name reads like a placeholder ("%2") is named as it is: in what is reported
-// about it, and in the identifier of a card without one, which must not become that of
-// another file's card.
-TEST(ContactStoreTest, FileNamesThatReadLikePlaceholdersStayAsTheyAre)
-{
-    QTemporaryDir dir;
-    for (const char* name : {"Team %2 %3.vcf", "Team 0 %3.vcf"}) {
-        QFile file(dir.filePath(QLatin1String(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Bo;;;\r\nbroken\r\nEND:VCARD\r\n");
+    const auto link = [](const QByteArray& target, const QByteArray& path) {
+        ASSERT_EQ(::symlink(target, path), 0) << path.data();
+    };
+    const QStringList cards{"a.vcf", "b.VCF", "c.vcard", "d.VCard", "e.x.vcf"};
+    const Case cases[] = {
+        {"linked folders: a loop back up, a second way to one, the top one, one outside",
+         "Contacts",
+         [&](const QByteArray& root) {
+             for (const char* made :
+                  {"/Contacts", "/Contacts/Friends", "/Elsewhere", "/Elsewhere/Work"})
+                 folder(root + made);
+             writeFileOfBytes(root + "/Contacts/Friends/ann.vcf", cardOf("ann"));
+             writeFileOfBytes(root + "/Elsewhere/Work/bob.vcf", cardOf("bob"));
+             link("..", root + "/Contacts/Friends/Up");
+             link(root + "/Contacts/Friends", root + "/Contacts/More");
+             link(root + "/Contacts", root + "/Contacts/Self");
+             link(root + "/Elsewhere/Work", root + "/Contacts/Work");
+         },
+         {"ann", "bob"},
+         {"Friends: ann", "Work: bob"},
+         {}},
+        {"names that are not UTF-8",
+         "",
+         [&](const QByteArray& root) {
+             // "M\u00fcller", "J\u00f6rg.vcf" and "Andr\u00e9.vcf" in Latin-1.
+             folder(root + "/M\xfcller");
+             writeFileOfBytes(root + "/M\xfcller/J\xf6rg.vcf",
+                              cardHolding("UID:jorg\r\nN:Keller;J\xc3\xb6rg;;;\r\nbroken\r\n"));
+             writeFileOfBytes(root + "/Andr\xe9.vcf",
+                              cardHolding("UID:andre\r\nN:Roux;Andr\xc3\xa9;;;\r\n"));
+         },
+         {"andre", "jorg"},
+         {"M\u00fcller: jorg"},
+         {"M\u00fcller/J\u00f6rg.vcf, line 5: The line has no colon; it was skipped."}},
+        {"names that read like placeholders",
+         "",
+         [&](const QByteArray& root) {
+             for (const char* name : {"/Team %2 %3.vcf", "/Team 0 %3.vcf"})
+                 writeFileOfBytes(root + name, cardHolding("N:Lee;Bo;;;\r\nbroken\r\n"));
+         },
+         {"Team %2 %3.vcf#0", "Team 0 %3.vcf#0"},
+         {},
+         {"Team %2 %3.vcf, line 4: The line has no colon; it was skipped.",
+          "Team 0 %3.vcf, line 4: The line has no colon; it was skipped."}},
+        {"cards and other files",
+         "Contacts",
+         [&](const QByteArray& root) {
+             folder(root + "/Contacts");
+             for (const QString& name : cards + QStringList{"f.vcf.txt", "g.txt", "vcf", "h.vcfx"})
+                 writeFileOfBytes(root + "/Contacts/" + name.toUtf8(), cardOf(name.toUtf8()));
+         },
+         cards,
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QByteArray root = QFile::encodeName(dir.path());
+        // (The temporary folder removes no name that is not UTF-8.)
+        const auto removed = qScopeGuard([&root] { removeTreeOfBytes(root); });
+        c.make(root);
+        QList<ContactReadIssue> issues;
+        QString error;
+        const QString read = *c.read ? dir.filePath(QLatin1String(c.read)) : dir.path();
+        const auto store = ContactStore::readFolder(read, &issues, &error);
+        EXPECT_TRUE(store) << error.toStdString();
+        if (!store)
+            continue;
+        QStringList people;
+        for (const ContactPersonPtr& person : store->people())
+            people.append(person->uniqueId());
+        people.sort();
+        EXPECT_EQ(people, c.people);
+        QStringList groups;
+        for (const ContactGroupPtr& group : store->groups()) {
+            QStringList members;
+            for (const ContactPersonPtr& member : group->members)
+                members.append(member->uniqueId());
+            groups.append(group->name + QStringLiteral(": ") + members.join(u','));
+        }
+        EXPECT_EQ(groups, c.groups);
+        QStringList reported;
+        for (const ContactReadIssue& issue : std::as_const(issues))
+            reported.append(issue.description());
+        reported.sort();
+        EXPECT_EQ(reported, c.reported);
     }
-    QList<ContactReadIssue> issues;
-    QString error;
-    const auto store = ContactStore::readFolder(dir.path(), &issues, &error);
-    ASSERT_TRUE(store) << error.toStdString();
-    QStringList uids;
-    for (const ContactPersonPtr& person : store->people())
-        uids.append(person->uniqueId());
-    uids.sort();
-    EXPECT_EQ(uids, (QStringList{"Team %2 %3.vcf#0", "Team 0 %3.vcf#0"}));
-    QStringList described;
-    for (const ContactReadIssue& issue : issues)
-        described.append(issue.description());
-    described.sort();
-    EXPECT_EQ(described,
-              (QStringList{"Team %2 %3.vcf, line 4: The line has no colon; it was skipped.",
-                           "Team 0 %3.vcf, line 4: The line has no colon; it was skipped."}));
-}
-
-TEST(ContactStoreTest, CardsAreTheFilesEndingInVcfOrVcardInAnyCase)
-{
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("Contacts"));
-    ASSERT_TRUE(QDir().mkpath(root));
-    // Each file holds a card of its own name; only the cards' files are read.
-    const QStringList read{"a.vcf", "b.VCF", "c.vcard", "d.VCard", "e.x.vcf"};
-    const QStringList skipped{"f.vcf.txt", "g.txt", "vcf", "h.vcfx"};
-    for (const QString& name : read + skipped) {
-        QFile file(root + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + name.toUtf8() + "\r\nFN:" + name.toUtf8()
-                   + "\r\nEND:VCARD\r\n");
-    }
-    QString error;
-    const auto store = ContactStore::readFolder(root, nullptr, &error);
-    ASSERT_TRUE(store) << error.toStdString();
-    QStringList names;
-    for (const ContactPersonPtr& person : store->people())
-        names.append(person->uniqueId());
-    names.sort();
-    EXPECT_EQ(names, read);
 }
 
 TEST(ContactStoreTest, MissingFolderIsMadeAndUnreadableOneIsReported)

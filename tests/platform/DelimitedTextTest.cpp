@@ -65,7 +65,9 @@ TEST(DelimitedTextTest, RecordsAndFields)
     for (const Case& c : cases) {
         QString error;
         const auto text = DelimitedText::read(c.data, QLatin1Char(c.separator), &error);
-        ASSERT_TRUE(text) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(text) << c.name << ": " << error.toStdString();
+        if (!text)
+            continue;
         EXPECT_EQ(text->records(), c.records) << c.name;
         EXPECT_EQ(text->columns(), c.records.first().size()) << c.name;
     }
@@ -120,10 +122,12 @@ TEST(DelimitedTextTest, RecordsReadInTheEncodingTheFileIsIn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray data = encodedText(c.text, c.encoding, c.marked);
-        ASSERT_FALSE(data.isEmpty());
+        EXPECT_FALSE(data.isEmpty());
         QString error;
         const auto text = DelimitedText::read(data, QLatin1Char('\t'), &error);
-        ASSERT_TRUE(text) << error.toStdString();
+        EXPECT_TRUE(text) << error.toStdString();
+        if (data.isEmpty() || !text)
+            continue;
         QList<QStringList> expected;
         for (const QString& line : c.text.split(u'\n', Qt::SkipEmptyParts))
             expected << line.split(u'\t');
@@ -250,13 +254,17 @@ TEST(DelimitedTextTest, EncodingsAreToldWhereTheBytesSayThemAndAskedAboutElsewhe
             EXPECT_EQ(error, QStringLiteral("The file is not text."));
             continue;
         }
-        ASSERT_TRUE(text) << error.toStdString();
+        EXPECT_TRUE(text) << error.toStdString();
+        if (!text)
+            continue;
         EXPECT_EQ(text->encoding(), QByteArray(c.encoding));
         EXPECT_EQ(text->encodingAssumed(), c.asked);
         EXPECT_EQ(text->faultLines(), c.faultLines);
         const qsizetype sample = text->sampleRecord();
-        ASSERT_LT(sample, text->recordCount());
-        EXPECT_EQ(text->record(sample).mid(0, text->fieldCount(sample)).join(u'|'), c.sample);
+        EXPECT_LT(sample, text->recordCount());
+        if (sample < text->recordCount()) {
+            EXPECT_EQ(text->record(sample).mid(0, text->fieldCount(sample)).join(u'|'), c.sample);
+        }
     }
 
     // The records around the bad byte read right.

@@ -1,6 +1,7 @@
 #include "platform/ui/DocumentController.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
@@ -16,9 +17,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "HungFolder.h"
 #include "RecordedAlerts.h"
 #include "WaitFor.h"
 
@@ -480,6 +483,75 @@ TEST_F(LongOpenTest, CancelOrAQuitStopsTheReadingAtOnceAndOpensNothing)
         EXPECT_TRUE(controller().documents().isEmpty());
         EXPECT_TRUE(asked.isEmpty()) << asked.messages().join(u'\n').toStdString();
     }
+}
+
+namespace {
+
+// A long reading of a file in a folder that may not answer; what it made, counted.
+class ReadingOfAFolder : public platform::DocumentReading
+{
+public:
+    ReadingOfAFolder(std::function<bool()> read, std::shared_ptr<std::atomic<int>> made)
+        : _read(std::move(read)), _made(std::move(made))
+    {}
+    bool isLong() const override { return true; }
+    bool read(platform::WorkProgress&, platform::Error*) override { return _read(); }
+    std::unique_ptr<platform::Document> makeDocument(platform::Error*) override
+    {
+        ++*_made;
+        return std::make_unique<FakeDocument>();
+    }
+
+private:
+    std::function<bool()> _read;
+    std::shared_ptr<std::atomic<int>> _made;
+};
+
+} // namespace
+
+// A file in a network folder that hangs: Cancel on the open's progress waits a moment, then
+// lets the reading go, while the window answers; the user hears why nothing opened, and
+// what the reading finds once the folder answers opens nothing.
+TEST_F(LongOpenTest, AReadingHeldByAFolderThatDoesNotAnswerIsLetGoOnCancelAndOpensNothing)
+{
+    const int stopLimit = platform::DocumentController::stopLimitMs();
+    platform::DocumentController::setStopLimitMs(300);
+    const auto limitBack =
+        qScopeGuard([stopLimit] { platform::DocumentController::setStopLimitMs(stopLimit); });
+    HungFolder folder(QStringLiteral("Hung.card"));
+    ASSERT_TRUE(folder.made());
+    const auto made = std::make_shared<std::atomic<int>>(0);
+    platform::DocumentController::DocumentTypes types = controller().documentTypes();
+    types.beginReading = [&folder, made](const QString&, const QString&) {
+        return std::make_unique<ReadingOfAFolder>(folder.reader(), made);
+    };
+    controller().setDocumentTypes(types);
+
+    controller().openDocumentWithContentsOfFile(folder.path(), nullptr, request(&window));
+    ASSERT_TRUE(waitFor([&] { return folder.inCall(); }));
+    QPushButton* cancel = nullptr;
+    for (QDialog* dialog : window.findChildren<QDialog*>())
+        if (dialog->isVisible()
+            && dialog->windowTitle() == QStringLiteral("Opening \u201cHung.card\u201d"))
+            cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); })) << "Cancel waits for the folder";
+    EXPECT_TRUE(folder.inCall());
+    EXPECT_EQ(told.first().first, nullptr);
+    EXPECT_EQ(told.first().second.domain, platform::CancelledErrorDomain);
+    EXPECT_FALSE(controller().isOpeningFile(folder.path()));
+    ASSERT_TRUE(waitFor([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked.messages(),
+              QStringList{QStringLiteral("Opening \u201cHung.card\u201d does not stop.")});
+    EXPECT_EQ(asked.shown().first().window, &window);
+
+    folder.answer();
+    ASSERT_TRUE(waitFor([] { return platform::ThreadsLetGo::running() == 0; }));
+    runPostedEvents();
+    EXPECT_EQ(*made, 0);
+    EXPECT_TRUE(controller().documents().isEmpty());
+    EXPECT_EQ(told.size(), 1);
 }
 
 TEST_F(LongOpenTest, TheProgressMovesToAWindowOfItsOwnWhenItsWindowClosesAndTheFileStillOpens)

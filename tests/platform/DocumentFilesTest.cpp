@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +52,19 @@ QStringList entriesOf(const QString& folder)
         entries.append(entry.endsWith('/') ? entry.chopped(1) : entry);
     entries.sort();
     return entries;
+}
+
+// A note's name of exactly `bytes` bytes on the disk, of two-byte letters where it can be,
+// so that a save's sibling's shortened name must end on a whole letter.
+QString noteNameOfBytes(int bytes, const char* start)
+{
+    QString name = QString::fromUtf8(start);
+    const auto size = [&name] { return QFile::encodeName(name + ".note").size(); };
+    while (size() + 2 <= bytes)
+        name += QChar(0xe9);
+    while (size() < bytes)
+        name += u'x';
+    return name + ".note";
 }
 
 // A document of one text, saved as a folder holding "text"; its writing can be made to fail
@@ -410,6 +425,7 @@ TEST_F(DocumentFiles, ASaveReplacesOnlyItsOwnFileAndLeavesNothingBehind)
     const QMap<QString, QByteArray> others = treeOf(path(""));
 
     // In one step where the file system exchanges names; in two where it cannot.
+    const auto restore = qScopeGuard([] { platform::setFileOperationHooks({}); });
     for (const bool exchanges : {true, false}) {
         SCOPED_TRACE(exchanges ? "exchange" : "two renames");
         QStringList exchanged;
@@ -444,8 +460,10 @@ TEST_F(DocumentFiles, ASaveReplacesOnlyItsOwnFileAndLeavesNothingBehind)
 }
 
 // A save cut short at each of its steps, as a killed program's is, is mended when the file
-// is opened again: from what the save noted it made, not from names. Files of the user's
-// that merely have the form of a save's hidden siblings stay as they are.
+// is opened again: from what the save noted it made, not from names; so too beside the file
+// a link leads to (the link kept), and under the longest names the file system allows (the
+// complete copy keeps the name in a private folder of its own). Files of the user's that
+// merely have the form of a save's hidden siblings stay as they are.
 TEST_F(DocumentFiles, AnInterruptedSaveIsMendedWhenTheFileIsOpenedAgain)
 {
     auto& controller = platform::DocumentController::sharedDocumentController();
@@ -459,25 +477,56 @@ TEST_F(DocumentFiles, AnInterruptedSaveIsMendedWhenTheFileIsOpenedAgain)
     controller.setDocumentTypes(types);
     QTemporaryDir notes;
     platform::setReplacementNotesFolder(notes.path());
+    // (Put back however the test ends: the tests after it meet the system's own.)
+    const auto restore = qScopeGuard([&controller] {
+        platform::setFileOperationHooks({});
+        platform::setReplacementNotesFolder(QString());
+        controller.setDocumentTypes({});
+    });
     struct Case
     {
+        const char* what;
+        QString name;
+        bool linked; // "Notes.note" a link to the file in "real"
         const char* step;
         bool exchanges;
         const char* before; // the file there before the save; none: a first save
         const char* opened;
     };
+    const QString notesName = QStringLiteral("Notes.note");
     const Case cases[] = {
-        {"written", true, "old", "old"},    {"complete", true, "old", "old"},
-        {"exchanged", true, "old", "new"},  {"aside", false, "old", "new"},
-        {"complete", true, nullptr, "new"},
+        {"written", notesName, false, "written", true, "old", "old"},
+        {"complete", notesName, false, "complete", true, "old", "old"},
+        {"exchanged", notesName, false, "exchanged", true, "old", "new"},
+        {"aside", notesName, false, "aside", false, "old", "new"},
+        {"complete, a first save", notesName, false, "complete", true, nullptr, "new"},
+        {"complete, through a link to nothing yet", notesName, true, "complete", true, nullptr,
+         "new"},
+        {"aside, a name of 200 bytes", noteNameOfBytes(200, "Notes "), false, "aside", false, "old",
+         "new"},
+        {"aside, a name of 250 bytes", noteNameOfBytes(250, "Notes "), false, "aside", false, "old",
+         "new"},
+        {"aside, a name of 255 bytes", noteNameOfBytes(255, "Notes "), false, "aside", false, "old",
+         "new"},
     };
     const QStringList usersOwn = {".Notes.note-backup", ".Notes.note~mine00", "Notes~.note"};
     for (const QString& name : usersOwn)
         writeNote(name, "mine");
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.step) + (c.before ? "" : ", a first save"));
+        SCOPED_TRACE(c.what);
+        // Where the file is, and what its folder holds besides.
+        const QString file = c.linked ? QStringLiteral("real/") + c.name : c.name;
+        const QString folder = QFileInfo(path(file)).absolutePath();
+        QStringList others;
+        if (c.linked) {
+            ASSERT_TRUE(QDir().mkpath(path("real")));
+            ASSERT_TRUE(QFile::link(file, path(c.name)));
+        } else {
+            for (const QString& name : usersOwn)
+                others << name << name + "/text";
+        }
         if (c.before)
-            writeNote("Notes.note", c.before);
+            writeNote(file, c.before);
         platform::FileOperationHooks hooks;
         hooks.cutShort = [&c](const QString& step) { return step == QLatin1String(c.step); };
         if (!c.exchanges)
@@ -486,28 +535,36 @@ TEST_F(DocumentFiles, AnInterruptedSaveIsMendedWhenTheFileIsOpenedAgain)
         NoteDocument cut;
         cut.text = "new";
         Error error;
-        EXPECT_FALSE(cut.saveToFile(path("Notes.note"), "Note", Document::SaveToOperation, &error));
+        EXPECT_FALSE(cut.saveToFile(path(c.name), "Note", Document::SaveToOperation, &error));
         platform::setFileOperationHooks({});
-        ASSERT_GT(entriesOf(path("")).size(), usersOwn.size() * 2 + (c.before ? 2 : 0))
+        // (Moved aside, the old file has left its place; exchanged, the new one has taken it.)
+        const std::string_view step(c.step);
+        EXPECT_EQ(QFileInfo::exists(path(file)),
+                  step == "exchanged" || (c.before && step != "aside"));
+        EXPECT_GT(entriesOf(folder).size(), others.size() + (c.before ? 2 : 0))
             << "nothing was left beside the file";
 
-        Document* opened = controller.openDocumentWithContentsOfFile(path("Notes.note"), &error);
-        ASSERT_NE(opened, nullptr) << error.description.toStdString();
-        EXPECT_EQ(static_cast<NoteDocument*>(opened)->text, c.opened);
-        QStringList expected = {"Notes.note", "Notes.note/text"};
-        for (const QString& name : usersOwn)
-            expected << name << name + "/text";
+        Document* opened = controller.openDocumentWithContentsOfFile(path(c.name), &error);
+        EXPECT_NE(opened, nullptr) << error.description.toStdString();
+        if (opened) {
+            EXPECT_EQ(static_cast<NoteDocument*>(opened)->text, c.opened);
+        }
+        QStringList expected = others;
+        expected << QFileInfo(file).fileName() << QFileInfo(file).fileName() + "/text";
         expected.sort();
-        EXPECT_EQ(entriesOf(path("")), expected);
+        EXPECT_EQ(entriesOf(folder), expected);
+        EXPECT_EQ(QFileInfo(path(c.name)).isSymLink(), c.linked);
         EXPECT_TRUE(QDir(notes.path()).isEmpty());
         controller.closeAllDocuments();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(QDir(path("Notes.note")).removeRecursively());
+        ASSERT_TRUE(QDir(path(file)).removeRecursively());
+        if (c.linked) {
+            ASSERT_TRUE(QFile::remove(path(c.name)));
+            ASSERT_TRUE(QDir(path("real")).removeRecursively());
+        }
     }
     for (const QString& name : usersOwn)
         EXPECT_EQ(bytesOf(path(name + "/text")), "mine") << name.toStdString();
-    platform::setReplacementNotesFolder(QString());
-    controller.setDocumentTypes({});
 }
 
 TEST_F(DocumentFiles, ASaveThroughALinkReplacesTheFileItLeadsTo)
@@ -564,29 +621,8 @@ TEST_F(DocumentFiles, ASaveThroughALinkReplacesTheFileItLeadsTo)
         ASSERT_TRUE(QFile::remove(path("Notes.note")));
     }
 
-    // A save cut short through a link is mended beside the file it leads to.
-    {
-        QTemporaryDir notes;
-        platform::setReplacementNotesFolder(notes.path());
-        ASSERT_TRUE(QDir().mkpath(path("real")));
-        link("real/Notes.note", "Notes.note");
-        platform::FileOperationHooks hooks;
-        hooks.cutShort = [](const QString& step) { return step == QLatin1String("complete"); };
-        platform::setFileOperationHooks(hooks);
-        NoteDocument cut;
-        cut.text = "saved";
-        Error error;
-        EXPECT_FALSE(cut.saveToFile(path("Notes.note"), "Note", Document::SaveToOperation, &error));
-        platform::setFileOperationHooks({});
-        EXPECT_TRUE(Document::recoverInterruptedSave(path("Notes.note")));
-        platform::setReplacementNotesFolder(QString());
-        EXPECT_EQ(bytesOf(path("Notes.note/text")), "saved");
-        EXPECT_TRUE(QFileInfo(path("Notes.note")).isSymLink());
-        EXPECT_EQ(entriesOf(path("real")), (QStringList{"Notes.note", "Notes.note/text"}));
-    }
-
-    // Links that lead round in a circle: the reason, nothing written.
-    ASSERT_TRUE(QFile::remove(path("Notes.note")));
+    // Links that lead round in a circle: the reason, nothing written. (A save cut short
+    // through a link is mended with the others interrupted.)
     link("Loop.note", "Notes.note");
     link("Notes.note", "Loop.note");
     NoteDocument looped;
@@ -601,21 +637,10 @@ TEST_F(DocumentFiles, ASaveThroughALinkReplacesTheFileItLeadsTo)
 // other name.
 TEST_F(DocumentFiles, TheLongestNamesSaveAndAreMended)
 {
-    // A name of exactly `bytes` bytes on the disk, of two-byte letters where it can be, so
-    // that a sibling's shortened name must end on a whole letter.
-    const auto nameOf = [](int bytes, const char* start) {
-        QString name = QString::fromUtf8(start);
-        const auto size = [&name] { return QFile::encodeName(name + ".note").size(); };
-        while (size() + 2 <= bytes)
-            name += QChar(0xe9);
-        while (size() < bytes)
-            name += u'x';
-        return name + ".note";
-    };
     for (const int bytes : {200, 250, 255}) {
         SCOPED_TRACE(bytes);
-        const QString file = path(nameOf(bytes, "Notes "));
-        const QString copy = path(nameOf(bytes, "Copy "));
+        const QString file = path(noteNameOfBytes(bytes, "Notes "));
+        const QString copy = path(noteNameOfBytes(bytes, "Copy "));
         ASSERT_EQ(QFile::encodeName(QFileInfo(file).fileName()).size(), bytes);
         NoteDocument document;
         document.text = "first";
@@ -644,31 +669,14 @@ TEST_F(DocumentFiles, TheLongestNamesSaveAndAreMended)
         saved.sort();
         EXPECT_EQ(entriesOf(path("")), saved) << "something left beside them";
 
-        // Cut short after the old file went aside, the new one complete beside it: opening
-        // puts the new one in place, under the name its private folder kept.
-        {
-            QTemporaryDir notes;
-            platform::setReplacementNotesFolder(notes.path());
-            platform::FileOperationHooks hooks;
-            hooks.cutShort = [](const QString& step) { return step == QLatin1String("aside"); };
-            hooks.exchange = [](const QString&, const QString&) { return false; };
-            platform::setFileOperationHooks(hooks);
-            document.text = "third";
-            EXPECT_FALSE(document.saveToFile(file, "Note", Document::SaveToOperation, &error));
-            platform::setFileOperationHooks({});
-            EXPECT_FALSE(QFileInfo::exists(file));
-            EXPECT_TRUE(Document::recoverInterruptedSave(file));
-            platform::setReplacementNotesFolder(QString());
-            EXPECT_EQ(bytesOf(file + "/text"), "third");
-            EXPECT_EQ(entriesOf(path("")), saved) << "something left beside them";
-        }
         // A stale complete copy beside the file goes, the file stays, from a folder of the
-        // program's own.
+        // program's own. (A save of such a name cut short is mended with the others
+        // interrupted.)
         QString aside = QFileInfo(document.writtenPaths[1]).fileName();
         aside[aside.size() - 7] = u'~';
         writeNote(aside, "stale");
         Document::recoverInterruptedSaves(path(""));
-        EXPECT_EQ(bytesOf(file + "/text"), "third");
+        EXPECT_EQ(bytesOf(file + "/text"), "second");
         EXPECT_FALSE(QFileInfo::exists(path(aside)));
         ASSERT_TRUE(QDir(file).removeRecursively());
         ASSERT_TRUE(QDir(copy).removeRecursively());
@@ -688,6 +696,7 @@ TEST_F(DocumentFiles, AFullDiskIsReportedWithTheSystemsReason)
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     size_t room = 3;
+    const auto restore = qScopeGuard([] { platform::FileWrapper::setWriteHook({}); });
     platform::FileWrapper::setWriteHook([&](int descriptor, const char* data, size_t size) {
         if (room == 0)
             return long(::write(full, data, size));

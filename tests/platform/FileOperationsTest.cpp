@@ -1,8 +1,12 @@
 // Copying folder trees (links and special files left out, a failed copy leaving nothing),
-// free names, and the pasteboard's type names.
+// working folders and files, free names, and the pasteboard's type names.
 
 #include "platform/core/FileOperations.h"
+
+#include "FileTestSupport.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/ui/Pasteboard.h"
 
 #include <QDir>
@@ -16,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,6 +101,54 @@ TEST(FileOperations, CopiedFilesKeepTheirBytesAndPermissions)
         EXPECT_EQ(copy.readAll(), original.readAll()) << name;
         EXPECT_EQ(copy.permissions(), original.permissions()) << name;
     }
+}
+
+// Working folders and files in a folder named in Latin-1 bytes: a folder of the user's alone,
+// made with a free name and removed with all it holds; new files with free names keeping what
+// follows their pattern; a folder made once.
+TEST(FileOperations, WorkingFoldersAndFilesAreMadeByTheBytesOfTheirNames)
+{
+    QTemporaryDir root;
+    const QByteArray base = QFile::encodeName(root.path()) + "/caf\xe9";
+    const auto removed = qScopeGuard([&base] { removeTreeOfBytes(base); });
+    ASSERT_EQ(::mkdir(base.constData(), 0700), 0);
+    QString made;
+    {
+        const platform::TemporaryFolder scratch(platform::pathFromNative(base + "/work-XXXXXX"));
+        ASSERT_TRUE(scratch.isValid()) << scratch.errorString().toStdString();
+        made = scratch.path();
+        const QByteArray madeBytes = platform::nativeFromPath(made);
+        ASSERT_TRUE(madeBytes.startsWith(base + "/work-")) << madeBytes.toStdString();
+        struct stat status = {};
+        ASSERT_EQ(::stat(madeBytes.constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+        QStringList files;
+        for (const QByteArray& contents : {QByteArray("one"), QByteArray("two")}) {
+            QString file;
+            const std::unique_ptr<QFile> written = platform::makeNewFile(
+                scratch.filePath(platform::pathFromNative("\xe9t\xe9-XXXXXX.png")), &file);
+            ASSERT_TRUE(written);
+            ASSERT_TRUE(written->write(contents) == contents.size() && written->flush());
+            EXPECT_TRUE(platform::nativeFromPath(file).startsWith(madeBytes + "/\xe9t\xe9-"));
+            EXPECT_TRUE(file.endsWith(QStringLiteral(".png")));
+            EXPECT_EQ(platform::readFile(file), contents);
+            files << file;
+        }
+        EXPECT_NE(files[0], files[1]);
+        QString none;
+        QString reason;
+        EXPECT_EQ(
+            platform::makeNewFile(scratch.filePath(QStringLiteral("plain.png")), &none, &reason),
+            nullptr);
+        EXPECT_FALSE(reason.isEmpty());
+
+        EXPECT_TRUE(platform::makeFolder(scratch.filePath(QStringLiteral("inner"))));
+        EXPECT_FALSE(platform::makeFolder(scratch.filePath(QStringLiteral("inner"))));
+        EXPECT_FALSE(platform::makeFolder(scratch.filePath(QStringLiteral("no/such"))));
+    }
+    EXPECT_FALSE(platform::ItemInfo(made).existsOrIsLink()) << "left behind";
+    EXPECT_EQ(platform::folderEntries(platform::pathFromNative(base)), QStringList());
 }
 
 TEST(FileOperations, UniquePath)

@@ -1,6 +1,7 @@
 // Vector pictures in Image: PDF through poppler, EPS through the gs command, SVG text; what
 // each keeps and draws, and how each kind of bad input is told.
 
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/PDFReading.h"
@@ -15,6 +16,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -287,6 +289,53 @@ TEST(ImageVectorTest, APdfThatKeepsItsReaderBusyIsRefusedAsDamaged)
     const ImagePtr sound = Image::fromData(samplePdf());
     EXPECT_TRUE(sound->loadError().isEmpty()) << qPrintable(sound->loadError());
     EXPECT_FALSE(sound->size().isEmpty());
+}
+
+// A program with no child to read PDF pictures reads them on threads of its own, and leaves a
+// reading that passes its limit to end there (the PDF library's repair cannot be stopped):
+// at most a few such threads, each holding its picture's bytes and the library's document.
+// While they run, another picture is refused for now and says why, and is read once they
+// have ended.
+TEST(ImageVectorTest, ReadingsLeftToEndInThisProcessAreFewAndAPictureMeanwhileIsToldWhy)
+{
+    platform::setPDFReadingInChildren(false);
+    platform::setPDFReadingTimeLimit(100);
+    const auto back = qScopeGuard([] {
+        platform::setPDFReadingTimeLimit(10000);
+        platform::setPDFReadingInChildren(true);
+    });
+    // Each keeps the repair busy for seconds (as in the test above), each a picture of its own.
+    const auto busy = [](int which) {
+        QByteArray pdf = "%PDF-1.4\n%" + QByteArray::number(which) + "\n";
+        for (int i = 0; i < 150; ++i)
+            pdf += "trailer\n<< /Root 1 0 R 0 0 0 0 0 0 0 0 0 0\n";
+        return pdf;
+    };
+    for (int which = 0; which < 3; ++which) {
+        QString error;
+        ASSERT_TRUE(Image::fromData(busy(which), &error));
+        EXPECT_TRUE(error.contains(QLatin1String("took longer"))) << qPrintable(error);
+    }
+    EXPECT_EQ(platform::ThreadsLetGo::running(), 3);
+
+    // (A picture of this test alone: none read before has its verdict kept.)
+    const QByteArray sound =
+        pdfOf(QSizeF(123, 45), [](QPainter& p) { p.fillRect(QRectF(0, 0, 60, 45), Qt::red); });
+    const ImagePtr meanwhile = Image::fromData(sound);
+    ASSERT_TRUE(meanwhile);
+    EXPECT_TRUE(meanwhile->loadError().startsWith(QLatin1String("The PDF picture cannot be read "
+                                                                "now: 3 PDF pictures")))
+        << qPrintable(meanwhile->loadError());
+    EXPECT_EQ(platform::ThreadsLetGo::running(), 3) << "a fourth reading was left to end";
+
+    ASSERT_TRUE(
+        waitFor([] { return platform::ThreadsLetGo::running() == 0; }, 4 * generousDeadlineMs));
+    // (Read under the usual limit: the short one is for the busy pictures, and a sound one
+    // may take longer than it on a busy machine.)
+    platform::setPDFReadingTimeLimit(10000);
+    const ImagePtr afterwards = Image::fromData(sound);
+    EXPECT_TRUE(afterwards->loadError().isEmpty()) << qPrintable(afterwards->loadError());
+    EXPECT_FALSE(afterwards->size().isEmpty());
 }
 
 TEST(ImageVectorTest, WithoutGhostscriptAnEpsSaysSoAndConvertedOnesStayConverted)

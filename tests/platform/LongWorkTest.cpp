@@ -5,10 +5,13 @@
 #include "platform/ui/DocumentController.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/ProgressWindow.h"
 
+#include "EventLoopWatch.h"
+#include "HungFolder.h"
 #include "RecordedAlerts.h"
 #include "WaitFor.h"
 
@@ -99,9 +102,22 @@ protected:
     {
         longWorkController().stopOperations();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::DocumentController::setStopLimitMs(_stopLimit);
     }
     RecordedAlerts alerts;
+    const int _stopLimit = platform::DocumentController::stopLimitMs();
 };
+
+// The Cancel button of a progress window of its own.
+QPushButton* progressCancel()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QPushButton* button : top->findChildren<QPushButton*>())
+            if (top->isVisible() && button->text() == QLatin1String("Cancel"))
+                return button;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -149,12 +165,7 @@ TEST_F(LongWorkTest, WhateverStopsItWakesTheWorkerAndTellsTheEndOnce)
             ASSERT_NE(shown, nullptr);
             ASSERT_TRUE(shown->isCancellable());
             // The progress is a window of its own: the document has no window.
-            QPushButton* cancel = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                for (QPushButton* button : top->findChildren<QPushButton*>())
-                    if (top->isVisible() && button->text() == QLatin1String("Cancel"))
-                        cancel = button;
-            }
+            QPushButton* cancel = progressCancel();
             ASSERT_NE(cancel, nullptr);
             cancel->click();
             break;
@@ -173,6 +184,96 @@ TEST_F(LongWorkTest, WhateverStopsItWakesTheWorkerAndTellsTheEndOnce)
         EXPECT_EQ(end->domain, platform::CancelledErrorDomain);
         EXPECT_FALSE(longWorkController().isRunning(number));
         runPostedEvents();
+    }
+}
+
+// A worker held in a call nothing interrupts (a network folder that does not answer) holds
+// neither Cancel, nor a quit, nor a window that closes, nor its owner's going: each waits a
+// bounded time, then lets the worker go while the window answers; its end is told once,
+// cancelled, and after a Cancel the user hears why nothing came of it. What it does once the
+// folder answers is dropped, and what it held goes.
+TEST_F(LongWorkTest, AWorkerHeldInACallNothingInterruptsIsLetGoWhileTheWindowAnswers)
+{
+    enum class Stop { Cancel, StopCall, Quit, WindowCloses, OwnerGoes };
+    platform::DocumentController::setStopLimitMs(300);
+    for (const Stop how :
+         {Stop::Cancel, Stop::StopCall, Stop::Quit, Stop::WindowCloses, Stop::OwnerGoes}) {
+        SCOPED_TRACE(int(how));
+        HungFolder folder;
+        ASSERT_TRUE(folder.made());
+        platform::Document document;
+        auto owner = std::make_unique<QObject>();
+        std::optional<platform::Error> end;
+        int ends = 0;
+        auto held = std::make_shared<QByteArray>("what the worker was handed");
+        const std::weak_ptr<QByteArray> handed = held;
+        LongWork work;
+        work.title = QStringLiteral("Reading the network folder");
+        work.document = &document;
+        work.owner = owner.get();
+        work.work = [read = folder.reader(), held = std::move(held)](platform::WorkProgress&,
+                                                                     platform::Error*) {
+            const bool done = read();
+            held->append(" and read");
+            return done;
+        };
+        work.ended = [&](const platform::Error& error) {
+            ++ends;
+            end = error;
+        };
+        QStringList said;
+        platform::ProgressWindow::setMonitor(
+            [&said](const platform::ProgressWindow& window, platform::ProgressWindow::Change c) {
+                if (c == platform::ProgressWindow::Change::Message)
+                    said << window.message();
+            });
+        const int alertsBefore = int(alerts.size());
+        const quint64 number = longWorkController().run(std::move(work));
+        ASSERT_NE(number, 0u);
+        ASSERT_TRUE(waitFor([&] { return folder.inCall(); }));
+
+        const EventLoopWatch watch([&] { return longWorkController().isRunning(number); });
+        switch (how) {
+        case Stop::Cancel: {
+            QPushButton* cancel = progressCancel();
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+            ASSERT_TRUE(waitFor([&] { return end.has_value(); })) << "Cancel never ended it";
+            EXPECT_TRUE(watch.answered()) << watch.firingsWhileRunning();
+            break;
+        }
+        case Stop::StopCall: longWorkController().stop(number); break;
+        case Stop::Quit: longWorkController().stopOperations(); break;
+        case Stop::WindowCloses: longWorkController().stopDocumentOperations(&document); break;
+        case Stop::OwnerGoes: owner.reset(); break;
+        }
+        platform::ProgressWindow::setMonitor(nullptr);
+        EXPECT_TRUE(folder.inCall()) << "the stop waited for the folder to answer";
+        EXPECT_FALSE(longWorkController().isRunning(number));
+        EXPECT_EQ(platform::ThreadsLetGo::running(), 1);
+        EXPECT_TRUE(said.contains(QStringLiteral("Stopping\u2026")))
+            << said.join(u'|').toStdString();
+        if (how == Stop::OwnerGoes) {
+            EXPECT_EQ(ends, 0) << "told after its owner went";
+        } else {
+            ASSERT_EQ(ends, 1);
+            EXPECT_EQ(end->domain, platform::CancelledErrorDomain);
+        }
+        runPostedEvents();
+        const QStringList told = alerts.messages().mid(alertsBefore);
+        if (how == Stop::Cancel)
+            EXPECT_EQ(told,
+                      QStringList{QStringLiteral("Reading the network folder does not stop.")});
+        else
+            EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+
+        // The folder answers: the worker ends on its own, its result dropped, what it held
+        // released.
+        folder.answer();
+        ASSERT_TRUE(waitFor([&] { return platform::ThreadsLetGo::running() == 0; }));
+        ASSERT_TRUE(waitFor([&] { return handed.expired(); })) << "what it held is kept";
+        runPostedEvents();
+        EXPECT_EQ(ends, how == Stop::OwnerGoes ? 0 : 1);
     }
 }
 

@@ -3,10 +3,15 @@
 
 #include "platform/ui/PrintInfo.h"
 
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/DocumentController.h"
+
+#include "WaitFor.h"
 
 #include <QPageSize>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <future>
@@ -180,4 +185,37 @@ TEST_F(SharedPrintInfo, AStartAsksThePrinterOnlyWhenPrintingNeedsIt)
     EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), legal);
     EXPECT_TRUE(answered);
     PrintInfo::setDefaultPrinterQuery(nullptr);
+}
+
+// The query is long work of the program: a quit does not wait for a print server that holds
+// it (it waits a bounded time, then lets it go, and the end of the program knows it still
+// runs), and its answer still becomes the shared settings once the server gives it.
+TEST_F(SharedPrintInfo, AQuitLetsGoAQueryTheServerHoldsAndItsAnswerStillComes)
+{
+    using platform::PrintInfo;
+    const int stopLimit = platform::DocumentController::stopLimitMs();
+    platform::DocumentController::setStopLimitMs(100);
+    const auto limitBack =
+        qScopeGuard([stopLimit] { platform::DocumentController::setStopLimitMs(stopLimit); });
+    PrintInfo legal;
+    legal.setPrinterName(QStringLiteral("Office"));
+    legal.setPaperBySize(QSizeF(612, 1008));
+    std::promise<void> serverAnswers;
+    const std::shared_future<void> released = serverAnswers.get_future().share();
+    std::atomic<bool> asked = false;
+    PrintInfo::setDefaultPrinterQuery([released, legal, &asked] {
+        asked = true;
+        released.wait_for(std::chrono::milliseconds(generousDeadlineMs)); // fails, not hangs
+        return legal;
+    });
+    PrintInfo::queryDefaultPrinterInBackground();
+    ASSERT_TRUE(waitFor([&asked] { return asked.load(); }));
+
+    platform::DocumentController::sharedDocumentController().stopOperations();
+    EXPECT_EQ(platform::ThreadsLetGo::running(), 1) << "the quit does not know the query runs";
+    serverAnswers.set_value();
+    ASSERT_TRUE(waitFor([] { return platform::ThreadsLetGo::running() == 0; }));
+    bool answered = false;
+    EXPECT_EQ(PrintInfo::sharedPrintInfo(&answered), legal);
+    EXPECT_TRUE(answered);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ui/PrintJob.h"
 
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/PrintConnection.h"
 #include "platform/ui/ProgressWindow.h"
 
@@ -213,7 +214,13 @@ TEST_F(PrintJobTest, AServerThatStopsAnsweringOrGoesAwayIsToldWhileTheWindowAnsw
         if (c.midJob) {
             server->holdPrinting(true);
             followed = submit();
-            ASSERT_TRUE(waitFor([&] { return server->jobsBegun() == 1; }, 4 * generousDeadlineMs))
+            // Waiting to print as both sides know it: the server began the job, and the job
+            // heard that it took it all (on a busy machine the one comes well before the other).
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return server->jobsBegun() == 1 && followed->job && followed->job->handedOver();
+                },
+                4 * generousDeadlineMs))
                 << server->errorLog().toStdString();
         }
         // (A server that answers, however busy the machine, is not cut short meanwhile.)
@@ -276,9 +283,9 @@ TEST_F(PrintJobTest, ASlowServerPrintsTheJobWhileTheWindowShowsItOnItsWay)
     EXPECT_FALSE(followed->failure) << followed->failure->toStdString();
 }
 
-// The job on its way to a server that does not answer: the user's Cancel, or the end of the
-// job as the program quits, stops it at once, not after the answer limit, and nothing is
-// said.
+// The job on its way to a server that does not answer: the user's Cancel, the end of the
+// job with its context, or a quit, stops it at once, not after the answer limit, and nothing
+// is said.
 TEST_F(PrintJobTest, CancelAndQuitStopAJobOnItsWayAtOnce)
 {
     platform::PrintJob::setAnswerLimitMs(4 * generousDeadlineMs);
@@ -293,7 +300,12 @@ TEST_F(PrintJobTest, CancelAndQuitStopAJobOnItsWayAtOnce)
              ASSERT_NE(cancel, nullptr) << "no Cancel on the window";
              cancel->click();
          }},
-        {"the program quits", [](Followed& followed, QWidget&) { delete followed.job.data(); }},
+        {"its context closes", [](Followed& followed, QWidget&) { delete followed.job.data(); }},
+        // Printing is long work of the program, which a quit stops with the rest.
+        {"the program quits",
+         [](Followed&, QWidget&) {
+             platform::DocumentController::sharedDocumentController().stopOperations();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

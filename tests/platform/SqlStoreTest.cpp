@@ -3,9 +3,14 @@
 // damaged, locked or newer.
 
 #include "platform/core/SqlStore.h"
+
+#include "FileTestSupport.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -246,4 +251,43 @@ TEST_F(SqlStoreTest, ADamagedFileYieldsTheRowsStillReadable)
     QFile after(path());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), damaged);
+}
+
+// A store in a folder named in Latin-1 bytes (a home made under another locale), with marks
+// that a name SQLite takes as a URI must not read as its own ('%', '#', '?'): it is made
+// there, opened again for writing or reading with what it holds, and a damaged one yields
+// its rows there.
+TEST_F(SqlStoreTest, AStoreInAFolderNamedInLatin1IsMadeAndReadThere)
+{
+    const QByteArray name = "caf\xe9 100% #1?";
+    const QByteArray folder = QFile::encodeName(_folder.path()) + '/' + name;
+    const auto removed = qScopeGuard([&folder] { removeTreeOfBytes(folder); });
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QString file = platform::pathFromNative(folder + "/data");
+    {
+        SqlStore store;
+        platform::Error error;
+        ASSERT_EQ(store.open(file, schema, &error), SqlStore::OpenStatus::Open)
+            << error.description.toStdString();
+        ASSERT_TRUE(store.execute(QStringLiteral("INSERT INTO Kit (name) VALUES (?)"),
+                                  {QStringLiteral("a")}));
+    }
+    EXPECT_TRUE(platform::isRegularFile(file));
+    EXPECT_EQ(platform::folderEntries(_folder.path()), QStringList{platform::pathFromNative(name)});
+    {
+        SqlStore store;
+        ASSERT_EQ(store.open(file, schema), SqlStore::OpenStatus::Open);
+        EXPECT_EQ(names(store, QStringLiteral("Kit")), QStringList{QStringLiteral("a")});
+    }
+    {
+        SqlStore store;
+        ASSERT_EQ(store.openReadOnly(file, 2), SqlStore::OpenStatus::Open);
+        EXPECT_EQ(names(store, QStringLiteral("Kit")), QStringList{QStringLiteral("a")});
+    }
+    QStringList read;
+    EXPECT_EQ(SqlStore::readDamaged(
+                  file, QStringLiteral("SELECT id, name FROM Kit WHERE id > ? ORDER BY id"),
+                  [&](const SqlStore::Row& row) { read.append(row.string(1)); }),
+              1);
+    EXPECT_EQ(read, QStringList{QStringLiteral("a")});
 }

@@ -3,14 +3,24 @@
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 
+#include "MessageLog.h"
+#include "WaitFor.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -234,6 +244,148 @@ TEST_F(UserDefaultsTest, HandWrittenAndDamagedFilesRead)
     EXPECT_EQ(defaults.arrayForKey("Names"), QVariantList({"a", "b"}));
     EXPECT_EQ(defaults.integerForKey("Broken"), 0);
     EXPECT_EQ(defaults.integerForKey("Cut"), 0);
+}
+
+// A file Qt's settings wrote (an earlier version's) keeps its values through this program's
+// writes: each reads as Qt reads it and is written back so, not as the text it would
+// otherwise be read as ("@@Rect(...)" for good); recent documents kept as bytes come back
+// as bytes.
+TEST_F(UserDefaultsTest, AFileQtsSettingsWroteKeepsItsValuesThroughAWrite)
+{
+    const QVariantMap earlier = {
+        {"Recent Documents", QVariantList{QByteArray("/home/caf\xe9/Card.quarnlb"),
+                                          QStringLiteral("/home/Plain.quarnlb")}},
+        {"Names", QStringList{"@first", "second"}},
+        {"Last Checked", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7), Qt::UTC)},
+        {"Window/Frame", QRect(10, -20, 300, 400)},
+        {"Window/Size", QSize(640, 480)},
+        {"Window/Origin", QPoint(5, 6)},
+    };
+    {
+        QSettings qt(path(), QSettings::IniFormat);
+        for (auto it = earlier.begin(); it != earlier.end(); ++it)
+            qt.setValue(it.key(), it.value());
+    }
+    {
+        UserDefaults defaults(path());
+        EXPECT_EQ(defaults.arrayForKey("Recent Documents"), earlier.value("Recent Documents"));
+        EXPECT_EQ(defaults.arrayForKey("Names"), QVariantList({"@first", "second"}));
+        EXPECT_EQ(defaults.objectForKey("Window/Frame"), QRect(10, -20, 300, 400));
+        defaults.setInteger(1, "Changed");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    // Read again by Qt's settings, from a copy: the earlier object answers from what it holds.
+    ASSERT_TRUE(QFile::copy(path(), path("copy.ini")));
+    const QSettings again(path("copy.ini"), QSettings::IniFormat);
+    for (auto it = earlier.begin(); it != earlier.end(); ++it)
+        EXPECT_TRUE(again.value(it.key()) == it.value())
+            << qPrintable(it.key()) << ": " << qPrintable(again.value(it.key()).toString());
+}
+
+namespace {
+
+// Another program changing the settings file, or holding its lock (the settings writer,
+// tests/platform/writer/SettingsWriter.cpp), started.
+std::unique_ptr<QProcess> startSettingsWriter(const QStringList& arguments)
+{
+    auto program = std::make_unique<QProcess>();
+    program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program->start(QStringLiteral(VELTRIN_SETTINGS_WRITER), arguments);
+    return program;
+}
+
+// A program holding the settings' lock as Qt's settings take it, once it says it holds it;
+// it lets go once its input is closed.
+std::unique_ptr<QProcess> startLockHolder(const QString& file)
+{
+    auto holder = startSettingsWriter({QStringLiteral("hold"), file});
+    while (!holder->canReadLine() && holder->waitForReadyRead(generousDeadlineMs)) {
+    }
+    EXPECT_EQ(holder->readLine(), "held\n") << "the other program does not hold the lock";
+    return holder;
+}
+
+} // namespace
+
+// Two programs changing the settings at once, each writing every change as it makes it:
+// every change of both stays, whichever settings the other writes them with (another start
+// of this program, or Qt's settings, as an earlier version), as each holds the lock between
+// programs from reading the file to replacing it.
+TEST_F(UserDefaultsTest, TwoProgramsChangingTheSettingsAtOnceKeepEveryChange)
+{
+    constexpr int count = 50;
+    for (const QString& other : {QStringLiteral("ours"), QStringLiteral("qt")}) {
+        SCOPED_TRACE(other.toStdString());
+        const QString file = path(other + QStringLiteral(".ini"));
+        const auto first = startSettingsWriter(
+            {QStringLiteral("ours"), file, QStringLiteral("First"), QString::number(count)});
+        const auto second =
+            startSettingsWriter({other, file, QStringLiteral("Second"), QString::number(count)});
+        for (QProcess* program : {first.get(), second.get()}) {
+            EXPECT_TRUE(program->waitForFinished(4 * generousDeadlineMs)) << "a writer hangs";
+            EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program->exitCode(), 0);
+        }
+        const UserDefaults written(file);
+        QStringList lost;
+        for (const char* group : {"First", "Second"}) {
+            for (int n = 0; n < count; ++n) {
+                const QString key = QStringLiteral("%1/Key %2").arg(QLatin1String(group)).arg(n);
+                if (!written.objectForKey(key).isValid() || written.integerForKey(key) != n)
+                    lost << key;
+            }
+        }
+        EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << 2 * count
+                                    << " changes lost, the first " << lost.first().toStdString();
+    }
+}
+
+// A program that was killed while it held the settings' lock leaves its lock file: no
+// lock, taken at once, however short the wait allowed, and removed once let go.
+TEST_F(UserDefaultsTest, TheLockOfAProgramThatIsGoneIsNotWaitedFor)
+{
+    const int limit = UserDefaults::lockWaitLimitMs();
+    const auto restore = qScopeGuard([limit] { UserDefaults::setLockWaitLimitMs(limit); });
+    const auto holder = startLockHolder(path());
+    holder->kill();
+    ASSERT_TRUE(holder->waitForFinished(generousDeadlineMs));
+    ASSERT_TRUE(QFile::exists(path() + ".lock")) << "the killed program left no lock file";
+
+    UserDefaults::setLockWaitLimitMs(0);
+    UserDefaults defaults(path());
+    defaults.setInteger(1, "After");
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_TRUE(fileText().contains("After=")) << fileText().constData();
+    EXPECT_FALSE(QFile::exists(path() + ".lock"));
+}
+
+// While a program holds the settings' lock and does not let go (it hangs), nothing is
+// written: the write a moment after a change says so once and tries again, and
+// synchronize() gives up after its wait; the change stays, and reaches the file once the
+// lock is let go, with no other change to bring it.
+TEST_F(UserDefaultsTest, AChangeWaitsForAProgramHoldingTheLockAndIsWrittenOnceItLetsGo)
+{
+    const int limit = UserDefaults::lockWaitLimitMs();
+    const auto restore = qScopeGuard([limit] { UserDefaults::setLockWaitLimitMs(limit); });
+    UserDefaults defaults(path());
+    defaults.setInteger(1, "Before");
+    ASSERT_TRUE(defaults.synchronize());
+    const auto holder = startLockHolder(path());
+
+    const MessageLog log;
+    defaults.setInteger(2, "During");
+    EXPECT_TRUE(waitFor([&log] { return log.contains(QStringLiteral("another program holds")); }))
+        << "the write a moment after the change did not find the lock held";
+    UserDefaults::setLockWaitLimitMs(0);
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(fileText().contains("During")) << fileText().constData();
+    EXPECT_EQ(defaults.integerForKey("During"), 2);
+
+    holder->closeWriteChannel();
+    ASSERT_TRUE(holder->waitForFinished(generousDeadlineMs));
+    EXPECT_TRUE(waitFor([this] { return fileText().contains("During="); }))
+        << "the change was not written once the lock was let go";
+    EXPECT_TRUE(fileText().contains("Before="));
 }
 
 TEST(UserDefaultsStandard, LivesInTheRedirectedConfigFolder)

@@ -7,6 +7,8 @@
 #include "MessageLog.h"
 #include "ShapeTestSupport.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/UserDefaults.h"
 #include "shapes/LBImage.h"
 #include "shapes/LBRectangle.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -523,10 +526,14 @@ TEST(LBImage, AMissingPictureIsMarkedOnScreenWithTheNameItWasPlacedAs)
     ASSERT_TRUE(QDir().mkpath(package));
     const QString gone = package + QStringLiteral("/123.500000.jpg");
     const QString unreadable = package + QStringLiteral("/124.500000.jpg");
-    {
-        QFile file(unreadable);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a picture");
+    // (Named in Latin-1 bytes, as a file from an older system.)
+    const QString unreadableLatin1 =
+        platform::pathFromNative(QFile::encodeName(package) + "/caf\xe9.jpg");
+    const auto removed = qScopeGuard([&] { platform::removeFile(unreadableLatin1); });
+    for (const QString& path : {unreadable, unreadableLatin1}) {
+        const std::unique_ptr<QFile> file = platform::openFile(path, QIODevice::WriteOnly);
+        ASSERT_TRUE(file);
+        file->write("not a picture");
     }
     class NamingDocument : public RecordingDocument
     {
@@ -567,6 +574,9 @@ TEST(LBImage, AMissingPictureIsMarkedOnScreenWithTheNameItWasPlacedAs)
          missing.arg("holiday.jpg")},
         {"an image whose file cannot be read", std::make_shared<LBImage>(), &document, unreadable,
          QStringLiteral("The picture \u201c124.500000.jpg\u201d cannot be read.")},
+        {"an image of no document whose file named in Latin-1 cannot be read",
+         std::make_shared<LBImage>(), nullptr, unreadableLatin1,
+         QStringLiteral("The picture \u201ccaf\\xE9.jpg\u201d cannot be read.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

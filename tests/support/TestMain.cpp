@@ -1,6 +1,9 @@
 // The main of every test executable: one QApplication, offscreen unless told otherwise,
 // with the user's settings, caches and data folders moved into a temporary folder so tests
-// never read or write the real ones.
+// never read or write the real ones. Built with VELTRIN_TEST_OWN_DISPLAY, the windows live
+// on an X display of the program's own instead (an Xvfb it starts and ends), where other
+// X clients of the tests meet them as other programs do.
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/PDFReading.h"
 
@@ -12,6 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#ifdef VELTRIN_TEST_OWN_DISPLAY
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 extern "C" {
 // Leaks inside system libraries (fontconfig, Qt plugin loading) are listed in a
@@ -26,7 +40,13 @@ const char* __lsan_default_options()
 // test program happens to be laid out; so that record is not kept.
 const char* __asan_default_options()
 {
+#ifdef VELTRIN_TEST_OWN_DISPLAY
+    // The X keyboard library copies names out of the server's replies with strndup, whose
+    // buffers hold no terminating zero: legal, but what the strict checks report.
+    return "detect_leaks=1:intercept_tls_get_addr=0";
+#else
     return "detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0";
+#endif
 }
 }
 
@@ -53,6 +73,77 @@ class FreshSettingsForEveryTest : public ::testing::EmptyTestEventListener
     }
 };
 
+#ifdef VELTRIN_TEST_OWN_DISPLAY
+// An Xvfb of the program's own, which DISPLAY names while the program runs; it ends with
+// the program, however that ends. None when the machine has none or it does not come up:
+// the windows are then offscreen and the tests that need the display say so.
+class OwnDisplay
+{
+public:
+    OwnDisplay()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        const pid_t parent = ::getpid();
+        _server = ::fork();
+        if (_server == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
+            ::close(fds[0]);
+            // (Its notes on the keyboard and fonts are no test's output.)
+            if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0)
+                ::dup2(quiet, STDERR_FILENO);
+            // It picks a free display number and writes it on the pipe once it listens.
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                     "1600x1200x24", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (_server < 0) {
+            ::close(fds[0]);
+            return;
+        }
+        // The number ends with a new line; a server that fails closes the pipe first.
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (c != '\n' || number.empty())
+            return;
+        qputenv("DISPLAY", QByteArray(":") + QByteArray::fromStdString(number));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+
+    ~OwnDisplay()
+    {
+        if (_server <= 0)
+            return;
+        ::kill(_server, SIGTERM);
+        ::waitpid(_server, nullptr, 0);
+    }
+
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+private:
+    pid_t _server = -1;
+};
+
+// Listing the tests (as CTest does to find them) needs no display.
+bool listsTests(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    }
+    return false;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +151,11 @@ int main(int argc, char** argv)
     // A test program reads PDF pictures in children of its own, as the program does.
     if (const std::optional<int> read = platform::servePDFReadingIfAsked(argc, argv))
         return *read;
+#ifdef VELTRIN_TEST_OWN_DISPLAY
+    std::optional<OwnDisplay> display;
+    if (!listsTests(argc, argv))
+        display.emplace();
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -75,5 +171,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("Veltrin"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsForEveryTest);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    platform::ThreadsLetGo::endProcessIfAnyRuns(status);
+    return status;
 }

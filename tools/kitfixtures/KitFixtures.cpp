@@ -2,6 +2,7 @@
 
 #include "kitfile/iCorbeilFile.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/drawing/Image.h"
 
 #include <QFile>
@@ -95,7 +96,7 @@ bool writeKit(const QString& path, const Kit& kit, QString* error)
     }
     file.setObjects(objects);
     platform::Error problem;
-    if (!file.writeToURLForNewFile(QUrl::fromLocalFile(path), &problem)) {
+    if (!file.writeToURLForNewFile(platform::fileUrl(path), &problem)) {
         if (error)
             *error = problem.description;
         return false;

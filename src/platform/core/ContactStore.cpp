@@ -1,18 +1,20 @@
 #include "platform/core/ContactStore.h"
 
+#include "platform/core/Error.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
+#include "platform/core/FolderWatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/core/VCardReader.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QFuture>
 #include <QLocale>
 #include <QPromise>
@@ -30,6 +32,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include <dirent.h>
@@ -906,17 +909,27 @@ void ContactStore::readSharedStoreInBackground(QObject* context, std::function<v
         QPromise<void> ended;
         sharedReadEnded() = ended.future();
         ended.start();
-        // The store is handed to the thread that asked, where it is watched and used.
+        // The store is handed to the thread that asked, where it is watched and used. Long
+        // work of the program, which nothing stops (a folder is read whole): a quit lets its
+        // worker go.
         QThread* home = QThread::currentThread();
-        pending = std::async(std::launch::async,
-                             [folder = defaultFolder(), home, ended = std::move(ended)]() mutable {
-                                 SharedRead read;
-                                 read.store = readFolder(folder, nullptr, &read.error);
-                                 if (read.store)
-                                     read.store->moveToThread(home);
-                                 ended.finish();
-                                 return read;
-                             });
+        auto result = std::make_shared<std::promise<SharedRead>>();
+        pending = result->get_future();
+        DocumentController::LongWork reading;
+        reading.shown = false;
+        reading.title = QStringLiteral("The reading of the contacts");
+        reading.work = [folder = defaultFolder(), home, result,
+                        ended = std::make_shared<QPromise<void>>(std::move(ended))](WorkProgress&,
+                                                                                    Error*) {
+            SharedRead read;
+            read.store = readFolder(folder, nullptr, &read.error);
+            if (read.store)
+                read.store->moveToThread(home);
+            result->set_value(std::move(read));
+            ended->finish();
+            return true;
+        };
+        DocumentController::sharedDocumentController().run(std::move(reading));
     }
     if (!context || !whenRead)
         return;
@@ -975,45 +988,22 @@ void ContactStore::reload()
     _byUid = std::move(fresh->_byUid);
     _groups = std::move(fresh->_groups);
     _issues = std::move(fresh->_issues);
-    if (_watcher) {
-        // New subfolders are watched too.
-        QStringList folders{_folder};
-        QDirIterator it(_folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            folders.append(it.next());
-        const QStringList watched = _watcher->directories();
-        for (const QString& f : std::as_const(folders))
-            if (!watched.contains(f))
-                _watcher->addPath(f);
-    }
+    // New subfolders are watched too.
+    if (_watcher)
+        _watcher->watchTree(_folder);
 }
 
 void ContactStore::watch()
 {
     if (_watcher || _folder.isEmpty())
         return;
-    _watcher = new QFileSystemWatcher(this);
     _changeTimer = new QTimer(this);
     _changeTimer->setSingleShot(true);
     _changeTimer->setInterval(300);
     connect(_changeTimer, &QTimer::timeout, this, &ContactStore::folderChanged);
-    QStringList folders{_folder};
-    QDirIterator it(_folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders.append(it.next());
-    _watcher->addPaths(folders);
-    QStringList files;
-    QDirIterator fileIt(_folder, QDir::Files, QDirIterator::Subdirectories);
-    while (fileIt.hasNext()) {
-        const QString path = fileIt.next();
-        if (isContactFileName(fileIt.fileName()))
-            files.append(path);
-    }
-    if (!files.isEmpty())
-        _watcher->addPaths(files);
-    const auto changed = [this](const QString&) { _changeTimer->start(); };
-    connect(_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
-    connect(_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    // The folders are watched, a change to a file in one among them.
+    _watcher = new FolderWatch([this] { _changeTimer->start(); }, this);
+    _watcher->watchTree(_folder);
 }
 
 void ContactStore::folderChanged()

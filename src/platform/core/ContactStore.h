@@ -33,10 +33,11 @@
 #include <memory>
 #include <optional>
 
-class QFileSystemWatcher;
 class QTimer;
 
 namespace platform {
+
+class FolderWatch;
 
 // --- Property identifiers (stable: stored in field lists and documents) ---
 VELTRIN_PLATFORM_EXPORT inline const QString ContactFirstNameProperty = QStringLiteral("First");
@@ -299,7 +300,8 @@ public:
     // (sharedStoreError() says why). setSharedStore() replaces it (tests), and the
     // replacement is not watched; an empty one brings the folder's store back.
     static ContactStore* sharedStore();
-    // Reads that folder on a thread of its own, then runs whenRead on the context's thread
+    // Reads that folder off the window's thread (an operation of the program:
+    // DocumentController::run()), then runs whenRead on the context's thread
     // (not once the context is gone); sharedStore() meanwhile waits for the read. Once the
     // store is made, only runs whenRead (from the event loop). setSharedStore() drops such a
     // read.
@@ -371,7 +373,7 @@ private:
     QString _folder;
     QList<ContactReadIssue> _issues;
     QSet<QString> _toldIssues;
-    QFileSystemWatcher* _watcher = nullptr;
+    FolderWatch* _watcher = nullptr;
     QTimer* _changeTimer = nullptr;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -150,6 +151,29 @@ std::unique_ptr<QFile> openFile(const QString& path, QIODevice::OpenMode mode, Q
     return file;
 }
 
+std::unique_ptr<QFile> makeNewFile(const QString& pattern, QString* path, QString* reason)
+{
+    QByteArray name = nativeFromPath(pattern);
+    const qsizetype random = name.lastIndexOf("XXXXXX");
+    const int suffix = random < 0 ? 0 : int(name.size() - random - 6);
+    const int descriptor = random < 0 ? -1 : ::mkostemps(name.data(), suffix, O_CLOEXEC);
+    if (descriptor < 0) {
+        if (reason)
+            *reason = systemErrorText(random < 0 ? EINVAL : errno);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (reason)
+            *reason = file->errorString();
+        ::close(descriptor);
+        ::unlink(name.constData());
+        return nullptr;
+    }
+    *path = pathFromNative(name);
+    return file;
+}
+
 QByteArray readFile(const QString& path, QString* reason)
 {
     const std::unique_ptr<QFile> file = openFile(path, QIODevice::ReadOnly, reason);
@@ -216,6 +240,11 @@ bool makeFolders(const QString& path)
     return isFolder(path);
 }
 
+bool makeFolder(const QString& path)
+{
+    return ::mkdir(nativeFromPath(path).constData(), 0777) == 0;
+}
+
 bool removeFile(const QString& path)
 {
     return ::unlink(nativeFromPath(path).constData()) == 0;
@@ -229,6 +258,30 @@ bool removeEmptyFolder(const QString& path)
 bool renameItem(const QString& from, const QString& to)
 {
     return ::rename(nativeFromPath(from).constData(), nativeFromPath(to).constData()) == 0;
+}
+
+bool makeWritableByOwner(const QString& path)
+{
+    const QByteArray native = nativeFromPath(path);
+    struct stat status = {};
+    return ::stat(native.constData(), &status) == 0
+           && ((status.st_mode & S_IWUSR) != 0
+               || ::chmod(native.constData(), (status.st_mode & 07777) | S_IWUSR) == 0);
+}
+
+TemporaryFolder::TemporaryFolder(const QString& pattern)
+{
+    QByteArray name = nativeFromPath(pattern);
+    if (::mkdtemp(name.data()))
+        _path = pathFromNative(name);
+    else
+        _reason = systemErrorText(errno);
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    if (isValid())
+        removeItem(_path);
 }
 
 } // namespace platform

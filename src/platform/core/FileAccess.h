@@ -59,6 +59,11 @@ VELTRIN_PLATFORM_EXPORT bool isRegularFile(const QString& path);
 // the system's reason when it cannot be.
 VELTRIN_PLATFORM_EXPORT std::unique_ptr<QFile>
 openFile(const QString& path, QIODevice::OpenMode mode, QString* reason = nullptr);
+// A new file with a free name made from `pattern`, its last "XXXXXX" replaced as mkstemps()
+// replaces it (what follows, an extension, kept), opened for writing; its path goes to
+// `path`. nullptr and the system's reason when none can be made.
+VELTRIN_PLATFORM_EXPORT std::unique_ptr<QFile> makeNewFile(const QString& pattern, QString* path,
+                                                           QString* reason = nullptr);
 // A file's whole bytes; null and the reason when it cannot be read.
 VELTRIN_PLATFORM_EXPORT QByteArray readFile(const QString& path, QString* reason = nullptr);
 
@@ -70,10 +75,36 @@ VELTRIN_PLATFORM_EXPORT QStringList folderEntries(const QString& folder,
 
 // Makes the folder and those it is in, as far as they are missing; whether it is there.
 VELTRIN_PLATFORM_EXPORT bool makeFolders(const QString& path);
+// Makes the one folder, in a folder that is there; false when anything is at the path.
+VELTRIN_PLATFORM_EXPORT bool makeFolder(const QString& path);
 // Removes a file or link (not a folder); an empty folder.
 VELTRIN_PLATFORM_EXPORT bool removeFile(const QString& path);
 VELTRIN_PLATFORM_EXPORT bool removeEmptyFolder(const QString& path);
 // Renames the item; whatever is at `to` is replaced, as rename() does.
 VELTRIN_PLATFORM_EXPORT bool renameItem(const QString& from, const QString& to);
+// Lets the item's owner write it, whatever else its permissions say (a copy of a file that
+// was read-only).
+VELTRIN_PLATFORM_EXPORT bool makeWritableByOwner(const QString& path);
+
+// A folder of this user's alone, made with a free name from `pattern` (a path ending in
+// "XXXXXX", as mkdtemp() takes it) and removed with everything in it when the object goes.
+// Its path is null when it could not be made; errorString() says why.
+class VELTRIN_PLATFORM_EXPORT TemporaryFolder
+{
+public:
+    explicit TemporaryFolder(const QString& pattern);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    bool isValid() const { return !_path.isNull(); }
+    QString path() const { return _path; }
+    QString filePath(const QString& name) const { return _path + u'/' + name; }
+    QString errorString() const { return _reason; }
+
+private:
+    QString _path;
+    QString _reason;
+};
 
 } // namespace platform

@@ -11,9 +11,9 @@
 // U+DC80..U+DCFF (lone low surrogates, which no UTF-8 name reads as), and
 // nativeFromPath() gives the same bytes back. Such a path is a path like any other to
 // everything that only handles its text (joins, names, extensions). What reaches the file
-// system goes through the file layer (FileAccess.h, FileOperations.h, Replacement.h), which
-// hands the system the path's own bytes; Qt's file classes, which cannot reach such a path,
-// get a file the layer opened. Nothing stands in for such a path: no other name of it is
+// system goes through the file layer (FileAccess.h, FileOperations.h, Replacement.h,
+// FolderWatch.h), which hands the system the path's own bytes; Qt's file classes, which cannot
+// reach such a path, get a file the layer opened (scripts/check-file-names keeps it so). Nothing stands in for such a path: no other name of it is
 // made, stored, shown, put in the environment or handed to another program, and the
 // environment stays the user's.
 //

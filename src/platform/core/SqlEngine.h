@@ -52,16 +52,19 @@ class VELTRIN_PLATFORM_EXPORT SqlEngine
 {
 public:
     virtual ~SqlEngine() = default;
-    // Opens `path` as the connection `name`, with the SQLite driver's connect options; null
-    // with the failure when the file cannot be opened.
-    virtual std::unique_ptr<SqlConnection> open(const QString& name, const QString& path,
+    // Opens the file the URI names ("file:" and the path's bytes, percent-encoded, so that
+    // SQLite reaches a name that is not UTF-8 too) as the connection `name`, with the SQLite
+    // driver's connect options (QSQLITE_OPEN_URI among them); null with the failure when the
+    // file cannot be opened.
+    virtual std::unique_ptr<SqlConnection> open(const QString& name, const QString& uri,
                                                 const QString& options, SqlFailure* failure) = 0;
     virtual QVariant value(const QSqlQuery& row, int column) const = 0;
     virtual int columnCount(const QSqlQuery& row) const = 0;
-    // Reads what a damaged file still yields, read-only, as the connection `name`: `sql`
+    // Reads what a damaged file (named by such a URI) still yields, read-only, as the
+    // connection `name`: `sql`
     // selects rows in order of row id (the first column), those after the row id bound to
     // its one placeholder. The number of rows read.
-    virtual qint64 readDamaged(const QString& name, const QString& path, const QString& sql,
+    virtual qint64 readDamaged(const QString& name, const QString& uri, const QString& sql,
                                const SqlRowVisitor& rows) = 0;
 };
 

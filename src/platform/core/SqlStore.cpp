@@ -1,12 +1,13 @@
 #include "platform/core/SqlStore.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/Module.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/SqlEngine.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -51,9 +52,18 @@ SqlEngine& loadedEngine()
 // two spellings of one file share a connection.
 QString fileKey(const QString& path)
 {
-    const QFileInfo file(path);
-    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? file.absolutePath() : folder) + u'/' + file.fileName();
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString real = canonicalPath(folder);
+    return (real.isEmpty() ? folder : real) + u'/' + QFileInfo(path).fileName();
+}
+
+// The name SQLite is given for the file: a URI of the path's own bytes (with
+// QSQLITE_OPEN_URI), which SQLite hands the system as they are. The driver would hand it
+// the path's text as UTF-8, another file for a name that is not.
+QString databaseUri(const QString& path)
+{
+    return QStringLiteral("file:")
+           + QString::fromLatin1(nativeFromPath(path).toPercentEncoding("/"));
 }
 
 } // namespace
@@ -119,11 +129,11 @@ SqlStore::OpenStatus SqlStore::openConnection(const QString& path, bool readOnly
     _path = path;
     // A reading connection never shares a writing one's (nor the other way round).
     const QString key = fileKey(path) + (readOnly ? QStringLiteral("|read-only") : QString());
-    const QString what = QStringLiteral("The store %1 cannot be opened").arg(path);
+    const QString what = QStringLiteral("The store %1 cannot be opened").arg(shownPath(path));
 
     std::shared_ptr<Connection> connection = registry().value(key).lock();
     if (!connection) {
-        if (readOnly && !QFileInfo(path).isFile()) {
+        if (readOnly && !isRegularFile(path)) {
             Error::fail(error, SqlStoreErrorDomain, 0,
                         QStringLiteral("%1: there is no such file.").arg(what));
             _status = OpenStatus::Failed;
@@ -131,7 +141,7 @@ SqlStore::OpenStatus SqlStore::openConnection(const QString& path, bool readOnly
         }
         // A file beyond any real store's size is refused as it is, unread and unchanged.
         QString refused;
-        if (QFileInfo::exists(path) && !outsideFileWithin(path, FileBound::Store, &refused)) {
+        if (itemExists(path) && !outsideFileWithin(path, FileBound::Store, &refused)) {
             Error::fail(error, SqlStoreErrorDomain, 0, QStringLiteral("%1: %2").arg(what, refused));
             _status = OpenStatus::Failed;
             return _status;
@@ -145,12 +155,13 @@ SqlStore::OpenStatus SqlStore::openConnection(const QString& path, bool readOnly
             _status = OpenStatus::Failed;
             return _status;
         }
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+        QString options =
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
         if (readOnly)
             options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         SqlFailure failure;
-        std::unique_ptr<SqlConnection> link =
-            database->open(QStringLiteral("platform.SqlStore:") + key, path, options, &failure);
+        std::unique_ptr<SqlConnection> link = database->open(
+            QStringLiteral("platform.SqlStore:") + key, databaseUri(path), options, &failure);
         if (!link) {
             fail(error, failure, what);
             _status = OpenStatus::Failed;
@@ -195,10 +206,11 @@ SqlStore::OpenStatus SqlStore::openReadOnly(const QString& path, int schemaVersi
         return _status;
     const int version = userVersion();
     if (version > schemaVersion) {
-        Error::fail(error, SqlStoreErrorDomain, 0,
-                    QStringLiteral("The store %1 cannot be opened: it was written by a newer "
-                                   "version (schema %2, this version knows %3).")
-                        .arg(path, QString::number(version), QString::number(schemaVersion)));
+        Error::fail(
+            error, SqlStoreErrorDomain, 0,
+            QStringLiteral("The store %1 cannot be opened: it was written by a newer "
+                           "version (schema %2, this version knows %3).")
+                .arg(shownPath(path), QString::number(version), QString::number(schemaVersion)));
         _connection.reset();
         _status = OpenStatus::TooNew;
     }
@@ -210,7 +222,7 @@ SqlStore::OpenStatus SqlStore::open(const QString& path, const QList<Migration>&
 {
     if (openConnection(path, false, error, busyTimeoutMs) != OpenStatus::Open)
         return _status;
-    const QString what = QStringLiteral("The store %1 cannot be opened").arg(path);
+    const QString what = QStringLiteral("The store %1 cannot be opened").arg(shownPath(path));
 
     const int version = userVersion();
     if (version > migrations.size()) {
@@ -280,7 +292,7 @@ bool SqlStore::forEachRow(const QString& sql, const QVariantList& values,
 {
     if (!_connection)
         return Error::fail(error, SqlStoreErrorDomain, 0,
-                           QStringLiteral("The store %1 is not open.").arg(_path));
+                           QStringLiteral("The store %1 is not open.").arg(shownPath(_path)));
 
     SqlFailure failure;
     SqlRowVisitor rows;
@@ -322,7 +334,7 @@ bool SqlStore::beginTransaction(Error* error)
 {
     if (!_connection)
         return Error::fail(error, SqlStoreErrorDomain, 0,
-                           QStringLiteral("The store %1 is not open.").arg(_path));
+                           QStringLiteral("The store %1 is not open.").arg(shownPath(_path)));
     SqlFailure failure;
     const QString name = QStringLiteral("level%1").arg(_connection->depth + 1);
     if (!_connection->link->run(QStringLiteral("SAVEPOINT ") + name, nullptr, &failure))
@@ -335,7 +347,7 @@ bool SqlStore::commit(Error* error)
 {
     if (!_connection || _connection->depth == 0)
         return Error::fail(error, SqlStoreErrorDomain, 0,
-                           QStringLiteral("No transaction of %1 to commit.").arg(_path));
+                           QStringLiteral("No transaction of %1 to commit.").arg(shownPath(_path)));
     SqlFailure failure;
     const QString name = QStringLiteral("level%1").arg(_connection->depth);
     if (!_connection->link->run(QStringLiteral("RELEASE ") + name, nullptr, &failure)) {
@@ -358,7 +370,7 @@ bool SqlStore::rollback()
                     && link.run(QStringLiteral("RELEASE ") + name, nullptr, &failure);
     if (!ok)
         qWarning().noquote()
-            << QStringLiteral("Rolling back %1 failed: %2").arg(_path, failure.text);
+            << QStringLiteral("Rolling back %1 failed: %2").arg(shownPath(_path), failure.text);
     --_connection->depth;
     return ok;
 }
@@ -373,20 +385,20 @@ qint64 SqlStore::readDamaged(const QString& path, const QString& sql,
     const QStringList companions = {path + QStringLiteral("-shm"), path + QStringLiteral("-wal")};
     QList<bool> existed;
     for (const QString& companion : companions)
-        existed.append(QFileInfo::exists(companion));
+        existed.append(itemExists(companion));
     qint64 read = 0;
     QString missing;
     if (SqlEngine* database = engine(&missing)) {
-        read = database->readDamaged(name, path, sql,
+        read = database->readDamaged(name, databaseUri(path), sql,
                                      [&body](const QSqlQuery& query) { body(Row(query)); });
     } else {
         qWarning().noquote() << QStringLiteral(
                                     "%1 cannot be read: the database module cannot be loaded (%2).")
-                                    .arg(path, missing);
+                                    .arg(shownPath(path), missing);
     }
     for (qsizetype i = 0; i < companions.size(); ++i) {
-        if (!existed[i] && (i == 0 || QFileInfo(companions[i]).size() == 0))
-            QFile::remove(companions[i]);
+        if (!existed[i] && (i == 0 || ItemInfo(companions[i]).size() == 0))
+            removeFile(companions[i]);
     }
     return read;
 }

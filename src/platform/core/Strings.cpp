@@ -1,4 +1,5 @@
 #include "platform/core/Strings.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/OutsideFile.h"
 
 #include "platform/core/PropertyList.h"
@@ -37,14 +38,14 @@ QString tablePath(const QStringList& folders, const QString& name, const QString
     if (bundle.isEmpty()) {
         for (const QString& folder : folders) {
             const QString path = QDir(folder).filePath(fileName);
-            if (QFile::exists(path))
+            if (itemExists(path))
                 return path;
         }
     }
     const QString resource = bundle.isEmpty()
                                  ? QStringLiteral(":/strings/") + fileName
                                  : QStringLiteral(":/%1/strings/%2").arg(bundle, fileName);
-    return QFile::exists(resource) ? resource : QString();
+    return itemExists(resource) ? resource : QString();
 }
 
 Table readTable(const QStringList& folders, const QString& name, const QString& bundle)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/FileAccess.h"
+#include "platform/core/FileLock.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/IniText.h"
 #include "platform/core/Replacement.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
 #include <optional>
 
 namespace platform {
@@ -64,6 +66,13 @@ QString standardPath()
            + application + QStringLiteral(".ini");
 }
 
+// How long a write that the program waits for (synchronize(), the write at the end) waits
+// for another program writing the settings: one that holds them longer has hung.
+std::atomic<int> lockWaitLimit{10000};
+// How long the write a moment after a change waits for another program's: the window it
+// runs on does not stall, and it tries again a moment later.
+constexpr int BackgroundLockWaitMs = 100;
+
 // A change not yet written: the new value, or none for a removal.
 using PendingChange = std::optional<QVariant>;
 
@@ -80,12 +89,14 @@ void removeKeyAndGroup(Map& values, const QString& key)
 } // namespace
 
 // The values of the file as last read, with this process's changes, and the changes not
-// yet written, which a write puts into the file as it is then: another program's changes
-// of other keys meanwhile stay. The file is written by its path's own bytes (FileNames.h)
-// as a save writes (replaceFile()). Writing waits for the disk, which at a launch would
-// come before the first window is drawn: changes are written a moment after the first of a
-// burst, those of the burst together; synchronize(), the end of the application and the
-// instance's end write at once.
+// yet written, which a write puts into the file as it is then, holding the settings' lock
+// (FileLock.h, "<file>.lock", the lock Qt's settings hold) from reading the file to
+// replacing it: another program's changes of other keys meanwhile stay, whichever program
+// (this one, another start of it, Qt's settings) made them. The file is written by its
+// path's own bytes (FileNames.h) as a save writes (replaceFile()). Writing waits for the
+// disk, which at a launch would come before the first window is drawn: changes are written
+// a moment after the first of a burst, those of the burst together; synchronize(), the end
+// of the application and the instance's end write at once.
 struct UserDefaults::Private
 {
     static constexpr int delayMilliseconds = 1000;
@@ -94,7 +105,7 @@ struct UserDefaults::Private
     {
         timer.setSingleShot(true);
         timer.setInterval(delayMilliseconds);
-        QObject::connect(&timer, &QTimer::timeout, [this] { sync(); });
+        QObject::connect(&timer, &QTimer::timeout, [this] { writeInBackground(); });
         read();
     }
 
@@ -115,16 +126,36 @@ struct UserDefaults::Private
         return true;
     }
 
-    // Reads the file again and writes this process's changes into it; false when they could
-    // not be written (they are kept for the next write).
-    bool sync()
+    // Reads the file again and writes this process's changes into it, waiting for another
+    // program that holds the settings' lock at most `lockWaitMs`; false when they could not
+    // be written (they are kept for the next write), with *busy telling whether another
+    // program held the lock all that time.
+    bool sync(int lockWaitMs, bool* busy = nullptr)
     {
         const QMutexLocker lock(&mutex);
+        if (busy)
+            *busy = false;
+        if (pending.isEmpty()) {
+            // (A file that cannot be read now leaves the values as they were.)
+            read();
+            return written;
+        }
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+        QString reason;
+        FileLock fileLock(path + QStringLiteral(".lock"));
+        const FileLock::Result locked =
+            makeFolders(folder) ? fileLock.lock(lockWaitMs, &reason) : FileLock::Result::Failed;
+        if (locked != FileLock::Result::Taken) {
+            if (busy)
+                *busy = locked == FileLock::Result::Busy;
+            if (!busy || !*busy)
+                qWarning().noquote() << cannotBeWritten(locked, reason);
+            written = false;
+            return false;
+        }
         // A file there that cannot be read now is not written over with what this process
         // knows of it: the user's other settings would go.
-        if (QString reason; !read(&reason)) {
-            if (pending.isEmpty())
-                return written;
+        if (!read(&reason)) {
             qWarning().noquote() << QStringLiteral(
                                         "The settings in \"%1\" cannot be read, so they are not "
                                         "written: %2")
@@ -132,17 +163,45 @@ struct UserDefaults::Private
             written = false;
             return false;
         }
-        if (pending.isEmpty())
-            return written;
-        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
         Error error;
-        written = makeFolders(folder) && replaceFile(path, iniTextOfValues(values), &error);
+        written = replaceFile(path, iniTextOfValues(values), &error);
         if (written)
             pending.clear();
         else
             qWarning().noquote() << QStringLiteral("The settings cannot be written to \"%1\": %2")
                                         .arg(shownPath(path), error.description);
         return written;
+    }
+
+    QString cannotBeWritten(FileLock::Result locked, const QString& reason) const
+    {
+        return locked == FileLock::Result::Busy
+                   ? QStringLiteral("The settings cannot be written to \"%1\" now: %2. The "
+                                    "changes are kept, to be written once it lets go.")
+                         .arg(shownPath(path), reason)
+                   : QStringLiteral("The settings cannot be written to \"%1\": %2")
+                         .arg(shownPath(path), reason.isEmpty()
+                                                   ? QStringLiteral("its folder cannot be made")
+                                                   : reason);
+    }
+
+    // The write a moment after a change. While another program holds the settings' lock it
+    // tries again a moment later, and tells so once.
+    void writeInBackground()
+    {
+        const QMutexLocker lock(&mutex);
+        bool busy = false;
+        if (sync(BackgroundLockWaitMs, &busy) || !busy) {
+            toldBusy = false;
+            return;
+        }
+        if (!toldBusy) {
+            qWarning().noquote() << cannotBeWritten(
+                FileLock::Result::Busy, QStringLiteral("another program holds \"%1\"")
+                                            .arg(shownPath(path + QStringLiteral(".lock"))));
+            toldBusy = true;
+        }
+        timer.start();
     }
 
     void change(const QString& key, const PendingChange& value)
@@ -170,6 +229,7 @@ struct UserDefaults::Private
     QMap<QString, PendingChange> pending;
     QVariantMap registered;
     bool written = true;
+    bool toldBusy = false; // that another program holds the lock, since the last write
     QTimer timer;
 };
 
@@ -178,7 +238,7 @@ UserDefaults::UserDefaults(const QString& path) : d(std::make_unique<Private>(pa
 
 UserDefaults::~UserDefaults()
 {
-    d->sync();
+    d->sync(lockWaitLimit);
 }
 
 UserDefaults& UserDefaults::standardUserDefaults()
@@ -317,12 +377,22 @@ void UserDefaults::removeObjectForKey(const QString& key)
 
 bool UserDefaults::synchronize()
 {
-    return d->sync();
+    return d->sync(lockWaitLimit);
 }
 
 void UserDefaults::reload()
 {
-    d->sync();
+    d->sync(lockWaitLimit);
+}
+
+int UserDefaults::lockWaitLimitMs()
+{
+    return lockWaitLimit;
+}
+
+void UserDefaults::setLockWaitLimitMs(int milliseconds)
+{
+    lockWaitLimit = milliseconds;
 }
 
 } // namespace platform

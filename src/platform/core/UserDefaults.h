@@ -51,10 +51,22 @@ public:
     void removeObjectForKey(const QString& key);
 
     // Writes pending changes to the file now. Otherwise they are written a second after
-    // the first of them (once the event loop runs), and on destruction.
+    // the first of them (once the event loop runs), and on destruction. Each write holds
+    // the settings' lock between programs (the one Qt's settings hold) from reading the
+    // file to replacing it, so that every program's changes stay; a lock whose program is
+    // gone is not waited for. false when the changes could not be written (kept for the
+    // next write): another program held the lock longer than lockWaitLimitMs() (the
+    // write a moment after a change waits only briefly, and tries again a moment later),
+    // or the file could not be read or written.
     bool synchronize();
     // Reads the file again (it was replaced), keeping the registered defaults.
     void reload();
+
+    // How long synchronize() and the write at the end wait for another program holding the
+    // settings' lock: 10 seconds (one that holds it longer has hung). Tests shorten it; any
+    // thread.
+    static int lockWaitLimitMs();
+    static void setLockWaitLimitMs(int milliseconds);
 
 private:
     struct Private;

@@ -600,6 +600,7 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
     }
 
     bool isOrg = false;
+    bool showsCompany = false;
     bool hasName = false;
     QString formattedName;
     QStringList urls;
@@ -696,10 +697,16 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
             person->setUniqueId(uid);
         } else if (p.name == QByteArrayView("KIND")) {
             isOrg = text.trimmed().compare(QLatin1String("org"), Qt::CaseInsensitive) == 0;
+        } else if (p.name == QByteArrayView("X-ABSHOWAS")) {
+            // How cards before KIND (vCard 3) say that they show a company.
+            showsCompany =
+                text.trimmed().compare(QLatin1String("COMPANY"), Qt::CaseInsensitive) == 0;
+            set(QString::fromLatin1(p.name), unescape(text));
         } else if (!value.isBinary) {
             set(QString::fromLatin1(p.name), unescape(text));
         }
     }
+    isOrg = isOrg || showsCompany;
     for (Pending& pending : _multi)
         _multiValues.append({pending.property, std::move(pending.value)});
     if (!urls.isEmpty())

@@ -16,8 +16,15 @@ namespace platform {
 class WorkProgress
 {
 public:
-    // How far the work is, from 0 to 1.
-    void setFraction(double fraction) { _fraction.store(fraction); }
+    // How far the work is, from 0 to 1. Whoever shows it is told when the bar would move (by
+    // a thousandth), not at every call: a worker may set it for every piece it does.
+    void setFraction(double fraction)
+    {
+        _fraction.store(fraction);
+        const int step = int(fraction * ShownSteps);
+        if (_show && _shownStep.exchange(step) != step && !_showPending.exchange(true))
+            _show();
+    }
     double fraction() const { return _fraction.load(); }
     // Whether the work was told to stop.
     bool isCancelled() const { return _cancelled.load(); }
@@ -37,12 +44,21 @@ public:
     // the window's thread, that they were woken.
     void setStepsWaker(std::function<void()> wake) { _wake = std::move(wake); }
     void stepsWoken() { _wakePending.store(false); }
+    // The same for whoever shows how far the work is: what tells it the fraction moved, set
+    // before the worker starts; and, before it reads fraction(), that it was told (calls made
+    // before it came round count once).
+    void setFractionShower(std::function<void()> show) { _show = std::move(show); }
+    void fractionShown() { _showPending.store(false); }
 
 private:
+    static constexpr int ShownSteps = 1000;
     std::atomic<double> _fraction{0.0};
     std::atomic<bool> _cancelled{false};
     std::atomic<bool> _wakePending{false};
     std::function<void()> _wake;
+    std::atomic<int> _shownStep{0};
+    std::atomic<bool> _showPending{false};
+    std::function<void()> _show;
 };
 
 } // namespace platform

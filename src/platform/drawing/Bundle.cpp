@@ -1,9 +1,10 @@
 #include "platform/drawing/Bundle.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/GraphicsContext.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace platform {
@@ -41,9 +42,9 @@ QStringList Bundle::fileResourceFolders() const
 {
     const QString bundleFolder = _name.isEmpty() ? QString() : _name + QLatin1Char('/');
     QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/veltrin/")
-                       + bundleFolder;
+    // Beside the program's own folder, as the system names it (its bytes kept).
+    if (const QString program = canonicalPath(QStringLiteral("/proc/self/exe")); !program.isEmpty())
+        folders << QFileInfo(program).path() + QStringLiteral("/../share/veltrin/") + bundleFolder;
 #ifdef VELTRIN_BUILD_SHARE_DIR
     folders << QStringLiteral(VELTRIN_BUILD_SHARE_DIR "/") + bundleFolder;
 #endif
@@ -53,9 +54,8 @@ QStringList Bundle::fileResourceFolders() const
 QString Bundle::pathForFileResource(const QString& file) const
 {
     for (const QString& folder : fileResourceFolders()) {
-        const QFileInfo info(folder + file);
-        if (info.exists())
-            return info.absoluteFilePath();
+        if (itemExists(folder + file))
+            return QFileInfo(folder + file).absoluteFilePath();
     }
     return QString();
 }

@@ -3,9 +3,9 @@
 
 #include "platform/drawing/Image.h"
 
+#include "platform/core/FileAccess.h"
 #include "platform/drawing/GraphicsContext.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -31,9 +31,9 @@ ImagePtr Image::imageNamed(const QString& name, const QString& bundle)
     const auto read = [&](const QString& stem) -> ImagePtr {
         if (stem.isEmpty())
             return nullptr;
-        QFile svg(folder + stem + QStringLiteral(".svg"));
-        if (svg.open(QIODevice::ReadOnly)) {
-            auto renderer = std::make_shared<QSvgRenderer>(svg.readAll());
+        if (const QByteArray svg = readFile(folder + stem + QStringLiteral(".svg"));
+            !svg.isNull()) {
+            auto renderer = std::make_shared<QSvgRenderer>(svg);
             if (renderer->isValid()) {
                 auto image = std::make_shared<Image>(Key{});
                 image->_kind = RepresentationKind::SVG;
@@ -46,7 +46,7 @@ ImagePtr Image::imageNamed(const QString& name, const QString& bundle)
                 return image;
             }
         }
-        if (QFile::exists(folder + stem + QStringLiteral(".png")))
+        if (itemExists(folder + stem + QStringLiteral(".png")))
             return fromFile(folder + stem + QStringLiteral(".png"));
         return nullptr;
     };

@@ -13,8 +13,10 @@
 
 #include "platform/drawing/Image.h"
 
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/drawing/BoundedCache.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/PDFPage.h"
@@ -39,7 +41,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QSvgRenderer>
-#include <QTemporaryDir>
 #include <QTransform>
 #include <QWaitCondition>
 #include <QtEndian>
@@ -169,6 +170,8 @@ struct Verdict
     QSizeF size;
     bool tooSlow = false;
     int limit = 0; // the time limit passed, in milliseconds
+    // Not read for now (`reason` says why): the next time it is asked for, it is read.
+    bool forNow = false;
 };
 
 // The verdict on PDF data whose reading and drawing passed the time limit, with the page's
@@ -279,7 +282,10 @@ std::optional<Value> settled(BoundedCache<Value> Findings::*cache, const QByteAr
     std::optional<Value> found = find();
     QMutexLocker locked(&f.guard);
     f.underWay.remove(key);
-    if (found) {
+    bool forNow = false;
+    if constexpr (std::is_same_v<Value, Verdict>)
+        forNow = found && found->forNow;
+    if (found && !forNow) {
         if (found->tooSlow) {
             if constexpr (std::is_same_v<Value, Verdict>)
                 f.refused.insert(key, *found);
@@ -346,24 +352,65 @@ void dieWithStarter()
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
+// The threads that read PDF pictures in this process (verdictHere()), those left to end after
+// their time limit included: each holds the PDF's bytes and the PDF library's document until
+// its reading ends by itself, which a damaged file can put off for minutes. A few at most:
+// a reading waits for one of them to end, and while all of them are left to end, it is
+// refused for now. (Never destroyed: a thread left to end may outlive the process's end.)
+constexpr int kMostReadingThreads = 3;
+struct ReadingThreads
+{
+    std::mutex guard;
+    std::condition_variable freed;
+    int running = 0;
+    int leftToEnd = 0;
+};
+
+ReadingThreads& readingThreads()
+{
+    static auto* threads = new ReadingThreads;
+    return *threads;
+}
+
 // What reading and drawing the data in this process found, on a thread of its own given the
 // time limit a child is given: for a program that has no child to read PDF pictures, or
 // could not start one. Drawing is stopped at the limit; poppler's reading (its repair of a
-// damaged file) cannot be, and one that passes the limit is left to end on that thread.
-// Nothing when cancelled.
+// damaged file) cannot be, and one that passes the limit is left to end on that thread
+// (ThreadsLetGo). Nothing when cancelled.
 std::optional<Verdict> verdictHere(const QByteArray& data, const std::atomic<bool>* cancelled)
 {
+    ReadingThreads& threads = readingThreads();
+    {
+        std::unique_lock taken(threads.guard);
+        while (threads.running == kMostReadingThreads) {
+            if (threads.leftToEnd == kMostReadingThreads)
+                return Verdict{QStringLiteral("The PDF picture cannot be read now: %1 PDF pictures "
+                                              "that took too long to read are still being read. "
+                                              "It is read again the next time it is opened or "
+                                              "placed.")
+                                   .arg(kMostReadingThreads),
+                               {},
+                               false,
+                               0,
+                               true};
+            if (isCancelled(cancelled))
+                return std::nullopt;
+            threads.freed.wait_for(taken, std::chrono::milliseconds(kCancelLook));
+        }
+        ++threads.running;
+    }
     struct Check
     {
         std::mutex guard;
         std::condition_variable ended;
         bool done = false;
+        bool leftToEnd = false;
         QString reason;
         QSizeF size;
         std::atomic<bool> stop = false;
     };
     const auto check = std::make_shared<Check>();
-    std::thread([check, data] {
+    std::thread([check = check, data = data]() mutable {
         QString reason;
         if (const std::shared_ptr<PDFPicture> picture = readPDFHere(data, &reason)) {
             {
@@ -372,10 +419,26 @@ std::optional<Verdict> verdictHere(const QByteArray& data, const std::atomic<boo
             }
             drawToCheck(*picture, &check->stop);
         }
-        const std::lock_guard locked(check->guard);
-        check->reason = reason;
-        check->done = true;
-        check->ended.notify_all();
+        data = QByteArray();
+        bool leftToEnd = false;
+        {
+            const std::lock_guard locked(check->guard);
+            check->reason = reason;
+            check->done = true;
+            leftToEnd = check->leftToEnd;
+            check->ended.notify_all();
+        }
+        check.reset();
+        ReadingThreads& threads = readingThreads();
+        {
+            const std::lock_guard taken(threads.guard);
+            --threads.running;
+            if (leftToEnd)
+                --threads.leftToEnd;
+        }
+        threads.freed.notify_all();
+        if (leftToEnd)
+            ThreadsLetGo::ended();
     }).detach();
     const int limit = pdfReadingTimeLimit;
     const QDeadlineTimer deadline(limit);
@@ -383,6 +446,12 @@ std::optional<Verdict> verdictHere(const QByteArray& data, const std::atomic<boo
     while (!check->done) {
         if (isCancelled(cancelled) || deadline.hasExpired()) {
             check->stop = true;
+            check->leftToEnd = true;
+            {
+                const std::lock_guard taken(threads.guard);
+                ++threads.leftToEnd;
+            }
+            ThreadsLetGo::add();
             if (isCancelled(cancelled))
                 return std::nullopt;
             return tooSlowVerdict(check->size, limit);
@@ -400,8 +469,8 @@ std::optional<Verdict> verdictOfChild(const QByteArray& data, const std::atomic<
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     child.setChildProcessModifier(dieWithStarter);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kPDFReadingArgument)});
+    // (The program by the system's own name for it, which no folder's name can change.)
+    child.start(QStringLiteral("/proc/self/exe"), {QString::fromLatin1(kPDFReadingArgument)});
     if (!child.waitForStarted())
         return verdictHere(data, cancelled);
     child.write(data);
@@ -522,15 +591,16 @@ std::optional<Conversion> convertWithGhostscript(const QByteArray& postScript,
             {},
             QStringLiteral("The EPS picture cannot be drawn: no temporary file could be written.")};
     };
-    QTemporaryDir folder(scratchFolder() + QStringLiteral("/eps-XXXXXX"));
+    const TemporaryFolder folder(scratchFolder() + QStringLiteral("/eps-XXXXXX"));
     if (!folder.isValid())
         return unwritable();
     const QString temporary = folder.filePath(QStringLiteral("tmp"));
-    QFile input(folder.filePath(QStringLiteral("in.eps")));
-    if (!QDir().mkdir(temporary) || !input.open(QIODevice::WriteOnly)
-        || input.write(postScript) != postScript.size() || !input.flush())
+    if (!makeFolder(temporary))
         return unwritable();
-    input.close();
+    if (const std::unique_ptr<QFile> input =
+            openFile(folder.filePath(QStringLiteral("in.eps")), QIODevice::WriteOnly);
+        !input || input->write(postScript) != postScript.size() || !input->flush())
+        return unwritable();
 
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TMPDIR"), temporary);

@@ -1,19 +1,24 @@
 #include "platform/text/FontManager.h"
 
+#include "platform/core/Error.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <memory>
 
 namespace platform {
 
 namespace {
 
-std::future<void>& fontsRead()
+std::shared_future<void>& fontsRead()
 {
-    static std::future<void> read;
+    static std::shared_future<void> read;
     return read;
 }
 
@@ -39,14 +44,26 @@ QString widthOfFaceName(const QString& faceName)
 
 void FontManager::readFontsInBackground()
 {
-    std::future<void>& read = fontsRead();
-    if (!read.valid())
-        read = std::async(std::launch::async, [] { QFontDatabase::families(); });
+    std::shared_future<void>& read = fontsRead();
+    if (read.valid())
+        return;
+    // Long work of the program, which nothing stops: a quit lets its worker go.
+    auto done = std::make_shared<std::promise<void>>();
+    read = done->get_future().share();
+    DocumentController::LongWork reading;
+    reading.shown = false;
+    reading.title = QStringLiteral("The reading of the fonts");
+    reading.work = [done](WorkProgress&, Error*) {
+        QFontDatabase::families();
+        done->set_value();
+        return true;
+    };
+    DocumentController::sharedDocumentController().run(std::move(reading));
 }
 
 void FontManager::waitForFontsRead()
 {
-    if (const std::future<void>& read = fontsRead(); read.valid())
+    if (const std::shared_future<void>& read = fontsRead(); read.valid())
         read.wait();
 }
 

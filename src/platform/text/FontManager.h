@@ -25,9 +25,10 @@ class VELTRIN_PLATFORM_EXPORT FontManager
 public:
     static FontManager& sharedFontManager();
 
-    // Reads the fonts installed on a thread of its own (the font database may be used from
-    // any thread), for a launch to go on meanwhile instead of waiting at its first text.
-    // waitForFontsRead() waits for that read: before the application object goes.
+    // Reads the fonts installed off the window's thread (an operation of the program:
+    // DocumentController::run(); the font database may be used from any thread), for a
+    // launch to go on meanwhile instead of waiting at its first text. waitForFontsRead()
+    // waits for that read: before the application object goes.
     static void readFontsInBackground();
     static void waitForFontsRead();
 

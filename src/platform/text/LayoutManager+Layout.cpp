@@ -126,6 +126,8 @@ qreal baselineOffset(const QVariantMap& attributes)
 
 // Whether the typesetter takes its shortcuts (see LayoutManager::setTakesShortcuts).
 std::atomic<bool> takesShortcuts = true;
+// The paragraphs laid out since the count was reset (see LayoutManager::paragraphLayoutCount).
+std::atomic<qint64> paragraphsLaidOut = 0;
 
 // Lays out one paragraph (or the empty line after a final break) and appends its lines
 // and glyphs to the layout.
@@ -1230,6 +1232,16 @@ void LayoutManager::setTakesShortcuts(bool takes)
     takesShortcuts = takes;
 }
 
+qint64 LayoutManager::paragraphLayoutCount()
+{
+    return paragraphsLaidOut.load();
+}
+
+void LayoutManager::resetParagraphLayoutCount()
+{
+    paragraphsLaidOut = 0;
+}
+
 bool LayoutManager::Layout::laysOutAlikeAtHeight(qreal height) const
 {
     // Every line was held against the height and stayed above it: at a height from the
@@ -1288,6 +1300,7 @@ void LayoutManager::Layout::typeset(const AttributedString& text, const QSizeF& 
         while (contentEnd > paragraph.location && isParagraphBreak(string.at(contentEnd - 1)))
             --contentEnd;
         typesetter.typeset(paragraph.location, contentEnd, paragraph.end());
+        paragraphsLaidOut.fetch_add(1, std::memory_order_relaxed);
         start = paragraph.end();
     }
     if (length == 0 || isParagraphBreak(string.at(length - 1)))

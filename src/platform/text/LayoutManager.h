@@ -160,6 +160,10 @@ public:
     // height they all fit). Off, every line is laid out the long way: for tests that
     // compare the two. On by default; any thread.
     static void setTakesShortcuts(bool takes);
+    // Tests: how many paragraphs were laid out since the last reset, by every layout
+    // manager; any thread.
+    static qint64 paragraphLayoutCount();
+    static void resetParagraphLayoutCount();
 
     struct Layout; // the laid-out state; defined for the platform library only
 

@@ -547,9 +547,10 @@ void Document::saveDocumentAs(const QString& proposedPath, const QString& type,
     QString proposed = proposedPath;
     const QString extension = fileNameExtensionForType(type);
     if (!extension.isEmpty() && QFileInfo(proposed).suffix() != extension) {
-        const QFileInfo info(proposed);
-        const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
-        proposed = info.dir().filePath(base + QLatin1Char('.') + extension);
+        const QString base = QFileInfo(proposed).suffix().isEmpty()
+                                 ? QFileInfo(proposed).fileName()
+                                 : QFileInfo(proposed).completeBaseName();
+        proposed = QDir(QFileInfo(proposed).path()).filePath(base + QLatin1Char('.') + extension);
     }
     runSavePanel(proposed, [this, type, didSave = std::move(didSave)](const QString& path) {
         // Saving over a document open in another window would pull its file from under it.
@@ -645,15 +646,14 @@ void Document::revertDocumentToSaved()
 
 void Document::runSavePanel(const QString& proposedPath, std::function<void(const QString&)> didEnd)
 {
-    const QFileInfo proposed(proposedPath);
-    const QStringList extensions =
-        proposed.suffix().isEmpty() ? QStringList() : QStringList{proposed.suffix()};
+    const QString suffix = QFileInfo(proposedPath).suffix();
+    const QStringList extensions = suffix.isEmpty() ? QStringList() : QStringList{suffix};
     auto* dialog = new DocumentFileDialog(appropriateWindowForDocModalOperations(),
                                           DocumentFileDialog::Save, extensions);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    openInUsersFolder(dialog, proposed.absolutePath());
-    dialog->selectFile(proposed.fileName());
+    openInUsersFolder(dialog, QFileInfo(proposedPath).absolutePath());
+    dialog->selectFile(QFileInfo(proposedPath).fileName());
     connect(dialog, &QDialog::finished, this, [dialog, didEnd = std::move(didEnd)](int result) {
         const QStringList paths = dialog->selectedDocumentPaths();
         didEnd(result == QDialog::Accepted && !paths.isEmpty() ? paths.first() : QString());

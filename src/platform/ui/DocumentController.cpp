@@ -6,6 +6,7 @@
 #include "platform/core/FileOperations.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/Strings.h"
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/ui/Alert.h"
@@ -14,7 +15,9 @@
 #include "platform/ui/ProgressWindow.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
@@ -22,7 +25,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -150,7 +158,73 @@ QWidget* shownWindow(QWidget* window)
     return top && top->isVisible() ? top : nullptr;
 }
 
+// How long a stop waits for a worker before it lets the worker go, in milliseconds.
+std::atomic<int> stopLimit{3000};
+
+std::chrono::steady_clock::time_point stopDeadline()
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(stopLimit.load());
+}
+
+// Tells when a window hides or goes: the progress that is a sheet of it moves then.
+class HostWatch : public QObject
+{
+public:
+    HostWatch(QWidget* host, std::function<void()> gone) : _gone(std::move(gone))
+    {
+        host->installEventFilter(this);
+        connect(host, &QObject::destroyed, this, [this] { _gone(); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            _gone();
+        return false;
+    }
+
+private:
+    std::function<void()> _gone;
+};
+
 } // namespace
+
+// What an operation's worker thread holds, shared with the operation: a worker that is let go
+// keeps it to its end (it touches nothing else), and it is then released on the window's
+// thread, where the reading's document and whatever else the work was handed were made.
+struct DocumentController::Worker
+{
+    WorkProgress progress;
+    // The work: an open's reading, or the work asked for.
+    std::unique_ptr<DocumentReading> reading;
+    std::function<bool(WorkProgress& progress, Error* error)> work;
+    // Read by the window's thread once the worker has ended.
+    bool done = false;
+    Error error;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable endedSignal;
+    bool ended = false; // the work returned
+    bool letGo = false; // nobody waits for it any more: its end is told to nobody
+
+    // Waits for the thread until the deadline, and lets it go if it still runs then; whether
+    // it ended. (None: it ended.)
+    bool endBy(std::chrono::steady_clock::time_point deadline)
+    {
+        if (!thread.joinable())
+            return true;
+        std::unique_lock lock(mutex);
+        if (!endedSignal.wait_until(lock, deadline, [this] { return ended; })) {
+            // (Under the lock: the thread sees that it was let go only once it is detached.)
+            letGo = true;
+            ThreadsLetGo::add();
+            thread.detach();
+            return false;
+        }
+        lock.unlock();
+        thread.join();
+        return true;
+    }
+};
 
 // An operation under way: an open (the controller's own), or long work asked for
 // (LongWork); its worker, its steps, its progress window and who learns its end.
@@ -159,11 +233,11 @@ struct DocumentController::Operation
     enum class Kind { Open, Work };
     Kind kind = Kind::Work;
     quint64 number = 0;
-    // An open: the file, its reading and the requests for it.
+    QString title;
+    // An open: the file and the requests for it (its reading is the worker's).
     QString path;
     ItemStamp stamp; // the file just before it was read
     int readings = 1;
-    std::unique_ptr<DocumentReading> reading;
     QList<OpenRequest> requests;
     // Other work, as asked for; its document and owner while they live.
     LongWork asked;
@@ -172,57 +246,66 @@ struct DocumentController::Operation
     // A save (isSavingDocument()), and the reason of a failure its worker gives none of.
     bool saving = false;
     const char* failureText = "The file is damaged or not a document.";
-    WorkProgress progress;
-    bool done = false;
-    Error error;
-    std::unique_ptr<QThread> thread;
+    std::shared_ptr<Worker> worker = std::make_shared<Worker>();
     // Whether the worker has ended (or there is none), and the steps (or there are none).
     bool workEnded = false;
     bool stepsEnded = false;
     bool ending = false;
     ProgressWindow* window = nullptr;
-    // The window the progress is a sheet of, while it is one.
+    // The window the progress is a sheet of, while it is one, and what tells when it goes.
     QPointer<QWidget> host;
     bool onHost = false;
-    QTimer* shown = nullptr;
+    QObject* hostWatch = nullptr;
     QTimer* appearing = nullptr;
     QTimer* stepping = nullptr;
+    QTimer* stopWait = nullptr;
     QMetaObject::Connection ownerGoes;
 
     bool isOpen() const { return kind == Kind::Open; }
     bool isShown() const { return isOpen() || asked.shown; }
     bool holdsDocument() const { return !isOpen() && asked.shown && asked.holdsDocument; }
+    WorkProgress& progress() const { return worker->progress; }
+    bool done() const { return workEnded && worker->done; }
 
     // Told to stop, once: what waits for the steps woken.
     void cancel()
     {
-        if (progress.isCancelled())
+        if (progress().isCancelled())
             return;
-        progress.cancel();
+        progress().cancel();
         if (asked.stopping)
             asked.stopping();
     }
 
-    // The worker waited for; the timers and the progress window gone.
-    void stop()
+    // Where the user waits for it, the progress says that it is stopping, while its worker has
+    // yet to end.
+    void showStopping()
+    {
+        if (window && !workEnded)
+            window->setMessage(dialogString("Stopping\u2026"));
+    }
+
+    // The worker waited for until the deadline, let go if it still runs then; the timers and
+    // the progress window gone. Whether the worker ended.
+    bool stop(std::chrono::steady_clock::time_point deadline)
     {
         QObject::disconnect(ownerGoes);
-        if (thread) {
-            thread->wait();
-            thread.reset();
-        }
-        delete shown;
-        shown = nullptr;
+        const bool ended = worker->endBy(deadline);
+        delete hostWatch;
+        hostWatch = nullptr;
         delete appearing;
         appearing = nullptr;
         delete stepping;
         stepping = nullptr;
+        delete stopWait;
+        stopWait = nullptr;
         if (window) {
-            if (done && !progress.isCancelled())
-                window->setValue(progress.fraction());
+            if (done() && !progress().isCancelled())
+                window->setValue(progress().fraction());
             window->endProgressWindow();
             window = nullptr;
         }
+        return ended;
     }
 
     // Tells whoever asked that the operation stopped without its result.
@@ -242,7 +325,7 @@ struct DocumentController::Operation
     // The reason of a failure, which a worker that gives none still leaves the user.
     Error failure() const
     {
-        Error reason = error;
+        Error reason = worker->error;
         if (reason.description.isEmpty())
             reason.description = dialogString(failureText);
         return reason;
@@ -435,7 +518,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const QString& path
         opening->requests = {request};
         const QString name = shownFileName(path);
         const QString message = reading->isLong() ? reading->progressMessage() : QString();
-        opening->reading = std::move(reading);
+        opening->worker->reading = std::move(reading);
         startOperation(opening, dialogString("Opening \u201c%1\u201d").arg(name),
                        message.isEmpty() ? dialogString("Reading \u201c%1\u201d\u2026").arg(name)
                                          : message,
@@ -466,6 +549,7 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
                                         const QString& message, QWidget* host)
 {
     operation->number = ++_operationsStarted;
+    operation->title = title;
     _operations.append(operation);
     const quint64 number = operation->number;
     // What the work serves goes: the work stops, and nobody is told.
@@ -477,7 +561,23 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
                 stopAll({gone}, false);
         });
     }
+    WorkProgress& progress = operation->progress();
     if (operation->isShown()) {
+        // How far the worker is shows as it moves; the progress window may come later.
+        progress.setFractionShower([this, number] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, number] {
+                    Operation* moved = operationNumbered(number);
+                    if (!moved)
+                        return;
+                    moved->progress().fractionShown();
+                    if (moved->window && !moved->window->isIndeterminate()
+                        && !moved->progress().isCancelled())
+                        moved->window->setValue(moved->progress().fraction());
+                },
+                Qt::QueuedConnection);
+        });
         const int delay = operation->isOpen() ? 0 : operation->asked.progressDelayMs;
         if (delay <= 0) {
             showProgress(operation, title, message, host);
@@ -499,10 +599,10 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
         operation->stepping = new QTimer(this);
         operation->stepping->setInterval(0);
         connect(operation->stepping, &QTimer::timeout, this, [this, operation] {
-            operation->progress.stepsWoken();
-            const Step next = operation->progress.isCancelled()
+            operation->progress().stepsWoken();
+            const Step next = operation->progress().isCancelled()
                                   ? Step::Done
-                                  : operation->asked.step(operation->progress);
+                                  : operation->asked.step(operation->progress());
             if (next == Step::More)
                 return;
             operation->stepping->stop();
@@ -511,7 +611,7 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
                 endWhenOver(operation);
             }
         });
-        operation->progress.setStepsWaker([this, number] {
+        progress.setStepsWaker([this, number] {
             QMetaObject::invokeMethod(
                 this,
                 [this, number] {
@@ -525,29 +625,41 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
     } else {
         operation->stepsEnded = true;
     }
+    std::shared_ptr<Worker> worker = operation->worker;
     if (!operation->asked.work && !operation->isOpen()) {
         operation->workEnded = true;
-        operation->done = true;
+        worker->done = true;
         endWhenOver(operation);
         return;
     }
-    operation->thread.reset(QThread::create([operation] {
-        operation->done = operation->isOpen()
-                              ? operation->reading->read(operation->progress, &operation->error)
-                              : operation->asked.work(operation->progress, &operation->error);
-    }));
-    // The end arrives on the main thread, for the operation still under way (not one that
-    // was stopped meanwhile).
-    connect(
-        operation->thread.get(), &QThread::finished, this,
-        [this, number] {
-            if (Operation* under = operationNumbered(number)) {
-                under->workEnded = true;
-                endWhenOver(under);
-            }
-        },
-        Qt::QueuedConnection);
-    operation->thread->start();
+    worker->work = std::move(operation->asked.work);
+    worker->thread = std::thread([this, number, worker]() mutable {
+        const bool done = worker->reading ? worker->reading->read(worker->progress, &worker->error)
+                                          : worker->work(worker->progress, &worker->error);
+        std::unique_lock lock(worker->mutex);
+        worker->done = done;
+        worker->ended = true;
+        worker->endedSignal.notify_all();
+        if (!worker->letGo) {
+            lock.unlock();
+            // The end arrives on the window's thread, for the operation still under way.
+            QMetaObject::invokeMethod(
+                this,
+                [this, number] {
+                    if (Operation* under = operationNumbered(number)) {
+                        under->workEnded = true;
+                        endWhenOver(under);
+                    }
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        lock.unlock();
+        // Let go: its operation is gone, and what it held goes where it was made.
+        QMetaObject::invokeMethod(
+            this, [held = std::move(worker)] {}, Qt::QueuedConnection);
+        ThreadsLetGo::ended();
+    });
 }
 
 void DocumentController::showProgress(Operation* operation, const QString& title,
@@ -565,23 +677,45 @@ void DocumentController::showProgress(Operation* operation, const QString& title
     operation->window->setMessage(message);
     if (!operation->isOpen() && operation->asked.indeterminate)
         operation->window->setIndeterminate(true);
+    else if (operation->progress().fraction() > 0)
+        operation->window->setValue(operation->progress().fraction());
     const quint64 number = operation->number;
     operation->window->setCancelAction([this, number] {
         if (Operation* cancelled = operationNumbered(number)) {
             cancelled->cancel();
             endWhenOver(cancelled);
+            if (!cancelled->ending)
+                awaitStop(cancelled);
         }
     });
-    // How far the work is, and the window it shows on, looked at a few times a second.
-    operation->shown = new QTimer(this);
-    operation->shown->setInterval(100);
-    connect(operation->shown, &QTimer::timeout, this, [this, operation] {
-        if (operation->window && !operation->window->isIndeterminate()
-            && operation->progress.fraction() != operation->window->value())
-            operation->window->setValue(operation->progress.fraction());
-        placeProgress(operation);
+    // The window the progress is a sheet of may close before the work ends.
+    if (operation->host) {
+        operation->hostWatch = new HostWatch(operation->host, [this, number] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, number] {
+                    if (Operation* moved = operationNumbered(number))
+                        placeProgress(moved);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void DocumentController::awaitStop(Operation* operation)
+{
+    // A worker held in a call nothing interrupts (a disk or network folder that does not
+    // answer) is waited for a bounded time, then let go: the window goes on.
+    operation->showStopping();
+    const quint64 number = operation->number;
+    operation->stopWait = new QTimer(this);
+    operation->stopWait->setSingleShot(true);
+    operation->stopWait->setInterval(stopLimit.load());
+    connect(operation->stopWait, &QTimer::timeout, this, [this, number] {
+        if (Operation* late = operationNumbered(number); late && !late->ending)
+            stopAll({late}, true, std::chrono::steady_clock::now());
     });
-    operation->shown->start();
+    operation->stopWait->start();
 }
 
 DocumentController::Operation* DocumentController::operationNumbered(quint64 number) const
@@ -598,7 +732,7 @@ void DocumentController::endWhenOver(Operation* operation)
     if (operation->ending || !operation->workEnded)
         return;
     // Steps still to come wait for a worker that succeeded; a failure or Cancel ends it.
-    if (!operation->stepsEnded && operation->done && !operation->progress.isCancelled())
+    if (!operation->stepsEnded && operation->done() && !operation->progress().isCancelled())
         return;
     operation->ending = true;
     // Once the step or the signal that got here is over: the end deletes the operation's
@@ -622,6 +756,8 @@ void DocumentController::placeProgress(Operation* operation)
         return;
     operation->onHost = false;
     operation->host = nullptr;
+    delete operation->hostWatch;
+    operation->hostWatch = nullptr;
     operation->window->moveToWindow(nullptr);
 }
 
@@ -629,12 +765,14 @@ void DocumentController::operationEnded(Operation* operation)
 {
     _operations.removeOne(operation);
     std::unique_ptr<Operation> ended(operation);
-    ended->stop();
-    const bool stopped = ended->progress.isCancelled();
+    // (Its worker has ended: nothing is waited for.)
+    ended->stop(std::chrono::steady_clock::now());
+    const bool stopped = ended->progress().isCancelled();
     if (stopped) {
         ended->tellStopped();
     } else if (ended->isOpen()) {
-        const bool changed = ended->done && ItemStamp::ofItem(ended->path) != ended->stamp;
+        const bool done = ended->done();
+        const bool changed = done && ItemStamp::ofItem(ended->path) != ended->stamp;
         if (changed && ended->readings < MostReadings) {
             // Saved by another program while it was read: read again, for every request.
             for (const OpenRequest& request : std::as_const(ended->requests))
@@ -642,34 +780,73 @@ void DocumentController::operationEnded(Operation* operation)
             if (Operation* again = openingForFileName(ended->path))
                 again->readings = ended->readings + 1;
         } else {
-            endOpen(ended->path, changed ? nullptr : ended->reading.get(), ended->done && !changed,
-                    changed ? keptChanging(ended->path) : ended->error, ended->requests, nullptr,
-                    true);
+            endOpen(ended->path, changed ? nullptr : ended->worker->reading.get(), done && !changed,
+                    changed ? keptChanging(ended->path) : ended->worker->error, ended->requests,
+                    nullptr, true);
         }
     } else if (ended->asked.ended) {
-        ended->asked.ended(ended->done ? Error() : ended->failure());
+        ended->asked.ended(ended->done() ? Error() : ended->failure());
     }
     if (ended->isOpen())
         Q_EMIT openingEnded();
 }
 
-void DocumentController::stopAll(QList<Operation*> operations, bool tell)
+void DocumentController::stopAll(QList<Operation*> operations, bool tell,
+                                 std::optional<std::chrono::steady_clock::time_point> by)
 {
     for (Operation* operation : operations)
         _operations.removeOne(operation);
-    // Every worker told first, so that they stop side by side.
+    // Every worker told first, so that they stop side by side, and the user sees it where the
+    // progress shows; then each waited for, all of them by one deadline.
     for (Operation* operation : operations)
         operation->cancel();
+    for (Operation* operation : operations)
+        operation->showStopping();
+    const std::chrono::steady_clock::time_point deadline = by ? *by : stopDeadline();
     bool opens = false;
     for (Operation* operation : operations) {
         std::unique_ptr<Operation> ended(operation);
-        ended->stop();
+        // (Where the user waited for it, before its progress goes.)
+        const QPointer<QWidget> waitedIn = ended->host;
+        if (!ended->stop(deadline))
+            tellLetGo(*ended, by.has_value(), waitedIn);
         if (tell)
             ended->tellStopped();
         opens = opens || ended->isOpen();
     }
     if (opens)
         Q_EMIT openingEnded();
+}
+
+void DocumentController::tellLetGo(const Operation& operation, bool afterCancel, QWidget* waitedIn)
+{
+    const QString what =
+        operation.title.isEmpty() ? QStringLiteral("Work of the program") : operation.title;
+    qWarning().noquote() << QStringLiteral("%1 did not stop within %2 seconds: it was left to end "
+                                           "on its own, and nothing comes of it.")
+                                .arg(what)
+                                .arg(stopLimit.load() / 1000.0);
+    // After a Cancel the window goes on: the user who waited there hears why nothing came of
+    // it, and that what it waits for may hold other work too. A stop that goes on (a quit, a
+    // window that closes) only notes it.
+    if (!afterCancel)
+        return;
+    Alert alert;
+    alert.style = Alert::Informational;
+    alert.messageText = dialogString("%1 does not stop.").arg(what);
+    alert.informativeText =
+        dialogString("It waits for something that does not answer, such as a disk or a network "
+                     "folder. It was left to end on its own, and nothing comes of it.");
+    QPointer<QWidget> window(waitedIn);
+    QMetaObject::invokeMethod(
+        this,
+        [alert, window] {
+            if (QWidget* shown = shownWindow(window))
+                alert.beginSheetModalForWindow(shown);
+            else
+                alert.runModal();
+        },
+        Qt::QueuedConnection);
 }
 
 void DocumentController::stopOperations()
@@ -681,6 +858,16 @@ void DocumentController::stop(quint64 operation)
 {
     if (Operation* under = operationNumbered(operation))
         stopAll({under}, true);
+}
+
+int DocumentController::stopLimitMs()
+{
+    return stopLimit.load();
+}
+
+void DocumentController::setStopLimitMs(int ms)
+{
+    stopLimit.store(ms);
 }
 
 bool DocumentController::isRunning(quint64 operation) const
@@ -740,9 +927,13 @@ void DocumentController::tellBusy(const Operation* operation, const QString& wai
     alert.style = Alert::Informational;
     alert.messageText = operation->asked.busy;
     alert.informativeText = waiting;
+    // On the progress that has come forward, so that it shows in front of it.
+    QWidget* progress = operation->window ? operation->window->shownWindow() : nullptr;
     alert.beginSheetModalForWindow(
-        operation->document ? operation->document->appropriateWindowForDocModalOperations()
-                            : nullptr);
+        progress
+            ? progress
+            : (operation->document ? operation->document->appropriateWindowForDocModalOperations()
+                                   : nullptr));
 }
 
 bool DocumentController::isBusy(const Document* document) const

@@ -17,7 +17,7 @@
 // a revert and the document's other long work (an export, a check of records, an import,
 // a paste, an AutoRecover copy) run the same way, their progress a sheet of the document's
 // window, or unseen. Cancel, or stopOperations() (a quit), tells the work to stop and
-// waits for its worker: nothing opens, nothing is saved. While an operation that holds the
+// waits for its worker, a bounded time (stop()): nothing opens, nothing is saved. While an operation that holds the
 // document runs, the document is the operation's: the commands of its window that would
 // change or save it are refused and say why (isBusy(), refuseWhileBusy()), and closing its
 // window stops the operation first.
@@ -32,8 +32,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -220,7 +222,18 @@ public:
     quint64 run(LongWork work);
     // Stops the operation as its Cancel does (`stopping` told, its worker waited for); its
     // end is told, cancelled, before the call returns. Nothing for one that ended.
+    //
+    // Every stop waits for a worker at most stopLimitMs() (its progress saying meanwhile that
+    // it is stopping), then lets it go: a worker held in a call nothing interrupts (a disk or
+    // network folder that does not answer) would otherwise hold Cancel, a quit or a window
+    // that closes as long. A worker let go keeps only what the operation handed it (LongWork:
+    // `work` and what it holds), which is released on the window's thread once it ends; what
+    // it does is dropped, its end told to nobody (ThreadsLetGo). After a Cancel the user
+    // hears of it, in an alert where the progress was.
     void stop(quint64 operation);
+    static int stopLimitMs();
+    // Tests: how long a stop waits for a worker (3 seconds unless set).
+    static void setStopLimitMs(int ms);
     bool isRunning(quint64 operation) const;
     // What the operation's progress says from now on.
     void setMessage(quint64 operation, const QString& message);
@@ -285,6 +298,7 @@ Q_SIGNALS:
 
 private:
     struct Operation;
+    struct Worker;
     DocumentController();
     ~DocumentController() override;
     void reviewNext(QList<Document*> remaining, std::function<void(bool)> didReview);
@@ -302,10 +316,19 @@ private:
     // worker has ended, and its steps too unless it failed or was cancelled.
     void endWhenOver(Operation* operation);
     void operationEnded(Operation* operation);
+    // After a Cancel, the worker waited for while the window goes on, and let go if it has not
+    // ended by stopLimitMs().
+    void awaitStop(Operation* operation);
     // Stops the operations (each told first, so that they stop side by side), waits for them
-    // and tells their ends, unless `tell` is false (their owner went). (A copy: the list
-    // of operations under way changes meanwhile.)
-    void stopAll(QList<Operation*> operations, bool tell);
+    // until `by` (by default stopLimitMs() from now), lets go those still running then, and
+    // tells their ends, unless `tell` is false (their owner went). A deadline given is a
+    // Cancel's, whose user hears of a worker let go. (A copy: the list of operations under
+    // way changes meanwhile.)
+    void stopAll(QList<Operation*> operations, bool tell,
+                 std::optional<std::chrono::steady_clock::time_point> by = std::nullopt);
+    // That the operation's worker was let go: logged, and after a Cancel an alert on the
+    // window the user waited in (none: a window of its own).
+    void tellLetGo(const Operation& operation, bool afterCancel, QWidget* waitedIn);
     // The operation the user waits for that runs for the document (not an open); nullptr
     // when none does.
     Operation* shownOperationOf(const Document* document) const;

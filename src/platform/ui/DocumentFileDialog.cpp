@@ -1,5 +1,7 @@
 #include "platform/ui/DocumentFileDialog.h"
 
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alert.h"
@@ -151,7 +153,8 @@ QString imagesNameFilter(const QStringList& extensions)
 
 bool isListableFolder(const QString& path)
 {
-    if (path.isEmpty())
+    // (Qt's panel reads a name as UTF-8: it would show another folder, or none.)
+    if (path.isEmpty() || keepsBytes(path))
         return false;
     const QFileInfo info(path);
     if (!info.isDir() || !info.isReadable() || !info.isExecutable())
@@ -180,6 +183,20 @@ void forgetUnlistableFilePanelFolder()
     const QUrl last(qt.value(key).toString());
     if (!last.isEmpty() && (!last.isLocalFile() || !isListableFolder(last.toLocalFile())))
         qt.setValue(key, QUrl::fromLocalFile(documentsFolder()).toString());
+}
+
+std::unique_ptr<TemporaryFolder> keepFilePanelSettingsWithinReach()
+{
+    // (Qt finds its settings as it reads the environment: as UTF-8.)
+    if (!keepsBytes(userFolder(UserFolder::Config)))
+        return nullptr;
+    auto folder = std::make_unique<TemporaryFolder>(scratchFolder()
+                                                    + QStringLiteral("/veltrin-panels-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder->path());
+    return folder;
 }
 
 void openInUsersFolder(QFileDialog* panel, const QString& folder)

@@ -21,8 +21,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace platform {
+
+class TemporaryFolder;
 
 // Opens the panel in the folder given (a document's own folder, say), else in the folder
 // of what the user last chose in a file panel of this run, else in the documents folder
@@ -42,6 +45,13 @@ VELTRIN_PLATFORM_EXPORT bool isListableFolder(const QString& path);
 // Replaces Qt's memory of the folder its panels were last at, which every new panel opens
 // at first, when that folder is not listable: called once a start has shown its window.
 VELTRIN_PLATFORM_EXPORT void forgetUnlistableFilePanelFolder();
+
+// Where the user's settings folder keeps bytes that are not UTF-8 (FileNames.h), Qt would
+// keep what its panels remember in a folder it makes beside the user's, named with U+FFFD:
+// it is kept for the run in a folder of the user's alone in the scratch folder instead, which
+// goes with the returned object. Nothing (null) where Qt reaches the user's folder. Called
+// once at the start, before any panel.
+VELTRIN_PLATFORM_EXPORT std::unique_ptr<TemporaryFolder> keepFilePanelSettingsWithinReach();
 
 // In a panel for other files (pictures, records, exports), the documents' folders show as
 // documents and are not browsed into: what they hold belongs to the document. The

@@ -288,6 +288,18 @@ QStringList Pasteboard::filenames() const
     return propertyListForType(FilenamesPboardType).toStringList();
 }
 
+QStringList Pasteboard::otherAddresses() const
+{
+    QStringList addresses;
+    if (const QMimeData* mime = mimeData()) {
+        for (const QUrl& url : mime->urls()) {
+            if (!url.isLocalFile())
+                addresses.append(url.toDisplayString());
+        }
+    }
+    return addresses;
+}
+
 QString Pasteboard::availableImageType() const
 {
     return availableTypeFromArray(imagePasteboardTypes());

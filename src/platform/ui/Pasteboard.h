@@ -112,6 +112,9 @@ public:
     // the data is left out).
     bool setFilenames(const QStringList& paths);
     QStringList filenames() const;
+    // The addresses under the file-names type that name no local file (a web page's link or
+    // picture dragged out of a browser), as the user would read them.
+    QStringList otherAddresses() const;
     // The first of imagePasteboardTypes() offered; null when none is.
     QString availableImageType() const;
     // The data of that type (empty when none), and the type when asked for.

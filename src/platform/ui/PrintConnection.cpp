@@ -1,6 +1,10 @@
 #include "platform/ui/PrintConnection.h"
 
-#include <QFile>
+#include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
+
 #include <QMetaObject>
 #include <QObject>
 
@@ -11,7 +15,6 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace platform {
 
@@ -90,8 +93,7 @@ const PrintConnection::Library* PrintConnection::library(QString* error)
     if (!loaded.tried) {
         loaded.tried = true;
         // (Never closed: the handle stays for the process.)
-        void* handle =
-            dlopen(QFile::encodeName(loaded.fileName).constData(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(nativeFromPath(loaded.fileName).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             loaded.error = QString::fromLocal8Bit(dlerror());
         } else {
@@ -430,57 +432,62 @@ PrintConnection::Outcome PrintConnection::cancelJob(const QByteArray& queue, int
 
 namespace {
 
-// The check's thread, owned by an object of the context's thread, which tells the answer
-// there and goes; gone with its context before it answered, it stops and joins the thread.
 std::function<void()>& checkedHook()
 {
     static std::function<void()> hook;
     return hook;
 }
 
-class ServerCheck : public QObject
-{
-public:
-    using Answered = std::function<void(PrintConnection::Outcome, const QString&)>;
-
-    ServerCheck(QObject* context, int limitMs, Answered answered)
-        : QObject(context), _answered(std::move(answered))
-    {
-        _thread = std::thread([this, limitMs] {
-            PrintConnection connection(_stop, limitMs);
-            const PrintConnection::Outcome outcome = connection.askDefaultPrinter();
-            const QString message = connection.message();
-            QMetaObject::invokeMethod(
-                this,
-                [this, outcome, message] {
-                    const Answered answered = std::move(_answered);
-                    deleteLater();
-                    if (const auto& hook = checkedHook())
-                        hook();
-                    answered(outcome, message);
-                },
-                Qt::QueuedConnection);
-        });
-    }
-
-    ~ServerCheck() override
-    {
-        _stop.store(true);
-        _thread.join();
-    }
-
-private:
-    Answered _answered;
-    std::atomic<bool> _stop{false};
-    std::thread _thread;
-};
-
 } // namespace
 
 void PrintConnection::checkServer(QObject* context, int limitMs,
                                   std::function<void(Outcome, const QString&)> answered)
 {
-    new ServerCheck(context, limitMs, std::move(answered));
+    // What the check's worker found, and what stops it: the context's going alone. A quit
+    // stops the program's operations before it asks about the documents, and may then be
+    // cancelled: the command that waits for the answer still hears it then.
+    struct Check
+    {
+        std::atomic<bool> stop{false};
+        std::mutex mutex;
+        std::optional<Outcome> outcome;
+        QString message;
+        QMetaObject::Connection contextGoes;
+    };
+    const auto check = std::make_shared<Check>();
+    // (Connected before the operation watches the context: the request is told to end before
+    // the operation waits for it.)
+    check->contextGoes =
+        QObject::connect(context, &QObject::destroyed, [check] { check->stop.store(true); });
+    DocumentController::LongWork asking;
+    asking.owner = context;
+    asking.shown = false;
+    asking.title = QStringLiteral("The check of the print server");
+    asking.work = [check, limitMs](WorkProgress&, Error*) {
+        PrintConnection connection(check->stop, limitMs);
+        const Outcome outcome = connection.askDefaultPrinter();
+        const std::lock_guard lock(check->mutex);
+        check->outcome = outcome;
+        check->message = connection.message();
+        return true;
+    };
+    asking.ended = [check, answered = std::move(answered)](const Error&) {
+        QObject::disconnect(check->contextGoes);
+        Outcome outcome = Outcome::NoAnswer;
+        QString message;
+        {
+            // (A worker let go has no answer: the server did not give one in time.)
+            const std::lock_guard lock(check->mutex);
+            if (check->outcome) {
+                outcome = *check->outcome;
+                message = check->message;
+            }
+        }
+        if (const auto& hook = checkedHook())
+            hook();
+        answered(outcome, message);
+    };
+    DocumentController::sharedDocumentController().run(std::move(asking));
 }
 
 void PrintConnection::setServerCheckedHook(std::function<void()> hook)

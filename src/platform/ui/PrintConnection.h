@@ -94,10 +94,11 @@ public:
     static QString libraryFileName();
     static void setLibraryFileName(const QString& fileName);
 
-    // Asks the print server, on a thread of its own, whether it answers, within limitMs,
-    // and tells `answered` on the context's thread how that went (Answered also when it
-    // answers with a refusal: it answers). Nothing is told once the context is gone; the
-    // thread is stopped and joined with it.
+    // Asks the print server, off the window's thread (an operation of the program:
+    // DocumentController::run()), whether it answers, within limitMs, and tells `answered`
+    // on the window's thread how that went (Answered also when it answers with a refusal: it
+    // answers; NoAnswer too when a quit let its worker go). Nothing is told once the context
+    // is gone; the request is then stopped and its worker waited for.
     static void checkServer(QObject* context, int limitMs,
                             std::function<void(Outcome outcome, const QString& message)> answered);
     // Tests: run on the context's thread as each check has its answer, before whoever asked

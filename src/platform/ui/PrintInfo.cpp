@@ -1,8 +1,10 @@
 #include "platform/ui/PrintInfo.h"
 
+#include "platform/core/Error.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
 
-#include <QCoreApplication>
 #include <QPageSize>
 #include <QPrinterInfo>
 
@@ -25,6 +27,13 @@ std::shared_future<PrintInfo>& pendingQuery()
 {
     static std::shared_future<PrintInfo> query;
     return query;
+}
+
+// How many queries were started: the end of one that was forgotten meanwhile takes nothing.
+quint64& queriesStarted()
+{
+    static quint64 started = 0;
+    return started;
 }
 
 // Whether the query waits for printing to need the print system (waitForDefaultPrinterQuery()).
@@ -158,16 +167,24 @@ void PrintInfo::queryDefaultPrinterInBackground()
     std::shared_future<PrintInfo>& query = pendingQuery();
     if (shared() || query.valid())
         return;
-    query = std::async(std::launch::async, [] {
-        PrintInfo answer = defaultPrinterInfo();
-        // The answer becomes the shared settings, and is kept for the next start, as soon
-        // as it comes, whether or not a document asked meanwhile. (The future holds it
-        // a moment after this returns; taking it waits that moment.)
-        if (QCoreApplication* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                application, [] { takeAnswer(); }, Qt::QueuedConnection);
-        return answer;
-    });
+    // Long work of the program, which nothing stops (the print system's plug-in waits for the
+    // server as long as it takes): a quit lets its worker go.
+    auto answer = std::make_shared<std::promise<PrintInfo>>();
+    query = answer->get_future().share();
+    DocumentController::LongWork asking;
+    asking.shown = false;
+    asking.title = QStringLiteral("The query of the default printer");
+    asking.work = [answer](WorkProgress&, Error*) {
+        answer->set_value(defaultPrinterInfo());
+        return true;
+    };
+    // The answer becomes the shared settings, and is kept for the next start, as soon as it
+    // comes, whether or not a document asked meanwhile.
+    asking.ended = [number = ++queriesStarted()](const Error& error) {
+        if (error.description.isEmpty() && number == queriesStarted())
+            takeAnswer();
+    };
+    DocumentController::sharedDocumentController().run(std::move(asking));
 }
 
 void PrintInfo::queryDefaultPrinterSoon()

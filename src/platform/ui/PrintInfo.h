@@ -66,7 +66,8 @@ public:
     // What asking the default printer does; none restores the print system's (tests put
     // a slow print server in its place).
     static void setDefaultPrinterQuery(std::function<PrintInfo()> query);
-    // Starts reading the default printer on a thread of its own, so the print system
+    // Starts reading the default printer off the window's thread (an operation of the
+    // program: DocumentController::run()), so the print system
     // (its plug-in, its libraries, a round trip to the print server) is asked while the
     // program starts instead of holding up the first document; sharedPrintInfo() then
     // waits for that answer when it has no earlier one. Once the application exists;

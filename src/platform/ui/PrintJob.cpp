@@ -1,13 +1,13 @@
 #include "platform/ui/PrintJob.h"
 
-#include "platform/ui/ProgressWindow.h"
+#include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QMetaObject>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -15,9 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -48,7 +51,7 @@ std::atomic<int>& answerLimit()
 }
 
 // The queue of a printer's name: an instance ("queue/instance") prints on its queue.
-QByteArray queueName(const QString& printer)
+QByteArray queueOf(const QString& printer)
 {
     return printer.section(u'/', 0, 0).toUtf8();
 }
@@ -107,37 +110,81 @@ void PrintJob::setAnswerLimitMs(int ms)
     answerLimit().store(ms);
 }
 
-PrintJob::PrintJob(const QString& queue, int file, qint64 size, QWidget* window)
-    : _queue(queue),
-      _queueName(queueName(queue)),
-      _file(file),
-      _size(size),
-      _window(window),
-      _progressTimer(new QTimer(this))
+// What the job's workers share with it: the file, what the print system made of the job, and
+// what stops the work. A worker let go keeps it to its end.
+struct PrintJob::Shared
 {
-    _progressTimer->setObjectName(QStringLiteral("printJobProgress"));
-    _progressTimer->setInterval(progressDelayMs);
-    connect(_progressTimer, &QTimer::timeout, this, &PrintJob::showProgress);
-    _progressTimer->start();
+    Shared(const QString& printer, int descriptor, qint64 bytes)
+        : queue(printer), queueName(queueOf(printer)), file(descriptor), size(bytes)
+    {}
+    ~Shared() { ::close(file); }
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    const QString queue;
+    const QByteArray queueName;
+    const int file;
+    const qint64 size;
+    std::atomic<int> id{0};
+    std::atomic<bool> handedOver{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> cancelled{false};
+    std::mutex pauseMutex;
+    std::condition_variable wake;
+
+    // From the window's thread: the request under way ends, and the worker's wait.
+    void stopWork()
+    {
+        {
+            const std::lock_guard lock(pauseMutex);
+            stop.store(true);
+        }
+        wake.notify_all();
+    }
+    // Waits the poll interval, or less when told to stop; false when told.
+    bool pause()
+    {
+        std::unique_lock lock(pauseMutex);
+        return !wake.wait_for(lock, std::chrono::milliseconds(pollIntervalMs),
+                              [this] { return stop.load(); });
+    }
+
+    // On a worker: the job made and its document sent; false with the reason when it failed
+    // (none when it was stopped).
+    bool send(const QByteArray& title, const QList<Option>& options, WorkProgress& progress,
+              QString* failure);
+    // On a worker: the job followed until it ends; false with the reason when it did not
+    // print.
+    bool follow(QString* failure);
+    // Takes the job off its queue, whether or not the worker was told to stop; the reason
+    // followed by what came of it.
+    QString takeOffQueue(PrintConnection* connection, const QString& reason);
+};
+
+PrintJob::PrintJob(std::shared_ptr<Shared> shared) : _shared(std::move(shared))
+{}
+
+PrintJob::~PrintJob() = default;
+
+int PrintJob::id() const
+{
+    return _shared->id.load();
 }
 
-PrintJob::~PrintJob()
+QString PrintJob::queue() const
 {
-    {
-        const std::lock_guard lock(_pauseMutex);
-        _stop.store(true);
-    }
-    _wake.notify_all();
-    if (_worker.joinable())
-        _worker.join();
-    ::close(_file);
-    endProgress();
+    return _shared->queue;
+}
+
+bool PrintJob::handedOver() const
+{
+    return _shared->handedOver.load();
 }
 
 PrintJob* PrintJob::submit(const QString& queue, const QString& pdfPath, const QString& title,
                            const QList<Option>& options, QWidget* window, QString* error)
 {
-    const int file = ::open(QFile::encodeName(pdfPath).constData(), O_RDONLY | O_CLOEXEC);
+    const int file = ::open(nativeFromPath(pdfPath).constData(), O_RDONLY | O_CLOEXEC);
     struct stat status = {};
     if (file < 0 || ::fstat(file, &status) != 0) {
         *error = sentence(QString::fromLocal8Bit(std::strerror(errno)));
@@ -145,11 +192,10 @@ PrintJob* PrintJob::submit(const QString& queue, const QString& pdfPath, const Q
             ::close(file);
         return nullptr;
     }
-    auto* job = new PrintJob(queue, file, qint64(status.st_size), window);
+    auto* job = new PrintJob(std::make_shared<Shared>(queue, file, qint64(status.st_size)));
     job->setParent(QCoreApplication::instance());
-    job->_worker = std::thread(
-        [job, title = (title.isEmpty() ? QCoreApplication::applicationName() : title).toUtf8(),
-         options] { job->work(title, options); });
+    job->send(window, (title.isEmpty() ? QCoreApplication::applicationName() : title).toUtf8(),
+              options);
     return job;
 }
 
@@ -162,44 +208,90 @@ void PrintJob::whenFailed(QObject* context, FailureHandler handler)
 
 void PrintJob::cancel()
 {
-    {
-        const std::lock_guard lock(_pauseMutex);
-        _cancelled.store(true);
-        _stop.store(true);
-    }
-    _wake.notify_all();
+    _shared->cancelled.store(true);
+    DocumentController::sharedDocumentController().stop(_operation);
 }
 
-// ==== On the job's worker ===============================================================
+void PrintJob::send(QWidget* window, const QByteArray& title, const QList<Option>& options)
+{
+    DocumentController::LongWork sending;
+    sending.owner = this;
+    sending.title = QStringLiteral("Printing");
+    sending.message = QStringLiteral("Sending the job to \u201c%1\u201d\u2026").arg(_shared->queue);
+    sending.window = window;
+    sending.progressDelayMs = progressDelayMs;
+    sending.holdsDocument = false;
+    sending.work = [shared = _shared, title, options](WorkProgress& progress, Error* error) {
+        QString failure;
+        if (shared->send(title, options, progress, &failure))
+            return true;
+        return Error::fail(error, failure.isEmpty() ? CancelledErrorDomain : QString(), 0, failure);
+    };
+    sending.stopping = [shared = _shared] { shared->stopWork(); };
+    sending.ended = [this](const Error& error) {
+        if (error.description.isEmpty())
+            follow();
+        else
+            end(error.domain == CancelledErrorDomain ? QString() : error.description);
+    };
+    _operation = DocumentController::sharedDocumentController().run(std::move(sending));
+}
 
-void PrintJob::work(const QByteArray& title, const QList<Option>& options)
+void PrintJob::follow()
+{
+    DocumentController::LongWork following;
+    following.owner = this;
+    following.title = QStringLiteral("Following the job on \u201c%1\u201d").arg(_shared->queue);
+    following.shown = false;
+    following.work = [shared = _shared](WorkProgress&, Error* error) {
+        QString failure;
+        return shared->follow(&failure) || Error::fail(error, QString(), 0, failure);
+    };
+    following.stopping = [shared = _shared] { shared->stopWork(); };
+    following.ended = [this](const Error& error) {
+        end(error.domain == CancelledErrorDomain ? QString() : error.description);
+    };
+    _operation = DocumentController::sharedDocumentController().run(std::move(following));
+}
+
+void PrintJob::end(const QString& failure)
+{
+    if (_ended)
+        return;
+    _ended = true;
+    deleteLater();
+    if (!failure.isEmpty() && !_shared->cancelled.load() && _failed)
+        _failed(failure);
+}
+
+// ==== On the job's workers ==============================================================
+
+bool PrintJob::Shared::send(const QByteArray& title, const QList<Option>& options,
+                            WorkProgress& progress, QString* failure)
 {
     using Outcome = PrintConnection::Outcome;
-    PrintConnection connection(_stop, answerLimitMs());
+    PrintConnection connection(stop, answerLimitMs());
 
-    int id = 0;
-    Outcome outcome = connection.createJob(_queueName, title, options, &id);
-    if (outcome == Outcome::Stopped) {
-        tell({});
-        return;
-    }
+    int made = 0;
+    Outcome outcome = connection.createJob(queueName, title, options, &made);
+    if (outcome == Outcome::Stopped)
+        return false;
     if (outcome != Outcome::Answered) {
-        tell(lostTouch(outcome, _queue, false, connection.message()));
-        return;
+        *failure = lostTouch(outcome, queue, false, connection.message());
+        return false;
     }
-    if (!connection.succeeded() || id <= 0) {
+    if (!connection.succeeded() || made <= 0) {
         // The queue's own message says why it takes no jobs (an operator's reason).
-        QString reason = QStringLiteral("The print system refused the job for \u201c%1\u201d: %2")
-                             .arg(_queue, connection.message());
-        PrintConnection::QueueState queue;
-        if (connection.queueState(_queueName, &queue) == Outcome::Answered && connection.succeeded()
-            && !queue.message.isEmpty())
-            reason +=
-                QStringLiteral(" The queue\u2019s message: \u201c%1\u201d.").arg(queue.message);
-        tell(reason);
-        return;
+        *failure = QStringLiteral("The print system refused the job for \u201c%1\u201d: %2")
+                       .arg(queue, connection.message());
+        PrintConnection::QueueState state;
+        if (connection.queueState(queueName, &state) == Outcome::Answered && connection.succeeded()
+            && !state.message.isEmpty())
+            *failure +=
+                QStringLiteral(" The queue\u2019s message: \u201c%1\u201d.").arg(state.message);
+        return false;
     }
-    _id.store(id);
+    id.store(made);
 
     // The document in pieces; the print system answers each (a full spool folder refuses one).
     QString unreadable;
@@ -207,7 +299,7 @@ void PrintJob::work(const QByteArray& title, const QList<Option>& options)
         piece->resize(64 * 1024);
         ssize_t got = 0;
         do
-            got = ::read(_file, piece->data(), size_t(piece->size()));
+            got = ::read(file, piece->data(), size_t(piece->size()));
         while (got < 0 && errno == EINTR);
         if (got < 0) {
             unreadable = sentence(QString::fromLocal8Bit(std::strerror(errno)));
@@ -216,67 +308,54 @@ void PrintJob::work(const QByteArray& title, const QList<Option>& options)
         piece->resize(got);
         return true;
     };
-    outcome = connection.sendDocument(_queueName, id, title, next,
-                                      [this](qint64 sent) { _sent.store(sent); });
+    outcome = connection.sendDocument(queueName, made, title, next, [this, &progress](qint64 sent) {
+        progress.setFraction(size > 0 ? double(sent) / double(size) : 0.0);
+    });
     if (outcome == Outcome::Answered && connection.succeeded()) {
-        _handedOver.store(true);
-        QMetaObject::invokeMethod(
-            this, [this] { endProgress(); }, Qt::QueuedConnection);
-        follow(connection);
-        return;
+        handedOver.store(true);
+        return true;
     }
     if (outcome == Outcome::Stopped) {
         // Cancelled, or the program quits: a job the print system has in part is of no use.
         takeOffQueue(nullptr, QString());
-        tell({});
-        return;
+        return false;
     }
-    QString reason =
-        lostTouch(outcome, _queue, false, unreadable.isEmpty() ? connection.message() : unreadable);
+    *failure =
+        lostTouch(outcome, queue, false, unreadable.isEmpty() ? connection.message() : unreadable);
     // A server that answers gets the job taken off; one that does not is not waited for.
     if (outcome == Outcome::Answered || outcome == Outcome::Failed)
-        reason = takeOffQueue(nullptr, reason);
-    tell(reason);
+        *failure = takeOffQueue(nullptr, *failure);
+    return false;
 }
 
-void PrintJob::tell(const QString& failure)
-{
-    // (Dropped when the job is gone first.)
-    QMetaObject::invokeMethod(
-        this, [this, failure] { end(failure); }, Qt::QueuedConnection);
-}
-
-void PrintJob::follow(PrintConnection& connection)
+bool PrintJob::Shared::follow(QString* failure)
 {
     using Outcome = PrintConnection::Outcome;
+    PrintConnection connection(stop, answerLimitMs());
     QElapsedTimer following;
     following.start();
     while (pause()) {
-        if (following.elapsed() >= followingLimitMs) {
-            tell({});
-            return;
-        }
+        if (following.elapsed() >= followingLimitMs)
+            return true;
         PrintConnection::JobState job;
         connection.setAnswerLimitMs(answerLimitMs());
-        const Outcome outcome = connection.jobState(_queueName, id(), &job);
+        const Outcome outcome = connection.jobState(queueName, id.load(), &job);
         if (outcome == Outcome::Stopped)
             break;
         if (outcome != Outcome::Answered) {
-            tell(lostTouch(outcome, _queue, true, connection.message()));
-            return;
+            *failure = lostTouch(outcome, queue, true, connection.message());
+            return false;
         }
         if (!connection.succeeded()) {
-            tell(connection.notFound()
-                     ? QStringLiteral("The print system lost the job on \u201c%1\u201d before it "
-                                      "was printed.")
-                           .arg(_queue)
-                     : lostTouch(Outcome::Failed, _queue, true, connection.message()));
-            return;
+            *failure = connection.notFound()
+                           ? QStringLiteral("The print system lost the job on \u201c%1\u201d "
+                                            "before it was printed.")
+                                 .arg(queue)
+                           : lostTouch(Outcome::Failed, queue, true, connection.message());
+            return false;
         }
-        if (job.state == JobCompleted) {
-            tell({});
-            return;
-        }
+        if (job.state == JobCompleted)
+            return true;
         // The reason the print system gives: the printer's message while the job was on
         // it, else the job's state reasons.
         const auto reason = [&job](const QString& printerMessage) {
@@ -286,18 +365,18 @@ void PrintJob::follow(PrintConnection& connection)
         };
         switch (job.state) {
         case JobCancelled:
-            tell(QStringLiteral("The job on \u201c%1\u201d was cancelled: %2")
-                     .arg(_queue, reason({})));
-            return;
+            *failure = QStringLiteral("The job on \u201c%1\u201d was cancelled: %2")
+                           .arg(queue, reason({}));
+            return false;
         case JobAborted:
-            tell(QStringLiteral("The print system gave up the job on \u201c%1\u201d: %2")
-                     .arg(_queue, reason({})));
-            return;
+            *failure = QStringLiteral("The print system gave up the job on \u201c%1\u201d: %2")
+                           .arg(queue, reason({}));
+            return false;
         case JobStopped:
-            tell(takeOffQueue(&connection,
-                              QStringLiteral("The job on \u201c%1\u201d was stopped: %2")
-                                  .arg(_queue, reason({}))));
-            return;
+            *failure = takeOffQueue(
+                &connection,
+                QStringLiteral("The job on \u201c%1\u201d was stopped: %2").arg(queue, reason({})));
+            return false;
         case JobHeld: {
             // Held at the user's own wish (the panel's job options), or while its document
             // still came in: it waits as asked. Held by the print system (a backend that
@@ -313,35 +392,35 @@ void PrintJob::follow(PrintConnection& connection)
                 QString said = QStringLiteral("The printer \u201c%1\u201d asks for a name "
                                               "and password before it prints, so the job was "
                                               "held and not printed.")
-                                   .arg(_queue);
+                                   .arg(queue);
                 if (!job.printerMessage.isEmpty())
                     said += u' ' + sentence(job.printerMessage);
-                tell(takeOffQueue(&connection, said));
-                return;
+                *failure = takeOffQueue(&connection, said);
+                return false;
             }
             if (!asked) {
-                tell(takeOffQueue(
+                *failure = takeOffQueue(
                     &connection,
                     QStringLiteral("The print system held the job on \u201c%1\u201d: %2")
-                        .arg(_queue, reason({}))));
-                return;
+                        .arg(queue, reason({})));
+                return false;
             }
             break;
         }
         default: {
             // Pending or printing: on a stopped printer it goes nowhere.
-            PrintConnection::QueueState queue;
-            const bool answered = connection.queueState(_queueName, &queue) == Outcome::Answered
+            PrintConnection::QueueState state;
+            const bool answered = connection.queueState(queueName, &state) == Outcome::Answered
                                   && connection.succeeded();
             const bool stopped = job.reasons.contains(QLatin1String("printer-stopped"))
-                                 || (answered && queue.state == PrinterStopped);
+                                 || (answered && state.state == PrinterStopped);
             if (stopped) {
-                tell(takeOffQueue(
+                *failure = takeOffQueue(
                     &connection,
                     QStringLiteral("The printer \u201c%1\u201d is stopped: %2")
-                        .arg(_queue,
-                             sentence(queue.message.isEmpty() ? reason({}) : queue.message))));
-                return;
+                        .arg(queue,
+                             sentence(state.message.isEmpty() ? reason({}) : state.message)));
+                return false;
             }
             break;
         }
@@ -349,76 +428,24 @@ void PrintJob::follow(PrintConnection& connection)
     }
     // Told to stop: by the user's Cancel, the job goes; as the program quits, the print
     // system keeps it.
-    if (_cancelled.load()) {
+    if (cancelled.load())
         takeOffQueue(nullptr, QString());
-        tell({});
-    }
+    return true;
 }
 
-QString PrintJob::takeOffQueue(PrintConnection* connection, const QString& reason)
+QString PrintJob::Shared::takeOffQueue(PrintConnection* connection, const QString& reason)
 {
-    if (id() <= 0)
+    if (id.load() <= 0)
         return reason;
     // A connection of its own when the job's was told to stop (a Cancel, the program quits).
     const std::atomic<bool> goOn{false};
     PrintConnection own(goOn, std::min(answerLimitMs(), takingOffLimitMs));
-    PrintConnection& used = connection && !_stop.load() ? *connection : own;
-    const bool taken =
-        used.cancelJob(_queueName, id()) == PrintConnection::Outcome::Answered && used.succeeded();
+    PrintConnection& used = connection && !stop.load() ? *connection : own;
+    const bool taken = used.cancelJob(queueName, id.load()) == PrintConnection::Outcome::Answered
+                       && used.succeeded();
     if (!taken || reason.isEmpty())
         return reason;
     return reason + QStringLiteral(" The job was taken off the queue.");
-}
-
-bool PrintJob::pause()
-{
-    std::unique_lock lock(_pauseMutex);
-    return !_wake.wait_for(lock, std::chrono::milliseconds(pollIntervalMs),
-                           [this] { return _stop.load(); });
-}
-
-// ==== On the window's thread ============================================================
-
-void PrintJob::end(const QString& failure)
-{
-    if (_ended)
-        return;
-    _ended = true;
-    endProgress();
-    deleteLater();
-    if (!failure.isEmpty() && !_cancelled.load() && _failed)
-        _failed(failure);
-}
-
-void PrintJob::showProgress()
-{
-    if (_ended || _handedOver.load()) {
-        endProgress();
-        return;
-    }
-    if (!_progress) {
-        _progress =
-            ProgressWindow::startProgressWindowWithTitle(QStringLiteral("Printing"), 1.0, _window);
-        if (!_progress) {
-            _progressTimer->stop();
-            return;
-        }
-        _progress->setMessage(
-            QStringLiteral("Sending the job to \u201c%1\u201d\u2026").arg(_queue));
-        _progress->setCancelAction([this] { cancel(); });
-        // From now on the bar follows the sending.
-        _progressTimer->setInterval(100);
-    }
-    const double done = _size > 0 ? double(_sent.load()) / double(_size) : 0.0;
-    if (done != _progress->value())
-        _progress->setValue(done);
-}
-
-void PrintJob::endProgress()
-{
-    _progressTimer->stop();
-    if (ProgressWindow* progress = std::exchange(_progress, nullptr))
-        progress->endProgressWindow();
 }
 
 } // namespace platform

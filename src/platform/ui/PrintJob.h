@@ -11,14 +11,17 @@
 // long after the user was told it failed), and the caller hears the print system's own
 // reason, the queue's own message (an operator's "Moving offices") included.
 //
-// Every request to the print system is made on a worker thread of the job's own, never on
-// the window's, and waits at most answerLimitMs() for the server: a stopped or overloaded
-// server is told as one that does not answer, and one that went away as such, instead of
-// freezing the window. While the document is sent the window shows how far it is, after a
-// moment, with Cancel (the job is then taken off the queue and nothing is said); once the
-// print system has it all, the job is followed quietly. The job's end (Quit, its context
-// closed) stops the worker and joins it at once: the print system keeps a job it has
-// whole, and one it had in part is taken off its queue.
+// The job is long work of the program (DocumentController::run()), in two operations: its
+// sending, then its following. Every request to the print system is made on their workers,
+// never on the window's thread, and waits at most answerLimitMs() for the server: a stopped
+// or overloaded server is told as one that does not answer, and one that went away as such,
+// instead of freezing the window. While the document is sent the window shows how far it
+// is, after a moment, with Cancel (the job is then taken off the queue and nothing is said);
+// once the print system has it all, the job is followed unseen, by asking for its state a
+// few times a second (the print server tells it only when asked: it keeps no request
+// waiting for the job's events). The job's end (Quit, its context closed) stops its work as
+// any operation is stopped: the print system keeps a job it has whole, and one it had in
+// part is taken off its queue.
 
 #include "platform/core/VeltrinPlatformExport.h"
 #include "platform/ui/PrintConnection.h"
@@ -26,21 +29,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
 
-class QTimer;
 class QWidget;
 
 namespace platform {
-
-class ProgressWindow;
 
 class VELTRIN_PLATFORM_EXPORT PrintJob : public QObject
 {
@@ -68,51 +64,31 @@ public:
     ~PrintJob() override;
 
     // The job's number on its queue; 0 until the print system made the job.
-    int id() const { return _id.load(); }
-    QString queue() const { return _queue; }
+    int id() const;
+    QString queue() const;
     // Whether the print system has the whole document (the job is followed there now).
-    bool handedOver() const { return _handedOver.load(); }
+    bool handedOver() const;
     // Called once when the job ends without being printed, with the reason. The job is
     // followed while the context lives (it becomes the job's parent); until this is called,
     // while the application does.
     void whenFailed(QObject* context, FailureHandler handler);
-    // The user's Cancel while the document is on its way: the sending stops, the job is
-    // taken off the queue, the job ends and nothing is said.
+    // The user's Cancel: the job is taken off the queue, the job ends and nothing is said.
     void cancel();
 
-private:
-    PrintJob(const QString& queue, int file, qint64 size, QWidget* window);
-    // The worker's whole work: the job made, its document sent, the job followed.
-    void work(const QByteArray& title, const QList<Option>& options);
-    void follow(PrintConnection& connection);
-    // Has end() called on the window's thread (not once the job is gone).
-    void tell(const QString& failure);
-    // The job's end, told on the window's thread: with a reason, a failure the caller
-    // hears of; without, a job printed, left to the print system, or cancelled.
-    void end(const QString& failure = QString());
-    // Takes the job off its queue, whether or not the job's worker was told to stop; the
-    // reason followed by what came of it.
-    QString takeOffQueue(PrintConnection* connection, const QString& reason);
-    // Waits the poll interval, or less when told to stop; false when told.
-    bool pause();
-    void showProgress();
-    void endProgress();
+    // What the job's workers share with it (PrintJob.cpp).
+    struct Shared;
 
-    const QString _queue;
-    const QByteArray _queueName;
-    const int _file;
-    const qint64 _size;
-    QPointer<QWidget> _window;
-    std::atomic<int> _id{0};
-    std::atomic<bool> _handedOver{false};
-    std::atomic<qint64> _sent{0};
-    std::atomic<bool> _stop{false};
-    std::atomic<bool> _cancelled{false};
-    std::mutex _pauseMutex;
-    std::condition_variable _wake;
-    std::thread _worker;
-    QTimer* _progressTimer;
-    ProgressWindow* _progress = nullptr;
+private:
+    explicit PrintJob(std::shared_ptr<Shared> shared);
+    // The sending of the document, then, once the print system has it all, its following.
+    void send(QWidget* window, const QByteArray& title, const QList<Option>& options);
+    void follow();
+    // The job's end: with a reason, a failure the caller hears of; without, a job printed,
+    // left to the print system, or cancelled.
+    void end(const QString& failure = QString());
+
+    std::shared_ptr<Shared> _shared;
+    quint64 _operation = 0;
     FailureHandler _failed;
     bool _ended = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/PrintOperation.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/Replacement.h"
 #include "platform/drawing/GraphicsContext.h"
@@ -22,7 +23,6 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <mutex>
@@ -402,7 +402,7 @@ PrintOperation::Result PrintOperation::run()
     const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat
                          && printer.outputFileName().isEmpty() && !printer.printerName().isEmpty();
     if (toQueue) {
-        const QTemporaryDir spoolFolder(scratchFolder() + QStringLiteral("/print-XXXXXX"));
+        const TemporaryFolder spoolFolder(scratchFolder() + QStringLiteral("/print-XXXXXX"));
         if (!spoolFolder.isValid()) {
             _errorString = QStringLiteral("cannot make a folder for the job in %1: %2")
                                .arg(shownPath(scratchFolder()), spoolFolder.errorString());

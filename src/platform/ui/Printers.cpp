@@ -1,5 +1,8 @@
 #include "platform/ui/Printers.h"
 
+#include "platform/core/Error.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/PrintConnection.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/PrintJob.h"
@@ -10,7 +13,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <thread>
 
 namespace platform {
 
@@ -78,36 +80,47 @@ QList<Told>& askedMeanwhile()
     return asked;
 }
 
+void startLookUp(QList<Told> waiting);
+
+// The round's answer told to those who wait for it, and a round of their own for those who
+// asked after it began.
+void endLookUp(const std::shared_ptr<QtLookUp>& lookUp)
+{
+    lookUpUnderWay().reset();
+    for (const Told& told : std::as_const(lookUp->waiting)) {
+        if (*told)
+            std::exchange(*told, {})(lookUp->printers, true);
+    }
+    QList<Told> next = std::exchange(askedMeanwhile(), {});
+    next.removeIf([](const Told& told) { return !*told; });
+    if (!next.isEmpty())
+        startLookUp(std::move(next));
+}
+
 void startLookUp(QList<Told> waiting)
 {
     auto lookUp = std::make_shared<QtLookUp>();
     lookUp->waiting = std::move(waiting);
     lookUpUnderWay() = lookUp;
     std::function<void()> waitForDefaultPrinter = PrintInfo::waiterForDefaultPrinterQuery();
-    // Left to itself: a stopped server may hold it for as long as it likes, and nobody
-    // waits for it then.
-    std::thread([lookUp, waitForDefaultPrinter = std::move(waitForDefaultPrinter)] {
+    // Long work of the program. A stopped server may hold Qt's look-up for as long as it
+    // likes, and nothing stops it: a quit lets its worker go. Whoever asked hears it by
+    // their own limit meanwhile; the round itself ends when its worker does, since Qt's print
+    // system is asked from one thread at a time: the next round waits for this one.
+    DocumentController::LongWork asking;
+    asking.shown = false;
+    asking.title = QStringLiteral("The look-up of the printers");
+    asking.work = [lookUp, waitForDefaultPrinter = std::move(waitForDefaultPrinter)](WorkProgress&,
+                                                                                     Error*) {
         waitForDefaultPrinter();
         lookUp->printers = qtPrinters();
         QPrinterInfo::defaultPrinter();
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!application)
-            return;
-        QMetaObject::invokeMethod(
-            application,
-            [lookUp] {
-                lookUpUnderWay().reset();
-                for (const Told& told : std::as_const(lookUp->waiting)) {
-                    if (*told)
-                        std::exchange(*told, {})(lookUp->printers, true);
-                }
-                QList<Told> next = std::exchange(askedMeanwhile(), {});
-                next.removeIf([](const Told& told) { return !*told; });
-                if (!next.isEmpty())
-                    startLookUp(std::move(next));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application, [lookUp] { endLookUp(lookUp); }, Qt::QueuedConnection);
+        return true;
+    };
+    DocumentController::sharedDocumentController().run(std::move(asking));
 }
 
 } // namespace

@@ -55,8 +55,8 @@ public:
     static constexpr int serverCheckLimitMs = 3000;
     // What the user hears when the print server does not answer.
     static QString serverDoesNotAnswer();
-    // The printers, without holding the window's thread: the print server is asked on a
-    // thread of its own, within the check's limit, and the printers are listed once it
+    // The printers, without holding the window's thread: the print server is asked off it
+    // (PrintConnection::checkServer()), within the check's limit, and the printers are listed once it
     // answers (or once nothing answers at its address: Qt then finds none at once).
     // `listed` is told on the context's thread with the printers and no trouble, or with
     // none and serverDoesNotAnswer(); nothing once the context is gone. A source put in
@@ -65,10 +65,11 @@ public:
     static void listPrinters(QObject* context, Listed listed);
 
     // Qt's own look-ups (its printers and its default printer, what its print panel and
-    // its printer ask first) made on a thread of their own, once the default printer's
-    // query is done, and waited for at most limitMs: `asked` is told on the context's thread
-    // with the printers and true when Qt had its answers in time, else with none and false
-    // (its thread is then left to end when the server answers; the look-ups that follow
+    // its printer ask first) made on the worker of an operation of the program
+    // (DocumentController::run()), once the default printer's query is done, and waited for
+    // at most limitMs: `asked` is told on the context's thread with the printers and true
+    // when Qt had its answers in time, else with none and false (the worker is then left to
+    // end when the server answers, or let go by a quit; the look-ups that follow
     // meanwhile wait for that same one, Qt's print system being asked from one thread at a
     // time). Nothing once the context is gone. A source put in place of the system's asks
     // no server: it is told at once.

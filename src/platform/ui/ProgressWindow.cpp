@@ -224,6 +224,12 @@ QWidget* ProgressWindow::documentWindow() const
     return _widgets->dialog ? _widgets->dialog->parentWidget() : nullptr;
 }
 
+QWidget* ProgressWindow::shownWindow() const
+{
+    QDialog* dialog = _widgets->dialog;
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
 void ProgressWindow::moveToWindow(QWidget* documentWindow)
 {
     // Made again where it goes: a sheet cannot become a window of its own in place.

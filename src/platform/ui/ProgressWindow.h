@@ -64,6 +64,8 @@ public:
     void moveToWindow(QWidget* documentWindow);
     // The window it is a sheet of; nullptr for a window of its own.
     QWidget* documentWindow() const;
+    // The progress window itself while it shows; nullptr while it does not (yet).
+    QWidget* shownWindow() const;
     // Brings the window forward, with the window it is a sheet of.
     void bringForward();
 

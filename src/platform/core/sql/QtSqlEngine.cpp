@@ -135,13 +135,13 @@ private:
 class QtSqlEngine final : public platform::SqlEngine
 {
 public:
-    std::unique_ptr<platform::SqlConnection> open(const QString& name, const QString& path,
+    std::unique_ptr<platform::SqlConnection> open(const QString& name, const QString& uri,
                                                   const QString& options,
                                                   SqlFailure* failure) override
     {
         auto connection = std::make_unique<QtSqlConnection>(name);
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        database.setDatabaseName(path);
+        database.setDatabaseName(uri);
         database.setConnectOptions(options);
         if (!database.open()) {
             fail(failure, database.lastError());
@@ -154,14 +154,14 @@ public:
 
     int columnCount(const QSqlQuery& row) const override { return row.record().count(); }
 
-    qint64 readDamaged(const QString& name, const QString& path, const QString& sql,
+    qint64 readDamaged(const QString& name, const QString& uri, const QString& sql,
                        const SqlRowVisitor& rows) override
     {
         qint64 read = 0;
         {
             QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            database.setDatabaseName(path);
-            database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            database.setDatabaseName(uri);
+            database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
             if (database.open()) {
                 QSqlQuery query(database);
                 query.setForwardOnly(true);

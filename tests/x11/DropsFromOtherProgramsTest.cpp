@@ -1,0 +1,251 @@
+// Drops from other programs onto the design, the way they come: the program's window on an
+// X display, another program (another client of the display: a file manager, a text editor,
+// a browser) dragging a picture file, a text or a web address over the page and letting go.
+// What can be placed is placed where it was let go, as one undoable step; what cannot is
+// refused, to the other program and to the user.
+
+#include "ProgramFixture.h"
+
+#include "OtherProgramDrag.h"
+#include "graphics/LBTextArea.h"
+#include "platform/text/TextStorage.h"
+
+#include <QGuiApplication>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+class DropsFromOtherPrograms : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display of the tests' own (Xvfb)";
+    }
+
+    // A label document in design, empty or holding the graphic, its window shown on the
+    // display.
+    void openDesign(const LBGraphicPtr& graphic = nullptr)
+    {
+        LBDocument design;
+        if (graphic) {
+            design.undoManager()->beginUndoGrouping();
+            design.insertGraphic(graphic, 0, 1);
+            design.undoManager()->endUndoGrouping();
+        }
+        openDocument(&design);
+        enterDesign();
+        QWidget* shown = window->window();
+        shown->show();
+        ASSERT_TRUE(waitFor([shown] {
+            return shown->windowHandle() && shown->windowHandle()->isExposed();
+        })) << "the window did not show on the display";
+    }
+
+    // Where a point of the page lies on the display.
+    QPoint onDisplay(const QPointF& onPage) const
+    {
+        return canvas()->mapToGlobal(canvas()->convertToWidget(onPage).toPoint());
+    }
+
+    // Another program drags the offers over the page from one point to another, letting go
+    // there; the window's answer once the drag is over.
+    OtherProgramDrag::Answer dragOntoPage(const QList<OtherProgramDrag::Offer>& offers,
+                                          const QPointF& from, const QPointF& to)
+    {
+        // In over the window's menu bar, as a drag from another window comes, then on over
+        // the page as a hand moves it: a step at a time, the last ones a pixel apart.
+        const QWidget* shown = window->window();
+        const QPoint menuBar = shown->mapToGlobal(QPoint(shown->width() / 2, 5));
+        const QPoint start = onDisplay(from);
+        const QPoint end = onDisplay(to);
+        OtherProgramDrag drag(
+            shown->winId(),
+            {menuBar, start, (start + end) / 2, end - QPoint(2, 0), end - QPoint(1, 0), end},
+            offers);
+        EXPECT_TRUE(drag.connected());
+        EXPECT_TRUE(waitFor([&drag] { return drag.answer().ended; })) << "the drag did not end";
+        return drag.answer();
+    }
+
+    bool undoEnabled() const
+    {
+        window->validateMenus();
+        const QAction* undo = window->menuItemWithSelector(QStringLiteral("undo:"));
+        return undo && undo->isEnabled();
+    }
+
+    // A picture file as a file manager drags it: its URL, and its path as text.
+    static QList<OtherProgramDrag::Offer> fileOffers(const QString& path)
+    {
+        const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
+        return {{"text/uri-list", url + "\r\n"},
+                {"UTF8_STRING", path.toUtf8()},
+                {"text/plain;charset=utf-8", path.toUtf8()},
+                {"text/plain", path.toUtf8()}};
+    }
+};
+
+} // namespace
+
+// A picture file, a text and a link out of a web page let go over an empty label: the
+// picture centred where it was let go, the text (the link's address) in a new box whose
+// corner is there; each its own step of Edit > Undo, which takes it away again.
+TEST_F(DropsFromOtherPrograms, WhatTheyCarryIsPlacedWhereItIsLetGo)
+{
+    openDesign();
+    ASSERT_TRUE(layer().isEmpty());
+    ASSERT_FALSE(undoEnabled());
+    const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::darkGreen);
+    const QByteArray link = "https://example.org/labels/";
+    const struct
+    {
+        const char* dropped;
+        QList<OtherProgramDrag::Offer> offers;
+        QString text; // null: a picture
+    } cases[] = {
+        {"a picture file", fileOffers(picture), {}},
+        {"a text",
+         {{"UTF8_STRING", "Hello from outside"}, {"text/plain", "Hello from outside"}},
+         "Hello from outside"},
+        {"a link out of a web page",
+         {{"text/uri-list", link + "\r\n"},
+          {"text/html", "<a href=\"" + link + "\">Labels</a>"},
+          {"text/plain", link}},
+         QString::fromLatin1(link)},
+    };
+    const QPointF at(90, 40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        const OtherProgramDrag::Answer answer = dragOntoPage(c.offers, QPointF(20, 20), at);
+        EXPECT_TRUE(answer.acceptedOver);
+        EXPECT_TRUE(answer.finished);
+        EXPECT_TRUE(answer.taken);
+        EXPECT_EQ(answer.actionTaken, "XdndActionCopy");
+        ASSERT_TRUE(waitFor([this] { return layer().size() == 1; })) << "nothing was placed";
+        // (Where it was let go within the screen's pixel there.)
+        const double pixel = 1.0 / canvas()->zoomFactor();
+        const LBGraphicPtr placed = layer().first();
+        QPointF landed;
+        if (c.text.isNull()) {
+            ASSERT_NE(dynamic_cast<const LBImage*>(placed.get()), nullptr);
+            landed = placed->bounds().center();
+        } else {
+            const auto* box = dynamic_cast<const LBTextArea*>(placed.get());
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->contents(), nullptr);
+            EXPECT_EQ(box->contents()->string(), c.text);
+            landed = box->bounds().topLeft();
+        }
+        EXPECT_NEAR(landed.x(), at.x(), pixel);
+        EXPECT_NEAR(landed.y(), at.y(), pixel);
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+        ASSERT_TRUE(undoEnabled());
+        ASSERT_TRUE(choose("undo:"));
+        EXPECT_TRUE(layer().isEmpty());
+    }
+}
+
+// What cannot be placed, let go over the page: a file that is no picture, a web address
+// alone. Nothing is placed, the other program hears that the drop was not taken, and the
+// user is told why.
+TEST_F(DropsFromOtherPrograms, WhatCannotBePlacedIsRefusedAndTold)
+{
+    openDesign();
+    const QString notes = textFile("Notes.txt", "not a picture");
+    const struct
+    {
+        const char* dropped;
+        QList<OtherProgramDrag::Offer> offers;
+        QStringList told;
+    } cases[] = {
+        {"a file that is no picture",
+         fileOffers(notes),
+         {"The file “Notes.txt” cannot be imported.", ""}},
+        {"a web address alone",
+         {{"text/uri-list", "https://example.org/photo.png\r\n"}},
+         {"The dropped address cannot be placed.",
+          "“https://example.org/photo.png” is no file on this computer. Save what it leads to, "
+          "and place the saved file."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        alerts.clear();
+        const OtherProgramDrag::Answer answer =
+            dragOntoPage(c.offers, QPointF(20, 20), QPointF(90, 40));
+        EXPECT_TRUE(answer.finished);
+        EXPECT_FALSE(answer.taken);
+        ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the user was not told";
+        EXPECT_EQ(alerts.first().messageText, c.told.first());
+        if (!c.told.last().isEmpty()) {
+            EXPECT_EQ(alerts.first().informativeText, c.told.last());
+        }
+        EXPECT_TRUE(layer().isEmpty());
+        EXPECT_FALSE(undoEnabled());
+    }
+}
+
+// Over a text box, as over the address of a new label, the box's editor opens while the drag
+// passes, so that a text lands in the box's text; a picture is still placed where it is let
+// go, as one undoable step, and leaves the box's text as it was.
+TEST_F(DropsFromOtherPrograms, OverATextBoxPicturesArePlacedAndTextJoinsItsText)
+{
+    {
+        auto box = std::make_shared<LBTextArea>();
+        box->setContents(QStringLiteral("First Last"));
+        box->setBounds(QRectF(40, 20, 160, 60));
+        openDesign(box);
+    }
+    ASSERT_EQ(layer().size(), 1);
+    const auto* address = dynamic_cast<const LBTextArea*>(layer().first().get());
+    ASSERT_NE(address, nullptr);
+    const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::darkGreen);
+    const QByteArray url = QUrl::fromLocalFile(picture).toEncoded();
+    // A browser's picture of a page on this computer: its address under the browser's own
+    // type for addresses (UTF-16, the title on a line of its own), and as text.
+    const QString mozUrl = QString::fromLatin1(url) + QStringLiteral("\nPhoto.png");
+    const QByteArray utf16(reinterpret_cast<const char*>(mozUrl.utf16()), mozUrl.size() * 2);
+    const struct
+    {
+        const char* dropped;
+        QList<OtherProgramDrag::Offer> offers;
+        QString text; // null: a picture
+    } cases[] = {
+        {"a picture file from a file manager", fileOffers(picture), {}},
+        {"a picture out of a web page",
+         {{"text/x-moz-url", utf16},
+          {"UTF8_STRING", url},
+          {"text/plain", url},
+          {"text/html", "<img src=\"" + url + "\">"}},
+         {}},
+        {"a text", {{"UTF8_STRING", " and more"}, {"text/plain", " and more"}}, " and more"},
+    };
+    // Right of the box's first line, where a text joins its end.
+    const QPointF at = address->bounds().topRight() + QPointF(-10, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        const OtherProgramDrag::Answer answer = dragOntoPage(c.offers, QPointF(20, 20), at);
+        EXPECT_TRUE(answer.taken);
+        if (c.text.isNull()) {
+            EXPECT_EQ(address->contents()->string(), QStringLiteral("First Last"));
+            ASSERT_TRUE(waitFor([this] { return layer().size() == 2; })) << "nothing was placed";
+            const LBGraphicPtr placed = layer().first();
+            ASSERT_NE(dynamic_cast<const LBImage*>(placed.get()), nullptr);
+            const double pixel = 1.0 / canvas()->zoomFactor();
+            EXPECT_NEAR(placed->bounds().center().x(), at.x(), pixel);
+            EXPECT_NEAR(placed->bounds().center().y(), at.y(), pixel);
+            ASSERT_TRUE(undoEnabled());
+            ASSERT_TRUE(choose("undo:"));
+            EXPECT_EQ(layer().size(), 1);
+        } else {
+            ASSERT_TRUE(waitFor([&] {
+                return address->contents()->string() == QStringLiteral("First Last") + c.text;
+            })) << address->contents()->string().toStdString();
+            EXPECT_EQ(layer().size(), 1);
+        }
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+    }
+}
