@@ -263,15 +263,24 @@ std::shared_ptr<LBTextArea> addressTextBox()
     return box;
 }
 
+// The print settings a new document takes, set before the document is made: made first, it
+// would ask the print system for the default printer, loading its plug-in and some twenty
+// libraries (4 MiB), which the program asks only when printing first needs them, and a job
+// written to a PDF file without the print panel never does.
+struct DefaultPrintSettings
+{
+    DefaultPrintSettings() { platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo()); }
+};
+
 struct Sheet
 {
+    DefaultPrintSettings settings;
     LBDocument document;
     LBWindowController* controller = nullptr;
     std::shared_ptr<LBTextArea> box;
 
     Sheet(qint64 records, bool logoAndQRCode)
     {
-        platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
         platform::UserDefaults::standardUserDefaults().registerDefaults(
             {{QStringLiteral("Auto Delete Blank Lines"), true}});
         registerMergeClasses();

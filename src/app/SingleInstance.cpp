@@ -9,8 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -149,6 +148,113 @@ private:
     int _notices;
 };
 
+// The most a later start hands over: the paths of its command line take far less.
+constexpr qsizetype kLargestHandOver = 4 * 1024 * 1024;
+
+// A later start's connection, read as its bytes come between the window's other events:
+// once its files are whole it is told they arrived, and it goes; their handler runs on a
+// later turn, since the files may put up an alert (a nested event loop).
+class LaterStart : public QObject
+{
+public:
+    LaterStart(int descriptor, std::function<void(const QStringList&)> handler, QObject* parent)
+        : QObject(parent),
+          _descriptor(descriptor),
+          _handler(std::move(handler)),
+          _readable(descriptor, QSocketNotifier::Read, this)
+    {
+        connect(&_readable, &QSocketNotifier::activated, this, [this] { read(); });
+    }
+    ~LaterStart() override
+    {
+        _readable.setEnabled(false);
+        ::close(_descriptor);
+    }
+
+private:
+    void read()
+    {
+        char bytes[4096];
+        bool hungUp = false;
+        for (;;) {
+            const ssize_t got = ::recv(_descriptor, bytes, sizeof bytes, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (got <= 0) {
+                hungUp = true;
+                break;
+            }
+            // More than any start hands over.
+            if (_message.size() + got > kLargestHandOver) {
+                end();
+                return;
+            }
+            _message.append(bytes, got);
+        }
+        QDataStream stream(_message);
+        QStringList files;
+        stream >> files;
+        if (stream.status() != QDataStream::Ok) {
+            // More to come, unless it hung up before its files were whole.
+            if (hungUp)
+                end();
+            return;
+        }
+        (void)::send(_descriptor, "1", 1, MSG_NOSIGNAL);
+        QMetaObject::invokeMethod(
+            parent(), [handler = _handler, files] { handler(files); }, Qt::QueuedConnection);
+        end();
+    }
+
+    void end()
+    {
+        _readable.setEnabled(false);
+        deleteLater();
+    }
+
+    int _descriptor;
+    std::function<void(const QStringList&)> _handler;
+    QSocketNotifier _readable;
+    QByteArray _message;
+};
+
+// Sends the whole message before the deadline; false when it could not.
+bool sendBefore(int descriptor, const QByteArray& message, const QDeadlineTimer& deadline)
+{
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const qint64 left = qMax<qint64>(deadline.remainingTime(), 1);
+        const timeval wait{time_t(left / 1000), suseconds_t(left % 1000 * 1000)};
+        if (::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) != 0)
+            return false;
+        const ssize_t written = ::send(descriptor, message.constData() + sent,
+                                       size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR && !deadline.hasExpired())
+            continue;
+        if (written <= 0)
+            return false;
+        sent += written;
+    }
+    return true;
+}
+
+// Whether the running program says, before the deadline, that it read the files.
+bool answeredBefore(int descriptor, const QDeadlineTimer& deadline)
+{
+    pollfd readable{descriptor, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&readable, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (ready < 0 && errno == EINTR && !deadline.hasExpired())
+            continue;
+        if (ready <= 0)
+            return false;
+        char answer = 0;
+        return ::recv(descriptor, &answer, 1, 0) == 1;
+    }
+}
+
 } // namespace
 
 SingleInstance::SingleInstance()
@@ -178,7 +284,10 @@ SingleInstance::SingleInstance()
 
 SingleInstance::~SingleInstance()
 {
+    // (Its later starts with it.)
     delete _server;
+    if (_serverDescriptor >= 0)
+        ::close(_serverDescriptor);
     if (_lockDescriptor >= 0)
         ::close(_lockDescriptor);
 }
@@ -218,7 +327,7 @@ bool SingleInstance::listen(std::function<void(const QStringList&)> handler)
     if (socket < 0)
         return false;
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::listen(socket, 16) != 0
+        || ::listen(socket, 16) != 0 || ::fcntl(socket, F_SETFL, O_NONBLOCK) != 0
         || ::rename(platform::nativeFromPath(listening).constData(),
                     platform::nativeFromPath(serverName()).constData())
                != 0) {
@@ -226,28 +335,19 @@ bool SingleInstance::listen(std::function<void(const QStringList&)> handler)
         platform::removeFile(listening);
         return false;
     }
-    _server = new QLocalServer;
-    if (!_server->listen(qintptr(socket))) {
-        ::close(socket);
-        return false;
-    }
-    QObject::connect(_server, &QLocalServer::newConnection, _server, [this, handler] {
-        while (QLocalSocket* socket = _server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, handler] {
-                QDataStream stream(socket);
-                stream.startTransaction();
-                QStringList files;
-                stream >> files;
-                if (!stream.commitTransaction())
-                    return; // more to come
-                socket->write("1");
-                socket->flush();
-                // On a turn of its own: the files may put up an alert (a nested event loop),
-                // during which the socket goes once the later start hangs up.
-                QMetaObject::invokeMethod(
-                    _server, [handler, files] { handler(files); }, Qt::QueuedConnection);
-            });
+    // Watched by the event loop itself: the program needs no network library for its few
+    // bytes a start, and starts without loading one.
+    _serverDescriptor = socket;
+    _server = new QSocketNotifier(socket, QSocketNotifier::Read);
+    QObject::connect(_server, &QSocketNotifier::activated, _server, [this, handler] {
+        for (;;) {
+            const int connection =
+                ::accept4(_serverDescriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (connection < 0 && errno == EINTR)
+                continue;
+            if (connection < 0)
+                return;
+            new LaterStart(connection, handler, _server);
         }
     });
     return true;
@@ -271,7 +371,6 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds)
     const QDeadlineTimer deadline(timeoutMilliseconds);
     const SocketAppearing appearing(serverName());
     while (true) {
-        QLocalSocket socket;
         sockaddr_un address;
         const int descriptor = localSocket(serverName(), &address);
         // A running program that hangs with its queue of callers full would keep connect()
@@ -282,18 +381,16 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds)
             descriptor >= 0
             && ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) == 0
             && ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address)
-                   == 0
-            && socket.setSocketDescriptor(qintptr(descriptor));
-        if (!connected && descriptor >= 0)
-            ::close(descriptor);
+                   == 0;
         if (connected) {
-            socket.write(message);
             // Done once the running program confirms it read the files.
-            if (socket.waitForBytesWritten(int(qMax<qint64>(deadline.remainingTime(), 1)))
-                && socket.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1))))
-                return true;
-            return false;
+            const bool handed =
+                sendBefore(descriptor, message, deadline) && answeredBefore(descriptor, deadline);
+            ::close(descriptor);
+            return handed;
         }
+        if (descriptor >= 0)
+            ::close(descriptor);
         if (!appearing.wait(deadline))
             return false;
     }

@@ -23,7 +23,7 @@
 
 #include <functional>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class SingleInstance
 {
@@ -61,5 +61,7 @@ private:
     // The open lock file while this process holds the lock, else -1.
     int _lockDescriptor = -1;
     bool _withoutHandOver = false;
-    QLocalServer* _server = nullptr;
+    // The socket later starts reach while this process listens, and its watch.
+    int _serverDescriptor = -1;
+    QSocketNotifier* _server = nullptr;
 };

@@ -52,7 +52,7 @@ std::shared_ptr<platform::Image> BarcodePictureCache::encode(qint32 barcodeType,
     const std::unique_ptr<platform::Barcode> barcode =
         LBBarcodeImage::barcodeOfText(barcodeType, text);
     if (bytes)
-        *bytes = barcode ? barcode->pictureBytes() : 0;
+        *bytes = barcode ? barcode->pictureBytes() + qint64(sizeof(platform::Image)) : 0;
     return barcode ? barcode->barcodeImage() : nullptr;
 }
 

@@ -442,7 +442,8 @@ bool LBMergeServices::BarcodeCheck::measure(Meeting& meeting, Found& found,
     const qint64 total = found.measures.size() * found.records;
     found.pastTheEdge.resize(found.measures.size());
     found.noBarcode.resize(found.measures.size());
-    // The width of each text's picture (negative for none), kept past the pictures handed on.
+    // The width of each text's picture (negative for none) is its held picture's; apart for
+    // the texts whose pictures are not held.
     QHash<BarcodePictureCache::Key, double> widths;
     qint64 heldBytes = 0;
     qint64 done = 0;
@@ -465,22 +466,30 @@ bool LBMergeServices::BarcodeCheck::measure(Meeting& meeting, Found& found,
             const qsizetype b = qsizetype(done / found.records);
             const Measure& measure = found.measures[b];
             const BarcodePictureCache::Key key(measure.type, text);
-            auto width = widths.constFind(key);
-            if (width == widths.cend()) {
+            double width = -1.0;
+            if (const auto held = found.pictures.constFind(key); held != found.pictures.cend()) {
+                width = *held ? (*held)->size().width() : -1.0;
+            } else if (const auto apart = widths.constFind(key); apart != widths.cend()) {
+                width = *apart;
+            } else {
                 qint64 bytes = 0;
                 platform::ImagePtr picture =
                     BarcodePictureCache::encode(measure.type, text, &bytes);
-                width = widths.insert(key, picture ? picture->size().width() : -1.0);
+                width = picture ? picture->size().width() : -1.0;
+                // With its entry.
+                bytes += qint64(sizeof(key) + sizeof(picture)) + text.size() * 2;
                 if (heldBytes + bytes <= HeldPictureBytes) {
                     heldBytes += bytes;
                     found.pictures.insert(key, std::move(picture));
+                } else {
+                    widths.insert(key, width);
                 }
             }
             const qint64 record = found.first + done % found.records;
-            if (*width < 0.0)
+            if (width < 0.0)
                 found.noBarcode[b].append(record);
             else if (measure.left < -kEdgeTolerance
-                     || measure.left + *width * measure.scale > found.labelWidth + kEdgeTolerance)
+                     || measure.left + width * measure.scale > found.labelWidth + kEdgeTolerance)
                 found.pastTheEdge[b].append(record);
             // As each text is done: the steps hand the worker most texts in its first takes.
             if (++done % 64 == 0)

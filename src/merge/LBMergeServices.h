@@ -97,8 +97,8 @@ public:
     // are taken a slice at a time between the window's other events, and encoded and
     // measured on a worker. Cancel, a quit or the window's closing stops it, and then
     // nothing is printed or exported. Fewer are checked at once. The pictures the check
-    // encoded, up to HeldPictureBytes of them (a short Code 128 text's takes 5 to 8 KB:
-    // some 20,000 records), are drawn by the print or export that follows, which encodes
+    // encoded, up to HeldPictureBytes of them (a short Code 128 text's takes some 1.2 KB:
+    // 100,000 records), are drawn by the print or export that follows, which encodes
     // only the others, and go when it ends.
     static constexpr qint64 LongBarcodeCheck = 500;
     static constexpr qint64 HeldPictureBytes = 128 * 1024 * 1024;

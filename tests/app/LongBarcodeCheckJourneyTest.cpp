@@ -195,24 +195,52 @@ TEST_F(BarcodeCheckJourney, ClosingTheWindowOrQuittingStopsTheCheck)
 
 TEST_F(BarcodeCheckJourney, ALargeExportEncodesEachRecordsBarcodeOnce)
 {
-    // More records than the pictures a sheet's cache holds: the check's pictures are the
-    // ones the export draws.
+    struct Case
+    {
+        const char* what;
+        QStringList records; // none: the fixture's
+    };
+    // Codes of 45 characters, the caption mostly "@", a glyph of many curves: more of them
+    // than a check keeps for the job when each picture held the outline of its caption.
+    QStringList longCodes;
+    for (qint64 r = 1; r <= 1800; ++r)
+        longCodes << QString(40, u'@') + QStringLiteral("-%1").arg(r, 4, 10, QLatin1Char('0'));
+    const Case cases[] = {
+        {"more records than the pictures a sheet's cache holds", {}},
+        {"long codes", longCodes},
+    };
     static_assert(checkedRecords > BarcodePictureCache::Capacity);
-    // Exported from View > Design, once the design shows the barcode and how far the
-    // widest record's reaches.
-    ASSERT_TRUE(steps::choose(*window, "switchToDesignMode:"));
-    ASSERT_TRUE(waitFor([this] { return window->mode() == LBWindowController::DesignMode; }));
-    (void)window->window()->grab();
-    ASSERT_TRUE(waitFor([this] { return !services()->scanningForWidestBarcodes(); }))
-        << "the design did not finish looking through the records";
-    BarcodePictureCache::resetEncodeCount();
-    alerts.answerEvery(platform::Alert::Response{platform::Alert::SecondButtonReturn, false});
-    ASSERT_NO_FATAL_FAILURE(startCommand(false));
-    ASSERT_TRUE(waitFor([this] {
-        return QFileInfo::exists(pdf) && !checking() && !services()->isExportingSheets();
-    })) << "the sheets were not exported";
-    ASSERT_EQ(alerts.size(), 1) << "the records that make no barcode were not told";
-    EXPECT_EQ(BarcodePictureCache::encodeCount(), checkedRecords);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qint64 records = checkedRecords;
+        if (!c.records.isEmpty()) {
+            const std::unique_ptr<LBDocument> design =
+                designWithRecordsBarcode(LBCode128Barcode, {{DimensionInfo::labelWidth, 252},
+                                                            {DimensionInfo::labelHeight, 72}});
+            design->setImportTextArray(c.records, 1);
+            records = c.records.size();
+            ASSERT_NO_FATAL_FAILURE(saveDesign(*design, QStringLiteral("Codes")));
+            ASSERT_NO_FATAL_FAILURE(reopenLabels());
+        }
+        // Exported from View > Design, once the design shows the barcode and how far the
+        // widest record's reaches.
+        ASSERT_TRUE(steps::choose(*window, "switchToDesignMode:"));
+        ASSERT_TRUE(waitFor([this] { return window->mode() == LBWindowController::DesignMode; }));
+        (void)window->window()->grab();
+        ASSERT_TRUE(waitFor([this] { return !services()->scanningForWidestBarcodes(); }))
+            << "the design did not finish looking through the records";
+        BarcodePictureCache::resetEncodeCount();
+        alerts.clear();
+        alerts.answerEvery(platform::Alert::Response{platform::Alert::SecondButtonReturn, false});
+        ASSERT_NO_FATAL_FAILURE(startCommand(false));
+        ASSERT_TRUE(waitFor([this] {
+            return QFileInfo::exists(pdf) && !checking() && !services()->isExportingSheets();
+        })) << "the sheets were not exported";
+        // The records that make no barcode, or whose barcodes are wider than the labels.
+        ASSERT_EQ(alerts.size(), 1)
+            << "the records' barcodes that would not come out were not told";
+        EXPECT_EQ(BarcodePictureCache::encodeCount(), records);
+    }
 }
 
 // The barcode or its records changed while the records are checked (the window's own

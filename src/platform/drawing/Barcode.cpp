@@ -10,11 +10,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QVarLengthArray>
 
 #include <zint.h>
 
 #include <charconv>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -66,13 +68,24 @@ qreal asWritten(qreal value)
     return rounded;
 }
 
-// The caption's outline: the glyphs of the font the caption names, at its size in the
-// picture's points, placed by its anchor (1 start, 2 end, else middle) on the baseline,
-// added to `outline` to the hundredth of a point. Drawn as a shape, a caption costs what
-// its bars cost: text into a PDF costs many times more, a label at a time. Nothing without
-// a font (no GUI application).
-void addCaptionOutline(QPainterPath& outline, const QString& text, qreal x, qreal y, qreal size,
-                       int anchor)
+// A glyph of a caption: its outline, shared by every caption that has the glyph at that
+// size, and where its origin stands in the picture.
+struct CaptionGlyph
+{
+    QPainterPath outline;
+    QPointF at;
+};
+
+// The caption's glyphs: those of the font the caption names, at its size in the picture's
+// points, placed by its anchor (1 start, 2 end, else middle) on the baseline. Drawn as
+// shapes, a caption costs what its bars cost: text into a PDF costs many times more, a label
+// at a time. A picture keeps where its glyphs stand, each glyph's outline made once and
+// shared, and its caption's outline is made where it is drawn: made with every picture, it
+// was most of a barcode's encoding and of its memory, and the check before a print or an
+// export encodes every record's barcode ahead, drawing none. Nothing without a font (no GUI
+// application).
+void addCaption(QList<CaptionGlyph>& caption, const QString& text, qreal x, qreal y, qreal size,
+                int anchor)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
@@ -95,8 +108,8 @@ void addCaptionOutline(QPainterPath& outline, const QString& text, qreal x, qrea
     };
     static QHash<QPair<char16_t, qreal>, Glyph> glyphs;
     QRawFont raw;
+    QVarLengthArray<Glyph, 32> laid;
     qreal width = 0;
-    QList<Glyph> laid;
     for (const QChar ch : text) {
         const QPair<char16_t, qreal> key(ch.unicode(), size);
         auto it = glyphs.find(key);
@@ -109,8 +122,11 @@ void addCaptionOutline(QPainterPath& outline, const QString& text, qreal x, qrea
             Glyph glyph;
             if (!index.isEmpty()) {
                 glyph.outline = raw.pathForGlyph(index.first());
+                // A glyph's contours overlap where its strokes cross.
+                glyph.outline.setFillRule(Qt::WindingFill);
                 glyph.advance = raw.advancesForGlyphIndexes(index).value(0).x();
             }
+            // (The captions made keep the outlines they share.)
             if (glyphs.size() > 4096)
                 glyphs.clear();
             it = glyphs.insert(key, glyph);
@@ -119,25 +135,10 @@ void addCaptionOutline(QPainterPath& outline, const QString& text, qreal x, qrea
         width += it->advance;
     }
     qreal pen = anchor == 1 ? x : anchor == 2 ? x - width : x - width / 2.0;
-    QPainterPath path;
     for (const Glyph& glyph : laid) {
-        path.addPath(glyph.outline.translated(pen, y));
+        if (!glyph.outline.isEmpty())
+            caption.append(CaptionGlyph{glyph.outline, QPointF(pen, y)});
         pen += glyph.advance;
-    }
-    const auto at = [&path](int i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        return QPointF(roundedToHundredths(e.x), roundedToHundredths(e.y));
-    };
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isMoveTo()) {
-            outline.moveTo(at(i));
-        } else if (e.isLineTo()) {
-            outline.lineTo(at(i));
-        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-            outline.cubicTo(at(i), at(i + 1), at(i + 2));
-            i += 2;
-        }
     }
 }
 
@@ -152,8 +153,19 @@ constexpr qint64 kKeptAgeMs = 10 * 60 * 1000;
 
 } // namespace
 
+// A bar as the library gives it, in its own units. A drawing may be held for every record of
+// a large merge: kept so, a bar takes half the room it takes in points, and turns into the
+// same points whenever it is drawn.
+struct LibraryBar
+{
+    float x;
+    float y;
+    float width;
+    float height;
+};
+
 // What the library made of a symbology and a text: its verdict and, when it encoded, the
-// bars and the caption's outline in the picture's points. Made once, then only shared.
+// bars and the caption's glyphs. Made once, then only shared.
 class BarcodeDrawing : public ImageDrawing
 {
 public:
@@ -161,8 +173,27 @@ public:
     QString errorText;
     QSizeF size;
     int modules = 0;
-    QList<QRectF> bars;
-    QPainterPath caption;
+    // Points in a library unit.
+    qreal unit = 1.0;
+    QList<LibraryBar> bars;
+    QList<CaptionGlyph> caption;
+
+    QRectF bar(const LibraryBar& b) const
+    {
+        return QRectF(b.x * unit, b.y * unit, b.width * unit, b.height * unit);
+    }
+
+    // The bars in the picture's points, made the first time they are asked for: drawing
+    // needs none kept.
+    const QList<QRectF>& rects() const
+    {
+        std::call_once(_rectsMade, [this] {
+            _rects.reserve(bars.size());
+            for (const LibraryBar& b : bars)
+                _rects.append(bar(b));
+        });
+        return _rects;
+    }
 
     void draw(QPainter& painter) const override
     {
@@ -170,17 +201,58 @@ public:
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        painter.drawRects(bars.constData(), int(bars.size()));
+        QVarLengthArray<QRectF, 128> inPoints;
+        inPoints.reserve(bars.size());
+        for (const LibraryBar& b : bars)
+            inPoints.append(bar(b));
+        painter.drawRects(inPoints.constData(), int(inPoints.size()));
         if (!caption.isEmpty())
-            painter.drawPath(caption);
+            painter.drawPath(captionOutline());
     }
 
+    // The caption as one outline in the picture's points, each point to the hundredth of a
+    // point, as a file of the picture holds it: made where it is drawn, so that a picture
+    // keeps no more than where its glyphs stand.
+    QPainterPath captionOutline() const
+    {
+        QPainterPath outline;
+        outline.setFillRule(Qt::WindingFill);
+        int elements = 0;
+        for (const CaptionGlyph& glyph : caption)
+            elements += glyph.outline.elementCount();
+        outline.reserve(elements);
+        for (const CaptionGlyph& glyph : caption) {
+            const QPainterPath& path = glyph.outline;
+            const auto at = [&path, &glyph](int i) {
+                const QPainterPath::Element e = path.elementAt(i);
+                return QPointF(roundedToHundredths(e.x + glyph.at.x()),
+                               roundedToHundredths(e.y + glyph.at.y()));
+            };
+            for (int i = 0; i < path.elementCount(); ++i) {
+                const QPainterPath::Element e = path.elementAt(i);
+                if (e.isMoveTo()) {
+                    outline.moveTo(at(i));
+                } else if (e.isLineTo()) {
+                    outline.lineTo(at(i));
+                } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+                    outline.cubicTo(at(i), at(i + 1), at(i + 2));
+                    i += 2;
+                }
+            }
+        }
+        return outline;
+    }
+
+    // (The glyphs' outlines are shared by every caption that has them.)
     qint64 bytes() const
     {
-        return qint64(sizeof(*this)) + bars.size() * qint64(sizeof(QRectF))
-               + caption.elementCount() * qint64(sizeof(QPainterPath::Element))
-               + errorText.size() * 2;
+        return qint64(sizeof(*this)) + bars.size() * qint64(sizeof(LibraryBar))
+               + caption.size() * qint64(sizeof(CaptionGlyph)) + errorText.size() * 2;
     }
+
+private:
+    mutable std::once_flag _rectsMade;
+    mutable QList<QRectF> _rects;
 };
 
 namespace {
@@ -191,7 +263,6 @@ std::shared_ptr<BarcodeDrawing> encode(Barcode::Symbology symbology, const QStri
                                        bool* keep)
 {
     auto drawing = std::make_shared<BarcodeDrawing>();
-    drawing->caption.setFillRule(Qt::WindingFill);
     const std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
     if (!symbol) {
         *keep = false;
@@ -233,12 +304,20 @@ std::shared_ptr<BarcodeDrawing> encode(Barcode::Symbology symbology, const QStri
         drawing->errorText = QStringLiteral("The barcode's picture could not be made.");
         return drawing;
     }
+    drawing->unit = k;
+    qsizetype bars = 0;
     for (const zint_vector_rect* r = vector.rectangles; r; r = r->next)
-        drawing->bars.append(QRectF(r->x * k, r->y * k, r->width * k, r->height * k));
+        ++bars;
+    drawing->bars.reserve(bars);
+    for (const zint_vector_rect* r = vector.rectangles; r; r = r->next)
+        drawing->bars.append(LibraryBar{r->x, r->y, r->width, r->height});
+    qsizetype glyphs = 0;
     for (const zint_vector_string* s = vector.strings; s; s = s->next)
-        addCaptionOutline(drawing->caption,
-                          QString::fromUtf8(reinterpret_cast<const char*>(s->text)), s->x * k,
-                          s->y * k, s->fsize * k, s->halign);
+        glyphs += s->length;
+    drawing->caption.reserve(glyphs);
+    for (const zint_vector_string* s = vector.strings; s; s = s->next)
+        addCaption(drawing->caption, QString::fromUtf8(reinterpret_cast<const char*>(s->text)),
+                   s->x * k, s->y * k, s->fsize * k, s->halign);
     drawing->modules = symbol->width;
     return drawing;
 }
@@ -291,7 +370,6 @@ void Barcode::setDataString(const QString& dataString)
     _dataString = dataString;
     _picture.reset();
     _drawing.reset();
-    _bars.clear();
     _modules = 0;
 
     std::shared_ptr<const BarcodeDrawing> drawing = drawingFor(_symbology, dataString);
@@ -302,9 +380,14 @@ void Barcode::setDataString(const QString& dataString)
     _picture = Image::withDrawing(drawing, drawing->size);
     if (!_picture)
         return;
-    _bars = drawing->bars;
     _modules = drawing->modules;
     _drawing = std::move(drawing);
+}
+
+const QList<QRectF>& Barcode::bars() const
+{
+    static const QList<QRectF> none;
+    return _drawing ? _drawing->rects() : none;
 }
 
 qint64 Barcode::pictureBytes() const
@@ -319,7 +402,8 @@ QByteArray Barcode::svgData() const
     const qreal width = _drawing->size.width();
     const qreal height = _drawing->size.height();
     QByteArray svg;
-    svg.reserve(256 + 80 * _drawing->bars.size() + 14 * _drawing->caption.elementCount());
+    const QPainterPath caption = _drawing->captionOutline();
+    svg.reserve(256 + 80 * _drawing->bars.size() + 14 * caption.elementCount());
     svg += R"(<svg xmlns="http://www.w3.org/2000/svg" width=")";
     appendNumber(svg, width);
     svg += R"(" height=")";
@@ -329,7 +413,7 @@ QByteArray Barcode::svgData() const
     svg += ' ';
     appendNumber(svg, height);
     svg += R"("><g fill="#000000">)";
-    for (const QRectF& bar : _drawing->bars) {
+    for (const QRectF& bar : _drawing->rects()) {
         svg += R"(<rect x=")";
         appendNumber(svg, bar.x());
         svg += R"(" y=")";
@@ -340,7 +424,6 @@ QByteArray Barcode::svgData() const
         appendNumber(svg, bar.height());
         svg += R"("/>)";
     }
-    const QPainterPath& caption = _drawing->caption;
     if (!caption.isEmpty()) {
         svg += R"(<path d=")";
         const auto point = [&svg](char command, const QPainterPath::Element& e) {

@@ -72,7 +72,7 @@ public:
     // caption as its outline, in the picture's points; empty when it was not encoded.
     QByteArray svgData() const;
     // The bars in the picture's points (y down), and the symbol's width in modules.
-    const QList<QRectF>& bars() const { return _bars; }
+    const QList<QRectF>& bars() const;
     int modules() const { return _modules; }
 
     // One module in points: 1 for the linear codes; for the postal codes (POSTNET, PLANET,
@@ -91,7 +91,6 @@ private:
     QString _errorText;
     ImagePtr _picture;
     std::shared_ptr<const BarcodeDrawing> _drawing;
-    QList<QRectF> _bars;
     int _modules = 0;
 };
 
