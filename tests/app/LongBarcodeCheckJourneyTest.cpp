@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -232,10 +233,16 @@ TEST_F(BarcodeCheckJourney, ALargeExportEncodesEachRecordsBarcodeOnce)
         BarcodePictureCache::resetEncodeCount();
         alerts.clear();
         alerts.answerEvery(platform::Alert::Response{platform::Alert::SecondButtonReturn, false});
+        QFile::remove(pdf); // the case before exported it
         ASSERT_NO_FATAL_FAILURE(startCommand(false));
-        ASSERT_TRUE(waitFor([this] {
-            return QFileInfo::exists(pdf) && !checking() && !services()->isExportingSheets();
-        })) << "the sheets were not exported";
+        // Checking and exporting 1,800 codes of 45 characters is long work for a sanitized
+        // build on a busy two-core machine: it is given the time of several.
+        ASSERT_TRUE(waitFor(
+            [this] {
+                return QFileInfo::exists(pdf) && !checking() && !services()->isExportingSheets();
+            },
+            6 * generousDeadlineMs))
+            << "the sheets were not exported";
         // The records that make no barcode, or whose barcodes are wider than the labels.
         ASSERT_EQ(alerts.size(), 1)
             << "the records' barcodes that would not come out were not told";
