@@ -69,6 +69,8 @@ struct KXClipArtController::Private
     BrowserView* browser = nullptr;
     QWidget* emptyNote = nullptr;
     QLabel* emptyLabel = nullptr;
+    // The order of names: numbers by their value, letters whatever their case.
+    QCollator collator;
 };
 
 // The icon view: the controller is its data source; it starts its own drags of file names.
@@ -93,7 +95,7 @@ public:
         const Picture& picture = _controller->_pictures.at(index);
         ImageBrowserItem item;
         item.imageUID = picture.path;
-        item.imageVersion = quint64(std::max<qint64>(0, picture.modified.toMSecsSinceEpoch()));
+        item.imageVersion = quint64(std::max<qint64>(0, picture.modified));
         item.imageTitle = picture.name;
         return item;
     }
@@ -176,6 +178,8 @@ private:
 KXClipArtController::KXClipArtController(qint64 type, QObject* parent)
     : QObject(parent), _type(type), d(std::make_unique<Private>())
 {
+    d->collator.setNumericMode(true);
+    d->collator.setCaseSensitivity(Qt::CaseInsensitive);
     // (Kept as its bytes where they are not text: FileNames.h.)
     const QString stored =
         pathFromStored(UserDefaults::standardUserDefaults().objectForKey(FolderKey));
@@ -262,7 +266,7 @@ void KXClipArtController::loadClipArt()
             const qsizetype dot = name.lastIndexOf(u'.');
             if (info.isFile() && dot >= 0
                 && pictureSuffixes().contains(name.sliced(dot + 1).toLower()))
-                _pictures.append({path, shownFileName(name), info.lastModified()});
+                _pictures.append({path, shownFileName(name), info.lastModifiedMSecs()});
         }
     }
     sortPictures();
@@ -303,9 +307,7 @@ void KXClipArtController::setFolderSortUp(bool up)
 
 void KXClipArtController::sortPictures()
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator& collator = d->collator;
     const auto byName = [&collator](const Picture& a, const Picture& b) {
         const int order = collator.compare(a.name, b.name);
         return order != 0 ? order < 0 : a.path < b.path;

@@ -21,7 +21,6 @@
 
 #include "platform/core/VeltrinPlatformExport.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -105,7 +104,8 @@ public:
     {
         QString path;
         QString name;
-        QDateTime modified;
+        // When the file last changed, in milliseconds since the epoch.
+        qint64 modified = 0;
     };
 
 private:
