@@ -249,6 +249,9 @@ void KXClipArtController::loadClipArt()
     // Hidden files and folders (caches, thumbnails) stay out, and so do the insides of
     // packages and folders reached through links.
     QStringList folders = {_folder};
+    // The C locale's keys are the names' bytes, which would put "Zoo" before "apple": there
+    // the names are compared as they are, which costs little.
+    const bool keyed = d->collator.locale().language() != QLocale::C;
     while (!folders.isEmpty()) {
         const QString folder = folders.takeLast();
         for (const FolderItem& item : folderItems(folder)) {
@@ -265,8 +268,14 @@ void KXClipArtController::loadClipArt()
             // The suffix as QFileInfo tells it: what follows the name's last point.
             const qsizetype dot = name.lastIndexOf(u'.');
             if (info.isFile() && dot >= 0
-                && pictureSuffixes().contains(name.sliced(dot + 1).toLower()))
-                _pictures.append({path, shownFileName(name), info.lastModifiedMSecs()});
+                && pictureSuffixes().contains(name.sliced(dot + 1).toLower())) {
+                QString shown = shownFileName(name);
+                std::optional<QCollatorSortKey> key;
+                if (keyed)
+                    key = d->collator.sortKey(shown);
+                _pictures.append(
+                    {path, std::move(shown), info.lastModifiedMSecs(), std::move(key)});
+            }
         }
     }
     sortPictures();
@@ -307,9 +316,12 @@ void KXClipArtController::setFolderSortUp(bool up)
 
 void KXClipArtController::sortPictures()
 {
+    // Two names the collator holds equal ("a.png", "A.png") go by their paths, so that the
+    // order does not hang on the order the folders listed them in.
     const QCollator& collator = d->collator;
     const auto byName = [&collator](const Picture& a, const Picture& b) {
-        const int order = collator.compare(a.name, b.name);
+        const int order = a.nameKey && b.nameKey ? a.nameKey->compare(*b.nameKey)
+                                                 : collator.compare(a.name, b.name);
         return order != 0 ? order < 0 : a.path < b.path;
     };
     std::stable_sort(_pictures.begin(), _pictures.end(),

@@ -21,6 +21,7 @@
 
 #include "platform/core/VeltrinPlatformExport.h"
 
+#include <QCollator>
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -106,6 +108,10 @@ public:
         QString name;
         // When the file last changed, in milliseconds since the epoch.
         qint64 modified = 0;
+        // The name's place in the order of names, made once when the folder is read: a sort
+        // compares these rather than asking the collator about the names again and again
+        // (none in the C locale).
+        std::optional<QCollatorSortKey> nameKey;
     };
 
 private:
