@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -140,6 +141,39 @@ TEST_F(ClipArtTest, ListsThePicturesOfTheFolderSortedByNameOrDate)
 
 // Each entry is asked about within its folder: a link to a picture lists the picture, a link
 // to a folder is not entered, and a picture's kind is its name's last suffix in any case.
+TEST_F(ClipArtTest, NamesSortWhateverTheirCaseAndByTheValueOfTheirNumbersWhereTheLocaleDoes)
+{
+    picture("Zoo.png", 10, 10, -1);
+    picture("apple.png", 10, 10, -1);
+    picture("Photo 9.png", 10, 10, -1);
+    picture("photo 10.png", 10, 10, -1);
+    const QLocale before;
+    struct Case
+    {
+        QLocale locale;
+        QStringList order;
+    };
+    for (const Case& c : {
+             // The C locale knows no numbers within names.
+             Case{QLocale::c(),
+                  {"a snow.jpg", "apple.png", "b Tree.png", "Trips/c10.png", "photo 10.png",
+                   "Photo 9.png", "Zoo.png"}},
+             Case{QLocale(QLocale::English, QLocale::UnitedStates),
+                  {"a snow.jpg", "apple.png", "b Tree.png", "Trips/c10.png", "Photo 9.png",
+                   "photo 10.png", "Zoo.png"}},
+         }) {
+        QLocale::setDefault(c.locale);
+        RecordingClipArt browser;
+        browser.setFolder(_folder.path());
+        EXPECT_EQ(names(browser), c.order) << qPrintable(c.locale.name());
+        browser.setFolderSortUp(false);
+        QStringList down = c.order;
+        std::reverse(down.begin(), down.end());
+        EXPECT_EQ(names(browser), down) << qPrintable(c.locale.name());
+    }
+    QLocale::setDefault(before);
+}
+
 TEST_F(ClipArtTest, LinksAndSuffixesAreToldAsTheEntryStands)
 {
     picture("Elsewhere/far.png", 10, 10, 0);

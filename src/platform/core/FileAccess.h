@@ -40,6 +40,9 @@ public:
     bool existsOrIsLink() const { return _followed || _there; }
     qint64 size() const;
     QDateTime lastModified() const;
+    // The same in milliseconds since the epoch (0 when nothing is there): for comparing
+    // many, which a QDateTime in local time makes slow.
+    qint64 lastModifiedMSecs() const { return _followed ? _modified : 0; }
     // Whether this user may read, write the item (as the system decides).
     bool isReadable() const;
     bool isWritable() const;

@@ -417,7 +417,8 @@ qsizetype missingBytes(const QByteArray& d, Format format)
         }
         if (at + 4 > d.size() || byteAt(d, at) != 0xff)
             return at >= d.size() ? 1 : 0;
-        if (d.indexOf("\xff\xd9", at + 2) < 0)
+        // Looked for from the end, where it is: a photo's scan is tens of megabytes long.
+        if (d.lastIndexOf("\xff\xd9") < at + 2)
             return 1;
         const double bits = double(d.size() - at) * 8;
         return bits < leastBits ? qsizetype(std::ceil((leastBits - bits) / 8)) : 0;

@@ -69,6 +69,8 @@ struct KXClipArtController::Private
     BrowserView* browser = nullptr;
     QWidget* emptyNote = nullptr;
     QLabel* emptyLabel = nullptr;
+    // The order of names: numbers by their value, letters whatever their case.
+    QCollator collator;
 };
 
 // The icon view: the controller is its data source; it starts its own drags of file names.
@@ -93,7 +95,7 @@ public:
         const Picture& picture = _controller->_pictures.at(index);
         ImageBrowserItem item;
         item.imageUID = picture.path;
-        item.imageVersion = quint64(std::max<qint64>(0, picture.modified.toMSecsSinceEpoch()));
+        item.imageVersion = quint64(std::max<qint64>(0, picture.modified));
         item.imageTitle = picture.name;
         return item;
     }
@@ -176,6 +178,8 @@ private:
 KXClipArtController::KXClipArtController(qint64 type, QObject* parent)
     : QObject(parent), _type(type), d(std::make_unique<Private>())
 {
+    d->collator.setNumericMode(true);
+    d->collator.setCaseSensitivity(Qt::CaseInsensitive);
     // (Kept as its bytes where they are not text: FileNames.h.)
     const QString stored =
         pathFromStored(UserDefaults::standardUserDefaults().objectForKey(FolderKey));
@@ -245,6 +249,9 @@ void KXClipArtController::loadClipArt()
     // Hidden files and folders (caches, thumbnails) stay out, and so do the insides of
     // packages and folders reached through links.
     QStringList folders = {_folder};
+    // The C locale's keys are the names' bytes, which would put "Zoo" before "apple": there
+    // the names are compared as they are, which costs little.
+    const bool keyed = d->collator.locale().language() != QLocale::C;
     while (!folders.isEmpty()) {
         const QString folder = folders.takeLast();
         for (const FolderItem& item : folderItems(folder)) {
@@ -261,8 +268,14 @@ void KXClipArtController::loadClipArt()
             // The suffix as QFileInfo tells it: what follows the name's last point.
             const qsizetype dot = name.lastIndexOf(u'.');
             if (info.isFile() && dot >= 0
-                && pictureSuffixes().contains(name.sliced(dot + 1).toLower()))
-                _pictures.append({path, shownFileName(name), info.lastModified()});
+                && pictureSuffixes().contains(name.sliced(dot + 1).toLower())) {
+                QString shown = shownFileName(name);
+                std::optional<QCollatorSortKey> key;
+                if (keyed)
+                    key = d->collator.sortKey(shown);
+                _pictures.append(
+                    {path, std::move(shown), info.lastModifiedMSecs(), std::move(key)});
+            }
         }
     }
     sortPictures();
@@ -303,11 +316,12 @@ void KXClipArtController::setFolderSortUp(bool up)
 
 void KXClipArtController::sortPictures()
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Two names the collator holds equal ("a.png", "A.png") go by their paths, so that the
+    // order does not hang on the order the folders listed them in.
+    const QCollator& collator = d->collator;
     const auto byName = [&collator](const Picture& a, const Picture& b) {
-        const int order = collator.compare(a.name, b.name);
+        const int order = a.nameKey && b.nameKey ? a.nameKey->compare(*b.nameKey)
+                                                 : collator.compare(a.name, b.name);
         return order != 0 ? order < 0 : a.path < b.path;
     };
     std::stable_sort(_pictures.begin(), _pictures.end(),

@@ -21,7 +21,7 @@
 
 #include "platform/core/VeltrinPlatformExport.h"
 
-#include <QDateTime>
+#include <QCollator>
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -105,7 +106,12 @@ public:
     {
         QString path;
         QString name;
-        QDateTime modified;
+        // When the file last changed, in milliseconds since the epoch.
+        qint64 modified = 0;
+        // The name's place in the order of names, made once when the folder is read: a sort
+        // compares these rather than asking the collator about the names again and again
+        // (none in the C locale).
+        std::optional<QCollatorSortKey> nameKey;
     };
 
 private:
