@@ -188,12 +188,11 @@ enum SlotKind : quint8 { TextSlot, DateSlot, StreetSlot, AddressPartSlot, LabelS
 enum SlotFlag : quint8 { MultiSlot = 1, PrimarySlot = 2, WideSlot = 4 };
 constexpr qsizetype AddressSlots = 6;
 
+// Qt's own test, which looks at many characters at a time: every text of every person read
+// passes through it.
 bool isLatin1(QStringView text)
 {
-    for (const QChar c : text)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
+    return QtPrivate::isLatin1(text);
 }
 
 // A date a slot can hold: its Julian day as a 32-bit count.
@@ -488,10 +487,7 @@ namespace {
 
 bool isAscii(QStringView text)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    return QtPrivate::isAscii(text);
 }
 
 // The text case-folded at the end of `out`. Case folding leaves ASCII but A-Z as it is;
@@ -514,33 +510,41 @@ void appendCaseFolded(QString& out, QStringView text)
 // The text case-folded, in UTF-8, and a line break.
 void appendFoldedLine(QByteArray& out, QStringView text)
 {
-    if (isAscii(text)) {
-        const qsizetype at = out.size();
-        out.resize(at + text.size());
-        char* o = out.data() + at;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            *o++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-        }
-    } else {
+    if (!isAscii(text)) {
         out += text.toString().toCaseFolded().toUtf8();
+        out += '\n';
+        return;
     }
-    out += '\n';
+    const qsizetype at = out.size();
+    out.resize(at + text.size() + 1);
+    char* o = out.data() + at;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        *o++ = char(u + (char16_t(u - u'A') < 26 ? 'a' - 'A' : 0));
+    }
+    *o = '\n';
 }
 
+// Latin-1 text, most often ASCII: folded as it is copied, in one pass, and taken the long
+// way only where a byte turns out not to be ASCII. A store's people are each a dozen of
+// these.
 void appendFoldedLine(QByteArray& out, QLatin1StringView text)
 {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            appendFoldedLine(out, QString(text));
-            return;
-        }
     const qsizetype at = out.size();
-    out.resize(at + text.size());
+    out.resize(at + text.size() + 1);
     char* o = out.data() + at;
-    for (const char c : text)
-        *o++ = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    out += '\n';
+    unsigned char high = 0;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        high |= u;
+        *o++ = char(u + (static_cast<unsigned char>(u - 'A') < 26 ? 'a' - 'A' : 0));
+    }
+    if (high & 0x80) {
+        out.truncate(at);
+        appendFoldedLine(out, QString(text));
+        return;
+    }
+    *o = '\n';
 }
 
 void appendSearchText(QByteArray& out, const QVariant& value)
