@@ -782,6 +782,57 @@ TEST(ContactStoreTest, AReadStartedInTheBackgroundIsTheFoldersStoreUnlessResetSi
 
 // The country of an address, written as a code or as a name in English or in its own
 // language: two Latin letters are a code, two letters of another script a name.
+// The parts of names, organisations and addresses, with escaped separators and without, in
+// cards whose lines end in CR, LF or both and whose BEGIN and END are in any case; each
+// address's country gives its own code, one after the other; and a Latin-1 value that is not
+// ASCII is found by its folded text.
+TEST(VCardReaderTest, StructuredValuesLineEndsAndCountriesReadAsWritten)
+{
+    const QByteArray cards = "begin:vcard\rN:O\\;Neil;Ann;;;\rORG:Acme\\, Inc;Sales;East\r"
+                             "ADR;TYPE=home:;;1 Main St;Springfield;IL;62701;USA\r"
+                             "ADR;TYPE=work:;;2 Quai\\; Bureau 3;Lyon;;69001;France\rEND:VCARD\r"
+                             "BEGIN:VCARD\r\nN:Lee;Kim\r\nORG:Solo\r\n"
+                             "ADR:;;;Tokyo;;;Japan\r\nNOTE:caf\xE9 \\n more\r\nEnd:VCard\n";
+    QList<ContactReadIssue> issues;
+    const auto people = VCardReader::read(cards, QStringLiteral("x.vcf"), &issues);
+    ASSERT_EQ(people.size(), 2);
+    EXPECT_TRUE(issues.isEmpty());
+    const ContactPerson& ann = *people.at(0);
+    EXPECT_EQ(text(ann, ContactLastNameProperty), QStringLiteral("O;Neil"));
+    EXPECT_EQ(text(ann, ContactFirstNameProperty), QStringLiteral("Ann"));
+    EXPECT_EQ(text(ann, ContactOrganizationProperty), QStringLiteral("Acme, Inc"));
+    EXPECT_EQ(text(ann, ContactDepartmentProperty), QStringLiteral("Sales East"));
+    const std::optional<ContactMultiValue> addresses = ann.multiValue(ContactAddressProperty);
+    ASSERT_TRUE(addresses);
+    ASSERT_EQ(addresses->entries.size(), 2);
+    const struct
+    {
+        const char* street;
+        const char* city;
+        const char* code;
+    } expected[] = {{"1 Main St", "Springfield", "us"}, {"2 Quai; Bureau 3", "Lyon", "fr"}};
+    for (qsizetype i = 0; i < 2; ++i) {
+        const ContactAddress address = addresses->entries.at(i).value.value<ContactAddress>();
+        EXPECT_EQ(address.street, QLatin1String(expected[i].street));
+        EXPECT_EQ(address.city, QLatin1String(expected[i].city));
+        EXPECT_EQ(address.countryCode, QLatin1String(expected[i].code));
+    }
+    const ContactPerson& kim = *people.at(1);
+    EXPECT_EQ(text(kim, ContactOrganizationProperty), QStringLiteral("Solo"));
+    EXPECT_FALSE(kim.value(ContactDepartmentProperty).isValid());
+    EXPECT_EQ(text(kim, ContactNoteProperty), QStringLiteral("caf\u00e9 \n more"));
+    const auto tokyo = kim.multiValue(ContactAddressProperty);
+    ASSERT_TRUE(tokyo);
+    EXPECT_EQ(tokyo->entries.first().value.value<ContactAddress>().countryCode,
+              QLatin1String("jp"));
+
+    ContactStore store;
+    for (const auto& person : people)
+        store.addPerson(person);
+    for (const char* word : {"CAFÉ", "o;neil", "acme, inc", "tokyo"})
+        EXPECT_EQ(store.peopleMatching(QString::fromUtf8(word)).size(), 1) << word;
+}
+
 TEST(VCardReaderTest, CountryNamesAndCodesGiveTheCountrysCode)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -188,12 +188,11 @@ enum SlotKind : quint8 { TextSlot, DateSlot, StreetSlot, AddressPartSlot, LabelS
 enum SlotFlag : quint8 { MultiSlot = 1, PrimarySlot = 2, WideSlot = 4 };
 constexpr qsizetype AddressSlots = 6;
 
+// Qt's own test, which looks at many characters at a time: every text of every person read
+// passes through it.
 bool isLatin1(QStringView text)
 {
-    for (const QChar c : text)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
+    return QtPrivate::isLatin1(text);
 }
 
 // A date a slot can hold: its Julian day as a 32-bit count.
@@ -488,10 +487,7 @@ namespace {
 
 bool isAscii(QStringView text)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    return QtPrivate::isAscii(text);
 }
 
 // The text case-folded at the end of `out`. Case folding leaves ASCII but A-Z as it is;
@@ -511,36 +507,60 @@ void appendCaseFolded(QString& out, QStringView text)
     }
 }
 
+// The same for Latin-1 text, as a slot keeps it.
+void appendCaseFolded(QString& out, QLatin1StringView text)
+{
+    if (!QtPrivate::isAscii(text)) {
+        out += QString(text).toCaseFolded();
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    QChar* o = out.data() + at;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        *o++ = QChar(char16_t(u + (static_cast<unsigned char>(u - 'A') < 26 ? 'a' - 'A' : 0)));
+    }
+}
+
 // The text case-folded, in UTF-8, and a line break.
 void appendFoldedLine(QByteArray& out, QStringView text)
 {
-    if (isAscii(text)) {
-        const qsizetype at = out.size();
-        out.resize(at + text.size());
-        char* o = out.data() + at;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            *o++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-        }
-    } else {
+    if (!isAscii(text)) {
         out += text.toString().toCaseFolded().toUtf8();
+        out += '\n';
+        return;
     }
-    out += '\n';
+    const qsizetype at = out.size();
+    out.resize(at + text.size() + 1);
+    char* o = out.data() + at;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        *o++ = char(u + (char16_t(u - u'A') < 26 ? 'a' - 'A' : 0));
+    }
+    *o = '\n';
 }
 
+// Latin-1 text, most often ASCII: folded as it is copied, in one pass, and taken the long
+// way only where a byte turns out not to be ASCII. A store's people are each a dozen of
+// these.
 void appendFoldedLine(QByteArray& out, QLatin1StringView text)
 {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            appendFoldedLine(out, QString(text));
-            return;
-        }
     const qsizetype at = out.size();
-    out.resize(at + text.size());
+    out.resize(at + text.size() + 1);
     char* o = out.data() + at;
-    for (const char c : text)
-        *o++ = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    out += '\n';
+    unsigned char high = 0;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        high |= u;
+        *o++ = char(u + (static_cast<unsigned char>(u - 'A') < 26 ? 'a' - 'A' : 0));
+    }
+    if (high & 0x80) {
+        out.truncate(at);
+        appendFoldedLine(out, QString(text));
+        return;
+    }
+    *o = '\n';
 }
 
 void appendSearchText(QByteArray& out, const QVariant& value)
@@ -628,9 +648,31 @@ bool ContactPerson::slotZip(QString* zip) const
 
 void ContactPerson::finish()
 {
-    const QVariant first = value(ContactFirstNameProperty);
-    const QVariant last = value(ContactLastNameProperty);
-    const QString company = value(ContactOrganizationProperty).toString();
+    // The names and the company read where they are kept: a name in a slot is folded from
+    // its bytes, without a text and a variant made of it for each person of a store.
+    struct Name
+    {
+        const Slot* slot = nullptr; // a text slot, else `value` holds it
+        QString value;
+        bool valid = false;
+    };
+    const auto name = [this](const QString& property) {
+        Name n;
+        const qsizetype index = slotProperty(property);
+        if (const Slot* slot = index >= 0 ? singleSlot(index) : nullptr;
+            slot && slot->kind == TextSlot) {
+            n.slot = slot;
+            n.valid = true;
+        } else {
+            const QVariant v = value(property);
+            n.value = v.toString();
+            n.valid = v.isValid();
+        }
+        return n;
+    };
+    const Name first = name(ContactFirstNameProperty);
+    const Name last = name(ContactLastNameProperty);
+    const Name company = name(ContactOrganizationProperty);
     QString zip;
     if (!slotZip(&zip))
         if (const auto addresses = multiValue(ContactAddressProperty);
@@ -638,18 +680,28 @@ void ContactPerson::finish()
             if (const ContactAddress* address =
                     contactAddressIn(addresses->entries.at(addresses->primaryIndex()).value))
                 zip = address->zip;
-    const QString firstText = first.toString();
-    const QString lastText = last.toString();
+    const auto size = [](const Name& n) {
+        return n.slot ? qsizetype(n.slot->length) : n.value.size();
+    };
+    const auto append = [this](QString& out, const Name& n) {
+        if (!n.slot)
+            appendCaseFolded(out, n.value);
+        else if (!(n.slot->flags & WideSlot))
+            appendCaseFolded(out, QLatin1StringView(_texts.constData() + n.slot->offset,
+                                                    qsizetype(n.slot->length)));
+        else
+            appendCaseFolded(out, text(*n.slot));
+    };
     SortNames& names = _sortNames;
-    names._hasName = first.isValid() || last.isValid();
+    names._hasName = first.valid || last.valid;
     names._text.clear();
     // Folding keeps the length of ASCII; other text may grow or shrink.
-    names._text.reserve(firstText.size() + lastText.size() + company.size() + zip.size());
-    appendCaseFolded(names._text, firstText);
+    names._text.reserve(size(first) + size(last) + size(company) + zip.size());
+    append(names._text, first);
     names._firstEnd = qint32(names._text.size());
-    appendCaseFolded(names._text, lastText);
+    append(names._text, last);
     names._lastEnd = qint32(names._text.size());
-    appendCaseFolded(names._text, company);
+    append(names._text, company);
     names._companyEnd = qint32(names._text.size());
     appendCaseFolded(names._text, zip);
     names._text.squeeze();

@@ -4,8 +4,10 @@
 #include <QLocale>
 #include <QSet>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -33,10 +35,7 @@ QString fromCp1252(const QByteArray& bytes)
 
 bool isAscii(const QByteArray& bytes)
 {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    return QtPrivate::isAscii(QLatin1StringView(bytes));
 }
 
 // Undeclared text: UTF-8 when valid, else Windows-1252.
@@ -137,7 +136,7 @@ QString unescape(const QString& text)
 
 QString unescape(QStringView text)
 {
-    if (!text.contains(QLatin1Char('\\')))
+    if (text.indexOf(QChar(u'\\')) < 0)
         return text.toString();
     // Written in place: the unescaped text is never longer than the text.
     QString out(text.size(), Qt::Uninitialized);
@@ -155,24 +154,32 @@ QString unescape(QStringView text)
     return out;
 }
 
-// Splits at unescaped separators, unescaping each part.
-QStringList splitEscaped(const QString& text, QChar separator)
+// The parts of a structured value (a name has five, an address seven), kept inline.
+using Parts = QVarLengthArray<QString, 8>;
+
+// Splits at unescaped separators, unescaping each part: in one pass, which sees whether a
+// part holds an escape, so that a plain part is copied without another search.
+Parts splitEscaped(QStringView text, QChar separator)
 {
-    QStringList parts;
-    // Room for every part at once (an address has seven): a list grown a part at a time
-    // was reallocated several times for each of a card's names and addresses.
-    parts.reserve(text.count(separator) + 1);
+    Parts parts;
     qsizetype start = 0;
+    bool escaped = false;
+    const auto take = [&](qsizetype end) {
+        const QStringView part = text.sliced(start, end - start);
+        parts.append(escaped ? unescape(part) : part.toString());
+        start = end + 1;
+        escaped = false;
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
+            escaped = true;
         } else if (c == separator) {
-            parts.append(unescape(QStringView(text).mid(start, i - start)));
-            start = i + 1;
+            take(i);
         }
     }
-    parts.append(unescape(QStringView(text).mid(start)));
+    take(text.size());
     return parts;
 }
 
@@ -185,6 +192,24 @@ struct Line
     bool inData = false;
 };
 
+// The index of the first `c` in the text from `from` on, -1 when none: the C library's byte
+// search, called for a card's every head and parameter.
+qsizetype find(QByteArrayView text, char c, qsizetype from = 0)
+{
+    if (from >= text.size())
+        return -1;
+    const void* const at = std::memchr(text.data() + from, c, size_t(text.size() - from));
+    return at ? static_cast<const char*>(at) - text.data() : -1;
+}
+
+// Whether the bytes are the literal: its length known, the comparison made inline (a card's
+// names and parameters are compared with a dozen literals each).
+template <qsizetype N>
+bool equals(const QByteArray& text, const char (&literal)[N])
+{
+    return text.size() == N - 1 && std::memcmp(text.constData(), literal, N - 1) == 0;
+}
+
 struct Property
 {
     QByteArray group;
@@ -194,19 +219,21 @@ struct Property
     QByteArray rawValue;
     qint64 line = 0;
 
-    // Views of the literals asked for: their lengths are known without counting, and most
-    // comparisons end at a length that differs.
-    QByteArray param(QByteArrayView key) const
+    // Literals asked for: their lengths are known without counting, and most comparisons
+    // end at a length that differs.
+    template <qsizetype N>
+    QByteArray param(const char (&key)[N]) const
     {
         for (const auto& [k, v] : params)
-            if (k == key)
+            if (equals(k, key))
                 return v;
         return {};
     }
-    bool hasType(QByteArrayView type) const
+    template <qsizetype N>
+    bool hasType(const char (&type)[N]) const
     {
         for (const QByteArray& t : types)
-            if (t == type)
+            if (equals(t, type))
                 return true;
         return false;
     }
@@ -278,6 +305,24 @@ QList<QByteArray> splitParams(QByteArrayView text, char separator)
     return parts;
 }
 
+// Whether the text is the spelling, ASCII letters in either case (the spellings asked
+// about are letters, digits and hyphens): inline, since every parameter and property name of
+// a card is looked up in a table of them.
+bool sameSpelling(const QByteArray& spelling, QByteArrayView text)
+{
+    if (spelling.size() != text.size())
+        return false;
+    const char* const s = spelling.constData();
+    const char* const t = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const unsigned char a = static_cast<unsigned char>(s[i]);
+        const unsigned char b = static_cast<unsigned char>(t[i]);
+        if (a != b && ((a ^ b) != 0x20 || ((a | 0x20) < 'a' || (a | 0x20) > 'z')))
+            return false;
+    }
+    return true;
+}
+
 // The property's name in upper case; the names every card has are shared, not made again.
 QByteArray propertyName(QByteArrayView name)
 {
@@ -290,8 +335,7 @@ QByteArray propertyName(QByteArrayView name)
         QByteArrayLiteral("KIND"),  QByteArrayLiteral("IMPP"), QByteArrayLiteral("NICKNAME"),
     };
     for (const QByteArray& k : known)
-        if (k.size() == name.size()
-            && qstrnicmp(k.constData(), name.data(), size_t(name.size())) == 0)
+        if (sameSpelling(k, name))
             return k;
     return name.toByteArray().toUpper();
 }
@@ -313,8 +357,7 @@ QByteArray sharedSpelling(QByteArrayView text, bool upper)
         QByteArrayLiteral("parcel")};
     const auto shared = [&text](const auto& table) -> const QByteArray* {
         for (const QByteArray& k : table)
-            if (k.size() == text.size()
-                && qstrnicmp(k.constData(), text.data(), size_t(text.size())) == 0)
+            if (sameSpelling(k, text))
                 return &k;
         return nullptr;
     };
@@ -327,18 +370,19 @@ QByteArray sharedSpelling(QByteArrayView text, bool upper)
 // takes it: a bare one (vCard 2.1's encodings, charsets or types) or a name and its values.
 void addParameter(Property& p, QByteArrayView param)
 {
-    const qsizetype eq = param.indexOf('=');
+    const qsizetype eq = find(param, '=');
     if (eq < 0) {
         const QByteArray upper = param.trimmed().toByteArray().toUpper();
-        if (upper == QByteArrayView("QUOTED-PRINTABLE") || upper == QByteArrayView("BASE64")
-            || upper == QByteArrayView("8BIT") || upper == QByteArrayView("7BIT"))
+        if (equals(upper, "QUOTED-PRINTABLE") || equals(upper, "BASE64") || equals(upper, "8BIT")
+            || equals(upper, "7BIT"))
             p.params.append({QByteArrayLiteral("ENCODING"), upper});
         else if (!upper.isEmpty())
             p.types.append(sharedSpelling(upper, false));
         return;
     }
     const QByteArrayView key = param.first(eq).trimmed();
-    const bool isType = key.size() == 4 && qstrnicmp(key.data(), "TYPE", 4) == 0;
+    static const QByteArray Type = QByteArrayLiteral("TYPE");
+    const bool isType = sameSpelling(Type, key);
     const QByteArray upperKey = isType ? QByteArray() : sharedSpelling(key, true);
     const QByteArrayView values = param.sliced(eq + 1);
     const auto add = [&](QByteArrayView v) {
@@ -347,13 +391,13 @@ void addParameter(Property& p, QByteArrayView param)
         else
             p.params.append({upperKey, v.trimmed().toByteArray()});
     };
-    if (values.contains('"')) {
+    if (find(values, '"') >= 0) {
         for (const QByteArray& v : splitParams(values, ','))
             add(v);
         return;
     }
     for (qsizetype start = 0;;) {
-        const qsizetype at = values.indexOf(',', start);
+        const qsizetype at = find(values, ',', start);
         add(values.sliced(start, (at < 0 ? values.size() : at) - start));
         if (at < 0)
             return;
@@ -374,9 +418,9 @@ Property parseProperty(const Line& line, qsizetype colon)
     // The head's parts are views of the line where no quotes are to be dropped, as nearly
     // always: only what the property keeps is copied.
     QByteArrayView name = headText;
-    qsizetype parameters = headText.indexOf(';');
+    qsizetype parameters = find(headText, ';');
     QList<QByteArray> quotedHead;
-    if (parameters >= 0 && headText.contains('"')) {
+    if (parameters >= 0 && find(headText, '"') >= 0) {
         quotedHead = splitParams(headText, ';');
         name = quotedHead.first();
         parameters = -1;
@@ -393,7 +437,7 @@ Property parseProperty(const Line& line, qsizetype colon)
         addParameter(p, quotedHead.at(i));
     while (parameters >= 0) {
         const qsizetype start = parameters + 1;
-        parameters = headText.indexOf(';', start);
+        parameters = find(headText, ';', start);
         addParameter(
             p, headText.sliced(start, (parameters < 0 ? headText.size() : parameters) - start));
     }
@@ -413,7 +457,7 @@ DecodedValue decodeValue(const Property& p)
 {
     DecodedValue out;
     const QByteArray encoding = p.param("ENCODING").toUpper();
-    if (encoding == QByteArrayView("B") || encoding == QByteArrayView("BASE64")) {
+    if (equals(encoding, "B") || equals(encoding, "BASE64")) {
         QByteArray compact = p.rawValue;
         compact.replace(' ', QByteArray()).replace('\t', QByteArray());
         const auto result =
@@ -425,7 +469,7 @@ DecodedValue decodeValue(const Property& p)
         return out;
     }
     QByteArray raw = p.rawValue;
-    if (encoding == QByteArrayView("QUOTED-PRINTABLE") || encoding == QByteArrayView("QP"))
+    if (equals(encoding, "QUOTED-PRINTABLE") || equals(encoding, "QP"))
         raw = decodeQuotedPrintable(raw);
     if (raw.startsWith("data:") || raw.startsWith("DATA:")) {
         const qsizetype comma = raw.indexOf(',');
@@ -495,9 +539,9 @@ QString labelFor(const Property& p, const QHash<QByteArray, QString>& groupLabel
         return ContactHomeLabel;
     if (p.hasType("work"))
         return ContactWorkLabel;
-    if (p.name == QByteArrayView("RELATED") && p.hasType("spouse"))
+    if (equals(p.name, "RELATED") && p.hasType("spouse"))
         return ContactSpouseLabel;
-    if (p.name == QByteArrayView("ANNIVERSARY") || p.name.contains("ANNIVERSARY"))
+    if (equals(p.name, "ANNIVERSARY") || p.name.contains("ANNIVERSARY"))
         return ContactAnniversaryLabel;
     return ContactOtherLabel;
 }
@@ -587,6 +631,16 @@ private:
         return std::any_of(_values.cbegin(), _values.cend(),
                            [&](const auto& entry) { return entry.first == property; });
     }
+    // The code of an address's country: the last one asked for is kept, since a file's
+    // addresses mostly name one country, and the look-up folds the name's case anew.
+    QString countryCode(const QString& country)
+    {
+        if (country != _lastCountry) {
+            _lastCountry = country;
+            _lastCountryCode = VCardReader::countryCodeForName(country);
+        }
+        return _lastCountryCode;
+    }
     QString text(const QString& property) const
     {
         for (const auto& entry : _values)
@@ -596,6 +650,8 @@ private:
     }
     QList<ContactReadIssue>* _issues;
     QString _fileName;
+    QString _lastCountry;
+    QString _lastCountryCode;
     QList<Property> _properties;
     struct Pending
     {
@@ -619,6 +675,8 @@ void CardBuilder::addMulti(const QString& property, const Property& p, const QVa
     if (!pending) {
         _multi.append({property, {}, 0});
         pending = &_multi.last();
+        // Room for two: a second phone or e-mail is common, and the list grew for it.
+        pending->value.entries.reserve(2);
     }
     pending->value.entries.append({labelFor(p, groupLabels), value});
     const int pref = preference(p);
@@ -667,8 +725,7 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
     QString formattedName;
     QStringList urls;
     for (const Property& p : std::as_const(_properties)) {
-        if (p.name == QByteArrayView("BEGIN") || p.name == QByteArrayView("END")
-            || p.name == QByteArrayView("VERSION"))
+        if (equals(p.name, "BEGIN") || equals(p.name, "END") || equals(p.name, "VERSION"))
             continue;
         if (!p.group.isEmpty() && p.name.startsWith("X-") && p.name.endsWith("LABEL"))
             continue;
@@ -680,8 +737,8 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
         }
         reportCharset(p, value.charsetProblem);
         const QString& text = value.text;
-        if (p.name == QByteArrayView("N")) {
-            const QStringList parts = splitEscaped(text, QLatin1Char(';'));
+        if (equals(p.name, "N")) {
+            const Parts parts = splitEscaped(text, QLatin1Char(';'));
             const QString* targets[] = {&ContactLastNameProperty, &ContactFirstNameProperty,
                                         &ContactMiddleNameProperty, &ContactTitleProperty,
                                         &ContactSuffixProperty};
@@ -692,21 +749,27 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
                     hasName = hasName || i < 2;
                 }
             }
-        } else if (p.name == QByteArrayView("FN")) {
+        } else if (equals(p.name, "FN")) {
             formattedName = unescape(text).trimmed();
-        } else if (p.name == QByteArrayView("NICKNAME")) {
+        } else if (equals(p.name, "NICKNAME")) {
             set(ContactNicknameProperty, unescape(text));
-        } else if (p.name == QByteArrayView("ORG")) {
-            const QStringList parts = splitEscaped(text, QLatin1Char(';'));
+        } else if (equals(p.name, "ORG")) {
+            const Parts parts = splitEscaped(text, QLatin1Char(';'));
             if (!parts.value(0).trimmed().isEmpty())
                 set(ContactOrganizationProperty, parts.value(0).trimmed());
-            const QString department = parts.mid(1).join(QLatin1Char(' ')).trimmed();
+            QString department;
+            for (qsizetype i = 1; i < parts.size(); ++i) {
+                if (i > 1)
+                    department += QLatin1Char(' ');
+                department += parts.at(i);
+            }
+            department = std::move(department).trimmed();
             if (!department.isEmpty())
                 set(ContactDepartmentProperty, department);
-        } else if (p.name == QByteArrayView("TITLE")) {
+        } else if (equals(p.name, "TITLE")) {
             set(ContactJobTitleProperty, unescape(text));
-        } else if (p.name == QByteArrayView("ADR")) {
-            const QStringList parts = splitEscaped(text, QLatin1Char(';'));
+        } else if (equals(p.name, "ADR")) {
+            const Parts parts = splitEscaped(text, QLatin1Char(';'));
             QStringList street;
             for (qsizetype i = 0; i < 3 && i < parts.size(); ++i)
                 if (!parts.at(i).trimmed().isEmpty())
@@ -718,25 +781,25 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
             address.state = parts.value(4).trimmed();
             address.zip = parts.value(5).trimmed();
             address.country = parts.value(6).trimmed();
-            address.countryCode = VCardReader::countryCodeForName(address.country);
+            address.countryCode = countryCode(address.country);
             addMulti(ContactAddressProperty, p, QVariant::fromValue(std::move(address)),
                      groupLabels);
-        } else if (p.name == QByteArrayView("TEL")) {
+        } else if (equals(p.name, "TEL")) {
             addMulti(ContactPhoneProperty, p, unescape(text), groupLabels);
-        } else if (p.name == QByteArrayView("EMAIL")) {
+        } else if (equals(p.name, "EMAIL")) {
             addMulti(ContactEmailProperty, p, unescape(text), groupLabels);
-        } else if (p.name == QByteArrayView("URL")) {
+        } else if (equals(p.name, "URL")) {
             urls.append(unescape(text));
             addMulti(ContactURLsProperty, p, unescape(text), groupLabels);
-        } else if (p.name == QByteArrayView("IMPP")) {
+        } else if (equals(p.name, "IMPP")) {
             addMulti(ContactInstantMessageProperty, p, unescape(text), groupLabels);
-        } else if (p.name == QByteArrayView("BDAY")) {
+        } else if (equals(p.name, "BDAY")) {
             const QDate date = parseDate(text);
             if (date.isValid())
                 set(ContactBirthdayProperty, date);
             else
                 report(p.line, QStringLiteral("BDAY is not a date."));
-        } else if (p.name == QByteArrayView("ANNIVERSARY")
+        } else if (equals(p.name, "ANNIVERSARY")
                    || (p.name.startsWith("X-")
                        && (p.name.contains("DATE") || p.name.contains("ANNIVERSARY")))) {
             const QDate date = parseDate(text);
@@ -744,22 +807,22 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
                 addMulti(ContactOtherDatesProperty, p, date, groupLabels);
             else
                 set(QString::fromLatin1(p.name), unescape(text));
-        } else if (p.name == QByteArrayView("RELATED")) {
+        } else if (equals(p.name, "RELATED")) {
             addMulti(ContactRelatedNamesProperty, p, unescape(text), groupLabels);
-        } else if (p.name == QByteArrayView("NOTE")) {
+        } else if (equals(p.name, "NOTE")) {
             set(ContactNoteProperty, unescape(text));
-        } else if (p.name == QByteArrayView("PHOTO") || p.name == QByteArrayView("LOGO")) {
+        } else if (equals(p.name, "PHOTO") || equals(p.name, "LOGO")) {
             // A picture by URL is never fetched.
-            if (p.name == QByteArrayView("PHOTO") && value.isBinary && !value.bytes.isEmpty())
+            if (equals(p.name, "PHOTO") && value.isBinary && !value.bytes.isEmpty())
                 set(QStringLiteral("Photo"), value.bytes);
-        } else if (p.name == QByteArrayView("UID")) {
+        } else if (equals(p.name, "UID")) {
             QString uid = unescape(text).trimmed();
             if (uid.startsWith(QLatin1String("urn:uuid:"), Qt::CaseInsensitive))
                 uid = uid.mid(9);
             person->setUniqueId(uid);
-        } else if (p.name == QByteArrayView("KIND")) {
+        } else if (equals(p.name, "KIND")) {
             isOrg = text.trimmed().compare(QLatin1String("org"), Qt::CaseInsensitive) == 0;
-        } else if (p.name == QByteArrayView("X-ABSHOWAS")) {
+        } else if (equals(p.name, "X-ABSHOWAS")) {
             // How cards before KIND (vCard 3) say that they show a company.
             showsCompany =
                 text.trimmed().compare(QLatin1String("COMPANY"), Qt::CaseInsensitive) == 0;
@@ -830,6 +893,16 @@ private:
     bool _quotedPrintable = false;
 };
 
+// Whether the line holds only white space (as QByteArrayView::trimmed() takes it): most
+// lines are told by their first character.
+bool isBlank(QByteArrayView line)
+{
+    for (const char c : line)
+        if (!(c == ' ' || (c >= '\t' && c <= '\r')))
+            return false;
+    return true;
+}
+
 // Calls `handle` with each logical line: folded continuations and quoted-printable soft
 // breaks joined, blank lines skipped, each with the number of its first physical line.
 template <typename Handle>
@@ -859,9 +932,13 @@ void forEachLogicalLine(const QByteArray& data, Handle handle)
         logical = joined;
     };
     while (start < n) {
-        qsizetype end = start;
-        while (end < n && begin[end] != '\r' && begin[end] != '\n')
-            ++end;
+        // The line ends at its first CR or LF: both looked for by the C library's byte search.
+        const auto* const lf =
+            static_cast<const char*>(std::memchr(begin + start, '\n', size_t(n - start)));
+        const qsizetype lfAt = lf ? lf - begin : n;
+        const auto* const cr =
+            static_cast<const char*>(std::memchr(begin + start, '\r', size_t(lfAt - start)));
+        const qsizetype end = cr ? cr - begin : lfAt;
         const QByteArrayView line(begin + start, end - start);
         ++number;
         start = end;
@@ -875,7 +952,7 @@ void forEachLogicalLine(const QByteArray& data, Handle handle)
             append(line, true); // the '='
         } else if (have && !line.isEmpty() && (line.front() == ' ' || line.front() == '\t')) {
             append(line.sliced(1), false);
-        } else if (line.trimmed().isEmpty()) {
+        } else if (isBlank(line)) {
             // A blank line ends the line before it: nothing after it continues that.
             if (have)
                 handle(Line{logical, logicalNumber, !isJoined});
@@ -948,7 +1025,8 @@ VCardReader::read(const QByteArray& data, const QString& fileName, QList<Contact
             return;
         }
         Property p = parseProperty(line, colon);
-        if (p.name == QByteArrayView("BEGIN") && p.rawValue.trimmed().toUpper() == "VCARD") {
+        static const QByteArray VCard = QByteArrayLiteral("VCARD");
+        if (equals(p.name, "BEGIN") && sameSpelling(VCard, QByteArrayView(p.rawValue).trimmed())) {
             if (card) {
                 report(cardLine, QStringLiteral("The card has no END; what it held was kept."));
                 finish();
@@ -957,7 +1035,7 @@ VCardReader::read(const QByteArray& data, const QString& fileName, QList<Contact
             cardLine = line.number;
             return;
         }
-        if (p.name == QByteArrayView("END") && p.rawValue.trimmed().toUpper() == "VCARD") {
+        if (equals(p.name, "END") && sameSpelling(VCard, QByteArrayView(p.rawValue).trimmed())) {
             if (card)
                 finish();
             else
