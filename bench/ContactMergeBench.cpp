@@ -72,7 +72,7 @@ const QByteArray& allCards()
 // Reads the folder of 30,000 people. Besides the time: peak_MiB, the process's peak resident
 // memory, Qt's libraries and everything before included; start_MiB, that peak before the
 // first reading; and where the C library says, store_B_per_person, the heap a store keeps
-// for each person read.
+// for each person read. The time is the reading's alone: each store is freed untimed.
 void readFolder(benchmark::State& state, const QString& folder)
 {
     state.counters["start_MiB"] = peakResidentMiB();
@@ -87,6 +87,10 @@ void readFolder(benchmark::State& state, const QString& folder)
         state.counters["store_B_per_person"] =
             double(mallinfo2().uordblks - before) / double(kPeople);
 #endif
+        // The contacts show once the store is read; freeing one is no part of that wait.
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
     state.counters["peak_MiB"] = peakResidentMiB();
 }

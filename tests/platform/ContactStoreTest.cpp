@@ -327,6 +327,57 @@ TEST(VCardReaderTest, SoftBreaksAreFoundWhereverTheColonOfAFoldedLineComes)
     }
 }
 
+// A card's lines in any order: a property given again keeps its first place and its last
+// value, the entries of a multi-value stay together whatever comes between them, and the
+// strongest preference (its first line) makes the primary entry.
+TEST(VCardReaderTest, RepeatedAndInterleavedPropertiesKeepTheirPlacesAndLastValues)
+{
+    const auto people = VCardReader::read("BEGIN:VCARD\nVERSION:3.0\nUID:u1\nN:Doe;Jan;;;\n"
+                                          "TEL;TYPE=home:111\nEMAIL;PREF=2:a@x\nTEL;PREF=2:222\n"
+                                          "NOTE:first\nX-FOO:one\nEMAIL;PREF=1:b@x\n"
+                                          "TEL;PREF=1:333\nTEL;PREF=1:444\nBDAY:1980-02-01\n"
+                                          "item1.TEL:555\nitem1.X-ABLABEL:Boat\nNOTE:second\n"
+                                          "X-FOO:two\nN:Roe;Ann;;;\nEND:VCARD\n",
+                                          QStringLiteral("x.vcf"), nullptr);
+    ASSERT_EQ(people.size(), 1);
+    const ContactPerson& p = *people.first();
+    EXPECT_EQ(p.properties(),
+              (QStringList{ContactLastNameProperty, ContactFirstNameProperty, ContactNoteProperty,
+                           ContactBirthdayProperty, ContactUIDProperty, ContactPhoneProperty,
+                           ContactEmailProperty, QStringLiteral("X-FOO")}));
+    EXPECT_EQ(text(p, ContactLastNameProperty), QStringLiteral("Roe"));
+    EXPECT_EQ(text(p, ContactFirstNameProperty), QStringLiteral("Ann"));
+    EXPECT_EQ(text(p, ContactNoteProperty), QStringLiteral("second"));
+    EXPECT_EQ(p.value(ContactBirthdayProperty).toDate(), QDate(1980, 2, 1));
+    EXPECT_EQ(text(p, QStringLiteral("X-FOO")), QStringLiteral("two"));
+    const struct
+    {
+        const QString& property;
+        QStringList values;
+        QStringList labels;
+        qsizetype primary;
+    } multi[] = {
+        {ContactPhoneProperty,
+         {"111", "222", "333", "444", "555"},
+         {ContactHomeLabel, ContactOtherLabel, ContactOtherLabel, ContactOtherLabel, "Boat"},
+         2},
+        {ContactEmailProperty, {"a@x", "b@x"}, {ContactOtherLabel, ContactOtherLabel}, 1},
+    };
+    for (const auto& m : multi) {
+        const std::optional<ContactMultiValue> values = p.multiValue(m.property);
+        ASSERT_TRUE(values) << m.property.toStdString();
+        QStringList read;
+        QStringList labels;
+        for (const ContactMultiValue::Entry& e : values->entries) {
+            read.append(e.value.toString());
+            labels.append(e.label);
+        }
+        EXPECT_EQ(read, m.values) << m.property.toStdString();
+        EXPECT_EQ(labels, m.labels) << m.property.toStdString();
+        EXPECT_EQ(values->primary, m.primary) << m.property.toStdString();
+    }
+}
+
 TEST(ContactStoreTest, FolderTreeGivesGroupsSubgroupsAndOnePersonPerUid)
 {
     QList<ContactReadIssue> issues;

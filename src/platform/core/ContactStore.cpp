@@ -426,6 +426,13 @@ void ContactPerson::setValues(const QList<std::pair<QString, QVariant>>& givenVa
             }
         }
     }
+    setSlots(gathered);
+    _values.squeeze();
+    _multiValues.squeeze();
+}
+
+void ContactPerson::setSlots(GatheredSlots& gathered)
+{
     qsizetype size = 0;
     for (auto& [slot, t] : gathered) {
         if (slot.kind == DateSlot)
@@ -455,8 +462,175 @@ void ContactPerson::setValues(const QList<std::pair<QString, QVariant>>& givenVa
     }
     _texts = std::move(texts);
     _slots = std::move(slots);
-    _values.squeeze();
-    _multiValues.squeeze();
+}
+
+// ---- ContactPerson::Values -----------------------------------------------------------
+
+void ContactPerson::Values::set(const QString& property, QString text)
+{
+    const qsizetype index = slotProperty(property);
+    if (index < 0) {
+        set(property, QVariant(std::move(text)));
+        return;
+    }
+    for (Single& single : _singles)
+        if (single.property == index) {
+            single.kind = Text;
+            single.text = std::move(text);
+            return;
+        }
+    _singles.append({quint8(index), Text, 0, std::move(text)});
+}
+
+void ContactPerson::Values::set(const QString& property, const QDate& date)
+{
+    const qsizetype index = slotProperty(property);
+    quint32 day = 0;
+    if (index < 0 || !slotDate(QVariant(date), &day)) {
+        set(property, QVariant(date));
+        return;
+    }
+    for (Single& single : _singles)
+        if (single.property == index) {
+            single.kind = Date;
+            single.day = day;
+            single.text.clear();
+            return;
+        }
+    _singles.append({quint8(index), Date, day, {}});
+}
+
+void ContactPerson::Values::set(const QString& property, const QVariant& value)
+{
+    // A text or a date of a slot's property is kept in the slot.
+    if (const qsizetype index = slotProperty(property); index >= 0) {
+        if (value.typeId() == QMetaType::QString) {
+            set(property, ref<QString>(value));
+            return;
+        }
+        if (quint32 day = 0; slotDate(value, &day)) {
+            set(property, ref<QDate>(value));
+            return;
+        }
+        _singles.removeIf([&](const Single& single) { return single.property == index; });
+    }
+    put(_others, property, value, !value.isValid());
+}
+
+const QString* ContactPerson::Values::text(const QString& property) const
+{
+    if (const qsizetype index = slotProperty(property); index >= 0) {
+        for (const Single& single : _singles)
+            if (single.property == index)
+                return single.kind == Text ? &single.text : nullptr;
+        return nullptr;
+    }
+    for (const auto& [name, value] : _others)
+        if (name == property)
+            return value.typeId() == QMetaType::QString ? &ref<QString>(value) : nullptr;
+    return nullptr;
+}
+
+bool ContactPerson::Values::has(const QString& property) const
+{
+    if (const qsizetype index = slotProperty(property); index >= 0)
+        for (const Single& single : _singles)
+            if (single.property == index)
+                return true;
+    return std::any_of(_others.cbegin(), _others.cend(),
+                       [&](const auto& entry) { return entry.first == property; });
+}
+
+void ContactPerson::Values::addEntry(Entry&& entry)
+{
+    if (entry.primary)
+        for (Entry& other : _entries)
+            if (other.property == entry.property)
+                other.primary = false;
+    _entries.append(std::move(entry));
+}
+
+void ContactPerson::Values::add(const QString& property, const QString& label, QString text,
+                                bool primary)
+{
+    const qsizetype index = slotProperty(property);
+    Q_ASSERT(index >= 0);
+    addEntry({quint8(index), Text, primary, 0, label, std::move(text)});
+}
+
+void ContactPerson::Values::add(const QString& property, const QString& label, const QDate& date,
+                                bool primary)
+{
+    const qsizetype index = slotProperty(property);
+    Q_ASSERT(index >= 0);
+    quint32 day = 0;
+    // A reader's dates (years 1 to 9999) all have a day a slot counts.
+    if (!slotDate(QVariant(date), &day))
+        return;
+    addEntry({quint8(index), Date, primary, day, label, {}});
+}
+
+void ContactPerson::Values::add(const QString& property, const QString& label,
+                                ContactAddress&& address, bool primary)
+{
+    const qsizetype index = slotProperty(property);
+    Q_ASSERT(index >= 0);
+    _addresses.append(std::move(address));
+    addEntry({quint8(index), Address, primary, quint32(_addresses.size() - 1), label, {}});
+}
+
+void ContactPerson::Values::clear()
+{
+    _singles.clear();
+    _entries.clear();
+    _addresses.clear();
+    _others.clear();
+}
+
+void ContactPerson::setValues(const Values& values)
+{
+    GatheredSlots gathered;
+    const auto addText = [&](QStringView t, quint8 property, quint8 kind, quint8 label,
+                             quint8 flags) {
+        gathered.append({{0, quint32(t.size()), property, label, kind, flags}, t});
+    };
+    for (const Values::Single& single : values._singles) {
+        if (single.kind == Values::Date)
+            gathered.append({{single.day, 0, single.property, 0, DateSlot, 0}, {}});
+        else
+            addText(single.text, single.property, TextSlot, 0, 0);
+    }
+    // A property's entries one after the other, the properties in the order first given.
+    const auto& entries = values._entries;
+    for (qsizetype first = 0; first < entries.size(); ++first) {
+        const quint8 p = entries[first].property;
+        if (std::any_of(entries.cbegin(), entries.cbegin() + first,
+                        [p](const Values::Entry& e) { return e.property == p; }))
+            continue;
+        for (qsizetype i = first; i < entries.size(); ++i) {
+            const Values::Entry& e = entries[i];
+            if (e.property != p)
+                continue;
+            const quint8 label = slotLabel(e.label);
+            if (label == CustomLabel)
+                addText(e.label, p, LabelSlot, 0, MultiSlot);
+            const quint8 flags = MultiSlot | (e.primary ? PrimarySlot : 0);
+            switch (e.kind) {
+            case Values::Address: {
+                const ContactAddress& a = values._addresses[e.at];
+                addText(a.street, p, StreetSlot, label, flags);
+                for (const QString* part : {&a.city, &a.state, &a.zip, &a.country, &a.countryCode})
+                    addText(*part, p, AddressPartSlot, label, flags);
+                break;
+            }
+            case Values::Date: gathered.append({{e.at, 0, p, label, DateSlot, flags}, {}}); break;
+            case Values::Text: addText(e.text, p, TextSlot, label, flags); break;
+            }
+        }
+    }
+    setSlots(gathered);
+    _values = values._others;
+    _multiValues.clear();
 }
 
 QStringList ContactPerson::properties() const

@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -171,6 +172,57 @@ public:
     // all of a card's values together. A property given twice keeps its last value.
     void setValues(const QList<std::pair<QString, QVariant>>& values,
                    const QList<std::pair<QString, ContactMultiValue>>& multiValues);
+
+    // A card's values as a reader gathers them, typed as a person keeps them: handed to
+    // setValues() at once, they become the person's slots with no value wrapped and
+    // unwrapped on the way (a large folder is tens of thousands of cards). One serves card
+    // after card: clear() keeps its room.
+    class VELTRIN_PLATFORM_EXPORT Values
+    {
+    public:
+        // A single value; a later one of the same property replaces it.
+        void set(const QString& property, QString text);
+        void set(const QString& property, const QDate& date);
+        void set(const QString& property, const QVariant& value);
+        // The text of a single value; nullptr when the property has none or holds no text.
+        const QString* text(const QString& property) const;
+        bool has(const QString& property) const;
+        // An entry of a multi-value, after those given before; `primary` makes it the
+        // primary one.
+        void add(const QString& property, const QString& label, QString text, bool primary);
+        void add(const QString& property, const QString& label, const QDate& date, bool primary);
+        void add(const QString& property, const QString& label, ContactAddress&& address,
+                 bool primary);
+        void clear();
+
+    private:
+        friend class ContactPerson;
+        enum Kind : quint8 { Text, Date, Address };
+        // Small, so that a card's values take a few cache lines: a date is kept as its
+        // Julian day, an address in a list of its own.
+        struct Single
+        {
+            quint8 property; // in the slots' table
+            Kind kind;
+            quint32 day;
+            QString text;
+        };
+        struct Entry
+        {
+            quint8 property; // in the slots' table
+            Kind kind;
+            bool primary;
+            quint32 at; // a date's Julian day; an address's place in _addresses
+            QString label;
+            QString text;
+        };
+        void addEntry(Entry&& entry);
+        QVarLengthArray<Single, 16> _singles;
+        QVarLengthArray<Entry, 8> _entries;
+        QVarLengthArray<ContactAddress, 2> _addresses;
+        QList<std::pair<QString, QVariant>> _others; // what no slot holds
+    };
+    void setValues(const Values& values);
     // The properties this person has values for.
     QStringList properties() const;
 
@@ -239,6 +291,9 @@ private:
     // The ZIP of the primary address, when the addresses are kept in slots.
     bool slotZip(QString* zip) const;
     QString text(const Slot& slot) const;
+    // The slots and their texts, laid out in _texts (the views are read, not kept).
+    using GatheredSlots = QVarLengthArray<std::pair<Slot, QStringView>, 32>;
+    void setSlots(GatheredSlots& gathered);
 
     // A large store keeps tens of thousands of people, most of them a dozen short texts:
     // each text in an allocation of its own and each value in a QVariant cost several times

@@ -601,8 +601,7 @@ public:
     {
         _properties.clear();
         _values.clear();
-        _multi.clear();
-        _multiValues.clear();
+        _preferences.clear();
     }
     bool isEmpty() const { return _properties.isEmpty(); }
 
@@ -614,23 +613,36 @@ private:
         if (_issues)
             _issues->append({_fileName, line, message});
     }
-    void addMulti(const QString& property, const Property& p, const QVariant& value,
-                  const QHash<QByteArray, QString>& groupLabels);
-    // The card's value of a property: a later line of the same property replaces it.
-    void set(const QString& property, const QVariant& value)
+    // An entry of a multi-value, the primary one when its preference is the strongest
+    // yet of its property.
+    template <typename Value>
+    void addMulti(const QString& property, const Property& p, Value&& value,
+                  const QHash<QByteArray, QString>& groupLabels)
     {
-        for (auto& entry : _values)
-            if (entry.first == property) {
-                entry.second = value;
-                return;
+        _values.add(property, labelFor(p, groupLabels), std::forward<Value>(value),
+                    isPrimary(property, preference(p)));
+    }
+    bool isPrimary(const QString& property, int pref)
+    {
+        if (pref <= 0)
+            return false;
+        for (auto& [name, best] : _preferences)
+            if (name == &property) {
+                if (pref >= best)
+                    return false;
+                best = pref;
+                return true;
             }
-        _values.append({property, value});
+        _preferences.append({&property, pref});
+        return true;
     }
-    bool has(const QString& property) const
+    // The card's value of a property: a later line of the same property replaces it.
+    template <typename Value>
+    void set(const QString& property, Value&& value)
     {
-        return std::any_of(_values.cbegin(), _values.cend(),
-                           [&](const auto& entry) { return entry.first == property; });
+        _values.set(property, std::forward<Value>(value));
     }
+    bool has(const QString& property) const { return _values.has(property); }
     // The code of an address's country: the last one asked for is kept, since a file's
     // addresses mostly name one country, and the look-up folds the name's case anew.
     QString countryCode(const QString& country)
@@ -643,48 +655,19 @@ private:
     }
     QString text(const QString& property) const
     {
-        for (const auto& entry : _values)
-            if (entry.first == property)
-                return entry.second.toString();
-        return {};
+        const QString* text = _values.text(property);
+        return text ? *text : QString();
     }
     QList<ContactReadIssue>* _issues;
     QString _fileName;
     QString _lastCountry;
     QString _lastCountryCode;
     QList<Property> _properties;
-    struct Pending
-    {
-        QString property;
-        ContactMultiValue value;
-        int bestPreference = 0;
-    };
-    QList<Pending> _multi;
     // The card's values, handed to the person at once (ContactPerson::setValues).
-    QList<std::pair<QString, QVariant>> _values;
-    QList<std::pair<QString, ContactMultiValue>> _multiValues;
+    ContactPerson::Values _values;
+    // The strongest preference given yet of each multi-value property (by its constant).
+    QVarLengthArray<std::pair<const QString*, int>, 4> _preferences;
 };
-
-void CardBuilder::addMulti(const QString& property, const Property& p, const QVariant& value,
-                           const QHash<QByteArray, QString>& groupLabels)
-{
-    Pending* pending = nullptr;
-    for (Pending& candidate : _multi)
-        if (candidate.property == property)
-            pending = &candidate;
-    if (!pending) {
-        _multi.append({property, {}, 0});
-        pending = &_multi.last();
-        // Room for two: a second phone or e-mail is common, and the list grew for it.
-        pending->value.entries.reserve(2);
-    }
-    pending->value.entries.append({labelFor(p, groupLabels), value});
-    const int pref = preference(p);
-    if (pref > 0 && (pending->bestPreference == 0 || pref < pending->bestPreference)) {
-        pending->bestPreference = pref;
-        pending->value.primary = pending->value.entries.size() - 1;
-    }
-}
 
 std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
 {
@@ -782,8 +765,7 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
             address.zip = parts.value(5).trimmed();
             address.country = parts.value(6).trimmed();
             address.countryCode = countryCode(address.country);
-            addMulti(ContactAddressProperty, p, QVariant::fromValue(std::move(address)),
-                     groupLabels);
+            addMulti(ContactAddressProperty, p, std::move(address), groupLabels);
         } else if (equals(p.name, "TEL")) {
             addMulti(ContactPhoneProperty, p, unescape(text), groupLabels);
         } else if (equals(p.name, "EMAIL")) {
@@ -814,7 +796,7 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
         } else if (equals(p.name, "PHOTO") || equals(p.name, "LOGO")) {
             // A picture by URL is never fetched.
             if (equals(p.name, "PHOTO") && value.isBinary && !value.bytes.isEmpty())
-                set(QStringLiteral("Photo"), value.bytes);
+                set(QStringLiteral("Photo"), QVariant(value.bytes));
         } else if (equals(p.name, "UID")) {
             QString uid = unescape(text).trimmed();
             if (uid.startsWith(QLatin1String("urn:uuid:"), Qt::CaseInsensitive))
@@ -832,8 +814,6 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
         }
     }
     isOrg = isOrg || showsCompany;
-    for (Pending& pending : _multi)
-        _multiValues.append({pending.property, std::move(pending.value)});
     if (!urls.isEmpty())
         set(ContactHomePageProperty, urls.first());
     if (!hasName && !formattedName.isEmpty()) {
@@ -861,7 +841,7 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
     if (person->uniqueId().isEmpty())
         person->setUniqueId(QStringLiteral("%1#%2").arg(_fileName, QString::number(position)));
     set(ContactUIDProperty, person->uniqueId());
-    person->setValues(_values, _multiValues);
+    person->setValues(_values);
     return person;
 }
 
