@@ -479,7 +479,7 @@ void ContactPerson::Values::set(const QString& property, QString text)
             single.text = std::move(text);
             return;
         }
-    _singles.append({quint8(index), Text, 0, std::move(text)});
+    _singles.push_back({quint8(index), Text, 0, std::move(text)});
 }
 
 void ContactPerson::Values::set(const QString& property, const QDate& date)
@@ -497,7 +497,7 @@ void ContactPerson::Values::set(const QString& property, const QDate& date)
             single.text.clear();
             return;
         }
-    _singles.append({quint8(index), Date, day, {}});
+    _singles.push_back({quint8(index), Date, day, {}});
 }
 
 void ContactPerson::Values::set(const QString& property, const QVariant& value)
@@ -512,7 +512,7 @@ void ContactPerson::Values::set(const QString& property, const QVariant& value)
             set(property, ref<QDate>(value));
             return;
         }
-        _singles.removeIf([&](const Single& single) { return single.property == index; });
+        std::erase_if(_singles, [&](const Single& single) { return single.property == index; });
     }
     put(_others, property, value, !value.isValid());
 }
@@ -547,7 +547,7 @@ void ContactPerson::Values::addEntry(Entry&& entry)
         for (Entry& other : _entries)
             if (other.property == entry.property)
                 other.primary = false;
-    _entries.append(std::move(entry));
+    _entries.push_back(std::move(entry));
 }
 
 void ContactPerson::Values::add(const QString& property, const QString& label, QString text,
@@ -575,7 +575,7 @@ void ContactPerson::Values::add(const QString& property, const QString& label,
 {
     const qsizetype index = slotProperty(property);
     Q_ASSERT(index >= 0);
-    _addresses.append(std::move(address));
+    _addresses.push_back(std::move(address));
     addEntry({quint8(index), Address, primary, quint32(_addresses.size() - 1), label, {}});
 }
 
@@ -602,12 +602,12 @@ void ContactPerson::setValues(const Values& values)
     }
     // A property's entries one after the other, the properties in the order first given.
     const auto& entries = values._entries;
-    for (qsizetype first = 0; first < entries.size(); ++first) {
+    for (size_t first = 0; first < entries.size(); ++first) {
         const quint8 p = entries[first].property;
-        if (std::any_of(entries.cbegin(), entries.cbegin() + first,
+        if (std::any_of(entries.cbegin(), entries.cbegin() + qsizetype(first),
                         [p](const Values::Entry& e) { return e.property == p; }))
             continue;
-        for (qsizetype i = first; i < entries.size(); ++i) {
+        for (size_t i = first; i < entries.size(); ++i) {
             const Values::Entry& e = entries[i];
             if (e.property != p)
                 continue;

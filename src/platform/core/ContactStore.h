@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -217,9 +218,11 @@ public:
             QString text;
         };
         void addEntry(Entry&& entry);
-        QVarLengthArray<Single, 16> _singles;
-        QVarLengthArray<Entry, 8> _entries;
-        QVarLengthArray<ContactAddress, 2> _addresses;
+        // Vectors: their clear() keeps the room for the next card and only destroys what
+        // the card put in, where a QVarLengthArray would reallocate.
+        std::vector<Single> _singles;
+        std::vector<Entry> _entries;
+        std::vector<ContactAddress> _addresses;
         QList<std::pair<QString, QVariant>> _others; // what no slot holds
     };
     void setValues(const Values& values);
