@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -132,7 +134,11 @@ public:
 
     ~PartWiseClipboardOwner()
     {
-        _stop = true;
+        {
+            const std::lock_guard<std::mutex> lock(_holdGuard);
+            _stop = true;
+        }
+        _holdChanged.notify_all();
         if (_thread.joinable())
             _thread.join();
         xcb_disconnect(_connection);
@@ -140,7 +146,14 @@ public:
 
     bool owns() const { return _owns; }
     qint64 bytesSent() const { return _sent; }
-    void holdFirstPartUntil(const QDeadlineTimer& until) { _holdUntil = until.deadline(); }
+    void holdFirstPartUntil(const QDeadlineTimer& until)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(_holdGuard);
+            _holdUntil = until.deadline();
+        }
+        _holdChanged.notify_all();
+    }
 
 private:
     xcb_atom_t atom(const char* name)
@@ -178,13 +191,15 @@ private:
             handOver(_offer.partBytes, XCB_PROP_MODE_APPEND);
         std::free(
             xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
-        const auto timeIsUp = [this] {
-            QDeadlineTimer until;
-            until.setDeadline(_holdUntil);
-            return _holdUntil != 0 && until.hasExpired();
-        };
-        while (!_stop && !timeIsUp())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Woken when the test gives the time or ends, then held until that time is up.
+        std::unique_lock<std::mutex> lock(_holdGuard);
+        _holdChanged.wait(lock, [this] { return _stop || _holdUntil != 0; });
+        QDeadlineTimer until;
+        until.setDeadline(_holdUntil);
+        if (!_stop)
+            _holdChanged.wait_for(lock, std::chrono::milliseconds(until.remainingTime()),
+                                  [this] { return _stop.load(); });
+        lock.unlock();
         xcb_ungrab_server(_connection);
     }
 
@@ -260,7 +275,9 @@ private:
     bool _owns = false;
     std::atomic<bool> _stop{false};
     std::atomic<qint64> _sent{0};
-    std::atomic<qint64> _holdUntil{0}; // a deadline's milliseconds; 0 until it is given
+    std::mutex _holdGuard;
+    std::condition_variable _holdChanged;
+    qint64 _holdUntil = 0; // a deadline's milliseconds; 0 until it is given (under _holdGuard)
     std::thread _thread;
 };
 
