@@ -327,6 +327,55 @@ TEST(VCardReaderTest, SoftBreaksAreFoundWhereverTheColonOfAFoldedLineComes)
     }
 }
 
+// A property's head is read whatever the case of its names, quotes around its values or
+// folds within it: the labels, the primary entry and the decoding it asks for are the same.
+TEST(VCardReaderTest, HeadsAreReadWhateverTheirCaseQuotesAndFolds)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray lines; // between N and END
+        QString phone, label;
+        bool primary = false;
+    } cases[] = {
+        {"lower-case names", "tel;type=WORK;type=fax:1\n", "1", ContactWorkFaxLabel},
+        {"a quoted list", "TEL;TYPE=\"cell,voice\":2\n", "2", ContactMobileLabel},
+        {"quoted type and preference", "TEL;type=\"home\";PREF=\"1\":3\n", "3", ContactHomeLabel,
+         true},
+        {"a head folded", "TEL;TY\n PE=wo\n rk;pr\n ef=1:4\n", "4", ContactWorkLabel, true},
+        {"a group in either case, quoted", "ITEM2.TEL;TYPE=\"x\":5\nitem2.X-ABLabel:Boat\n", "5",
+         QStringLiteral("Boat")},
+        {"a bare type", "TEL;CELL;Pref:6\n", "6", ContactMobileLabel, true},
+    };
+    for (const auto& c : cases) {
+        const auto people = VCardReader::read("BEGIN:VCARD\nN:A;B\n" + c.lines + "END:VCARD\n",
+                                              QStringLiteral("x.vcf"), nullptr);
+        ASSERT_EQ(people.size(), 1) << c.name;
+        const auto phones = people.first()->multiValue(ContactPhoneProperty);
+        ASSERT_TRUE(phones && phones->count() == 1) << c.name;
+        EXPECT_EQ(phones->entries.first().value.toString(), c.phone) << c.name;
+        EXPECT_EQ(phones->entries.first().label, c.label) << c.name;
+        EXPECT_EQ(phones->primary == 0, c.primary) << c.name;
+    }
+    const struct
+    {
+        const char* name;
+        QByteArray line;
+        QString note;
+    } notes[] = {
+        {"an encoding in lower case", "NOTE;encoding=quoted-printable:a=3Db\n", "a=b"},
+        {"a bare encoding", "NOTE;Quoted-Printable:a=3D=\nb\n", "a=b"},
+        {"a quoted charset", "NOTE;Charset=\"ISO-8859-1\":caf\xe9\n", QStringLiteral("caf\u00e9")},
+        {"base64 in lower case", "NOTE;encoding=b:aGk=\n", QString()},
+    };
+    for (const auto& c : notes) {
+        const auto people = VCardReader::read("BEGIN:VCARD\nN:A;B\n" + c.line + "END:VCARD\n",
+                                              QStringLiteral("x.vcf"), nullptr);
+        ASSERT_EQ(people.size(), 1) << c.name;
+        EXPECT_EQ(text(*people.first(), ContactNoteProperty), c.note) << c.name;
+    }
+}
+
 // A card's lines in any order: a property given again keeps its first place and its last
 // value, the entries of a multi-value stay together whatever comes between them, and the
 // strongest preference (its first line) makes the primary entry.

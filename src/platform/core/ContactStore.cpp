@@ -143,11 +143,21 @@ constexpr qsizetype SlotPropertyCount = qsizetype(std::size(SlotProperties));
 // -1 for a property no slot can name.
 qsizetype slotProperty(const QString& property)
 {
-    // Most callers name a property by its constant: the same characters, found without
-    // comparing them.
-    for (qsizetype i = 0; i < SlotPropertyCount; ++i)
-        if (SlotProperties[i]->constData() == property.constData())
-            return i;
+    // Most callers name a property by its constant: the same characters, found by where
+    // they lie, in a table ordered by that place.
+    using Place = std::pair<quintptr, qsizetype>;
+    static const auto places = [] {
+        std::array<Place, SlotPropertyCount> table;
+        for (qsizetype i = 0; i < SlotPropertyCount; ++i)
+            table[size_t(i)] = {quintptr(SlotProperties[i]->constData()), i};
+        std::sort(table.begin(), table.end());
+        return table;
+    }();
+    const auto data = quintptr(property.constData());
+    const auto at = std::lower_bound(places.cbegin(), places.cend(), data,
+                                     [](const Place& p, quintptr d) { return p.first < d; });
+    if (at != places.cend() && at->first == data)
+        return at->second;
     for (qsizetype i = 0; i < SlotPropertyCount; ++i)
         if (*SlotProperties[i] == property)
             return i;
@@ -170,10 +180,14 @@ const QString* const SlotLabels[] = {
 };
 constexpr quint8 CustomLabel = 0xFF;
 
-quint8 slotLabel(const QString& label)
+quint8 slotLabel(QStringView label)
 {
     if (label.isEmpty())
         return 0;
+    // A reader names a label by its constant: found by where its characters lie.
+    for (qsizetype i = 1; i < qsizetype(std::size(SlotLabels)); ++i)
+        if (SlotLabels[i]->constData() == label.data() && SlotLabels[i]->size() == label.size())
+            return quint8(i);
     for (qsizetype i = 1; i < qsizetype(std::size(SlotLabels)); ++i)
         if (*SlotLabels[i] == label)
             return quint8(i);
@@ -433,32 +447,63 @@ void ContactPerson::setValues(const QList<std::pair<QString, QVariant>>& givenVa
 
 void ContactPerson::setSlots(GatheredSlots& gathered)
 {
-    qsizetype size = 0;
-    for (auto& [slot, t] : gathered) {
-        if (slot.kind == DateSlot)
-            continue;
-        if (isLatin1(t)) {
-            slot.offset = quint32(size);
-            size += t.size();
-        } else {
-            slot.flags |= WideSlot;
-            slot.offset = quint32(size);
-            size += t.size() * qsizetype(sizeof(QChar));
-        }
-    }
-    QByteArray texts(size, '\0');
     QList<Slot> slots;
     slots.reserve(gathered.size());
+    // Nearly always every text is Latin-1: laid out so and narrowed as it is copied, in one
+    // pass. A text that turns out wider lays them all out again, each as it needs.
+    qsizetype size = 0;
+    for (auto& [slot, t] : gathered)
+        if (slot.kind != DateSlot) {
+            slot.offset = quint32(size);
+            size += t.size();
+        }
+    QByteArray texts(size, Qt::Uninitialized);
+    bool narrow = true;
     for (const auto& [slot, t] : gathered) {
         slots.append(slot);
         if (slot.kind == DateSlot)
             continue;
-        char* out = texts.data() + slot.offset;
-        if (slot.flags & WideSlot)
-            std::memcpy(out, t.data(), size_t(t.size()) * sizeof(QChar));
-        else
-            for (const QChar c : t)
-                *out++ = char(c.unicode());
+        // Counted by a local: a byte written may be any object for the compiler, and the
+        // loop is made vector instructions only when nothing it reads can change.
+        auto* __restrict out = reinterpret_cast<uchar*>(texts.data()) + slot.offset;
+        const char16_t* __restrict in = t.utf16();
+        const qsizetype n = t.size();
+        char16_t wide = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            wide |= in[i];
+            out[i] = uchar(in[i]);
+        }
+        if (wide > 0xFF) {
+            narrow = false;
+            break;
+        }
+    }
+    if (!narrow) {
+        size = 0;
+        for (auto& [slot, t] : gathered) {
+            if (slot.kind == DateSlot)
+                continue;
+            slot.offset = quint32(size);
+            if (isLatin1(t)) {
+                size += t.size();
+            } else {
+                slot.flags |= WideSlot;
+                size += t.size() * qsizetype(sizeof(QChar));
+            }
+        }
+        texts = QByteArray(size, Qt::Uninitialized);
+        slots.clear();
+        for (const auto& [slot, t] : gathered) {
+            slots.append(slot);
+            if (slot.kind == DateSlot)
+                continue;
+            char* out = texts.data() + slot.offset;
+            if (slot.flags & WideSlot)
+                std::memcpy(out, t.data(), size_t(t.size()) * sizeof(QChar));
+            else
+                for (const QChar c : t)
+                    *out++ = char(c.unicode());
+        }
     }
     _texts = std::move(texts);
     _slots = std::move(slots);
@@ -466,20 +511,20 @@ void ContactPerson::setSlots(GatheredSlots& gathered)
 
 // ---- ContactPerson::Values -----------------------------------------------------------
 
-void ContactPerson::Values::set(const QString& property, QString text)
+void ContactPerson::Values::set(const QString& property, QStringView text)
 {
     const qsizetype index = slotProperty(property);
     if (index < 0) {
-        set(property, QVariant(std::move(text)));
+        put(_others, property, QVariant(text.toString()), false);
         return;
     }
     for (Single& single : _singles)
         if (single.property == index) {
-            single.kind = Text;
-            single.text = std::move(text);
+            single.kind = TextKind;
+            single.text = text;
             return;
         }
-    _singles.push_back({quint8(index), Text, 0, std::move(text)});
+    _singles.push_back({quint8(index), TextKind, 0, text});
 }
 
 void ContactPerson::Values::set(const QString& property, const QDate& date)
@@ -492,12 +537,12 @@ void ContactPerson::Values::set(const QString& property, const QDate& date)
     }
     for (Single& single : _singles)
         if (single.property == index) {
-            single.kind = Date;
+            single.kind = DateKind;
             single.day = day;
-            single.text.clear();
+            single.text = {};
             return;
         }
-    _singles.push_back({quint8(index), Date, day, {}});
+    _singles.push_back({quint8(index), DateKind, day, {}});
 }
 
 void ContactPerson::Values::set(const QString& property, const QVariant& value)
@@ -505,7 +550,8 @@ void ContactPerson::Values::set(const QString& property, const QVariant& value)
     // A text or a date of a slot's property is kept in the slot.
     if (const qsizetype index = slotProperty(property); index >= 0) {
         if (value.typeId() == QMetaType::QString) {
-            set(property, ref<QString>(value));
+            _held.push_back(ref<QString>(value));
+            set(property, QStringView(_held.back()));
             return;
         }
         if (quint32 day = 0; slotDate(value, &day)) {
@@ -517,18 +563,20 @@ void ContactPerson::Values::set(const QString& property, const QVariant& value)
     put(_others, property, value, !value.isValid());
 }
 
-const QString* ContactPerson::Values::text(const QString& property) const
+std::optional<QStringView> ContactPerson::Values::text(const QString& property) const
 {
     if (const qsizetype index = slotProperty(property); index >= 0) {
         for (const Single& single : _singles)
             if (single.property == index)
-                return single.kind == Text ? &single.text : nullptr;
-        return nullptr;
+                return single.kind == TextKind ? std::optional(single.text) : std::nullopt;
+        return std::nullopt;
     }
     for (const auto& [name, value] : _others)
         if (name == property)
-            return value.typeId() == QMetaType::QString ? &ref<QString>(value) : nullptr;
-    return nullptr;
+            return value.typeId() == QMetaType::QString
+                       ? std::optional(QStringView(ref<QString>(value)))
+                       : std::nullopt;
+    return std::nullopt;
 }
 
 bool ContactPerson::Values::has(const QString& property) const
@@ -541,24 +589,24 @@ bool ContactPerson::Values::has(const QString& property) const
                        [&](const auto& entry) { return entry.first == property; });
 }
 
-void ContactPerson::Values::addEntry(Entry&& entry)
+void ContactPerson::Values::addEntry(const Entry& entry)
 {
     if (entry.primary)
         for (Entry& other : _entries)
             if (other.property == entry.property)
                 other.primary = false;
-    _entries.push_back(std::move(entry));
+    _entries.push_back(entry);
 }
 
-void ContactPerson::Values::add(const QString& property, const QString& label, QString text,
+void ContactPerson::Values::add(const QString& property, QStringView label, QStringView text,
                                 bool primary)
 {
     const qsizetype index = slotProperty(property);
     Q_ASSERT(index >= 0);
-    addEntry({quint8(index), Text, primary, 0, label, std::move(text)});
+    addEntry({quint8(index), TextKind, primary, 0, label, text});
 }
 
-void ContactPerson::Values::add(const QString& property, const QString& label, const QDate& date,
+void ContactPerson::Values::add(const QString& property, QStringView label, const QDate& date,
                                 bool primary)
 {
     const qsizetype index = slotProperty(property);
@@ -567,16 +615,16 @@ void ContactPerson::Values::add(const QString& property, const QString& label, c
     // A reader's dates (years 1 to 9999) all have a day a slot counts.
     if (!slotDate(QVariant(date), &day))
         return;
-    addEntry({quint8(index), Date, primary, day, label, {}});
+    addEntry({quint8(index), DateKind, primary, day, label, {}});
 }
 
-void ContactPerson::Values::add(const QString& property, const QString& label,
-                                ContactAddress&& address, bool primary)
+void ContactPerson::Values::add(const QString& property, QStringView label, const Address& address,
+                                bool primary)
 {
     const qsizetype index = slotProperty(property);
     Q_ASSERT(index >= 0);
-    _addresses.push_back(std::move(address));
-    addEntry({quint8(index), Address, primary, quint32(_addresses.size() - 1), label, {}});
+    _addresses.push_back(address);
+    addEntry({quint8(index), AddressKind, primary, quint32(_addresses.size() - 1), label, {}});
 }
 
 void ContactPerson::Values::clear()
@@ -584,6 +632,7 @@ void ContactPerson::Values::clear()
     _singles.clear();
     _entries.clear();
     _addresses.clear();
+    _held.clear();
     _others.clear();
 }
 
@@ -595,7 +644,7 @@ void ContactPerson::setValues(const Values& values)
         gathered.append({{0, quint32(t.size()), property, label, kind, flags}, t});
     };
     for (const Values::Single& single : values._singles) {
-        if (single.kind == Values::Date)
+        if (single.kind == Values::DateKind)
             gathered.append({{single.day, 0, single.property, 0, DateSlot, 0}, {}});
         else
             addText(single.text, single.property, TextSlot, 0, 0);
@@ -616,15 +665,17 @@ void ContactPerson::setValues(const Values& values)
                 addText(e.label, p, LabelSlot, 0, MultiSlot);
             const quint8 flags = MultiSlot | (e.primary ? PrimarySlot : 0);
             switch (e.kind) {
-            case Values::Address: {
-                const ContactAddress& a = values._addresses[e.at];
+            case Values::AddressKind: {
+                const Values::Address& a = values._addresses[e.at];
                 addText(a.street, p, StreetSlot, label, flags);
-                for (const QString* part : {&a.city, &a.state, &a.zip, &a.country, &a.countryCode})
-                    addText(*part, p, AddressPartSlot, label, flags);
+                for (const QStringView part : {a.city, a.state, a.zip, a.country, a.countryCode})
+                    addText(part, p, AddressPartSlot, label, flags);
                 break;
             }
-            case Values::Date: gathered.append({{e.at, 0, p, label, DateSlot, flags}, {}}); break;
-            case Values::Text: addText(e.text, p, TextSlot, label, flags); break;
+            case Values::DateKind:
+                gathered.append({{e.at, 0, p, label, DateSlot, flags}, {}});
+                break;
+            case Values::TextKind: addText(e.text, p, TextSlot, label, flags); break;
             }
         }
     }
@@ -715,40 +766,48 @@ void appendFoldedLine(QByteArray& out, QStringView text)
     *o = '\n';
 }
 
-// Latin-1 text, most often ASCII: folded as it is copied, in one pass, and taken the long
-// way only where a byte turns out not to be ASCII. A store's people are each a dozen of
-// these.
-void appendFoldedLine(QByteArray& out, QLatin1StringView text)
+// Copies `n` bytes with A-Z folded to a-z, eight at a time; false when a byte is not
+// ASCII (what was written is then to be written again the long way).
+bool copyFoldedAscii(const uchar* in, char* out, qsizetype n)
 {
-    const qsizetype at = out.size();
-    out.resize(at + text.size() + 1);
-    char* o = out.data() + at;
-    unsigned char high = 0;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        high |= u;
-        *o++ = char(u + (static_cast<unsigned char>(u - 'A') < 26 ? 'a' - 'A' : 0));
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 Highs = 0x8080808080808080ULL;
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, in + i, 8);
+        high |= w;
+        // In each byte's low seven bits: at least 'A', and above 'Z', each told by the
+        // byte's high bit after an addition that cannot carry into the next byte.
+        const quint64 low = w & ~Highs;
+        const quint64 fromA = low + Ones * (0x80 - 'A');
+        const quint64 aboveZ = low + Ones * (0x7F - 'Z');
+        const quint64 upper = fromA & ~aboveZ & ~w & Highs;
+        w ^= upper >> 2; // 0x80 >> 2 is the bit between cases
+        std::memcpy(out + i, &w, 8);
     }
-    if (high & 0x80) {
-        out.truncate(at);
-        appendFoldedLine(out, QString(text));
-        return;
+    uchar tail = 0;
+    for (; i < n; ++i) {
+        const uchar u = in[i];
+        tail |= u;
+        out[i] = char(u + (uchar(u - 'A') < 26 ? 'a' - 'A' : 0));
     }
-    *o = '\n';
+    return !(high & Highs) && !(tail & 0x80);
 }
 
-void appendSearchText(QByteArray& out, const QVariant& value)
+void appendValueSearchText(QByteArray& out, const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::QString: appendFoldedLine(out, ref<QString>(value)); break;
     case QMetaType::QDate: appendFoldedLine(out, ref<QDate>(value).toString(Qt::ISODate)); break;
     case QMetaType::QVariantMap: // read in place: a copy walked would detach
         for (const QVariant& v : ref<QVariantMap>(value))
-            appendSearchText(out, v);
+            appendValueSearchText(out, v);
         break;
     case QMetaType::QVariantList:
         for (const QVariant& v : ref<QVariantList>(value))
-            appendSearchText(out, v);
+            appendValueSearchText(out, v);
         break;
     default:
         if (const ContactAddress* address = contactAddressIn(value))
@@ -764,39 +823,71 @@ void appendSearchText(QByteArray& out, const QVariant& value)
 QByteArray ContactPerson::searchText() const
 {
     QByteArray text;
-    text.reserve(_texts.size() + 64);
+    appendSearchText(text);
+    return text;
+}
+
+void ContactPerson::appendSearchText(QByteArray& out) const
+{
     const qsizetype uid = slotProperty(ContactUIDProperty);
-    const auto append = [&](const Slot& slot) {
-        const char* const at = _texts.constData() + slot.offset;
-        if (!(slot.flags & WideSlot))
-            appendFoldedLine(text, QLatin1StringView(at, qsizetype(slot.length)));
-        else
-            appendFoldedLine(text, this->text(slot));
+    const auto searched = [uid](const Slot& slot) {
+        switch (slot.kind) {
+        case TextSlot: return slot.property != uid || (slot.flags & MultiSlot);
+        case DateSlot: return true;
+        case StreetSlot:
+        case AddressPartSlot: return slot.length > 0;
+        default: return false; // labels are not searched
+        }
+    };
+    // Most texts are ASCII kept in Latin-1: the room of all of them and their line breaks is
+    // taken at once and each is folded into it as it is copied. A text that is not (a wide
+    // one, a date, Latin-1 beyond ASCII) is appended the long way in its turn, and the room
+    // left for those after it taken again.
+    qsizetype room = 0;
+    for (const Slot& slot : _slots)
+        if (slot.kind != DateSlot && !(slot.flags & WideSlot) && searched(slot))
+            room += qsizetype(slot.length) + 1;
+    qsizetype at = out.size();
+    out.resize(at + room);
+    const auto longWay = [&](const auto& append) {
+        out.truncate(at);
+        append();
+        at = out.size();
+        out.resize(at + room);
     };
     for (const Slot& slot : _slots) {
-        switch (slot.kind) {
-        case TextSlot:
-            if (slot.property != uid || (slot.flags & MultiSlot))
-                append(slot);
-            break;
-        case DateSlot:
-            appendFoldedLine(text, QDate::fromJulianDay(slot.offset).toString(Qt::ISODate));
-            break;
-        case StreetSlot:
-        case AddressPartSlot:
-            if (slot.length > 0)
-                append(slot);
-            break;
-        default: break; // labels are not searched
+        if (!searched(slot))
+            continue;
+        if (slot.kind == DateSlot) {
+            longWay([&] {
+                appendFoldedLine(out, QDate::fromJulianDay(slot.offset).toString(Qt::ISODate));
+            });
+            continue;
+        }
+        if (slot.flags & WideSlot) {
+            longWay([&] { appendFoldedLine(out, text(slot)); });
+            continue;
+        }
+        room -= qsizetype(slot.length) + 1;
+        char* const o = out.data() + at;
+        if (copyFoldedAscii(reinterpret_cast<const uchar*>(_texts.constData() + slot.offset), o,
+                            qsizetype(slot.length))) {
+            o[slot.length] = '\n';
+            at += qsizetype(slot.length) + 1;
+        } else {
+            longWay([&] {
+                appendFoldedLine(out, QString(QLatin1StringView(_texts.constData() + slot.offset,
+                                                                qsizetype(slot.length))));
+            });
         }
     }
+    out.truncate(at);
     for (const auto& [name, value] : _values)
         if (name != ContactUIDProperty)
-            appendSearchText(text, value);
+            appendValueSearchText(out, value);
     for (const auto& entry : _multiValues)
         for (const ContactMultiValue::Entry& e : entry.second.entries)
-            appendSearchText(text, e.value);
-    return text;
+            appendValueSearchText(out, e.value);
 }
 
 bool ContactPerson::slotZip(QString* zip) const
@@ -1243,22 +1334,29 @@ void ContactStore::addPerson(const std::shared_ptr<ContactPerson>& person)
     Q_ASSERT(person);
     person->finish();
     _people.append(person);
-    const QByteArray text = person->searchText();
+    // The person's search text is written into the last block; one that would fill it
+    // starts the next (a person's text is never split).
     constexpr qsizetype BlockSize = 1 << 20;
-    if (_searchBlocks.isEmpty()
-        || (!_searchBlocks.last().text.isEmpty()
-            && _searchBlocks.last().text.size() + text.size() >= BlockSize)) {
-        SearchBlock block;
-        block.firstPerson = _people.size() - 1;
-        // The first block grows with a small store; the others take their full size at once.
-        if (!_searchBlocks.isEmpty())
-            block.text.reserve(BlockSize);
-        _searchBlocks.append(std::move(block));
+    constexpr qsizetype BlockSlack = 1 << 16; // room for the text that ends a block
+    if (_searchBlocks.isEmpty())
+        _searchBlocks.append(SearchBlock{}); // grows with a small store
+    SearchBlock* block = &_searchBlocks.last();
+    qsizetype start = block->text.size();
+    person->appendSearchText(block->text);
+    if (start > 0 && block->text.size() >= BlockSize) {
+        SearchBlock next;
+        next.firstPerson = _people.size() - 1;
+        next.text.reserve(BlockSize + BlockSlack);
+        next.text.append(QByteArrayView(block->text).sliced(start));
+        block->text.truncate(start);
+        if (block->text.capacity() > BlockSize + BlockSlack)
+            block->text.squeeze();
+        _searchBlocks.append(std::move(next));
+        block = &_searchBlocks.last();
+        start = 0;
     }
-    SearchBlock& block = _searchBlocks.last();
-    block.starts.append(block.text.size());
-    block.text.append(text);
-    block.text.append('\0');
+    block->starts.append(start);
+    block->text.append('\0');
     // The first person of an id keeps it (one look-up: a slot is never left empty).
     ContactPersonPtr& first = _byUid[person->uniqueId()];
     if (!first)

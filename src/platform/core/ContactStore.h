@@ -176,29 +176,35 @@ public:
 
     // A card's values as a reader gathers them, typed as a person keeps them: handed to
     // setValues() at once, they become the person's slots with no value wrapped and
-    // unwrapped on the way (a large folder is tens of thousands of cards). One serves card
-    // after card: clear() keeps its room.
+    // unwrapped on the way (a large folder is tens of thousands of cards). Texts and labels
+    // are taken as views: what they view must stay until setValues() has copied them (a
+    // reader keeps a card's texts together, and gives each without a text of its own). One
+    // serves card after card: clear() keeps its room.
     class VELTRIN_PLATFORM_EXPORT Values
     {
     public:
         // A single value; a later one of the same property replaces it.
-        void set(const QString& property, QString text);
+        void set(const QString& property, QStringView text);
         void set(const QString& property, const QDate& date);
+        // Any other value, kept as it is (a text given so is held here).
         void set(const QString& property, const QVariant& value);
-        // The text of a single value; nullptr when the property has none or holds no text.
-        const QString* text(const QString& property) const;
+        // The text of a single value; none when the property has none or holds no text.
+        std::optional<QStringView> text(const QString& property) const;
         bool has(const QString& property) const;
         // An entry of a multi-value, after those given before; `primary` makes it the
         // primary one.
-        void add(const QString& property, const QString& label, QString text, bool primary);
-        void add(const QString& property, const QString& label, const QDate& date, bool primary);
-        void add(const QString& property, const QString& label, ContactAddress&& address,
-                 bool primary);
+        void add(const QString& property, QStringView label, QStringView text, bool primary);
+        void add(const QString& property, QStringView label, const QDate& date, bool primary);
+        struct Address
+        {
+            QStringView street, city, state, zip, country, countryCode;
+        };
+        void add(const QString& property, QStringView label, const Address& address, bool primary);
         void clear();
 
     private:
         friend class ContactPerson;
-        enum Kind : quint8 { Text, Date, Address };
+        enum Kind : quint8 { TextKind, DateKind, AddressKind };
         // Small, so that a card's values take a few cache lines: a date is kept as its
         // Julian day, an address in a list of its own.
         struct Single
@@ -206,7 +212,7 @@ public:
             quint8 property; // in the slots' table
             Kind kind;
             quint32 day;
-            QString text;
+            QStringView text;
         };
         struct Entry
         {
@@ -214,15 +220,16 @@ public:
             Kind kind;
             bool primary;
             quint32 at; // a date's Julian day; an address's place in _addresses
-            QString label;
-            QString text;
+            QStringView label;
+            QStringView text;
         };
-        void addEntry(Entry&& entry);
-        // Vectors: their clear() keeps the room for the next card and only destroys what
-        // the card put in, where a QVarLengthArray would reallocate.
+        void addEntry(const Entry& entry);
+        // Vectors: their clear() keeps the room for the next card, where a QVarLengthArray
+        // would reallocate; what they hold needs no destroying.
         std::vector<Single> _singles;
         std::vector<Entry> _entries;
-        std::vector<ContactAddress> _addresses;
+        std::vector<Address> _addresses;
+        std::vector<QString> _held;                  // texts given in variants
         QList<std::pair<QString, QVariant>> _others; // what no slot holds
     };
     void setValues(const Values& values);
@@ -246,6 +253,8 @@ public:
     // keeps its people's together). UTF-8 holds the same text in half the room of
     // UTF-16, and a word's UTF-8 is found in it by the C library's byte search.
     QByteArray searchText() const;
+    // The same at the end of `out` (a store writes its people's into its blocks).
+    void appendSearchText(QByteArray& out) const;
     // The case-folded names and primary ZIP the people orders compare; built by finish().
     // The four are kept one after the other in one text: a large store keeps them for
     // every person, and one block costs less than four.

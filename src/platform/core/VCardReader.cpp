@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -19,7 +20,7 @@ constexpr char16_t Cp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-QString fromCp1252(const QByteArray& bytes)
+QString fromCp1252(QByteArrayView bytes)
 {
     QString out;
     out.reserve(bytes.size());
@@ -33,13 +34,13 @@ QString fromCp1252(const QByteArray& bytes)
     return out;
 }
 
-bool isAscii(const QByteArray& bytes)
+bool isAscii(QByteArrayView bytes)
 {
-    return QtPrivate::isAscii(QLatin1StringView(bytes));
+    return QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()));
 }
 
 // Undeclared text: UTF-8 when valid, else Windows-1252.
-QString decodeUndeclared(const QByteArray& bytes)
+QString decodeUndeclared(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -58,13 +59,12 @@ struct CharsetProblem
 // Text in the declared charset: any the system's converters know (through ICU, Shift_JIS,
 // EUC-JP, GB18030, Big5, KOI8-R, ... too). An unknown charset is read as undeclared text
 // and said; bytes that are not valid in their charset are replaced and said.
-QString decodeText(const QByteArray& bytes, const QByteArray& charset,
-                   CharsetProblem* problem = nullptr)
+QString decodeText(QByteArrayView bytes, QByteArrayView charset, CharsetProblem* problem = nullptr)
 {
     // Most values declare no charset.
     if (charset.isEmpty())
         return isAscii(bytes) ? QString::fromLatin1(bytes) : decodeUndeclared(bytes);
-    const QByteArray cs = charset.trimmed().toUpper();
+    const QByteArray cs = charset.trimmed().toByteArray().toUpper();
     // Most text is ASCII, which every charset but the 7-bit escape and wide ones reads
     // alike.
     if (isAscii(bytes)
@@ -83,12 +83,12 @@ QString decodeText(const QByteArray& bytes, const QByteArray& charset,
     QStringDecoder decoder(cs.constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid()) {
         if (problem)
-            *problem = {CharsetProblem::Unknown, charset.trimmed()};
+            *problem = {CharsetProblem::Unknown, charset.trimmed().toByteArray()};
         return decodeUndeclared(bytes);
     }
     QString text = decoder.decode(bytes);
     if (decoder.hasError() && problem)
-        *problem = {CharsetProblem::Invalid, charset.trimmed()};
+        *problem = {CharsetProblem::Invalid, charset.trimmed().toByteArray()};
     return text;
 }
 
@@ -103,7 +103,7 @@ int hexValue(char c)
     return -1;
 }
 
-QByteArray decodeQuotedPrintable(const QByteArray& in)
+QByteArray decodeQuotedPrintable(QByteArrayView in)
 {
     QByteArray out;
     out.reserve(in.size());
@@ -125,48 +125,89 @@ QByteArray decodeQuotedPrintable(const QByteArray& in)
     return out;
 }
 
-// Undoes \n \N \, \; \\ (and keeps any other escaped character).
-QString unescape(QStringView text);
-
-// The text itself (shared, not copied) when it holds no escape.
-QString unescape(const QString& text)
+// The texts of the card being built, one after another in blocks that never move: the
+// values a card gathers are views of them, copied into the person once the card is read
+// (a text of its own for each value would be an allocation and a free each).
+class CardTexts
 {
-    return text.contains(QLatin1Char('\\')) ? unescape(QStringView(text)) : text;
-}
+public:
+    // Room for `n` characters that stays where it is until clear().
+    char16_t* take(qsizetype n)
+    {
+        if (_blocks.empty() || _used + n > _blocks.back().size) {
+            const qsizetype size = std::max(BlockSize, n);
+            _blocks.push_back({std::make_unique_for_overwrite<char16_t[]>(size_t(size)), size});
+            _used = 0;
+        }
+        char16_t* const at = _blocks.back().data.get() + _used;
+        _used += n;
+        return at;
+    }
+    // Gives back the end of what the last take() gave that was not written.
+    void giveBack(qsizetype n) { _used -= n; }
+    QStringView keep(QStringView text)
+    {
+        char16_t* const at = take(text.size());
+        std::copy_n(text.utf16(), text.size(), at);
+        return {at, text.size()};
+    }
+    // Every text given so far let go; the first block, of the usual size, kept for the next
+    // card.
+    void clear()
+    {
+        if (!_blocks.empty() && _blocks.front().size > BlockSize)
+            _blocks.clear();
+        else if (_blocks.size() > 1)
+            _blocks.erase(_blocks.begin() + 1, _blocks.end());
+        _used = 0;
+    }
 
-QString unescape(QStringView text)
+private:
+    static constexpr qsizetype BlockSize = 4096; // a usual card's texts several times over
+    struct Block
+    {
+        std::unique_ptr<char16_t[]> data;
+        qsizetype size = 0;
+    };
+    std::vector<Block> _blocks;
+    qsizetype _used = 0;
+};
+
+// Undoes \n \N \, \; \\ (and keeps any other escaped character): the text itself when it
+// holds no escape, else the text unescaped among the card's texts.
+QStringView unescape(CardTexts& texts, QStringView text)
 {
     if (text.indexOf(QChar(u'\\')) < 0)
-        return text.toString();
+        return text;
     // Written in place: the unescaped text is never longer than the text.
-    QString out(text.size(), Qt::Uninitialized);
-    QChar* o = out.data();
+    char16_t* const out = texts.take(text.size());
+    char16_t* o = out;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-            const QChar n = text.at(++i);
-            *o++ = (n == QLatin1Char('n') || n == QLatin1Char('N')) ? QChar(QLatin1Char('\n')) : n;
+        const char16_t c = text.utf16()[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            const char16_t n = text.utf16()[++i];
+            *o++ = (n == u'n' || n == u'N') ? u'\n' : n;
         } else {
             *o++ = c;
         }
     }
-    out.truncate(o - out.constData());
-    return out;
+    texts.giveBack(text.size() - (o - out));
+    return {out, o - out};
 }
 
 // The parts of a structured value (a name has five, an address seven), kept inline.
-using Parts = QVarLengthArray<QString, 8>;
+using Parts = QVarLengthArray<QStringView, 8>;
 
 // Splits at unescaped separators, unescaping each part: in one pass, which sees whether a
-// part holds an escape, so that a plain part is copied without another search.
-Parts splitEscaped(QStringView text, QChar separator)
+// part holds an escape, so that a plain part is taken as it is without another search.
+Parts splitEscaped(CardTexts& texts, QStringView text, QChar separator)
 {
     Parts parts;
     qsizetype start = 0;
     bool escaped = false;
     const auto take = [&](qsizetype end) {
         const QStringView part = text.sliced(start, end - start);
-        parts.append(escaped ? unescape(part) : part.toString());
+        parts.append(escaped ? unescape(texts, part) : part);
         start = end + 1;
         escaped = false;
     };
@@ -202,6 +243,23 @@ qsizetype find(QByteArrayView text, char c, qsizetype from = 0)
     return at ? static_cast<const char*>(at) - text.data() : -1;
 }
 
+// The text without white space at its ends: most have none, told by their first and last
+// characters without a call.
+QStringView trimmed(QStringView text)
+{
+    if (!text.isEmpty() && !text.front().isSpace() && !text.back().isSpace())
+        return text;
+    return text.trimmed();
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    if (!text.isEmpty() && !space(text.front()) && !space(text.back()))
+        return text;
+    return text.trimmed();
+}
+
 // Whether the bytes are the literal: its length known, the comparison made inline (a card's
 // names and parameters are compared with a dozen literals each).
 template <qsizetype N>
@@ -210,30 +268,48 @@ bool equals(const QByteArray& text, const char (&literal)[N])
     return text.size() == N - 1 && std::memcmp(text.constData(), literal, N - 1) == 0;
 }
 
+// Whether the bytes are the literal, ASCII letters in either case (the literal holds
+// letters, digits and hyphens in one case).
+template <qsizetype N>
+bool equalsFolded(QByteArrayView text, const char (&literal)[N])
+{
+    if (text.size() != N - 1)
+        return false;
+    for (qsizetype i = 0; i < N - 1; ++i) {
+        const auto a = static_cast<unsigned char>(text.data()[i]);
+        const auto b = static_cast<unsigned char>(literal[i]);
+        if (a != b && ((a ^ b) != 0x20 || (b | 0x20) < 'a' || (b | 0x20) > 'z'))
+            return false;
+    }
+    return true;
+}
+
+// A property's head and value as views of its line: nothing of a line is copied to be
+// looked at (the views stay valid while the card is built; see CardBuilder::keep()).
 struct Property
 {
-    QByteArray group;
-    QByteArray name;                                 // upper case
-    QList<std::pair<QByteArray, QByteArray>> params; // upper-case keys
-    QList<QByteArray> types;                         // lower case, from TYPE and bare params
-    QByteArray rawValue;
+    QByteArrayView group;                                                 // as written
+    QByteArray name;                                                      // upper case
+    QVarLengthArray<std::pair<QByteArrayView, QByteArrayView>, 4> params; // trimmed, as written
+    QVarLengthArray<QByteArrayView, 4> types; // from TYPE and bare params, trimmed, as written
+    QByteArrayView rawValue;
     qint64 line = 0;
 
-    // Literals asked for: their lengths are known without counting, and most comparisons
-    // end at a length that differs.
+    // Literals asked for (keys in upper case, types in lower case): their lengths are known
+    // without counting, and most comparisons end at a length that differs.
     template <qsizetype N>
-    QByteArray param(const char (&key)[N]) const
+    QByteArrayView param(const char (&key)[N]) const
     {
         for (const auto& [k, v] : params)
-            if (equals(k, key))
+            if (equalsFolded(k, key))
                 return v;
         return {};
     }
     template <qsizetype N>
     bool hasType(const char (&type)[N]) const
     {
-        for (const QByteArray& t : types)
-            if (equals(t, type))
+        for (const QByteArrayView t : types)
+            if (equalsFolded(t, type))
                 return true;
         return false;
     }
@@ -257,6 +333,10 @@ qsizetype colonIndex(QByteArrayView line, qsizetype& from, bool& quoted)
 // Index of the first ':' outside double quotes; -1 when none.
 qsizetype colonIndex(QByteArrayView line)
 {
+    // Nearly always no quote comes before the first colon: both found by the byte search.
+    const qsizetype colon = find(line, ':');
+    if (colon < 0 || find(line.first(colon), '"') < 0)
+        return colon;
     qsizetype from = 0;
     bool quoted = false;
     return colonIndex(line, from, quoted);
@@ -340,60 +420,42 @@ QByteArray propertyName(QByteArrayView name)
     return name.toByteArray().toUpper();
 }
 
-// The text as one of the spellings every card repeats (upper case for parameter names,
-// lower case for types), shared; else its own copy in that case.
-QByteArray sharedSpelling(QByteArrayView text, bool upper)
+// What a card's properties are views of besides the data read: lines joined from several,
+// parameters whose quotes were dropped. Kept until the card is built.
+using KeptBytes = std::vector<QByteArray>;
+
+QByteArrayView keep(KeptBytes& kept, QByteArray bytes)
 {
-    static const QByteArray upperNames[] = {
-        QByteArrayLiteral("ENCODING"), QByteArrayLiteral("CHARSET"),  QByteArrayLiteral("VALUE"),
-        QByteArrayLiteral("PREF"),     QByteArrayLiteral("LABEL"),    QByteArrayLiteral("LANGUAGE"),
-        QByteArrayLiteral("SORT-AS"),  QByteArrayLiteral("MEDIATYPE")};
-    static const QByteArray lowerTypes[] = {
-        QByteArrayLiteral("work"),  QByteArrayLiteral("home"),   QByteArrayLiteral("cell"),
-        QByteArrayLiteral("voice"), QByteArrayLiteral("fax"),    QByteArrayLiteral("internet"),
-        QByteArrayLiteral("pref"),  QByteArrayLiteral("mobile"), QByteArrayLiteral("main"),
-        QByteArrayLiteral("other"), QByteArrayLiteral("postal"), QByteArrayLiteral("pager"),
-        QByteArrayLiteral("x400"),  QByteArrayLiteral("dom"),    QByteArrayLiteral("intl"),
-        QByteArrayLiteral("parcel")};
-    const auto shared = [&text](const auto& table) -> const QByteArray* {
-        for (const QByteArray& k : table)
-            if (sameSpelling(k, text))
-                return &k;
-        return nullptr;
-    };
-    if (const QByteArray* known = upper ? shared(upperNames) : shared(lowerTypes))
-        return *known;
-    return upper ? text.toByteArray().toUpper() : text.toByteArray().toLower();
+    kept.push_back(std::move(bytes));
+    return kept.back(); // its heap block stays where it is when the vector grows
 }
 
 // One parameter of a property (what stands between two ';' of its head), as parseProperty
 // takes it: a bare one (vCard 2.1's encodings, charsets or types) or a name and its values.
-void addParameter(Property& p, QByteArrayView param)
+void addParameter(Property& p, QByteArrayView param, KeptBytes& kept)
 {
     const qsizetype eq = find(param, '=');
     if (eq < 0) {
-        const QByteArray upper = param.trimmed().toByteArray().toUpper();
-        if (equals(upper, "QUOTED-PRINTABLE") || equals(upper, "BASE64") || equals(upper, "8BIT")
-            || equals(upper, "7BIT"))
-            p.params.append({QByteArrayLiteral("ENCODING"), upper});
-        else if (!upper.isEmpty())
-            p.types.append(sharedSpelling(upper, false));
+        const QByteArrayView bare = trimmed(param);
+        if (equalsFolded(bare, "QUOTED-PRINTABLE") || equalsFolded(bare, "BASE64")
+            || equalsFolded(bare, "8BIT") || equalsFolded(bare, "7BIT"))
+            p.params.append({QByteArrayView("ENCODING"), bare});
+        else if (!bare.isEmpty())
+            p.types.append(bare);
         return;
     }
-    const QByteArrayView key = param.first(eq).trimmed();
-    static const QByteArray Type = QByteArrayLiteral("TYPE");
-    const bool isType = sameSpelling(Type, key);
-    const QByteArray upperKey = isType ? QByteArray() : sharedSpelling(key, true);
+    const QByteArrayView key = trimmed(param.first(eq));
+    const bool isType = equalsFolded(key, "TYPE");
     const QByteArrayView values = param.sliced(eq + 1);
     const auto add = [&](QByteArrayView v) {
         if (isType)
-            p.types.append(sharedSpelling(v.trimmed(), false));
+            p.types.append(trimmed(v));
         else
-            p.params.append({upperKey, v.trimmed().toByteArray()});
+            p.params.append({key, trimmed(v)});
     };
     if (find(values, '"') >= 0) {
-        for (const QByteArray& v : splitParams(values, ','))
-            add(v);
+        for (QByteArray& v : splitParams(values, ','))
+            add(keep(kept, std::move(v)));
         return;
     }
     for (qsizetype start = 0;;) {
@@ -405,18 +467,16 @@ void addParameter(Property& p, QByteArrayView param)
     }
 }
 
-Property parseProperty(const Line& line, qsizetype colon)
+Property parseProperty(const Line& line, qsizetype colon, KeptBytes& kept)
 {
     Property p;
     p.line = line.number;
-    // A value in the data is not copied: a property lives only while its card is built,
-    // and whatever a card keeps is decoded into text or bytes of its own.
-    const QByteArrayView value = line.text.sliced(colon + 1);
-    p.rawValue =
-        line.inData ? QByteArray::fromRawData(value.data(), value.size()) : value.toByteArray();
-    const QByteArrayView headText = line.text.first(colon);
+    // A line in the data is looked at where it lies; a joined one is kept for the card.
+    const QByteArrayView text = line.inData ? line.text : keep(kept, line.text.toByteArray());
+    p.rawValue = text.sliced(colon + 1);
+    const QByteArrayView headText = text.first(colon);
     // The head's parts are views of the line where no quotes are to be dropped, as nearly
-    // always: only what the property keeps is copied.
+    // always.
     QByteArrayView name = headText;
     qsizetype parameters = find(headText, ';');
     QList<QByteArray> quotedHead;
@@ -427,38 +487,45 @@ Property parseProperty(const Line& line, qsizetype colon)
     } else if (parameters >= 0) {
         name = headText.first(parameters);
     }
-    name = name.trimmed();
-    if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0) {
-        p.group = name.first(dot).toByteArray().toLower();
+    name = trimmed(name);
+    // A name is a few bytes: looked through here rather than by a general search.
+    qsizetype dot = name.size() - 1;
+    while (dot >= 0 && name.data()[dot] != '.')
+        --dot;
+    if (dot >= 0) {
+        p.group = name.first(dot);
         name = name.sliced(dot + 1);
     }
+    if (!quotedHead.isEmpty() && !p.group.isEmpty())
+        p.group = keep(kept, p.group.toByteArray());
     p.name = propertyName(name);
     for (qsizetype i = 1; i < quotedHead.size(); ++i)
-        addParameter(p, quotedHead.at(i));
+        addParameter(p, keep(kept, std::move(quotedHead[i])), kept);
     while (parameters >= 0) {
         const qsizetype start = parameters + 1;
         parameters = find(headText, ';', start);
         addParameter(
-            p, headText.sliced(start, (parameters < 0 ? headText.size() : parameters) - start));
+            p, headText.sliced(start, (parameters < 0 ? headText.size() : parameters) - start),
+            kept);
     }
     return p;
 }
 
 struct DecodedValue
 {
-    QString text;
+    QStringView text; // among the card's texts
     QByteArray bytes;
     bool isBinary = false;
     bool failed = false;
     CharsetProblem charsetProblem;
 };
 
-DecodedValue decodeValue(const Property& p)
+DecodedValue decodeValue(const Property& p, CardTexts& texts)
 {
     DecodedValue out;
-    const QByteArray encoding = p.param("ENCODING").toUpper();
-    if (equals(encoding, "B") || equals(encoding, "BASE64")) {
-        QByteArray compact = p.rawValue;
+    const QByteArrayView encoding = p.param("ENCODING");
+    if (equalsFolded(encoding, "B") || equalsFolded(encoding, "BASE64")) {
+        QByteArray compact = p.rawValue.toByteArray();
         compact.replace(' ', QByteArray()).replace('\t', QByteArray());
         const auto result =
             QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
@@ -468,17 +535,20 @@ DecodedValue decodeValue(const Property& p)
             out.bytes = result.decoded;
         return out;
     }
-    QByteArray raw = p.rawValue;
-    if (equals(encoding, "QUOTED-PRINTABLE") || equals(encoding, "QP"))
-        raw = decodeQuotedPrintable(raw);
+    QByteArrayView raw = p.rawValue;
+    QByteArray decoded;
+    if (equalsFolded(encoding, "QUOTED-PRINTABLE") || equalsFolded(encoding, "QP")) {
+        decoded = decodeQuotedPrintable(raw);
+        raw = decoded;
+    }
     if (raw.startsWith("data:") || raw.startsWith("DATA:")) {
         const qsizetype comma = raw.indexOf(',');
         if (comma < 0) {
             out.failed = true;
             return out;
         }
-        const QByteArray meta = raw.mid(5, comma - 5);
-        const QByteArray payload = raw.mid(comma + 1);
+        const QByteArray meta = raw.sliced(5, comma - 5).toByteArray();
+        const QByteArray payload = raw.sliced(comma + 1).toByteArray();
         out.isBinary = true;
         if (meta.toLower().endsWith(";base64")) {
             const auto result =
@@ -491,12 +561,22 @@ DecodedValue decodeValue(const Property& p)
         }
         return out;
     }
-    out.text = decodeText(raw, p.param("CHARSET"), &out.charsetProblem);
+    const QByteArrayView charset = p.param("CHARSET");
+    if (charset.isEmpty() && isAscii(raw)) {
+        // Most values: ASCII, each byte a character, widened straight among the texts.
+        char16_t* const at = texts.take(raw.size());
+        const auto* const in = reinterpret_cast<const uchar*>(raw.data());
+        for (qsizetype i = 0; i < raw.size(); ++i)
+            at[i] = in[i];
+        out.text = QStringView(at, raw.size());
+    } else {
+        out.text = texts.keep(decodeText(raw, charset, &out.charsetProblem));
+    }
     return out;
 }
 
 // A date of the forms 1980-02-01, 19800201, --0201, --02-01, 1980-02-01T..., 1980-02.
-QDate parseDate(QString text)
+QDate parseDate(QStringView text)
 {
     text = text.trimmed();
     if (const qsizetype t = text.indexOf(QLatin1Char('T')); t > 0)
@@ -522,10 +602,10 @@ QDate parseDate(QString text)
     return QDate(y, m, d);
 }
 
-QString labelFor(const Property& p, const QHash<QByteArray, QString>& groupLabels)
+QStringView labelFor(const Property& p, const QHash<QByteArray, QString>& groupLabels)
 {
-    if (!p.group.isEmpty()) {
-        const auto it = groupLabels.constFind(p.group);
+    if (!p.group.isEmpty() && !groupLabels.isEmpty()) {
+        const auto it = groupLabels.constFind(p.group.toByteArray().toLower());
         if (it != groupLabels.cend())
             return *it;
     }
@@ -549,7 +629,7 @@ QString labelFor(const Property& p, const QHash<QByteArray, QString>& groupLabel
 // PREF=n (lower is stronger) or TYPE=pref; 0 when not preferred.
 int preference(const Property& p)
 {
-    const QByteArray pref = p.param("PREF");
+    const QByteArrayView pref = p.param("PREF");
     if (!pref.isEmpty()) {
         bool ok = false;
         const int n = pref.toInt(&ok);
@@ -558,21 +638,38 @@ int preference(const Property& p)
     return p.hasType("pref") ? 100 : 0;
 }
 
+// Whether the two texts are the same but for case (as QStringView::compare() with
+// Qt::CaseInsensitive tells): ASCII compared here, anything else by Qt.
+bool sameIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.utf16()[i];
+        const char16_t y = b.utf16()[i];
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x != y && ((x ^ y) != 0x20 || (x | 0x20) < 'a' || (x | 0x20) > 'z'))
+            return false;
+    }
+    return true;
+}
+
 // Whether the formatted name writes the family name before the given name ("山田 太郎",
 // "山田太郎", "Dr. Nagy János"): it holds the last name followed by the first, white space
 // aside, and not the first followed by the last. A name whose parts give no answer (one
 // part, or both orders alike) is taken as written first name first.
-bool writesLastNameFirst(const QString& formattedName, const QString& last, const QString& first)
+bool writesLastNameFirst(QStringView formattedName, QStringView last, QStringView first)
 {
     if (formattedName.isEmpty() || last.isEmpty() || first.isEmpty())
         return false;
-    // Most names are written as "First Last": told without making folded copies.
-    if (formattedName.startsWith(first, Qt::CaseInsensitive)
-        && QStringView(formattedName).sliced(first.size()).trimmed().compare(
-               last, Qt::CaseInsensitive) == 0
-        && formattedName.size() > first.size() && formattedName.at(first.size()).isSpace())
+    // Most names are written as "First Last": told without making folded copies, and
+    // where they are ASCII without Unicode's case folding.
+    if (formattedName.size() > first.size() && formattedName.at(first.size()).isSpace()
+        && sameIgnoringCase(formattedName.first(first.size()), first)
+        && sameIgnoringCase(formattedName.sliced(first.size()).trimmed(), last))
         return false;
-    const auto bare = [](const QString& text) {
+    const auto bare = [](QStringView text) {
         QString kept;
         kept.reserve(text.size());
         for (const QChar c : text)
@@ -594,16 +691,20 @@ public:
         _properties.reserve(16); // a card's usual dozen lines without growing
     }
 
-    void add(Property&& p) { _properties.append(std::move(p)); }
+    void add(Property&& p) { _properties.push_back(std::move(p)); }
+    // Where the properties given to add() keep what they view outside the data read.
+    KeptBytes& kept() { return _kept; }
     // Ready for the next card; the lists keep their room (one builder serves every card
     // of a file, which spares the allocator a large block a card).
     void clear()
     {
         _properties.clear();
+        _kept.clear();
         _values.clear();
+        _texts.clear();
         _preferences.clear();
     }
-    bool isEmpty() const { return _properties.isEmpty(); }
+    bool isEmpty() const { return _properties.empty(); }
 
     std::shared_ptr<ContactPerson> build(qint64 position);
 
@@ -643,28 +744,31 @@ private:
         _values.set(property, std::forward<Value>(value));
     }
     bool has(const QString& property) const { return _values.has(property); }
-    // The code of an address's country: the last one asked for is kept, since a file's
-    // addresses mostly name one country, and the look-up folds the name's case anew.
-    QString countryCode(const QString& country)
+    // The code of an address's country, among the card's texts: the last one asked for is
+    // kept, since a file's addresses mostly name one country, and the look-up folds the
+    // name's case anew.
+    QStringView countryCode(QStringView country)
     {
         if (country != _lastCountry) {
-            _lastCountry = country;
-            _lastCountryCode = VCardReader::countryCodeForName(country);
+            _lastCountry = country.toString();
+            _lastCountryCode = VCardReader::countryCodeForName(_lastCountry);
         }
-        return _lastCountryCode;
+        return _texts.keep(_lastCountryCode);
     }
-    QString text(const QString& property) const
+    QStringView text(const QString& property) const
     {
-        const QString* text = _values.text(property);
-        return text ? *text : QString();
+        return _values.text(property).value_or(QStringView());
     }
     QList<ContactReadIssue>* _issues;
     QString _fileName;
     QString _lastCountry;
     QString _lastCountryCode;
-    QList<Property> _properties;
-    // The card's values, handed to the person at once (ContactPerson::setValues).
+    std::vector<Property> _properties;
+    KeptBytes _kept;
+    // The card's values, handed to the person at once (ContactPerson::setValues), and the
+    // texts they view.
     ContactPerson::Values _values;
+    CardTexts _texts;
     // The strongest preference given yet of each multi-value property (by its constant).
     QVarLengthArray<std::pair<const QString*, int>, 4> _preferences;
 };
@@ -696,85 +800,106 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
     for (const Property& p : std::as_const(_properties)) {
         if (!p.group.isEmpty() && p.name.startsWith("X-") && p.name.endsWith("LABEL")) {
             CharsetProblem problem;
-            groupLabels.insert(p.group,
-                               unescape(decodeText(p.rawValue, p.param("CHARSET"), &problem)));
+            const QString label = decodeText(p.rawValue, p.param("CHARSET"), &problem);
+            groupLabels.insert(p.group.toByteArray().toLower(), unescape(_texts, label).toString());
             reportCharset(p, problem);
         }
     }
 
+    // Every text given to _values below is a view of the card's texts, of the data read, of
+    // a label constant or of groupLabels: all stay until setValues() at the end.
     bool isOrg = false;
     bool showsCompany = false;
     bool hasName = false;
-    QString formattedName;
-    QStringList urls;
+    QStringView formattedName;
+    std::optional<QStringView> firstUrl;
     for (const Property& p : std::as_const(_properties)) {
         if (equals(p.name, "BEGIN") || equals(p.name, "END") || equals(p.name, "VERSION"))
             continue;
         if (!p.group.isEmpty() && p.name.startsWith("X-") && p.name.endsWith("LABEL"))
             continue;
-        const DecodedValue value = decodeValue(p);
+        const DecodedValue value = decodeValue(p, _texts);
         if (value.failed) {
             report(p.line, QStringLiteral("The value of %1 cannot be decoded.")
                                .arg(QString::fromLatin1(p.name)));
             continue;
         }
         reportCharset(p, value.charsetProblem);
-        const QString& text = value.text;
+        const QStringView text = value.text;
         if (equals(p.name, "N")) {
-            const Parts parts = splitEscaped(text, QLatin1Char(';'));
+            const Parts parts = splitEscaped(_texts, text, QLatin1Char(';'));
             const QString* targets[] = {&ContactLastNameProperty, &ContactFirstNameProperty,
                                         &ContactMiddleNameProperty, &ContactTitleProperty,
                                         &ContactSuffixProperty};
             for (qsizetype i = 0; i < parts.size() && i < 5; ++i) {
-                const QString part = parts.at(i).trimmed();
+                const QStringView part = trimmed(parts.at(i));
                 if (!part.isEmpty()) {
                     set(*targets[i], part);
                     hasName = hasName || i < 2;
                 }
             }
         } else if (equals(p.name, "FN")) {
-            formattedName = unescape(text).trimmed();
+            formattedName = trimmed(unescape(_texts, text));
         } else if (equals(p.name, "NICKNAME")) {
-            set(ContactNicknameProperty, unescape(text));
+            set(ContactNicknameProperty, unescape(_texts, text));
         } else if (equals(p.name, "ORG")) {
-            const Parts parts = splitEscaped(text, QLatin1Char(';'));
-            if (!parts.value(0).trimmed().isEmpty())
-                set(ContactOrganizationProperty, parts.value(0).trimmed());
-            QString department;
-            for (qsizetype i = 1; i < parts.size(); ++i) {
-                if (i > 1)
-                    department += QLatin1Char(' ');
-                department += parts.at(i);
+            const Parts parts = splitEscaped(_texts, text, QLatin1Char(';'));
+            if (!trimmed(parts.value(0)).isEmpty())
+                set(ContactOrganizationProperty, trimmed(parts.value(0)));
+            // The units after the name, joined by spaces: the one unit most cards give is
+            // taken as it is.
+            QStringView department;
+            if (parts.size() == 2) {
+                department = trimmed(parts.at(1));
+            } else if (parts.size() > 2) {
+                QString joined;
+                for (qsizetype i = 1; i < parts.size(); ++i) {
+                    if (i > 1)
+                        joined += QLatin1Char(' ');
+                    joined += parts.at(i);
+                }
+                department = _texts.keep(QStringView(joined).trimmed());
             }
-            department = std::move(department).trimmed();
             if (!department.isEmpty())
                 set(ContactDepartmentProperty, department);
         } else if (equals(p.name, "TITLE")) {
-            set(ContactJobTitleProperty, unescape(text));
+            set(ContactJobTitleProperty, unescape(_texts, text));
         } else if (equals(p.name, "ADR")) {
-            const Parts parts = splitEscaped(text, QLatin1Char(';'));
-            QStringList street;
+            const Parts parts = splitEscaped(_texts, text, QLatin1Char(';'));
+            QVarLengthArray<QStringView, 3> street;
             for (qsizetype i = 0; i < 3 && i < parts.size(); ++i)
-                if (!parts.at(i).trimmed().isEmpty())
-                    street.append(parts.at(i).trimmed());
-            ContactAddress address;
+                if (!trimmed(parts.at(i)).isEmpty())
+                    street.append(trimmed(parts.at(i)));
+            ContactPerson::Values::Address address;
             // One line (the usual street) is taken as it is, not copied by a join.
-            address.street = street.size() == 1 ? street.first() : street.join(QLatin1Char('\n'));
-            address.city = parts.value(3).trimmed();
-            address.state = parts.value(4).trimmed();
-            address.zip = parts.value(5).trimmed();
-            address.country = parts.value(6).trimmed();
+            if (street.size() == 1) {
+                address.street = street.first();
+            } else if (street.size() > 1) {
+                QString joined;
+                for (const QStringView line : street) {
+                    if (!joined.isEmpty())
+                        joined += QLatin1Char('\n');
+                    joined += line;
+                }
+                address.street = _texts.keep(joined);
+            }
+            address.city = trimmed(parts.value(3));
+            address.state = trimmed(parts.value(4));
+            address.zip = trimmed(parts.value(5));
+            address.country = trimmed(parts.value(6));
             address.countryCode = countryCode(address.country);
-            addMulti(ContactAddressProperty, p, std::move(address), groupLabels);
+            addMulti(ContactAddressProperty, p, address, groupLabels);
         } else if (equals(p.name, "TEL")) {
-            addMulti(ContactPhoneProperty, p, unescape(text), groupLabels);
+            addMulti(ContactPhoneProperty, p, unescape(_texts, text), groupLabels);
         } else if (equals(p.name, "EMAIL")) {
-            addMulti(ContactEmailProperty, p, unescape(text), groupLabels);
+            addMulti(ContactEmailProperty, p, unescape(_texts, text), groupLabels);
         } else if (equals(p.name, "URL")) {
-            urls.append(unescape(text));
-            addMulti(ContactURLsProperty, p, unescape(text), groupLabels);
+            const QStringView url = unescape(_texts, text);
+            if (!firstUrl)
+                firstUrl = url;
+            addMulti(ContactURLsProperty, p, url, groupLabels);
         } else if (equals(p.name, "IMPP")) {
-            addMulti(ContactInstantMessageProperty, p, unescape(text), groupLabels);
+            addMulti(ContactInstantMessageProperty, p, unescape(_texts, text), groupLabels);
         } else if (equals(p.name, "BDAY")) {
             const QDate date = parseDate(text);
             if (date.isValid())
@@ -788,34 +913,34 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
             if (date.isValid())
                 addMulti(ContactOtherDatesProperty, p, date, groupLabels);
             else
-                set(QString::fromLatin1(p.name), unescape(text));
+                set(QString::fromLatin1(p.name), unescape(_texts, text));
         } else if (equals(p.name, "RELATED")) {
-            addMulti(ContactRelatedNamesProperty, p, unescape(text), groupLabels);
+            addMulti(ContactRelatedNamesProperty, p, unescape(_texts, text), groupLabels);
         } else if (equals(p.name, "NOTE")) {
-            set(ContactNoteProperty, unescape(text));
+            set(ContactNoteProperty, unescape(_texts, text));
         } else if (equals(p.name, "PHOTO") || equals(p.name, "LOGO")) {
             // A picture by URL is never fetched.
             if (equals(p.name, "PHOTO") && value.isBinary && !value.bytes.isEmpty())
                 set(QStringLiteral("Photo"), QVariant(value.bytes));
         } else if (equals(p.name, "UID")) {
-            QString uid = unescape(text).trimmed();
+            QStringView uid = trimmed(unescape(_texts, text));
             if (uid.startsWith(QLatin1String("urn:uuid:"), Qt::CaseInsensitive))
-                uid = uid.mid(9);
-            person->setUniqueId(uid);
+                uid = uid.sliced(9);
+            person->setUniqueId(uid.toString());
         } else if (equals(p.name, "KIND")) {
             isOrg = text.trimmed().compare(QLatin1String("org"), Qt::CaseInsensitive) == 0;
         } else if (equals(p.name, "X-ABSHOWAS")) {
             // How cards before KIND (vCard 3) say that they show a company.
             showsCompany =
                 text.trimmed().compare(QLatin1String("COMPANY"), Qt::CaseInsensitive) == 0;
-            set(QString::fromLatin1(p.name), unescape(text));
+            set(QString::fromLatin1(p.name), unescape(_texts, text));
         } else if (!value.isBinary) {
-            set(QString::fromLatin1(p.name), unescape(text));
+            set(QString::fromLatin1(p.name), unescape(_texts, text));
         }
     }
     isOrg = isOrg || showsCompany;
-    if (!urls.isEmpty())
-        set(ContactHomePageProperty, urls.first());
+    if (firstUrl)
+        set(ContactHomePageProperty, *firstUrl);
     if (!hasName && !formattedName.isEmpty()) {
         if (isOrg) {
             if (!has(ContactOrganizationProperty))
@@ -825,10 +950,10 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
             if (space < 0) {
                 set(ContactFirstNameProperty, formattedName);
             } else {
-                set(ContactFirstNameProperty, formattedName.left(space).trimmed());
+                set(ContactFirstNameProperty, formattedName.first(space).trimmed());
                 // Trimmed as the parts of N are: white space other than a space (a tab,
                 // a no-break space) may follow the last space.
-                set(ContactLastNameProperty, formattedName.mid(space + 1).trimmed());
+                set(ContactLastNameProperty, formattedName.sliced(space + 1).trimmed());
             }
         }
     }
@@ -840,7 +965,7 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
     person->setFlags(flags);
     if (person->uniqueId().isEmpty())
         person->setUniqueId(QStringLiteral("%1#%2").arg(_fileName, QString::number(position)));
-    set(ContactUIDProperty, person->uniqueId());
+    set(ContactUIDProperty, QStringView(person->uniqueId()));
     person->setValues(_values);
     return person;
 }
@@ -1004,9 +1129,9 @@ VCardReader::read(const QByteArray& data, const QString& fileName, QList<Contact
             report(line.number, QStringLiteral("The line has no colon; it was skipped."));
             return;
         }
-        Property p = parseProperty(line, colon);
+        Property p = parseProperty(line, colon, builder.kept());
         static const QByteArray VCard = QByteArrayLiteral("VCARD");
-        if (equals(p.name, "BEGIN") && sameSpelling(VCard, QByteArrayView(p.rawValue).trimmed())) {
+        if (equals(p.name, "BEGIN") && sameSpelling(VCard, trimmed(QByteArrayView(p.rawValue)))) {
             if (card) {
                 report(cardLine, QStringLiteral("The card has no END; what it held was kept."));
                 finish();
@@ -1015,7 +1140,7 @@ VCardReader::read(const QByteArray& data, const QString& fileName, QList<Contact
             cardLine = line.number;
             return;
         }
-        if (equals(p.name, "END") && sameSpelling(VCard, QByteArrayView(p.rawValue).trimmed())) {
+        if (equals(p.name, "END") && sameSpelling(VCard, trimmed(QByteArrayView(p.rawValue)))) {
             if (card)
                 finish();
             else
