@@ -285,7 +285,7 @@ bool equalsFolded(QByteArrayView text, const char (&literal)[N])
 }
 
 // A property's head and value as views of its line: nothing of a line is copied to be
-// looked at (the views stay valid while the card is built; see CardBuilder::keep()).
+// looked at (the views stay valid while the card is built; see keep()).
 struct Property
 {
     QByteArrayView group;                                                 // as written
