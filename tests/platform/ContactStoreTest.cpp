@@ -880,6 +880,40 @@ TEST(ContactStoreTest, AReadStartedInTheBackgroundIsTheFoldersStoreUnlessResetSi
     ContactStore::setSharedStore(nullptr);
 }
 
+// An organisation's units after its name are joined by spaces and an address's street lines
+// by line breaks, whichever of them are empty.
+TEST(VCardReaderTest, UnitsAndStreetLinesAreJoinedWhateverPartsAreEmpty)
+{
+    const struct
+    {
+        QByteArray line;
+        const QString& property;
+        QString expected; // empty: no value
+    } cases[] = {
+        {"ORG:W;Sales", ContactDepartmentProperty, "Sales"},
+        {"ORG:W;;;East", ContactDepartmentProperty, "East"},
+        {"ORG:W;Sales;;East", ContactDepartmentProperty, "Sales  East"},
+        {"ORG:W;;", ContactDepartmentProperty, ""},
+        {"ADR:Box 1;;2 Main;C", ContactAddressProperty, "Box 1\n2 Main"},
+        {"ADR:;Apt 2;1 Main;C", ContactAddressProperty, "Apt 2\n1 Main"},
+        {"ADR:;;;C", ContactAddressProperty, ""},
+    };
+    for (const auto& c : cases) {
+        const auto people = VCardReader::read("BEGIN:VCARD\nN:A;B\n" + c.line + "\nEND:VCARD\n",
+                                              QStringLiteral("x.vcf"), nullptr);
+        ASSERT_EQ(people.size(), 1) << c.line.constData();
+        const ContactPerson& p = *people.first();
+        if (c.property == ContactAddressProperty) {
+            const auto addresses = p.multiValue(ContactAddressProperty);
+            ASSERT_TRUE(addresses) << c.line.constData();
+            EXPECT_EQ(addresses->entries.first().value.value<ContactAddress>().street, c.expected)
+                << c.line.constData();
+        } else {
+            EXPECT_EQ(p.value(c.property).toString(), c.expected) << c.line.constData();
+        }
+    }
+}
+
 // The country of an address, written as a code or as a name in English or in its own
 // language: two Latin letters are a code, two letters of another script a name.
 // The parts of names, organisations and addresses, with escaped separators and without, in

@@ -445,68 +445,65 @@ void ContactPerson::setValues(const QList<std::pair<QString, QVariant>>& givenVa
     _multiValues.squeeze();
 }
 
+namespace {
+
+// Copies the text a byte a character; false when a character is beyond Latin-1 (what was
+// written is then of no use).
+bool narrowed(QStringView text, char* out)
+{
+    // Counted by locals: a byte written may be any object for the compiler, and the loop is
+    // made vector instructions only when nothing it reads can change.
+    auto* __restrict o = reinterpret_cast<uchar*>(out);
+    const char16_t* __restrict in = text.utf16();
+    const qsizetype n = text.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        all |= in[i];
+        o[i] = uchar(in[i]);
+    }
+    return all <= 0xFF;
+}
+
+} // namespace
+
 void ContactPerson::setSlots(GatheredSlots& gathered)
 {
-    QList<Slot> slots;
-    slots.reserve(gathered.size());
-    // Nearly always every text is Latin-1: laid out so and narrowed as it is copied, in one
-    // pass. A text that turns out wider lays them all out again, each as it needs.
-    qsizetype size = 0;
-    for (auto& [slot, t] : gathered)
-        if (slot.kind != DateSlot) {
-            slot.offset = quint32(size);
-            size += t.size();
-        }
-    QByteArray texts(size, Qt::Uninitialized);
-    bool narrow = true;
-    for (const auto& [slot, t] : gathered) {
-        slots.append(slot);
-        if (slot.kind == DateSlot)
-            continue;
-        // Counted by a local: a byte written may be any object for the compiler, and the
-        // loop is made vector instructions only when nothing it reads can change.
-        auto* __restrict out = reinterpret_cast<uchar*>(texts.data()) + slot.offset;
-        const char16_t* __restrict in = t.utf16();
-        const qsizetype n = t.size();
-        char16_t wide = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            wide |= in[i];
-            out[i] = uchar(in[i]);
-        }
-        if (wide > 0xFF) {
-            narrow = false;
-            break;
-        }
-    }
-    if (!narrow) {
-        size = 0;
+    // Nearly always every text is Latin-1: laid out a byte a character and narrowed as it is
+    // copied, in one pass. Should one turn out wider, they are laid out again, each as it
+    // needs.
+    for (const bool assumeNarrow : {true, false}) {
+        qsizetype size = 0;
         for (auto& [slot, t] : gathered) {
             if (slot.kind == DateSlot)
                 continue;
             slot.offset = quint32(size);
-            if (isLatin1(t)) {
-                size += t.size();
-            } else {
+            if (!assumeNarrow && !isLatin1(t))
                 slot.flags |= WideSlot;
-                size += t.size() * qsizetype(sizeof(QChar));
-            }
+            size += t.size() * ((slot.flags & WideSlot) ? qsizetype(sizeof(QChar)) : 1);
         }
-        texts = QByteArray(size, Qt::Uninitialized);
-        slots.clear();
+        QByteArray texts(size, Qt::Uninitialized);
+        bool laidOut = true;
         for (const auto& [slot, t] : gathered) {
-            slots.append(slot);
             if (slot.kind == DateSlot)
                 continue;
-            char* out = texts.data() + slot.offset;
-            if (slot.flags & WideSlot)
+            char* const out = texts.data() + slot.offset;
+            if (slot.flags & WideSlot) {
                 std::memcpy(out, t.data(), size_t(t.size()) * sizeof(QChar));
-            else
-                for (const QChar c : t)
-                    *out++ = char(c.unicode());
+            } else if (!narrowed(t, out)) {
+                laidOut = false;
+                break;
+            }
         }
+        if (!laidOut)
+            continue;
+        QList<Slot> slots;
+        slots.reserve(gathered.size());
+        for (const auto& [slot, t] : gathered)
+            slots.append(slot);
+        _texts = std::move(texts);
+        _slots = std::move(slots);
+        return;
     }
-    _texts = std::move(texts);
-    _slots = std::move(slots);
 }
 
 // ---- ContactPerson::Values -----------------------------------------------------------
@@ -839,49 +836,28 @@ void ContactPerson::appendSearchText(QByteArray& out) const
         default: return false; // labels are not searched
         }
     };
-    // Most texts are ASCII kept in Latin-1: the room of all of them and their line breaks is
-    // taken at once and each is folded into it as it is copied. A text that is not (a wide
-    // one, a date, Latin-1 beyond ASCII) is appended the long way in its turn, and the room
-    // left for those after it taken again.
-    qsizetype room = 0;
-    for (const Slot& slot : _slots)
-        if (slot.kind != DateSlot && !(slot.flags & WideSlot) && searched(slot))
-            room += qsizetype(slot.length) + 1;
-    qsizetype at = out.size();
-    out.resize(at + room);
-    const auto longWay = [&](const auto& append) {
-        out.truncate(at);
-        append();
-        at = out.size();
-        out.resize(at + room);
-    };
     for (const Slot& slot : _slots) {
         if (!searched(slot))
             continue;
         if (slot.kind == DateSlot) {
-            longWay([&] {
-                appendFoldedLine(out, QDate::fromJulianDay(slot.offset).toString(Qt::ISODate));
-            });
-            continue;
-        }
-        if (slot.flags & WideSlot) {
-            longWay([&] { appendFoldedLine(out, text(slot)); });
-            continue;
-        }
-        room -= qsizetype(slot.length) + 1;
-        char* const o = out.data() + at;
-        if (copyFoldedAscii(reinterpret_cast<const uchar*>(_texts.constData() + slot.offset), o,
-                            qsizetype(slot.length))) {
-            o[slot.length] = '\n';
-            at += qsizetype(slot.length) + 1;
+            appendFoldedLine(out, QDate::fromJulianDay(slot.offset).toString(Qt::ISODate));
+        } else if (slot.flags & WideSlot) {
+            appendFoldedLine(out, text(slot));
         } else {
-            longWay([&] {
-                appendFoldedLine(out, QString(QLatin1StringView(_texts.constData() + slot.offset,
-                                                                qsizetype(slot.length))));
-            });
+            // Most texts are ASCII kept in Latin-1, folded as they are copied; any other the
+            // long way.
+            const char* const in = _texts.constData() + slot.offset;
+            const qsizetype at = out.size();
+            out.resize(at + qsizetype(slot.length) + 1);
+            char* const o = out.data() + at;
+            if (copyFoldedAscii(reinterpret_cast<const uchar*>(in), o, qsizetype(slot.length))) {
+                o[slot.length] = '\n';
+            } else {
+                out.truncate(at);
+                appendFoldedLine(out, QString(QLatin1StringView(in, qsizetype(slot.length))));
+            }
         }
     }
-    out.truncate(at);
     for (const auto& [name, value] : _values)
         if (name != ContactUIDProperty)
             appendValueSearchText(out, value);

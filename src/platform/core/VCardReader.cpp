@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -195,7 +196,24 @@ QStringView unescape(CardTexts& texts, QStringView text)
     return {out, o - out};
 }
 
-// The parts of a structured value (a name has five, an address seven), kept inline.
+// The texts joined by the separator: none is empty, one is itself, more are written among
+// the card's texts.
+QStringView join(CardTexts& texts, std::span<const QStringView> parts, char16_t separator)
+{
+    if (parts.size() < 2)
+        return parts.empty() ? QStringView() : parts.front();
+    qsizetype size = qsizetype(parts.size()) - 1;
+    for (const QStringView part : parts)
+        size += part.size();
+    char16_t* const out = texts.take(size);
+    char16_t* o = std::copy_n(parts.front().utf16(), parts.front().size(), out);
+    for (const QStringView part : parts.subspan(1)) {
+        *o++ = separator;
+        o = std::copy_n(part.utf16(), part.size(), o);
+    }
+    return {out, size};
+}
+
 using Parts = QVarLengthArray<QStringView, 8>;
 
 // Splits at unescaped separators, unescaping each part: in one pass, which sees whether a
@@ -252,10 +270,15 @@ QStringView trimmed(QStringView text)
     return text.trimmed();
 }
 
+// White space as QByteArrayView::trimmed() takes it.
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 QByteArrayView trimmed(QByteArrayView text)
 {
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    if (!text.isEmpty() && !space(text.front()) && !space(text.back()))
+    if (!text.isEmpty() && !isSpace(text.front()) && !isSpace(text.back()))
         return text;
     return text.trimmed();
 }
@@ -268,20 +291,27 @@ bool equals(const QByteArray& text, const char (&literal)[N])
     return text.size() == N - 1 && std::memcmp(text.constData(), literal, N - 1) == 0;
 }
 
-// Whether the bytes are the literal, ASCII letters in either case (the literal holds
-// letters, digits and hyphens in one case).
-template <qsizetype N>
-bool equalsFolded(QByteArrayView text, const char (&literal)[N])
+// Whether the text is the spelling, ASCII letters in either case (the spellings asked
+// about are letters, digits and hyphens): inline, since a card's every name, parameter and
+// type is compared with a dozen of them.
+Q_ALWAYS_INLINE bool sameSpelling(QByteArrayView spelling, QByteArrayView text)
 {
-    if (text.size() != N - 1)
+    if (spelling.size() != text.size())
         return false;
-    for (qsizetype i = 0; i < N - 1; ++i) {
-        const auto a = static_cast<unsigned char>(text.data()[i]);
-        const auto b = static_cast<unsigned char>(literal[i]);
-        if (a != b && ((a ^ b) != 0x20 || (b | 0x20) < 'a' || (b | 0x20) > 'z'))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto a = static_cast<unsigned char>(spelling.data()[i]);
+        const auto b = static_cast<unsigned char>(text.data()[i]);
+        if (a != b && ((a ^ b) != 0x20 || (a | 0x20) < 'a' || (a | 0x20) > 'z'))
             return false;
     }
     return true;
+}
+
+// The same with a literal, its length known.
+template <qsizetype N>
+bool equalsFolded(QByteArrayView text, const char (&literal)[N])
+{
+    return sameSpelling(QByteArrayView(literal, N - 1), text);
 }
 
 // A property's head and value as views of its line: nothing of a line is copied to be
@@ -383,24 +413,6 @@ QList<QByteArray> splitParams(QByteArrayView text, char separator)
     }
     parts.append(current);
     return parts;
-}
-
-// Whether the text is the spelling, ASCII letters in either case (the spellings asked
-// about are letters, digits and hyphens): inline, since every parameter and property name of
-// a card is looked up in a table of them.
-bool sameSpelling(const QByteArray& spelling, QByteArrayView text)
-{
-    if (spelling.size() != text.size())
-        return false;
-    const char* const s = spelling.constData();
-    const char* const t = text.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const unsigned char a = static_cast<unsigned char>(s[i]);
-        const unsigned char b = static_cast<unsigned char>(t[i]);
-        if (a != b && ((a ^ b) != 0x20 || ((a | 0x20) < 'a' || (a | 0x20) > 'z')))
-            return false;
-    }
-    return true;
 }
 
 // The property's name in upper case; the names every card has are shared, not made again.
@@ -844,22 +856,10 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
             set(ContactNicknameProperty, unescape(_texts, text));
         } else if (equals(p.name, "ORG")) {
             const Parts parts = splitEscaped(_texts, text, QLatin1Char(';'));
-            if (!trimmed(parts.value(0)).isEmpty())
-                set(ContactOrganizationProperty, trimmed(parts.value(0)));
-            // The units after the name, joined by spaces: the one unit most cards give is
-            // taken as it is.
-            QStringView department;
-            if (parts.size() == 2) {
-                department = trimmed(parts.at(1));
-            } else if (parts.size() > 2) {
-                QString joined;
-                for (qsizetype i = 1; i < parts.size(); ++i) {
-                    if (i > 1)
-                        joined += QLatin1Char(' ');
-                    joined += parts.at(i);
-                }
-                department = _texts.keep(QStringView(joined).trimmed());
-            }
+            if (const QStringView name = trimmed(parts.value(0)); !name.isEmpty())
+                set(ContactOrganizationProperty, name);
+            // The units after the name (a split gives one part at least), joined by spaces.
+            const QStringView department = trimmed(join(_texts, std::span(parts).subspan(1), u' '));
             if (!department.isEmpty())
                 set(ContactDepartmentProperty, department);
         } else if (equals(p.name, "TITLE")) {
@@ -868,21 +868,11 @@ std::shared_ptr<ContactPerson> CardBuilder::build(qint64 position)
             const Parts parts = splitEscaped(_texts, text, QLatin1Char(';'));
             QVarLengthArray<QStringView, 3> street;
             for (qsizetype i = 0; i < 3 && i < parts.size(); ++i)
-                if (!trimmed(parts.at(i)).isEmpty())
-                    street.append(trimmed(parts.at(i)));
+                if (const QStringView line = trimmed(parts.at(i)); !line.isEmpty())
+                    street.append(line);
             ContactPerson::Values::Address address;
             // One line (the usual street) is taken as it is, not copied by a join.
-            if (street.size() == 1) {
-                address.street = street.first();
-            } else if (street.size() > 1) {
-                QString joined;
-                for (const QStringView line : street) {
-                    if (!joined.isEmpty())
-                        joined += QLatin1Char('\n');
-                    joined += line;
-                }
-                address.street = _texts.keep(joined);
-            }
+            address.street = join(_texts, street, u'\n');
             address.city = trimmed(parts.value(3));
             address.state = trimmed(parts.value(4));
             address.zip = trimmed(parts.value(5));
@@ -1002,10 +992,7 @@ private:
 // lines are told by their first character.
 bool isBlank(QByteArrayView line)
 {
-    for (const char c : line)
-        if (!(c == ' ' || (c >= '\t' && c <= '\r')))
-            return false;
-    return true;
+    return std::all_of(line.begin(), line.end(), isSpace);
 }
 
 // Calls `handle` with each logical line: folded continuations and quoted-printable soft
@@ -1130,8 +1117,7 @@ VCardReader::read(const QByteArray& data, const QString& fileName, QList<Contact
             return;
         }
         Property p = parseProperty(line, colon, builder.kept());
-        static const QByteArray VCard = QByteArrayLiteral("VCARD");
-        if (equals(p.name, "BEGIN") && sameSpelling(VCard, trimmed(QByteArrayView(p.rawValue)))) {
+        if (equals(p.name, "BEGIN") && equalsFolded(trimmed(p.rawValue), "VCARD")) {
             if (card) {
                 report(cardLine, QStringLiteral("The card has no END; what it held was kept."));
                 finish();
@@ -1140,7 +1126,7 @@ VCardReader::read(const QByteArray& data, const QString& fileName, QList<Contact
             cardLine = line.number;
             return;
         }
-        if (equals(p.name, "END") && sameSpelling(VCard, trimmed(QByteArrayView(p.rawValue)))) {
+        if (equals(p.name, "END") && equalsFolded(trimmed(p.rawValue), "VCARD")) {
             if (card)
                 finish();
             else
