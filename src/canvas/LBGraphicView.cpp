@@ -214,9 +214,7 @@ void LBGraphicView::setVisiblePageOriginForGraphics(const QPointF& origin)
     for (const LBDocument::Layer& layer : std::as_const(*page)) {
         for (qsizetype i = layer.size() - 1; i >= 0; --i) {
             LBGraphic& graphic = *layer.at(i);
-            const QPointF delta = origin - graphic.visiblePageOrigin();
-            graphic.setBoundsNoOtherChanges(graphic.bounds().translated(delta));
-            graphic.setVisiblePageOrigin(origin);
+            graphic.setVisiblePageOriginKeepingPlace(origin);
             if (&graphic == _editingGraphic && _editorView) {
                 if (auto* box = dynamic_cast<LBTextArea*>(&graphic))
                     TextEditingController::shared().placeEditor(*box, *_editorView);
@@ -234,6 +232,11 @@ void LBGraphicView::setVisiblePageOriginForGraphic(LBGraphic* graphic) const
 {
     if (graphic)
         graphic->setVisiblePageOrigin(pageOriginForGraphics());
+}
+
+void LBGraphicView::takeIntoPageFrame(LBGraphic& graphic) const
+{
+    graphic.setVisiblePageOriginKeepingPlace(pageOriginForGraphics());
 }
 
 // ==== Size and scrolling ==================================================================

@@ -170,6 +170,9 @@ public:
     void setVisiblePageOriginForGraphics(const QPointF& origin);
     // Tells a graphic about to be inserted the page origin (its bounds stay).
     void setVisiblePageOriginForGraphic(LBGraphic* graphic) const;
+    // Takes a graphic put (back) on the canvas's page into the canvas's frame, keeping its
+    // place on the page (one taken off while the canvas showed the page elsewhere).
+    void takeIntoPageFrame(LBGraphic& graphic) const;
 
     // ==== Size and scrolling ===========================================================
     // The canvas's size in points; the widget takes it times the zoom (set it again after

@@ -34,6 +34,14 @@ public:
 
     // Redraws the graphic's area where the window shows it.
     virtual void invalidateGraphic(LBGraphic* graphic) = 0;
+    // A graphic put on the page (placed, or back by an undo or redo): the canvas showing
+    // that page takes it into its frame, the graphic keeping its place on the page. Without
+    // canvases the graphics stand in the frame they have.
+    virtual void graphicEnteredPage(LBGraphic& graphic, qint64 page)
+    {
+        (void)graphic;
+        (void)page;
+    }
     // Rebuilds the current mode's display of the document (its layout changed).
     virtual void setupForDocument() = 0;
     // Redraws the window's pages (the pictures changed).

@@ -206,6 +206,7 @@ void LBDocument::insertGraphic(const LBGraphicPtr& graphic, qint64 atIndex, qint
     }
     layer->insert(atIndex, graphic);
     graphic->setDocument(this);
+    graphicEnteredPage(*graphic, onPage);
     // A picture placed awaiting its preparation (a paste, a kit, the favourites) is
     // prepared as those of the document's own are.
     preparePicturesOfGraphic(*graphic);
@@ -243,6 +244,7 @@ void LBDocument::insertGraphics(const Layer& graphics, qint64 atIndex, qint64 on
     *layer = std::move(joined);
     for (const LBGraphicPtr& graphic : graphics) {
         graphic->setDocument(this);
+        graphicEnteredPage(*graphic, onPage);
         preparePicturesOfGraphic(*graphic);
         invalidateGraphic(graphic.get());
     }

@@ -118,6 +118,12 @@ void LBDocument::invalidateGraphic(LBGraphic* graphic)
         controller->invalidateGraphic(graphic);
 }
 
+void LBDocument::graphicEnteredPage(LBGraphic& graphic, qint64 page)
+{
+    for (DocumentWindowController* controller : documentWindowControllers())
+        controller->graphicEnteredPage(graphic, page);
+}
+
 void LBDocument::registerUndo(std::function<void()> undo)
 {
     undoManager()->registerUndo(this, std::move(undo));

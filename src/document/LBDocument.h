@@ -784,6 +784,9 @@ private:
     QList<DocumentWindowController*> documentWindowControllers() const;
     // Registers `undo` with the document as target.
     void registerUndo(std::function<void()> undo);
+    // Tells the window controllers that the graphic was put on the page, so that a canvas
+    // showing the page takes it into its frame.
+    void graphicEnteredPage(LBGraphic& graphic, qint64 page);
     void markEdited()
     {
         if (!_passingChange)

@@ -89,6 +89,14 @@ void LBGraphic::setBoundsNoOtherChanges(const QRectF& newBounds)
     _bounds = withMinimumSize(newBounds);
 }
 
+void LBGraphic::setVisiblePageOriginKeepingPlace(const QPointF& origin)
+{
+    const QPointF delta = origin - _visiblePageOrigin;
+    if (!delta.isNull())
+        setBoundsNoOtherChanges(bounds().translated(delta));
+    _visiblePageOrigin = origin;
+}
+
 QRectF LBGraphic::bounds() const
 {
     _bounds = withMinimumSize(_bounds);

@@ -184,7 +184,23 @@ void LBGraphic::registerUndo(std::function<void(LBGraphic&)> undo)
         qWarning("LBGraphic: a graphic not held by a shared pointer records no undo");
         return;
     }
-    manager->registerUndo(this, [self, undo = std::move(undo)] { undo(*self); });
+    // By the time the inverse runs, the canvas may show the page elsewhere (another zoom,
+    // the window laid out anew): the graphic is taken into the frame the inverse was
+    // recorded in for the time it runs, and back into the frame it is shown in afterwards,
+    // at the place on the page the inverse gave it.
+    manager->registerUndo(this, [self, recorded = _visiblePageOrigin, undo = std::move(undo)] {
+        const QPointF shown = self->_visiblePageOrigin;
+        if (shown == recorded) {
+            undo(*self);
+            return;
+        }
+        self->invalidate();
+        self->setVisiblePageOriginKeepingPlace(recorded);
+        undo(*self);
+        self->setVisiblePageOriginKeepingPlace(shown);
+        // Redrawn, and told to those who follow it, where it is shown.
+        self->didChange();
+    });
 }
 
 void LBGraphic::invalidate()

@@ -154,8 +154,15 @@ public:
     void setBoundsNoOtherChanges(const QRectF& bounds);
     QRectF bounds() const;
     static QRectF roundRectToIntegerBoundaries(const QRectF& rect);
+    // The bounds are in the frame of the canvas showing the page: its page's corner there is
+    // the visible page origin, and the place on the page is the bounds less that origin.
+    // Stores the origin of the frame the bounds already are in (a graphic just made there).
     void setVisiblePageOrigin(const QPointF& origin) { _visiblePageOrigin = origin; }
     QPointF visiblePageOrigin() const { return _visiblePageOrigin; }
+    // Takes the graphic into the frame whose page corner is at origin, keeping its place on
+    // the page: the bounds (and a group's rectangle) move by the difference. No undo, no
+    // announcement.
+    void setVisiblePageOriginKeepingPlace(const QPointF& origin);
     void moveBy(const QPointF& delta);
     void startBoundsManipulation();
     void stopBoundsManipulation();
@@ -697,7 +704,9 @@ protected:
     virtual std::shared_ptr<LBGraphic> newInstance() const;
 
     // Records `undo` as the inverse of a change on the document's undo manager; nothing
-    // without a document. The closure keeps the graphic alive.
+    // without a document. The closure keeps the graphic alive. What it puts back may be in
+    // the canvas frame of now (bounds, points): it runs in that frame, whatever frame the
+    // graphic is in by then, so that it puts the graphic back where it was on its page.
     void registerUndo(std::function<void(LBGraphic&)> undo);
     // The picture and file path fields of an image type; nullptr for an unknown type.
     ImagePtr* imageSlot(qint64 type);

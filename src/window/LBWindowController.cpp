@@ -333,6 +333,16 @@ void LBWindowController::invalidateGraphic(LBGraphic* graphic)
         _selectedGraphicView->invalidateGraphic(graphic);
 }
 
+void LBWindowController::graphicEnteredPage(LBGraphic& graphic, qint64 page)
+{
+    if (!_editController)
+        return;
+    for (LBGraphicView* canvas : _editController->graphicViews()) {
+        if (canvas->pageIndex() == page)
+            canvas->takeIntoPageFrame(graphic);
+    }
+}
+
 void LBWindowController::refreshWindow()
 {
     if (_mode == DesignMode) {

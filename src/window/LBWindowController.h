@@ -105,6 +105,7 @@ public:
     // ==== Life cycle (LBWindowController.cpp) ===========================================
     // Redraws the graphic where design mode shows it; only while drawing for the screen.
     void invalidateGraphic(LBGraphic* graphic) override;
+    void graphicEnteredPage(LBGraphic& graphic, qint64 page) override;
     // design: the design controller's canvases lay out again; otherwise the preview's
     // sheets redraw.
     void refreshWindow() override;

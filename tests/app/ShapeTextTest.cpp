@@ -56,8 +56,9 @@ TEST_F(ShapeText, AddTextToShapeTakesOutlinesItCannotFollow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::shared_ptr<LBShape> shape = c.make();
-        const QRectF bounds = shape->bounds();
         document->insertGraphic(shape, 0, 1);
+        // (Put on the page, it stands in the canvas's frame.)
+        const QRectF bounds = shape->bounds();
         canvas()->selectGraphic(shape);
         ASSERT_TRUE(choose("shapeWithTextAction:")) << "Add Text to Shape is not offered";
         ASSERT_TRUE(shape->isShapeWithText());

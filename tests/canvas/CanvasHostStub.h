@@ -22,6 +22,12 @@ public:
         if (canvas)
             canvas->invalidateGraphic(graphic);
     }
+    // A graphic put on the page goes into the canvas's frame, as the window's canvases take it.
+    void graphicEnteredPage(LBGraphic& graphic, qint64 page) override
+    {
+        if (canvas && canvas->pageIndex() == page)
+            canvas->takeIntoPageFrame(graphic);
+    }
     void setupForDocument() override {}
     void refreshWindow() override {}
     double zoomFactor() const override { return zoom; }

@@ -164,6 +164,8 @@ protected:
     {
         auto graphic = std::make_shared<T>();
         graphic->setBoundsNoOtherChanges(bounds);
+        // The bounds are where the canvas shows it, as the canvas places a graphic.
+        edit->selectedGraphicView()->setVisiblePageOriginForGraphic(graphic.get());
         document->insertGraphic(graphic, 0, document->selectedLayerIndex());
         return graphic;
     }
