@@ -332,6 +332,16 @@ void HUDTextField::focusInEvent(QFocusEvent* event)
     _selectAllText = true;
 }
 
+void HUDTextField::showValue(const QString& value)
+{
+    if (value == text())
+        return;
+    const bool wholeSelected = hasFocus() && selectedText() == text();
+    setText(value);
+    if (wholeSelected)
+        selectAll();
+}
+
 void HUDTextField::mousePressEvent(QMouseEvent* event)
 {
     if (_selectAllText) {

@@ -133,6 +133,11 @@ class HUDTextField : public QLineEdit
 public:
     explicit HUDTextField(QWidget* parent = nullptr);
     bool selectAllText() const { return _selectAllText; }
+    // Shows a value of the pane. A field that shows it already is left as it is, so that a
+    // pane reloaded after a change keeps the selection of the field the keyboard is in; a
+    // field with the keyboard whose whole text was selected (Tab into it) has the whole new
+    // text selected, so that what is typed replaces it.
+    void showValue(const QString& text);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -283,7 +283,7 @@ void HUDWindowController::updateSizeTools()
     const bool mixed[4] = {xMixed, yMixed, widthMixed, heightMixed};
     for (int i = 0; i < 4; ++i) {
         const QString text = mixed[i] ? QString() : lengthText(values[i]);
-        view->fields().at(i)->setText(text);
+        view->fields().at(i)->showValue(text);
         view->steppers().at(i)->setValue(values[i]);
         _origFieldStr[i] = text;
     }
@@ -387,6 +387,8 @@ void HUDWindowController::sizeToolsAction(QObject* sender)
     }
     if (which < 0)
         return;
+    // A place typed or stepped moves the selection; a size (or a line's length) resizes it.
+    const QString undoKey = which <= 1 ? QStringLiteral("Move") : QStringLiteral("Resize");
     bool lengthSet = false;
     beginPaneAction();
     endInPlaceEditing();
@@ -441,6 +443,7 @@ void HUDWindowController::sizeToolsAction(QObject* sender)
         graphic.setGroupBounds(bounds);
     }
     _ignoreUpdates = false;
+    nameUndoStep(undoKey);
     if (!_textChangeInvokedByTimer)
         updateSizeTools();
 }

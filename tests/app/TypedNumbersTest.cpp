@@ -70,6 +70,7 @@ protected:
     {
         ProgramFixture::TearDown();
         defaults().removeObjectForKey(QStringLiteral("Standalone Inspector Array"));
+        defaults().removeObjectForKey(QStringLiteral("Show Contextual Inspector"));
         defaults().removeObjectForKey(QStringLiteral("Units Type"));
         defaults().removeObjectForKey(QStringLiteral("CustomPaperSizeUnitType"));
         LayoutChooser::forgetChoices();
@@ -315,5 +316,55 @@ TEST_F(TypedNumbers, TheCustomSizeRefusesWhatNoSheetCanHave)
         }
         EXPECT_EQ(DimensionInfo::real(reopened->dimensionInfo(), QLatin1String(row.key)), 0.0);
     }
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+// A width typed into the Dimensions pane, Tab, a height, Return, as a user types them: Tab
+// selects the height's whole value, also once the window has reloaded the pane for the new
+// width, so the height typed replaces it; each value is a step Edit > Undo names.
+TEST_F(TypedNumbers, TabToTheNextDimensionReplacesItsValue)
+{
+    defaults().setInteger(0, QStringLiteral("Units Type"));
+    // The inspector palettes as the launch makes them, shown when asked for.
+    defaults().setBool(false, QStringLiteral("Show Contextual Inspector"));
+    app->makeInspectors();
+    openRectangleAndTextBox();
+    ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
+    const LBGraphicPtr box = graphicOfKind(true);
+    canvas()->clearSelection();
+    canvas()->selectGraphic(box);
+    runPostedEvents();
+    canvas()->setFocus();
+    ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() == canvas(); }))
+        << "the canvas does not have the keys";
+    QLineEdit* width = dimensionsFieldFromKeys("_widthField");
+    ASSERT_NE(width, nullptr) << "Ctrl+1 showed no Dimensions pane";
+    auto* height = width->window()->findChild<QLineEdit*>(QStringLiteral("_heightField"));
+    ASSERT_NE(height, nullptr);
+    const QRectF before = box->bounds();
+
+    ASSERT_TRUE(activateWindow(width->window())) << "the palette is not in front";
+    QTest::mouseClick(width, Qt::LeftButton, {}, width->rect().center());
+    ASSERT_TRUE(waitFor([width] { return width->hasFocus(); })) << "the width took no focus";
+    QTest::keyClicks(width, QStringLiteral("1.5"));
+    QTest::keyClick(width, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([height] { return height->hasFocus(); })) << "Tab went elsewhere";
+    // The window's reload of the pane for the new width comes a turn later.
+    runPostedEvents();
+    EXPECT_EQ(height->selectedText(), height->text());
+    QTest::keyClicks(height, QStringLiteral("1.8"));
+    QTest::keyClick(height, Qt::Key_Return);
+    runPostedEvents();
+    EXPECT_EQ(platform::FieldNotice::text(height), QString());
+    EXPECT_EQ(height->text(), QStringLiteral("1.8 in"));
+    EXPECT_DOUBLE_EQ(box->bounds().width(), 108.0);
+    EXPECT_DOUBLE_EQ(box->bounds().height(), 129.6);
+
+    window->validateMenus();
+    EXPECT_EQ(window->menuItemWithSelector(QStringLiteral("undo:"))->text(),
+              QStringLiteral("Undo Resize"));
+    ASSERT_TRUE(choose("undo:"));
+    ASSERT_TRUE(choose("undo:"));
+    EXPECT_EQ(box->bounds(), before);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

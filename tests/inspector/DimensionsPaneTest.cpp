@@ -121,6 +121,38 @@ TEST_F(DimensionsPaneTest, ValuesTypedQuicklyInSeveralFieldsAllArrive)
     EXPECT_EQ(text("_widthField"), QStringLiteral("30 pt"));
 }
 
+// Each change the pane makes is a step named for what it does: a place typed or stepped
+// moves, a size or a line's length resizes.
+TEST_F(DimensionsPaneTest, ItsStepsAreNamedForWhatTheyDo)
+{
+    struct Case
+    {
+        const char* control;
+        bool stepper;
+        bool line;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"_xLocField", false, false, "Move"},     {"_yLocField", false, false, "Move"},
+        {"_xLocStepper", true, false, "Move"},    {"_yLocStepper", true, false, "Move"},
+        {"_widthField", false, false, "Resize"},  {"_heightField", false, false, "Resize"},
+        {"_widthStepper", true, false, "Resize"}, {"_heightStepper", true, false, "Resize"},
+        {"_widthField", false, true, "Resize"},
+    };
+    auto box = add(QStringLiteral("a"), QRectF(100, 100, 80, 60));
+    auto straight = line({10, 10}, {110, 10});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        showPane({c.line ? LBGraphicPtr(straight) : LBGraphicPtr(box)}, H::SizeTools);
+        closeStep();
+        if (c.stepper)
+            step(c.control, true);
+        else
+            type(c.control, QStringLiteral("33"));
+        EXPECT_TRUE(undoNamed(c.step));
+    }
+}
+
 TEST_F(DimensionsPaneTest, ThreeLinesShowLengthAndTypingSetsOnlyTheirLengths)
 {
     auto l1 = line({10, 10}, {110, 10});
