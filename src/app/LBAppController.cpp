@@ -482,7 +482,12 @@ void LBAppController::checkForAutoRecoverFiles()
         platform::recoverNotedReplacements(folder ? folder->adoptLeftovers() : QStringList());
     _autoRecoverCopies.clear();
     for (const QString& path : entries) {
-        if (isDocumentFile(path))
+        // Only a whole copy is offered: a package without its contents (what a removal
+        // that a kill cut short, or an earlier version's, left) holds nothing to recover,
+        // and goes with the program's working files.
+        if (isDocumentFile(path)
+            && LBDocumentReading::isSavedPackage(
+                path, documentTypeForExtension(QFileInfo(path).suffix())))
             _autoRecoverCopies << path;
     }
     if (_autoRecoverCopies.isEmpty())

@@ -186,6 +186,13 @@ QStringList RunningProgramFolder::adoptLeftovers(const QString& temporaryFiles, 
 {
     QStringList adopted;
     const auto takeOver = [&](const QString& path) {
+        // What a program was removing when it ended is removed, not taken over.
+        if (platform::isItemBeingRemoved(path)) {
+            platform::Error error;
+            if (!platform::removeItemAsideIfLarge(path, &error))
+                qWarning().noquote() << error.description;
+            return;
+        }
         const QString name = path.mid(path.lastIndexOf(u'/') + 1);
         if (samePath(path.left(path.lastIndexOf(u'/')), own)) {
             adopted << path;

@@ -63,7 +63,8 @@ public:
 
     // Takes over into `own` what programs that are gone left in `temporaryFiles`: the
     // entries of every program folder whose lock is free, and the entries lying in
-    // `temporaryFiles` itself. An entry whose name is taken in `own` gets a free one.
+    // `temporaryFiles` itself. An entry whose name is taken in `own` gets a free one; one a
+    // program was removing when it ended (platform::isItemBeingRemoved()) is removed instead.
     // Folders of running programs (and one still being set up) are left alone. The new
     // paths, in name order.
     static QStringList adoptLeftovers(const QString& temporaryFiles, const QString& own);

@@ -313,6 +313,29 @@ TEST_F(AppLaunch, OpenFilesReopensAutoRecoverCopiesAsRecoveredUntitledDocuments)
         QStringList{QDir(temporaryFolder).dirName()});
 }
 
+// What an earlier version left when a kill cut short the removal of a copy (its package
+// emptied member by member under its own name), and what a removal of this one's leaves:
+// nothing the start offers; the removal's leftover goes.
+TEST_F(AppLaunch, WhatIsNoLongerAWholeCopyIsNotOffered)
+{
+    const QString emptied = endedProgramFolder() + QStringLiteral("200.quarnlb/");
+    ASSERT_TRUE(QDir().mkpath(emptied));
+    QFile(emptied + QStringLiteral("Logo.png")).open(QIODevice::WriteOnly);
+    const QString removing =
+        endedProgramFolder(QStringLiteral("Program-other")) + QStringLiteral(".removed-a1B2c3");
+    writeDocument(removing);
+
+    launch();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+    EXPECT_FALSE(controller->foundTemporaryFiles());
+    ASSERT_EQ(openDocuments().size(), 1);
+    EXPECT_TRUE(openDocuments().first()->fileName().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(removing));
+    EXPECT_TRUE(QDir(temporaryFolder)
+                    .entryList({QStringLiteral(".removed-*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
+}
+
 TEST_F(AppLaunch, MoveFilesToTrashTrashesEveryEntryAndMakesOneDocument)
 {
     writeDocument(endedProgramFolder() + QStringLiteral("100.quarnev"));

@@ -13,6 +13,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -439,6 +440,40 @@ bool removeItemAsideIfLarge(int folder, const QString& folderPath, const QString
 bool removeItemAsideIfLarge(const QString& path, Error* error, std::function<void()> whenDone)
 {
     return removeItemAsideIfLarge(AT_FDCWD, QString(), path, error, std::move(whenDone));
+}
+
+namespace {
+
+const QString removedPrefix = QStringLiteral(".removed-");
+constexpr int removedUniqueLength = 6;
+
+} // namespace
+
+bool removeItemOutOfSight(const QString& path, Error* error)
+{
+    static const QString letters =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    const QString folder = path.left(path.lastIndexOf(u'/') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString aside = folder + removedPrefix;
+        for (int i = 0; i < removedUniqueLength; ++i)
+            aside += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+        if (moveItemToFreePath(path, aside))
+            return removeItemAsideIfLarge(aside, error);
+        if (!ItemInfo(path).existsOrIsLink())
+            return true;
+        // Only a name taken by chance is tried again.
+        if (!ItemInfo(aside).existsOrIsLink())
+            break;
+    }
+    return removeItemAsideIfLarge(path, error);
+}
+
+bool isItemBeingRemoved(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    return name.size() == removedPrefix.size() + removedUniqueLength
+           && name.startsWith(removedPrefix);
 }
 
 QString uniquePath(const QString& path)

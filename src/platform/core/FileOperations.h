@@ -43,6 +43,15 @@ VELTRIN_PLATFORM_EXPORT bool removeItemAsideIfLarge(const QString& path, Error* 
 // that folder, wherever it went since.
 bool removeItemAsideIfLarge(int folder, const QString& folderPath, const QString& path,
                             Error* error = nullptr, std::function<void()> whenDone = {});
+// Removes the item as removeItemAsideIfLarge() does, once it has left its name in one step:
+// renamed first to a free hidden name in its folder, ".removed-XXXXXX", so that whoever looks
+// at its name while its members go, or after a kill cut their removal short, finds nothing
+// there rather than a part of it. An item that cannot be renamed is removed where it is; a
+// missing item counts as removed.
+VELTRIN_PLATFORM_EXPORT bool removeItemOutOfSight(const QString& path, Error* error = nullptr);
+// Whether the path has the form of what removeItemOutOfSight() took from its name: an item
+// whose removal was cut short, for whoever clears such leftovers to remove.
+VELTRIN_PLATFORM_EXPORT bool isItemBeingRemoved(const QString& path);
 // The path itself when nothing is there, else the first free "<base> <n>.<extension>" in
 // the same folder, counting n from 2.
 VELTRIN_PLATFORM_EXPORT QString uniquePath(const QString& path);
