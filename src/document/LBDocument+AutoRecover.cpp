@@ -147,7 +147,9 @@ void LBDocument::forceSaveTemporaryFile()
         _forcedTemporarySavePending = false;
         if (!_tempFileTimer)
             return;
-        if (!_temporaryFilePath.isEmpty())
+        // A document that holds what its file holds (one just read, its pictures with it)
+        // has nothing to recover: a copy of it would be offered after a crash all the same.
+        if (!_temporaryFilePath.isEmpty() && isDocumentEdited())
             writeTemporaryCopy();
         _temporaryFileExists = true;
     });
@@ -198,6 +200,10 @@ void LBDocument::temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAs
     if (_temporaryCopyAside != aside)
         return;
     _temporaryCopyAside.reset();
+    // Saved, reverted or undone back to its file meanwhile (discardTemporaryCopy() gives the
+    // copy up then): what was taken is no more than the file holds.
+    if (!isDocumentEdited())
+        return;
     if (!aside->written) {
         _temporaryFileDirty = true;
         if (!stopped)
@@ -290,8 +296,29 @@ void LBDocument::deleteTemporaryFile()
 {
     if (_temporaryFilePath.isEmpty())
         return;
-    // (A large merge's copy on a thread of its own: closing its window does not wait for
-    // the system to free its blocks.)
-    platform::removeItemAsideIfLarge(_temporaryFilePath);
+    removeTemporaryCopy();
     claimedPaths().remove(_temporaryFilePath);
+}
+
+void LBDocument::removeTemporaryCopy()
+{
+    // The copy leaves its name in one step, before its members go (a large merge's on a
+    // thread of its own: closing its window does not wait for the system to free its
+    // blocks): a kill meanwhile leaves the next start nothing under a copy's name, where a
+    // package emptied member by member would be offered as a copy.
+    platform::Error error;
+    if (!platform::removeItemOutOfSight(_temporaryFilePath, &error))
+        qWarning().noquote()
+            << QStringLiteral("The AutoRecover copy cannot be removed: %1").arg(error.description);
+}
+
+void LBDocument::discardTemporaryCopy()
+{
+    // The document is what its file holds: a copy would hold nothing more, and the one
+    // written before holds less than the file (a crash would offer it as recovered). The
+    // path stays the document's for the copy of its next change.
+    stopTemporaryCopyAside();
+    _temporaryFileDirty = false;
+    if (!_temporaryFilePath.isEmpty())
+        removeTemporaryCopy();
 }

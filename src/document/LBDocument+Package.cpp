@@ -317,6 +317,7 @@ bool LBDocument::revertWithReading(platform::DocumentReading& reading, Error* er
     if (!package || !package->loadInto(*this, error))
         return false;
     updateChangeCount(ChangeCleared);
+    discardTemporaryCopy();
     return true;
 }
 
@@ -371,6 +372,7 @@ bool LBDocument::revertToSavedFromFile(const QString& path, const QString& type,
     setFileName(QFileInfo(path).absoluteFilePath());
     setFileType(type);
     updateChangeCount(ChangeCleared);
+    discardTemporaryCopy();
     return true;
 }
 
@@ -1051,8 +1053,12 @@ bool LBDocument::saveToFile(const QString& path, const QString& type, SaveOperat
         _newImageFilePaths.resize(recorded);
         return false;
     }
-    if (operation != SaveToOperation && QFileInfo(path).suffix() == oldExtension)
-        moveOldFormatPackage();
+    if (operation != SaveToOperation) {
+        // The file holds the document now; the copy, written before, may hold less.
+        discardTemporaryCopy();
+        if (QFileInfo(path).suffix() == oldExtension)
+            moveOldFormatPackage();
+    }
     return true;
 }
 

@@ -149,6 +149,9 @@ void LBDocument::updateChangeCount(ChangeType change)
     // Anything but a clearing is news for the AutoRecover copy.
     _temporaryFileDirty = change != ChangeCleared;
     platform::Document::updateChangeCount(change);
+    // Undone or redone back to what the file holds: nothing to recover.
+    if ((change == ChangeUndone || change == ChangeRedone) && !isDocumentEdited())
+        discardTemporaryCopy();
 }
 
 void LBDocument::makePassingChange(const std::function<void()>& change)

@@ -123,8 +123,8 @@ public:
     QString temporaryFilePath() const override { return _temporaryFilePath; }
     bool temporaryFileExists() const override { return _temporaryFileExists; }
     // Writes the AutoRecover copy once the current event is done (requests of one turn of
-    // the event loop make one write) and sets the exists flag; nothing while AutoRecover
-    // is off.
+    // the event loop make one write) while the document is edited, and sets the exists
+    // flag; nothing while AutoRecover is off.
     void forceSaveTemporaryFile() override;
     // Sends the redraw request to every window controller.
     void invalidateGraphic(LBGraphic* graphic) override;
@@ -596,7 +596,11 @@ public:
     // work is told, to hold it there until the test lets it go or the copy is given up.
     static void
     setTemporaryCopyWorkHook(std::function<void(const platform::WorkProgress& progress)> hook);
+    // Removes the copy and lets its path go (the document goes).
     void deleteTemporaryFile();
+    // The document holds what its file holds (saved, reverted, or undone back to it): the
+    // copy goes, and one being written aside is given up; the path stays for the next copy.
+    void discardTemporaryCopy();
     // The length of an AutoRecover minute in milliseconds (60,000; tests shorten it).
     static void setAutoRecoverMinuteLength(int milliseconds);
 
@@ -1001,6 +1005,8 @@ private:
     void writeTemporaryCopy();
     // The end of the copy written aside (`stopped`: given up, or the program quitting).
     void temporaryCopyWrittenAside(const std::shared_ptr<TemporaryCopyAside>& aside, bool stopped);
+    // Removes the copy at the path, out of its name first.
+    void removeTemporaryCopy();
     void stopTemporaryCopyAside();
     platform::ObserverToken _autoRecoverIntervalObserver;
 };

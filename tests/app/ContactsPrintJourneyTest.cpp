@@ -45,6 +45,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>

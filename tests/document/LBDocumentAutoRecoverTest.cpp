@@ -9,10 +9,12 @@
 #include "MessageLog.h"
 #include "WaitFor.h"
 
+#include "platform/core/FileOperations.h"
 #include "platform/core/WorkProgress.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTimer>
 
@@ -87,6 +89,12 @@ protected:
     {
         return QDir(LBProcessState::temporaryFolderPath())
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+    // The packages there, hidden ones too (working files aside).
+    QStringList packagesInTemporaryFolder() const
+    {
+        return QDir(LBProcessState::temporaryFolderPath())
+            .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     // The worker of each copy whose contents are written aside counts itself in `held`,
@@ -171,10 +179,13 @@ TEST_F(AutoRecoverTest, TheCopyHoldsThePictures)
     EXPECT_EQ(membersOf(copy()).size(), 1);
     EXPECT_EQ(QDir(copy()).entryList(QDir::Files).size(), 2);
 
-    // Saved, the package takes the copy's member; the copy is not the document.
+    // Saved, the package takes the copy's member; the copy, holding no more than the
+    // package, goes.
+    const QStringList copied = membersOf(copy());
     const QString package = path("Card.quarnlb");
     ASSERT_TRUE(saveAs(package));
-    EXPECT_EQ(membersOf(package), membersOf(copy()));
+    EXPECT_EQ(membersOf(package), copied);
+    EXPECT_FALSE(QFileInfo::exists(copy()));
 }
 
 // A document whose contents a save writes aside (a large merge's records) has its copy's
@@ -248,6 +259,114 @@ TEST_F(AutoRecoverTest, APictureRemovedWhileTheCopyIsWrittenAsideWaitsForTheNext
     const std::unique_ptr<LBDocument> copied = open(copy());
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->graphicsOnPage(0)->value(1).size(), 1);
+}
+
+// A save while a large merge's copy has its contents written aside: the copy, taken before
+// the save, holds no more than the package, and is never put in place.
+TEST_F(AutoRecoverTest, ACopyWrittenAsideWhenTheDocumentIsSavedIsGivenUp)
+{
+    setInterval(100000);
+    document->createTempFileTimer();
+    holdCopiesWrittenAside();
+    document->setImportTextArray(largeMergeRecords(5000), 3);
+    edit("first");
+    document->saveTemporaryFileIfDirty();
+    ASSERT_TRUE(waitFor([&] { return held == 1; })) << "the contents were not written aside";
+
+    ASSERT_TRUE(saveAs(path("Card.quarnlb")));
+    go.release();
+    ASSERT_TRUE(waitFor([&] { return !document->isWritingTemporaryCopy(); }));
+    runPostedEvents();
+    EXPECT_EQ(counting->writes, 1) << "a copy was written after the save";
+    EXPECT_FALSE(QFileInfo::exists(copy()));
+}
+
+// Back to what its file holds, undone or saved elsewhere as a copy: the document's copy goes
+// with the undo, and a redo's change is copied again under the same path; a copy saved
+// elsewhere (Save To) leaves the document edited, and its copy.
+TEST_F(AutoRecoverTest, UndoneBackToItsFileTheCopyGoesAndARedoIsCopiedAgain)
+{
+    setInterval(100000);
+    document->createTempFileTimer();
+    ASSERT_TRUE(saveAs(path("Card.quarnlb")));
+    const QString chosen = copy();
+    edit("first");
+    document->saveTemporaryFileIfDirty();
+    ASSERT_TRUE(QFileInfo(chosen).isDir());
+
+    platform::Error error;
+    ASSERT_TRUE(document->saveToFile(path("Elsewhere.quarnlb"), LBDocument::LabelDocumentType,
+                                     platform::Document::SaveToOperation, &error))
+        << error.description.toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(QFileInfo(chosen).isDir()) << "a copy saved elsewhere took the document's";
+
+    undo();
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(packagesInTemporaryFolder(), QStringList());
+    document->saveTemporaryFileIfDirty();
+    document->forceSaveTemporaryFile();
+    runPostedEvents();
+    EXPECT_EQ(packagesInTemporaryFolder(), QStringList()) << "a copy of the file's contents";
+
+    redo();
+    document->saveTemporaryFileIfDirty();
+    EXPECT_EQ(copy(), chosen);
+    EXPECT_EQ(LBDocument::graphicsFromDocumentDictionary(contentsOf(chosen))
+                  .pages.value(0)
+                  .value(1)
+                  .size(),
+              1);
+}
+
+// The copy leaves its name in one step before its members go, whether the document comes
+// back to its file or goes: a kill meanwhile leaves nothing under a copy's name.
+TEST_F(AutoRecoverTest, TheCopyLeavesItsNameBeforeItsMembersGo)
+{
+    setInterval(100000);
+    document->createTempFileTimer();
+    struct Removal
+    {
+        QString path;
+        bool copyInSight = false;
+    };
+    QList<Removal> removals;
+    QString copied;
+    platform::FileOperationHooks hooks;
+    hooks.removing = [&](const QString& removed) {
+        const QFileInfo item(removed);
+        if (item.path() == QFileInfo(copied).path() && item.isDir())
+            removals.append({removed, QFileInfo::exists(copied)});
+    };
+    platform::setFileOperationHooks(hooks);
+    const auto restore = qScopeGuard([] { platform::setFileOperationHooks({}); });
+
+    const struct
+    {
+        const char* route;
+        std::function<void()> take;
+    } routes[] = {
+        {"undone back to its file", [&] { undo(); }},
+        {"the document goes", [&] { document.reset(); }},
+    };
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        removals.clear();
+        const QString photo = writeFile("photo.png", picture(20, 20, "png"));
+        step([&] { placeImage(photo, QRectF(0, 0, 20, 20)); }, QStringLiteral("Place"));
+        document->saveTemporaryFileIfDirty();
+        copied = copy();
+        ASSERT_EQ(QDir(copied).entryList(QDir::Files).size(), 2);
+
+        r.take();
+        EXPECT_EQ(removals.size(), 1);
+        if (removals.isEmpty())
+            continue;
+        EXPECT_NE(removals.first().path, copied);
+        EXPECT_FALSE(removals.first().copyInSight) << "removed under its own name";
+        EXPECT_FALSE(QFileInfo::exists(removals.first().path));
+        EXPECT_EQ(packagesInTemporaryFolder(), QStringList());
+    }
 }
 
 TEST_F(AutoRecoverTest, AFailedCopyKeepsThePreviousOne)

@@ -1,0 +1,184 @@
+// A program that opens a saved document in its window and works on it as a user does, through
+// the menus and keys, its AutoRecover copy written by the timer, then waits until it is
+// killed: the tests look at what the next start offers.
+//
+//   edits_writer <document> <step>...
+//
+// It starts as the program does (its "Temporary Files", its own folder there), with a timer
+// minute that never comes round unless a step asks for it. The steps, in order:
+//   nudge      Edit > Select All, then the Right arrow on the canvas: everything moves a point
+//   copy       the AutoRecover timer comes round twice, its minute a few milliseconds
+//   save       File > Save
+//   failsave   File > Save while the disk refuses every byte; the alert answered OK
+//   undo       Edit > Undo
+//   revert     File > Revert to Saved, answered Revert
+//   close      File > Close, answered Don't Save; the removal of the AutoRecover copy is held
+//              as it begins, and "removing <path>" told
+// It says "done" once the steps are done (or "removing" while it is held there).
+
+#include "app/LBAppController.h"
+#include "canvas/LBGraphicView.h"
+#include "document/LBDocument.h"
+#include "platform/core/FileOperations.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/DocumentController.h"
+#include "shapes/ShapeClasses.h"
+#include "window/LBWindowController.h"
+
+#include "ProgramSteps.h"
+#include "WaitFor.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+int failed(const char* why)
+{
+    std::fprintf(stderr, "edits_writer: %s\n", why);
+    return 1;
+}
+
+void say(const QByteArray& line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+// The timer of the document's copies comes round twice (the first round writes what it
+// writes), with a minute of a few milliseconds meanwhile; then back to a minute that does
+// not come round while the test runs.
+bool timerComesRound(LBDocument& document)
+{
+    LBDocument::setAutoRecoverMinuteLength(5);
+    platform::NotificationCenter::defaultCenter().post(LBAutoRecoverIntervalChanged);
+    auto* timer = document.findChild<QTimer*>(QStringLiteral("autoRecoverTimer"));
+    int rounds = 0;
+    if (timer)
+        QObject::connect(timer, &QTimer::timeout, [&rounds] { ++rounds; });
+    const bool came =
+        timer && waitFor([&] { return rounds >= 2 && !document.isWritingTemporaryCopy(); });
+    LBDocument::setAutoRecoverMinuteLength(1000 * 1000);
+    platform::NotificationCenter::defaultCenter().post(LBAutoRecoverIntervalChanged);
+    return came;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    LBAppController::setUpApplicationIdentity();
+    QApplication application(argc, argv);
+    if (argc < 2)
+        return 2;
+    LBAppController::initialize();
+    registerShapeClasses();
+    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setBool(true, QStringLiteral("SkipWelcomeWindow"));
+    defaults.setBool(false, QStringLiteral("Check For Version 1 Files"));
+    defaults.setInteger(1, QStringLiteral("AutoRecover Save Interval"));
+    LBDocument::setAutoRecoverMinuteLength(1000 * 1000);
+    LBAppController controller;
+
+    // Alerts answered by their buttons' names.
+    QString answer;
+    platform::Alert::setResponder([&answer](const platform::Alert& alert, QWidget*) {
+        platform::Alert::Response response;
+        const qsizetype button = alert.buttons.indexOf(answer);
+        response.returnCode =
+            platform::Alert::FirstButtonReturn + int(std::max<qsizetype>(0, button));
+        return response;
+    });
+
+    const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    QPointer<LBDocument> document = dynamic_cast<LBDocument*>(
+        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
+            path));
+    if (!document)
+        return failed("the document did not open");
+    runPostedEvents();
+    auto* window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
+    if (!window)
+        return failed("the document has no window");
+    window->switchToDesignMode(nullptr);
+    if (!waitFor([window] { return window->commandCanvas() != nullptr; }))
+        return failed("no design canvas");
+
+    for (int i = 2; i < argc; ++i) {
+        const QByteArray step(argv[i]);
+        if (!document)
+            return failed("the document is gone");
+        if (step == "nudge") {
+            if (!steps::choose(*window, "selectAll:"))
+                return failed("Edit > Select All is not there");
+            window->commandCanvas()->setFocus();
+            QTest::keyClick(window->commandCanvas(), Qt::Key_Right);
+            runPostedEvents();
+            if (!document->isDocumentEdited())
+                return failed("the nudge changed nothing");
+        } else if (step == "copy") {
+            if (!timerComesRound(*document))
+                return failed("the AutoRecover timer did not come round");
+        } else if (step == "save" || step == "failsave") {
+            if (step == "failsave") {
+                answer = QStringLiteral("OK");
+                platform::FileWrapper::setWriteHook([](int, const char*, size_t) {
+                    errno = ENOSPC;
+                    return -1L;
+                });
+            }
+            if (!steps::choose(*window, "saveDocument:"))
+                return failed("File > Save is not there");
+            platform::FileWrapper::setWriteHook({});
+            if (document->isDocumentEdited() != (step == "failsave"))
+                return failed("the save did not end as it should");
+        } else if (step == "undo") {
+            if (!steps::choose(*window, "undo:"))
+                return failed("Edit > Undo is not there");
+        } else if (step == "revert") {
+            answer = QStringLiteral("Revert");
+            if (!steps::choose(*window, "revertDocumentToSaved:"))
+                return failed("File > Revert to Saved is not there");
+            if (!waitFor([&] { return !document->isDocumentEdited(); }))
+                return failed("the document was not reverted");
+        } else if (step == "close") {
+            answer = QStringLiteral("Don\u2019t Save");
+            // The copy is the package removed in its folder (its working files are files).
+            const QString folder = QFileInfo(document->temporaryFilePath()).path();
+            platform::FileOperationHooks hooks;
+            hooks.removing = [folder](const QString& removed) {
+                const QFileInfo item(removed);
+                if (item.path() != folder || !item.isDir())
+                    return;
+                say("removing " + QFile::encodeName(removed));
+                for (;;)
+                    ::pause();
+            };
+            platform::setFileOperationHooks(hooks);
+            if (!steps::choose(*window, "performClose:"))
+                return failed("File > Close is not there");
+            if (!waitFor([&] { return !document; }))
+                return failed("the document did not close");
+            platform::setFileOperationHooks({});
+        } else {
+            return failed("no such step");
+        }
+    }
+    say("done");
+    return application.exec();
+}
