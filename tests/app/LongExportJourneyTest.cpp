@@ -570,7 +570,7 @@ TEST_F(LongExport, AnExportLetGoPutsNothingInPlaceWhenItsDiskAnswers)
             << "the worker let go did not end";
         runPostedEvents();
         EXPECT_EQ(inodeOf(pdf), file) << "the worker let go replaced the file";
-        EXPECT_EQ(contentsOf(pdf), bytes);
+        EXPECT_TRUE(contentsOf(pdf) == bytes) << "the file changed";
         EXPECT_TRUE(waitFor([this] { return hiddenSiblings().isEmpty(); }))
             << hiddenSiblings().join(u' ').toStdString();
         EXPECT_TRUE(replacementNotes().isEmpty());
