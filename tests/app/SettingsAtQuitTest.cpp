@@ -13,6 +13,7 @@
 #include "window/DesignModeController.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -40,6 +41,8 @@ QString settingsFile()
 // holds it; it lets go once its input is closed.
 std::unique_ptr<QProcess> settingsLockHolder()
 {
+    // (The settings' folder is there once they were first written.)
+    EXPECT_TRUE(QDir().mkpath(settingsFolder()));
     auto holder = std::make_unique<QProcess>();
     holder->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     holder->start(QStringLiteral(VELTRIN_SETTINGS_WRITER),
