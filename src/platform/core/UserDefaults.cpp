@@ -23,6 +23,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -387,6 +388,8 @@ struct UserDefaults::Private
     bool again = false;
     quint64 quitWrite = 0;
     QTimer quitBound;
+    // Why the end's last write failed, as the log was told.
+    QString toldAtEnd;
     // The owner of the operations: gone first, it stops them untold.
     QObject context;
 };
@@ -585,10 +588,8 @@ void UserDefaults::synchronizeBeforeQuitting(QObject* receiver,
                           ? result->failure
                           : dialogString("The disk of the settings did not answer in time.");
             qWarning().noquote() << failure;
+            p.toldAtEnd = failure;
         }
-        // (Should the program go on, so do the writes of its changes.)
-        if (p.state->hasPendingChanges())
-            p.timer.start();
         if (receiver && ended)
             ended(failure);
     };
@@ -598,7 +599,13 @@ void UserDefaults::synchronizeBeforeQuitting(QObject* receiver,
 
 bool UserDefaults::synchronizeBeforeExit()
 {
-    return d->writeNow(d->state->endWaited.exchange(true) ? 0 : lockWaitLimit.load());
+    const bool waited = d->state->endWaited.exchange(true);
+    const WriteResult result = d->state->write(waited ? 0 : lockWaitLimit.load());
+    // (Said once: the writes of the end that follow the quit's mostly fail alike.)
+    if (!result.written && std::exchange(d->toldAtEnd, result.failure) != result.failure)
+        qWarning().noquote() << result.failure
+                             << QStringLiteral("What was changed is lost with the program.");
+    return result.written;
 }
 
 int UserDefaults::lockWaitLimitMs()

@@ -74,13 +74,13 @@ public:
     // The quit's write: every change made until now written on a worker thread (an
     // operation of the document controller), the window going on. It waits for another
     // program holding the settings' lock at most lockWaitLimitMs() in all (a write a moment
-    // after a change, under way, is stopped: this one writes what it would have), and for a
-    // disk that does not answer as long again as a stop waits for a worker; should it take
-    // more than a moment, its progress shows in a window of its own, with Cancel. `ended`
-    // learns on the window's thread, once (unless `receiver` went first), an empty text when
-    // every change is in the file, else why not: what was not written is lost with the
-    // program. The writes of the process's end that follow (the application's, the
-    // instance's) only try, and never wait.
+    // after a change still under way included, which it follows), and for a disk that does
+    // not answer as long again as a stop waits for a worker; should it take more than a
+    // moment, its progress shows in a window of its own, with Cancel. `ended` learns on the
+    // window's thread, once (unless `receiver` went first), an empty text when every change
+    // is in the file, else why not: what was not written is lost with the program. The
+    // writes of the process's end that follow (the application's, the instance's) only
+    // try, and never wait.
     void synchronizeBeforeQuitting(QObject* receiver,
                                    std::function<void(const QString& failure)> ended);
     // The same waited for, where the event loops end at once (the system stops the program):
