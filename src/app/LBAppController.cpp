@@ -846,8 +846,8 @@ void LBAppController::installMenuTable()
         file->items.append(platform::MenuItemSpec{});
         // The platform's key for quitting, and Ctrl+Q under a keyboard scheme that has none.
         const QString quitKey = shortcutText(QKeySequence::Quit);
-        file->items.append(menuItem(tr("&Quit"), "terminate:",
-                                    quitKey.isEmpty() ? QStringLiteral("Ctrl+Q") : quitKey));
+        file->items.append(menuItem(
+            tr("&Quit"), "terminate:", quitKey.isEmpty() ? QStringLiteral("Ctrl+Q") : quitKey));
     }
     platform::MenuSpec inspector;
     inspector.title = tr("&Inspector");
@@ -1165,8 +1165,24 @@ void LBAppController::myTerminateAction()
         // 3. The standalone inspector palettes, to come back at the next launch.
         saveStandaloneInspectors();
         applicationWillTerminate(_autoRecoverCopiesNotOpened);
-        QCoreApplication::quit();
+        // The settings last, the window going on while they are written (another program may
+        // hold their lock): the quit ends once they are, or once it stopped waiting for them,
+        // the user told what was lost.
+        defaults().synchronizeBeforeQuitting(this, [](const QString& failure) {
+            if (!failure.isEmpty())
+                tellSettingsNotSaved(failure);
+            QCoreApplication::quit();
+        });
     });
+}
+
+void LBAppController::tellSettingsNotSaved(const QString& failure)
+{
+    platform::Alert alert = platform::Alert::fromDialogStrings(
+        QStringLiteral("The settings could not be saved."),
+        QStringLiteral("%1 The changes made to the settings since they were last saved are lost."));
+    alert.informativeText = alert.informativeText.arg(platform::sentence(failure));
+    alert.runModal();
 }
 
 void LBAppController::applicationWillTerminate(const QStringList& keptCopies)
@@ -1197,7 +1213,6 @@ void LBAppController::applicationWillTerminate(const QStringList& keptCopies)
                 platform::removeItem(path);
         }
     }
-    defaults().synchronize();
 }
 
 void LBAppController::terminateWithoutAsking()
@@ -1225,6 +1240,8 @@ void LBAppController::terminateWithoutAsking()
     }
     saveStandaloneInspectors();
     applicationWillTerminate(copies);
+    // The settings, waited for here at most once: the event loops end at once.
+    defaults().synchronizeBeforeExit();
     // Every event loop ends, open dialogs' too; no window is asked whether it may close.
     QCoreApplication::exit(0);
 }

@@ -18,10 +18,11 @@
 //                  untitled document after the launch delay unless a document was
 //                  opened, the welcome window (unless "SkipWelcomeWindow"), "LBLaunchCount"
 // Quit: myTerminateAction() stops the documents being opened, asks about each edited
-// document (Cancel keeps the program running), closes the documents and quits the event
-// loop; applicationWillTerminate() then writes the user's fields and removes the program's
+// document (Cancel keeps the program running), closes the documents;
+// applicationWillTerminate() then writes the user's fields and removes the program's
 // folder in "Temporary Files" (but for AutoRecover copies whose opening was stopped, kept
-// for the next launch).
+// for the next launch); the settings are written, the event loop going on meanwhile (the
+// user hears of changes that could not be), and then the event loop quits.
 //
 // Closing the last document window does not quit. Each window carries the program's menu
 // bar, so once no window is left but the inspector palettes, the program shows a window
@@ -256,7 +257,7 @@ public:
     // --- Quit ---
     void myTerminateAction();
     // The user's fields written, the program's folder in "Temporary Files" removed (emptied
-    // but for the AutoRecover copies named), the settings written.
+    // but for the AutoRecover copies named). The quit then writes the settings.
     void applicationWillTerminate(const QStringList& keptCopies = {});
     // The stop the system asks for (see above): no question, no window asked to close.
     void terminateWithoutAsking();
@@ -273,6 +274,8 @@ private:
     void forEachWindowController(const std::function<void(platform::WindowController*)>& run) const;
     void newDocument();
     void handleTerminationSignal();
+    // That the settings' changes could not be written at the quit, and why: they are lost.
+    static void tellSettingsNotSaved(const QString& failure);
     void lastWindowClosed();
     void showApplicationWindow();
     void openFile(const QString& path);

@@ -117,10 +117,10 @@ LBEditController::~LBEditController()
     _textSelectionObserver.reset();
     _redrawObserver.reset();
     _counterController.reset();
-    if (_drawerIsOpen && _drawerController) {
+    // (Written a moment later with the settings' other changes: the window never waits for
+    // another program holding them.)
+    if (_drawerIsOpen && _drawerController)
         storeDrawerWidth();
-        userDefaults().synchronize();
-    }
     _graphicViews.clear();
     _drawerController.reset();
     delete _mainView.data();

@@ -18,7 +18,9 @@
 #include "merge/LBExportPanel.h"
 #include "merge/LBMergeServices.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileWrapper.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ThreadsLetGo.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/ProgressWindow.h"
 #include "platform/ui/Toolbar.h"
@@ -36,14 +38,20 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include <unistd.h>
 
@@ -452,4 +460,119 @@ TEST_F(LongExport, QuitStopsAnExportAndTheNextStartRemovesWhatAKilledOneLeft)
     EXPECT_EQ(contentsOf(pdf), before);
     EXPECT_TRUE(replacementNotes().isEmpty());
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+namespace {
+
+// Where the descriptor's file is (its path as the system gives it).
+QByteArray pathOfDescriptor(int descriptor)
+{
+    QByteArray target(4096, '\0');
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const ssize_t length = ::readlink(link.constData(), target.data(), size_t(target.size()));
+    target.truncate(std::max<ssize_t>(length, 0));
+    return target;
+}
+
+// A disk that stops answering in the export's last write to its file, on the worker, until
+// the test lets it answer; once.
+struct StalledExportDisk
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false;
+    bool stalled = false;
+    bool answered = false;
+
+    void arm()
+    {
+        const std::lock_guard lock(mutex);
+        armed = true;
+        stalled = false;
+        answered = false;
+    }
+    bool hasStalled()
+    {
+        const std::lock_guard lock(mutex);
+        return stalled;
+    }
+    void answer()
+    {
+        const std::lock_guard lock(mutex);
+        answered = true;
+        changed.notify_all();
+    }
+    // In the hook, on the thread writing.
+    void stallIfArmed()
+    {
+        std::unique_lock lock(mutex);
+        if (!std::exchange(armed, false))
+            return;
+        stalled = true;
+        changed.wait(lock, [this] { return answered; });
+    }
+};
+
+} // namespace
+
+// The disk stops answering in the export's last write to a file that was there (held here),
+// and Cancel lets the export's worker go once the stop has waited its bound. Whether or not
+// the user exports to the file again meanwhile, once that disk answers the worker puts
+// nothing in place: the file stays as the user had it, or as the later export made it, and
+// what the worker wrote beside it goes.
+TEST_F(LongExport, AnExportLetGoPutsNothingInPlaceWhenItsDiskAnswers)
+{
+    const int stopLimit = platform::DocumentController::stopLimitMs();
+    platform::DocumentController::setStopLimitMs(100);
+    const auto disk = std::make_shared<StalledExportDisk>();
+    const QThread* windowThread = QThread::currentThread();
+    platform::FileWrapper::setWriteHook(
+        [disk, windowThread](int descriptor, const char* data, size_t size) -> long {
+            if (QThread::currentThread() != windowThread
+                && pathOfDescriptor(descriptor).contains("/.Labels.pdf-"))
+                disk->stallIfArmed();
+            return ::write(descriptor, data, size);
+        });
+    const auto restore = qScopeGuard([disk, stopLimit] {
+        disk->answer();
+        platform::FileWrapper::setWriteHook(nullptr);
+        platform::DocumentController::setStopLimitMs(stopLimit);
+    });
+    ASSERT_NO_FATAL_FAILURE(launchWithLabels());
+    for (const bool exportedAgain : {false, true}) {
+        SCOPED_TRACE(exportedAgain ? "exported again meanwhile" : "not exported again");
+        {
+            QFile older(pdf);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            older.write("an export made before");
+        }
+        disk->arm();
+        ASSERT_NO_FATAL_FAILURE(exportEverySheet());
+        ASSERT_TRUE(waitFor([&disk] { return disk->hasStalled(); }))
+            << "the export's last write never came";
+        QPushButton* cancel = steps::progressCancelButton(window->window());
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        ASSERT_TRUE(waitFor([this] {
+            return !exporting() && platform::ThreadsLetGo::running() == 1;
+        })) << "the export's worker was not let go";
+
+        if (exportedAgain) {
+            ASSERT_NO_FATAL_FAILURE(exportEverySheet());
+            ASSERT_TRUE(waitFor([this] { return ended > 0 && !exporting(); }))
+                << "the export did not end";
+            ASSERT_NO_FATAL_FAILURE(expectEverySheetExported(pdf));
+        }
+        const ino_t file = inodeOf(pdf);
+        const QByteArray bytes = contentsOf(pdf);
+        disk->answer();
+        ASSERT_TRUE(waitFor([] { return platform::ThreadsLetGo::running() == 0; }))
+            << "the worker let go did not end";
+        runPostedEvents();
+        EXPECT_EQ(inodeOf(pdf), file) << "the worker let go replaced the file";
+        EXPECT_TRUE(contentsOf(pdf) == bytes) << "the file changed";
+        EXPECT_TRUE(waitFor([this] { return hiddenSiblings().isEmpty(); }))
+            << hiddenSiblings().join(u' ').toStdString();
+        EXPECT_TRUE(replacementNotes().isEmpty());
+    }
 }

@@ -318,6 +318,35 @@ TEST_F(Replacement, AFolderMovedWhileTheItemIsWrittenGetsNothing)
     EXPECT_EQ(bytesOf(path("Moved/Card.quarnlb/Contents")), "old");
 }
 
+// What is replaced is decided as the replacement begins. Another save that puts its item at
+// the path meanwhile (a later export to the same file, whose disk answered first) keeps its
+// item there: the replacement puts nothing over it, whether something or nothing was there
+// at its start, and leaves nothing beside it.
+TEST_F(Replacement, AnItemAnotherSavePutInPlaceMeanwhileStays)
+{
+    for (const bool itemBefore : {true, false}) {
+        SCOPED_TRACE(itemBefore ? "an item there before" : "nothing there before");
+        const QString item = path("Labels.pdf");
+        QFile::remove(item);
+        if (itemBefore)
+            write(item, "before");
+        Error error;
+        const bool replaced = platform::replaceItem(
+            item,
+            [&](const QString& written, Error* writeError) {
+                write(written, "older");
+                return platform::replaceFile(item, "newer", writeError);
+            },
+            &error);
+        EXPECT_FALSE(replaced);
+        EXPECT_TRUE(error.description.contains("replaced by another save"))
+            << error.description.toStdString();
+        EXPECT_EQ(bytesOf(item), "newer");
+        EXPECT_EQ(QDir(path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"Labels.pdf"});
+    }
+}
+
 // The new item is written out to the disk, every member, before it takes the item's place
 // (under its hidden sibling's name), and then the folder's own entries: nothing else in the
 // folder, which the replacement has not touched.

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
+#include "platform/core/FileWrapper.h"
 
 #include "MessageLog.h"
 #include "WaitFor.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
@@ -17,10 +19,14 @@
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -386,6 +392,92 @@ TEST_F(UserDefaultsTest, AChangeWaitsForAProgramHoldingTheLockAndIsWrittenOnceIt
     EXPECT_TRUE(waitFor([this] { return fileText().contains("During="); }))
         << "the change was not written once the lock was let go";
     EXPECT_TRUE(fileText().contains("Before="));
+}
+
+// A change made while a write is under way on its worker (held here in its write of the
+// file's bytes) is not taken for one that write wrote: it reaches the file with the next,
+// and so does what the first wrote.
+TEST_F(UserDefaultsTest, AChangeMadeWhileAWriteIsUnderWayIsWrittenToo)
+{
+    struct Hold
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+    };
+    const auto hold = std::make_shared<Hold>();
+    const QThread* window = QThread::currentThread();
+    platform::FileWrapper::setWriteHook(
+        [hold, window](int descriptor, const char* data, size_t size) -> long {
+            if (QThread::currentThread() != window) {
+                std::unique_lock lock(hold->mutex);
+                hold->entered = true;
+                hold->changed.notify_all();
+                hold->changed.wait(lock, [&hold] { return hold->released; });
+            }
+            return ::write(descriptor, data, size);
+        });
+    const auto release = [hold] {
+        const std::lock_guard lock(hold->mutex);
+        hold->released = true;
+        hold->changed.notify_all();
+    };
+    const auto restore = qScopeGuard([release] {
+        release();
+        platform::FileWrapper::setWriteHook(nullptr);
+    });
+
+    UserDefaults defaults(path());
+    defaults.setInteger(1, "First");
+    ASSERT_TRUE(waitFor([&hold] {
+        const std::lock_guard lock(hold->mutex);
+        return hold->entered;
+    })) << "no write came a moment after the change";
+    defaults.setInteger(2, "Second");
+    release();
+    EXPECT_TRUE(waitFor([this] { return fileText().contains("Second="); }))
+        << "the change made during the write was never written: " << fileText().constData();
+    EXPECT_TRUE(fileText().contains("First="));
+}
+
+// The quit's write waits for another program holding the settings' lock once, bounded, and
+// says why it could not write; the writes of the process's end after it (the application's,
+// the instance's) only try, never wait again. The change is kept all along, and a write once
+// the other program let go writes it.
+TEST_F(UserDefaultsTest, TheQuitWaitsOnceForTheLockAndTheEndOfTheProcessNoMore)
+{
+    const int limit = UserDefaults::lockWaitLimitMs();
+    const auto restore = qScopeGuard([limit] { UserDefaults::setLockWaitLimitMs(limit); });
+    {
+        UserDefaults defaults(path());
+        defaults.setInteger(1, "Kept");
+        const auto holder = startLockHolder(path());
+        UserDefaults::setLockWaitLimitMs(300);
+        QObject receiver;
+        std::optional<QString> told;
+        defaults.synchronizeBeforeQuitting(&receiver,
+                                           [&told](const QString& failure) { told = failure; });
+        ASSERT_TRUE(waitFor([&told] { return told.has_value(); }))
+            << "the quit's write did not end";
+        EXPECT_TRUE(told->contains(QStringLiteral("another program holds"))) << told->toStdString();
+        EXPECT_TRUE(told->contains(path() + ".lock")) << told->toStdString();
+        EXPECT_EQ(defaults.lastFailure(), *told);
+
+        // A wait now would last far longer than the test waits for anything.
+        UserDefaults::setLockWaitLimitMs(2 * generousDeadlineMs);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(defaults.synchronizeBeforeExit());
+        EXPECT_LT(clock.elapsed(), generousDeadlineMs) << "the end of the process waited again";
+        EXPECT_EQ(defaults.integerForKey("Kept"), 1);
+        EXPECT_FALSE(fileText().contains("Kept="));
+
+        holder->closeWriteChannel();
+        ASSERT_TRUE(holder->waitForFinished(generousDeadlineMs));
+        // (The instance's end tries once more.)
+    }
+    EXPECT_TRUE(fileText().contains("Kept=")) << fileText().constData();
 }
 
 TEST(UserDefaultsStandard, LivesInTheRedirectedConfigFolder)

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/WorkProgress.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -141,7 +142,8 @@ FileLock::Result FileLock::lock(int waitMs, QString* reason)
     if (_descriptor >= 0)
         return Result::Taken;
     const QByteArray path = nativeFromPath(_path);
-    const QDeadlineTimer deadline(std::max(waitMs, 0));
+    const QDeadlineTimer deadline =
+        waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs);
     int pauseMs = 1;
     for (;;) {
         const int descriptor =
@@ -172,12 +174,14 @@ FileLock::Result FileLock::lock(int waitMs, QString* reason)
         }
         if (removedIfItsHolderIsGone(path))
             continue;
-        if (deadline.hasExpired()) {
+        if (deadline.hasExpired() || workOfThisThreadIsStopped()) {
             if (reason)
                 *reason = QStringLiteral("another program holds \"%1\"").arg(shownPath(_path));
             return Result::Busy;
         }
-        QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 0, pauseMs)));
+        QThread::msleep(ulong(deadline.isForever()
+                                  ? pauseMs
+                                  : std::clamp<qint64>(deadline.remainingTime(), 0, pauseMs)));
         pauseMs = std::min(pauseMs * 2, LongestPauseMs);
     }
 }

@@ -30,8 +30,9 @@ public:
         Busy,  // another holds it still at the end of the wait
         Failed // the file cannot be made (its folder is missing or not the user's)
     };
-    // Takes the lock, waiting for another holder at most `waitMs` (0: only tries); the
-    // reason when it is not taken.
+    // Takes the lock, waiting for another holder at most `waitMs` (0: only tries; below 0:
+    // as long as it takes); the reason when it is not taken. Work on a worker thread that is
+    // told to stop stops waiting at once (WorkProgress.h): Busy.
     Result lock(int waitMs, QString* reason = nullptr);
     void unlock();
 

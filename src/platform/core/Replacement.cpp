@@ -6,6 +6,7 @@
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/ReplacementNotes.h"
+#include "platform/core/WorkProgress.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -503,6 +504,9 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
     const QString file = target.absoluteFilePath();
     const ItemInfo there(file);
     const bool replacing = there.existsOrIsLink();
+    // What is replaced is decided now: the item there, or nothing.
+    const std::optional<ReplacementNote::Identity> decided =
+        replacing ? ReplacementNote::identityAt(file) : std::nullopt;
     const auto note = std::make_shared<ReplacementNote>(file);
     const auto noted = [](const QString& path) { return path; };
     // A step that failed in a folder moved away meanwhile failed for that.
@@ -595,6 +599,23 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
                                .arg(shown));
         }
     }
+    // Work that was told to stop (cancelled, or let go once a stop stopped waiting for it)
+    // puts nothing in place, however late its disk answers; nor does a replacement whose item
+    // another save replaced meanwhile (a newer export to the same file): that one stays.
+    const auto replacedMeanwhile = [&] {
+        abandon();
+        return refused(error, QFileDevice::WriteError,
+                       QStringLiteral("\"%1\" was replaced by another save while this one was "
+                                      "written: it stays as that save left it.")
+                           .arg(shown));
+    };
+    if (workOfThisThreadIsStopped()) {
+        abandon();
+        return Error::fail(error, CancelledErrorDomain, 0,
+                           QStringLiteral("The writing of \"%1\" was stopped.").arg(shown));
+    }
+    if (ReplacementNote::identityAt(file) != decided)
+        return replacedMeanwhile();
 
     CompleteSibling old; // the replaced item, once aside
     if (!replacing) {
@@ -612,6 +633,17 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
             note->note(ReplacementNote::Role::Aside, complete.item, *oldItem);
         switch (exchangeItems(complete.item, file, error)) {
         case ExchangeResult::Exchanged:
+            // (Another save may have put its item there since the look above: it goes back.)
+            if (ReplacementNote::identityAt(complete.item) != decided) {
+                if (exchangeItems(complete.item, file) == ExchangeResult::Exchanged)
+                    return replacedMeanwhile();
+                // (Both stay where they are, that item under the hidden name, for the user.)
+                return refused(error, QFileDevice::RenameError,
+                               QStringLiteral("\"%1\" was replaced by another save while this "
+                                              "one was written, and that save's file is now "
+                                              "\"%2\".")
+                                   .arg(shown, shownPath(complete.item)));
+            }
             old = complete;
             if (cutShortAt("exchanged", *note, error))
                 return false;
@@ -631,6 +663,12 @@ bool replaceInFolder(const HeldFolder& held, const QFileInfo& named, const QStri
                 return Error::fail(error, FileErrorDomain, QFileDevice::RenameError,
                                    QStringLiteral("\"%1\" cannot be replaced: %2")
                                        .arg(shown, moveError.description));
+            }
+            if (ReplacementNote::identityAt(old.item) != decided) {
+                moveItemToFreePath(old.item, file);
+                if (old.sibling != old.item)
+                    removeEmptyFolder(old.sibling);
+                return replacedMeanwhile();
             }
             if (cutShortAt("aside", *note, error))
                 return false;

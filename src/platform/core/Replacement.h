@@ -61,7 +61,11 @@ VELTRIN_PLATFORM_EXPORT bool mayReplaceItem(const QString& path, Error* error = 
 // user may not change with PermissionsError (see mayReplaceItem()).
 // `beforePlacing`, when given, gets the new item, complete, right before it takes the
 // item's place: the last moment to look at what is there and at what was written; its
-// false and reason abandon the replacement as a failed write does.
+// false and reason abandon the replacement as a failed write does. What is replaced is
+// decided as it begins: an item another save put at the path meanwhile stays, and the
+// replacement fails (QFileDevice::WriteError). Run by long work that was told to stop
+// (cancelled, or let go after a stop's bound: WorkProgress.h), it puts nothing in place,
+// however late its disk answers (CancelledErrorDomain).
 VELTRIN_PLATFORM_EXPORT bool
 replaceItem(const QString& path,
             const std::function<bool(const QString& written, Error* error)>& write,

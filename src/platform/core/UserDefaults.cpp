@@ -6,18 +6,24 @@
 #include "platform/core/FileNames.h"
 #include "platform/core/IniText.h"
 #include "platform/core/Replacement.h"
+#include "platform/core/Strings.h"
 #include "platform/core/TextForms.h"
+#include "platform/core/WorkProgress.h"
+#include "platform/ui/DocumentController.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocale>
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -66,15 +72,22 @@ QString standardPath()
            + application + QStringLiteral(".ini");
 }
 
-// How long a write that the program waits for (synchronize(), the write at the end) waits
-// for another program writing the settings: one that holds them longer has hung.
+// How long a write waits for another program writing the settings: one that holds them
+// longer has hung.
 std::atomic<int> lockWaitLimit{10000};
-// How long the write a moment after a change waits for another program's: the window it
-// runs on does not stall, and it tries again a moment later.
+// How long the write a moment after a change waits for another program's: it tries again a
+// moment later, so that a change made meanwhile is written with it.
 constexpr int BackgroundLockWaitMs = 100;
+// How long the quit's write runs unseen before its progress shows: it mostly ends sooner.
+constexpr int QuitProgressDelayMs = 500;
 
-// A change not yet written: the new value, or none for a removal.
-using PendingChange = std::optional<QVariant>;
+// A change not yet written: the new value, or none for a removal; numbered in the order the
+// changes were made, so that a write takes out of the pending changes only those it wrote.
+struct PendingChange
+{
+    std::optional<QVariant> value;
+    quint64 number = 0;
+};
 
 // Removes the key and every key of its group ("key/...").
 template <typename Map>
@@ -86,151 +99,299 @@ void removeKeyAndGroup(Map& values, const QString& key)
         it = values.erase(it);
 }
 
+QString dialogString(const char* key)
+{
+    return LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+}
+
+// What one write came to: written, or why not (a sentence for the user), and whether
+// another program held the lock all the time it waited.
+struct WriteResult
+{
+    bool written = true;
+    bool busy = false;
+    QString failure;
+
+    // The line the log keeps of a failure.
+    QString logLine() const
+    {
+        return failure
+               + (busy ? QStringLiteral(" The changes are kept, to be written once it lets go.")
+                       : QStringLiteral(" The changes are kept for the next write."));
+    }
+};
+
+// What a write on a worker came to, for the window's thread; a worker let go may still set
+// it after the window stopped waiting.
+class WriteOutcome
+{
+public:
+    void set(const WriteResult& result)
+    {
+        const std::lock_guard lock(_mutex);
+        _result = result;
+    }
+    std::optional<WriteResult> get() const
+    {
+        const std::lock_guard lock(_mutex);
+        return _result;
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::optional<WriteResult> _result;
+};
+
 } // namespace
 
 // The values of the file as last read, with this process's changes, and the changes not
 // yet written, which a write puts into the file as it is then, holding the settings' lock
 // (FileLock.h, "<file>.lock", the lock Qt's settings hold) from reading the file to
 // replacing it: another program's changes of other keys meanwhile stay, whichever program
-// (this one, another start of it, Qt's settings) made them. The file is written by its
-// path's own bytes (FileNames.h) as a save writes (replaceFile()). Writing waits for the
-// disk, which at a launch would come before the first window is drawn: changes are written
-// a moment after the first of a burst, those of the burst together; synchronize(), the end
-// of the application and the instance's end write at once.
+// (this one, another start of it, Qt's settings) made them, and two writes of this process
+// take the lock in turn too. The file is written by its path's own bytes (FileNames.h) as a
+// save writes (replaceFile()). Shared with the writes on workers: one let go keeps it. The
+// mutex guards the values and changes only, never a wait for the disk or the lock, so that
+// the window reads a setting at once while a write waits.
+struct UserDefaults::State
+{
+    explicit State(const QString& file) : path(file) {}
+
+    // The file's values; none (and the reason) when a file is there that cannot be read now.
+    std::optional<QVariantMap> fileValues(QString* reason = nullptr) const
+    {
+        const QByteArray text = readFile(path, reason);
+        if (text.isNull() && itemExists(path))
+            return std::nullopt;
+        return text.isNull() ? QVariantMap() : valuesOfIniText(text);
+    }
+
+    // The file's values with this process's changes over them (the mutex held).
+    void takeIn(QVariantMap file)
+    {
+        values = std::move(file);
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            if (it->value)
+                values.insert(it.key(), *it->value);
+            else
+                removeKeyAndGroup(values, it.key());
+        }
+    }
+
+    void change(const QString& key, const std::optional<QVariant>& value)
+    {
+        const QMutexLocker lock(&mutex);
+        if (value) {
+            values.insert(key, *value);
+        } else {
+            // (A group's removal takes the changes of its keys with it.)
+            removeKeyAndGroup(values, key);
+            removeKeyAndGroup(pending, key);
+        }
+        pending.insert(key, PendingChange{value, ++changes});
+    }
+
+    bool hasPendingChanges() const
+    {
+        const QMutexLocker lock(&mutex);
+        return !pending.isEmpty();
+    }
+
+    WriteResult failed(const QString& why, bool busy = false)
+    {
+        const QMutexLocker lock(&mutex);
+        failure = why;
+        return WriteResult{false, busy, why};
+    }
+
+    // Reads the file again and writes this process's changes into it, waiting for another
+    // program that holds the settings' lock at most `lockWaitMs` (below 0: until the work of
+    // the worker thread it runs on is told to stop). A change made meanwhile stays pending.
+    WriteResult write(int lockWaitMs)
+    {
+        if (!hasPendingChanges()) {
+            // (A file that cannot be read now leaves the values as they were.)
+            if (std::optional<QVariantMap> file = fileValues()) {
+                const QMutexLocker lock(&mutex);
+                takeIn(std::move(*file));
+                if (pending.isEmpty())
+                    failure.clear();
+            }
+            return WriteResult{};
+        }
+        const QString shown = shownPath(path);
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+        if (!makeFolders(folder))
+            return failed(QStringLiteral("The settings file \"%1\" cannot be written: its folder "
+                                         "\"%2\" cannot be made.")
+                              .arg(shown, shownPath(folder)));
+        QString reason;
+        FileLock fileLock(path + QStringLiteral(".lock"));
+        switch (fileLock.lock(lockWaitMs, &reason)) {
+        case FileLock::Result::Taken: break;
+        case FileLock::Result::Busy:
+            return failed(QStringLiteral("The settings file \"%1\" cannot be written now: %2.")
+                              .arg(shown, reason),
+                          true);
+        case FileLock::Result::Failed: {
+            // The reason the user can act on, where the place tells it (a folder that is
+            // read-only to the user, a disk that cannot be written).
+            Error denied;
+            return failed(mayReplaceItem(path, &denied)
+                              ? QStringLiteral("The settings file \"%1\" cannot be written: %2.")
+                                    .arg(shown, reason)
+                              : QStringLiteral("The settings file \"%1\" cannot be written. %2")
+                                    .arg(shown, denied.description));
+        }
+        }
+        // A file there that cannot be read now is not written over with what this process
+        // knows of it: the user's other settings would go.
+        std::optional<QVariantMap> file = fileValues(&reason);
+        if (!file)
+            return failed(QStringLiteral("The settings file \"%1\" cannot be read, so it is not "
+                                         "written over: %2.")
+                              .arg(shown, reason));
+        QByteArray text;
+        quint64 upTo = 0;
+        {
+            const QMutexLocker lock(&mutex);
+            takeIn(std::move(*file));
+            text = iniTextOfValues(values);
+            upTo = changes;
+        }
+        Error error;
+        if (!replaceFile(path, text, &error))
+            return failed(QStringLiteral("The settings file \"%1\" cannot be written. %2")
+                              .arg(shown, error.description));
+        const QMutexLocker lock(&mutex);
+        for (auto it = pending.begin(); it != pending.end();)
+            it = it->number <= upTo ? pending.erase(it) : std::next(it);
+        failure.clear();
+        return WriteResult{};
+    }
+
+    const QString path;
+    mutable QMutex mutex;
+    QVariantMap values;
+    QMap<QString, PendingChange> pending;
+    QVariantMap registered;
+    quint64 changes = 0; // how many changes were made, to number the next
+    QString failure;     // of the last write
+    // Whether the end of the process has waited for a write: the writes after it only try.
+    std::atomic<bool> endWaited{false};
+};
+
+// The writes of the window's thread: a moment after the first change of a burst (at a
+// launch, the writes would otherwise come before the first window is drawn), those of the
+// burst together, and the quit's, each an operation of the document controller with a
+// worker; synchronize() and the end of the process write at once.
 struct UserDefaults::Private
 {
     static constexpr int delayMilliseconds = 1000;
 
-    explicit Private(const QString& file) : path(file)
+    explicit Private(const QString& file) : state(std::make_shared<State>(file))
     {
         timer.setSingleShot(true);
         timer.setInterval(delayMilliseconds);
         QObject::connect(&timer, &QTimer::timeout, [this] { writeInBackground(); });
-        read();
+        quitBound.setSingleShot(true);
+        QObject::connect(&quitBound, &QTimer::timeout, [this] {
+            // (Its end is told before the call returns.)
+            DocumentController::sharedDocumentController().stop(quitWrite);
+        });
+        if (std::optional<QVariantMap> values = state->fileValues())
+            state->values = std::move(*values);
     }
 
-    // The file's values with this process's changes over them; false, the values kept as
-    // they were, when a file is there that cannot be read now.
-    bool read(QString* reason = nullptr)
+    // A write on this thread, waited for; a failure logged.
+    bool writeNow(int lockWaitMs)
     {
-        const QByteArray text = readFile(path, reason);
-        if (text.isNull() && itemExists(path))
-            return false;
-        values = text.isNull() ? QVariantMap() : valuesOfIniText(text);
-        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-            if (it.value())
-                values.insert(it.key(), *it.value());
-            else
-                removeKeyAndGroup(values, it.key());
-        }
-        return true;
+        const WriteResult result = state->write(lockWaitMs);
+        if (!result.written)
+            qWarning().noquote() << result.logLine();
+        return result.written;
     }
 
-    // Reads the file again and writes this process's changes into it, waiting for another
-    // program that holds the settings' lock at most `lockWaitMs`; false when they could not
-    // be written (they are kept for the next write), with *busy telling whether another
-    // program held the lock all that time.
-    bool sync(int lockWaitMs, bool* busy = nullptr)
-    {
-        const QMutexLocker lock(&mutex);
-        if (busy)
-            *busy = false;
-        if (pending.isEmpty()) {
-            // (A file that cannot be read now leaves the values as they were.)
-            read();
-            return written;
-        }
-        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
-        QString reason;
-        FileLock fileLock(path + QStringLiteral(".lock"));
-        const FileLock::Result locked =
-            makeFolders(folder) ? fileLock.lock(lockWaitMs, &reason) : FileLock::Result::Failed;
-        if (locked != FileLock::Result::Taken) {
-            if (busy)
-                *busy = locked == FileLock::Result::Busy;
-            if (!busy || !*busy)
-                qWarning().noquote() << cannotBeWritten(locked, reason);
-            written = false;
-            return false;
-        }
-        // A file there that cannot be read now is not written over with what this process
-        // knows of it: the user's other settings would go.
-        if (!read(&reason)) {
-            qWarning().noquote() << QStringLiteral(
-                                        "The settings in \"%1\" cannot be read, so they are not "
-                                        "written: %2")
-                                        .arg(shownPath(path), reason);
-            written = false;
-            return false;
-        }
-        Error error;
-        written = replaceFile(path, iniTextOfValues(values), &error);
-        if (written)
-            pending.clear();
-        else
-            qWarning().noquote() << QStringLiteral("The settings cannot be written to \"%1\": %2")
-                                        .arg(shownPath(path), error.description);
-        return written;
-    }
-
-    QString cannotBeWritten(FileLock::Result locked, const QString& reason) const
-    {
-        return locked == FileLock::Result::Busy
-                   ? QStringLiteral("The settings cannot be written to \"%1\" now: %2. The "
-                                    "changes are kept, to be written once it lets go.")
-                         .arg(shownPath(path), reason)
-                   : QStringLiteral("The settings cannot be written to \"%1\": %2")
-                         .arg(shownPath(path), reason.isEmpty()
-                                                   ? QStringLiteral("its folder cannot be made")
-                                                   : reason);
-    }
-
-    // The write a moment after a change. While another program holds the settings' lock it
-    // tries again a moment later, and tells so once.
+    // The write a moment after a change, on a worker. While another program holds the
+    // settings' lock it tries again a moment later, and tells so once; a write that fails
+    // otherwise is tried again with the next change.
     void writeInBackground()
     {
-        const QMutexLocker lock(&mutex);
-        bool busy = false;
-        if (sync(BackgroundLockWaitMs, &busy) || !busy) {
-            toldBusy = false;
+        if (quitWrite)
+            return;
+        if (backgroundWrite) {
+            again = true;
             return;
         }
-        if (!toldBusy) {
-            qWarning().noquote() << cannotBeWritten(
-                FileLock::Result::Busy, QStringLiteral("another program holds \"%1\"")
-                                            .arg(shownPath(path + QStringLiteral(".lock"))));
-            toldBusy = true;
-        }
-        timer.start();
+        again = false;
+        auto outcome = std::make_shared<WriteOutcome>();
+        DocumentController::LongWork writing;
+        writing.shown = false;
+        writing.owner = &context;
+        writing.title = QStringLiteral("The writing of the settings");
+        writing.work = [state = state, outcome](WorkProgress&, Error*) {
+            outcome->set(state->write(BackgroundLockWaitMs));
+            return true;
+        };
+        writing.ended = [this, outcome](const Error& error) {
+            backgroundWrite = 0;
+            const std::optional<WriteResult> result = outcome->get();
+            if (quitWrite)
+                return;
+            if (error.domain == CancelledErrorDomain || !result) {
+                // Stopped (documents closing stop what runs): written later.
+                if (state->hasPendingChanges())
+                    timer.start();
+                return;
+            }
+            if (result->busy) {
+                if (!toldBusy)
+                    qWarning().noquote() << result->logLine();
+                toldBusy = true;
+                timer.start();
+                return;
+            }
+            toldBusy = false;
+            if (!result->written)
+                qWarning().noquote() << result->logLine();
+            if (again)
+                timer.start();
+        };
+        backgroundWrite = DocumentController::sharedDocumentController().run(std::move(writing));
     }
 
-    void change(const QString& key, const PendingChange& value)
+    void change(const QString& key, const std::optional<QVariant>& value)
     {
-        {
-            const QMutexLocker lock(&mutex);
-            if (value) {
-                values.insert(key, *value);
-            } else {
-                // (A group's removal takes the changes of its keys with it.)
-                removeKeyAndGroup(values, key);
-                removeKeyAndGroup(pending, key);
-            }
-            pending.insert(key, value);
-        }
+        state->change(key, value);
         QMetaObject::invokeMethod(&timer, [this] {
-            if (!timer.isActive())
+            if (!timer.isActive() && !quitWrite)
                 timer.start();
         });
     }
 
-    const QString path;
-    mutable QRecursiveMutex mutex;
-    QVariantMap values;
-    QMap<QString, PendingChange> pending;
-    QVariantMap registered;
-    bool written = true;
-    bool toldBusy = false; // that another program holds the lock, since the last write
+    // The writes on workers stopped (their ends told).
+    void stopWrites()
+    {
+        DocumentController& controller = DocumentController::sharedDocumentController();
+        for (const quint64 operation : {quitWrite, backgroundWrite}) {
+            if (operation)
+                controller.stop(operation);
+        }
+    }
+
+    const std::shared_ptr<State> state;
     QTimer timer;
+    bool toldBusy = false; // that another program holds the lock, since the last write
+    // The operations writing: the one a moment after a change, and whether another change
+    // came meanwhile; the quit's, and its bound.
+    quint64 backgroundWrite = 0;
+    bool again = false;
+    quint64 quitWrite = 0;
+    QTimer quitBound;
+    // Why the end's last write failed, as the log was told.
+    QString toldAtEnd;
+    // The owner of the operations: gone first, it stops them untold.
+    QObject context;
 };
 
 UserDefaults::UserDefaults(const QString& path) : d(std::make_unique<Private>(path))
@@ -238,7 +399,8 @@ UserDefaults::UserDefaults(const QString& path) : d(std::make_unique<Private>(pa
 
 UserDefaults::~UserDefaults()
 {
-    d->sync(lockWaitLimit);
+    d->stopWrites();
+    synchronizeBeforeExit();
 }
 
 UserDefaults& UserDefaults::standardUserDefaults()
@@ -247,7 +409,7 @@ UserDefaults& UserDefaults::standardUserDefaults()
     static const bool writtenAtExit = [] {
         // Pending changes reach the file while the application still exists; whatever is
         // left is written when the instance goes away.
-        qAddPostRoutine([] { standardUserDefaults().synchronize(); });
+        qAddPostRoutine([] { standardUserDefaults().synchronizeBeforeExit(); });
         return true;
     }();
     Q_UNUSED(writtenAtExit);
@@ -256,20 +418,20 @@ UserDefaults& UserDefaults::standardUserDefaults()
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
 {
-    const QMutexLocker lock(&d->mutex);
+    const QMutexLocker lock(&d->state->mutex);
     for (auto it = defaults.begin(); it != defaults.end(); ++it)
-        d->registered.insert(it.key(), it.value());
+        d->state->registered.insert(it.key(), it.value());
 }
 
 QVariant UserDefaults::objectForKey(const QString& key) const
 {
     if (key.isEmpty())
         return QVariant();
-    const QMutexLocker lock(&d->mutex);
-    const auto stored = d->values.constFind(key);
-    if (stored != d->values.cend() && stored->isValid())
+    const QMutexLocker lock(&d->state->mutex);
+    const auto stored = d->state->values.constFind(key);
+    if (stored != d->state->values.cend() && stored->isValid())
         return decode(*stored);
-    return d->registered.value(key);
+    return d->state->registered.value(key);
 }
 
 QString UserDefaults::stringForKey(const QString& key) const
@@ -377,12 +539,73 @@ void UserDefaults::removeObjectForKey(const QString& key)
 
 bool UserDefaults::synchronize()
 {
-    return d->sync(lockWaitLimit);
+    return d->writeNow(lockWaitLimit);
 }
 
 void UserDefaults::reload()
 {
-    d->sync(lockWaitLimit);
+    d->writeNow(lockWaitLimit);
+}
+
+QString UserDefaults::lastFailure() const
+{
+    const QMutexLocker lock(&d->state->mutex);
+    return d->state->failure;
+}
+
+void UserDefaults::synchronizeBeforeQuitting(QObject* receiver,
+                                             std::function<void(const QString& failure)> ended)
+{
+    Private& p = *d;
+    Q_ASSERT(receiver && !p.quitWrite);
+    p.timer.stop();
+    p.state->endWaited = true;
+    // (A write a moment after a change, still under way, holds the lock a moment longer:
+    // this one follows it, within the bound.)
+    auto outcome = std::make_shared<WriteOutcome>();
+    DocumentController::LongWork writing;
+    writing.owner = &p.context;
+    writing.title = dialogString("Saving the Settings");
+    writing.message = dialogString("Writing the settings\u2026");
+    writing.progressDelayMs = QuitProgressDelayMs;
+    writing.indeterminate = true;
+    writing.holdsDocument = false;
+    writing.work = [state = p.state, outcome](WorkProgress&, Error* error) {
+        // Waits for the lock until stopped: the bound below stops it.
+        const WriteResult result = state->write(-1);
+        outcome->set(result);
+        return result.written || Error::fail(error, QString(), 0, result.failure);
+    };
+    writing.ended = [&p, outcome, receiver = QPointer<QObject>(receiver),
+                     ended = std::move(ended)](const Error& error) {
+        p.quitBound.stop();
+        p.quitWrite = 0;
+        QString failure;
+        if (!error.description.isEmpty()) {
+            // Stopped by its bound or Cancel: why it had not ended, as far as it knows.
+            const std::optional<WriteResult> result = outcome->get();
+            failure = result && !result->written
+                          ? result->failure
+                          : dialogString("The disk of the settings did not answer in time.");
+            qWarning().noquote() << failure;
+            p.toldAtEnd = failure;
+        }
+        if (receiver && ended)
+            ended(failure);
+    };
+    p.quitWrite = DocumentController::sharedDocumentController().run(std::move(writing));
+    p.quitBound.start(lockWaitLimit.load());
+}
+
+bool UserDefaults::synchronizeBeforeExit()
+{
+    const bool waited = d->state->endWaited.exchange(true);
+    const WriteResult result = d->state->write(waited ? 0 : lockWaitLimit.load());
+    // (Said once: the writes of the end that follow the quit's mostly fail alike.)
+    if (!result.written && std::exchange(d->toldAtEnd, result.failure) != result.failure)
+        qWarning().noquote() << result.failure
+                             << QStringLiteral("What was changed is lost with the program.");
+    return result.written;
 }
 
 int UserDefaults::lockWaitLimitMs()

@@ -12,7 +12,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace platform {
 
@@ -50,25 +53,48 @@ public:
     void setBool(bool value, const QString& forKey);
     void removeObjectForKey(const QString& key);
 
-    // Writes pending changes to the file now. Otherwise they are written a second after
-    // the first of them (once the event loop runs), and on destruction. Each write holds
-    // the settings' lock between programs (the one Qt's settings hold) from reading the
-    // file to replacing it, so that every program's changes stay; a lock whose program is
-    // gone is not waited for. false when the changes could not be written (kept for the
-    // next write): another program held the lock longer than lockWaitLimitMs() (the
-    // write a moment after a change waits only briefly, and tries again a moment later),
-    // or the file could not be read or written.
+    // Writes pending changes to the file now, and waits for the write. Otherwise they are
+    // written a second after the first of them (once the event loop runs), on a worker
+    // thread the window does not wait for (an unseen operation of the document controller),
+    // and at the end (below). Each write holds the settings' lock between programs (the one
+    // Qt's settings hold) from reading the file to replacing it, so that every program's
+    // changes stay; a lock whose program is gone is not waited for. false when the changes
+    // could not be written (kept for the next write, which writes every change made until
+    // then): another program held the lock longer than lockWaitLimitMs() (the write a
+    // moment after a change waits only briefly, and tries again a moment later), or the
+    // file could not be read or written; lastFailure() says why. For tools, tests and the
+    // start: the program's windows never wait for the settings.
     bool synchronize();
     // Reads the file again (it was replaced), keeping the registered defaults.
     void reload();
+    // Why the last write failed, a sentence for the user; empty when it succeeded or none
+    // was made.
+    QString lastFailure() const;
 
-    // How long synchronize() and the write at the end wait for another program holding the
-    // settings' lock: 10 seconds (one that holds it longer has hung). Tests shorten it; any
-    // thread.
+    // The quit's write: every change made until now written on a worker thread (an
+    // operation of the document controller), the window going on. It waits for another
+    // program holding the settings' lock at most lockWaitLimitMs() in all (a write a moment
+    // after a change still under way included, which it follows), and for a disk that does
+    // not answer as long again as a stop waits for a worker; should it take more than a
+    // moment, its progress shows in a window of its own, with Cancel. `ended` learns on the
+    // window's thread, once (unless `receiver` went first), an empty text when every change
+    // is in the file, else why not: what was not written is lost with the program. The
+    // writes of the process's end that follow (the application's, the instance's) only
+    // try, and never wait.
+    void synchronizeBeforeQuitting(QObject* receiver,
+                                   std::function<void(const QString& failure)> ended);
+    // The same waited for, where the event loops end at once (the system stops the program):
+    // at most lockWaitLimitMs(), the one wait of the process's end. false when changes could
+    // not be written; lastFailure() says why.
+    bool synchronizeBeforeExit();
+
+    // How long a write waits for another program holding the settings' lock: 10 seconds
+    // (one that holds it longer has hung). Tests shorten it; any thread.
     static int lockWaitLimitMs();
     static void setLockWaitLimitMs(int milliseconds);
 
 private:
+    struct State;
     struct Private;
     std::unique_ptr<Private> d;
 };

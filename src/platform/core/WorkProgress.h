@@ -7,6 +7,8 @@
 // steps' results, room in a queue) waits on a condition its operation's `stopping` also
 // signals (DocumentController::LongWork), never on a clock.
 
+#include "platform/core/VeltrinPlatformExport.h"
+
 #include <atomic>
 #include <functional>
 #include <utility>
@@ -59,6 +61,28 @@ private:
     std::atomic<int> _shownStep{0};
     std::atomic<bool> _showPending{false};
     std::function<void()> _show;
+};
+
+// The work the calling thread runs for, while it runs it (the document controller's workers
+// say so); nullptr on other threads. What the work reaches deep inside, in code that knows
+// nothing of it (a replacement about to put its file in place, a wait for another program's
+// lock), asks whether it was told to stop: work that was cancelled or let go changes nothing
+// of the user's from then on.
+VELTRIN_PLATFORM_EXPORT const WorkProgress* workOfThisThread();
+// Whether the calling thread runs work that was told to stop.
+VELTRIN_PLATFORM_EXPORT bool workOfThisThreadIsStopped();
+
+// For its lifetime, the calling thread runs for the work of `progress`.
+class VELTRIN_PLATFORM_EXPORT WorkOnThisThread
+{
+public:
+    explicit WorkOnThisThread(const WorkProgress& progress);
+    ~WorkOnThisThread();
+    WorkOnThisThread(const WorkOnThisThread&) = delete;
+    WorkOnThisThread& operator=(const WorkOnThisThread&) = delete;
+
+private:
+    const WorkProgress* _previous;
 };
 
 } // namespace platform

@@ -634,8 +634,14 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
     }
     worker->work = std::move(operation->asked.work);
     worker->thread = std::thread([this, number, worker]() mutable {
-        const bool done = worker->reading ? worker->reading->read(worker->progress, &worker->error)
-                                          : worker->work(worker->progress, &worker->error);
+        bool done = false;
+        {
+            // What the work reaches deep inside learns that it was told to stop (a
+            // replacement then puts nothing in place).
+            const WorkOnThisThread running(worker->progress);
+            done = worker->reading ? worker->reading->read(worker->progress, &worker->error)
+                                   : worker->work(worker->progress, &worker->error);
+        }
         std::unique_lock lock(worker->mutex);
         worker->done = done;
         worker->ended = true;
@@ -1069,8 +1075,8 @@ void DocumentController::tellOpenFailure(const QString& path, const Error& error
                                          const QList<OpenRequest>& requests, bool later)
 {
     Alert alert;
-    alert.messageText = dialogString("The document \u201c%1\u201d could not be opened.")
-                            .arg(shownFileName(path));
+    alert.messageText =
+        dialogString("The document \u201c%1\u201d could not be opened.").arg(shownFileName(path));
     alert.informativeText = error.description;
     if (!later) {
         alert.runModal();
