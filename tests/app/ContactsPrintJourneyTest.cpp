@@ -799,6 +799,23 @@ TEST_F(ContactsPrintJourney, AStoppedOrVanishedPrintServerIsToldWhileTheWindowAn
             pressPrintKeys();
             ASSERT_TRUE(waitFor([&] { return server.jobsBegun() == 1; }, 4 * generousDeadlineMs))
                 << server.errorLog().toStdString();
+            // The server may begin the job before the program heard that it has it whole: on
+            // a busy machine the answer would then be cut off, and the job told as not sent.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    for (platform::Document* open :
+                         platform::DocumentController::sharedDocumentController().documents()) {
+                        // (PrintJob has no meta-object of its own for findChildren.)
+                        for (const QObject* child : open->children()) {
+                            const auto* job = dynamic_cast<const platform::PrintJob*>(child);
+                            if (job && job->handedOver())
+                                return true;
+                        }
+                    }
+                    return false;
+                },
+                4 * generousDeadlineMs))
+                << "the program never heard that the server has the job";
         }
         // (A server that answers, however busy the machine, is not cut short meanwhile.)
         platform::PrintJob::setAnswerLimitMs(2000);
