@@ -243,20 +243,41 @@ TEST_F(DesignFoldersTest, TiedSimilarSizesKeepTheirOwnOffsets)
     EXPECT_EQ(host.chosenOffset, QPointF(171, 0));
 }
 
-TEST_F(DesignFoldersTest, DesignsOfAnotherSizeAreOfferedOnlyWhenTheyFitTheStock)
+TEST_F(DesignFoldersTest, DesignsOfTheNearestSizeAreOfferedCentredWhetherLargerOrSmaller)
 {
-    // Nearer in size than "Small", but each runs past the 9.5 x 4.125 stock one way.
+    // Around the 9.5 x 4.125 in (684 x 297 pt) stock: wider and lower, narrower and higher,
+    // and a far smaller one. Each, once the nearer ones are gone, is offered centred (a
+    // larger design by a negative offset) and the prompt names its size.
     makePaths(designs(),
               {"A/Envelopes/10x4 in/Wider/W.quarnev", "A/Envelopes/9x4.5 in/Higher/H.quarnev",
                "A/Envelopes/6x3 in/Small/S.quarnev"});
-    auto chooser = envelopeChooser();
-    EXPECT_EQ(folderNames(*chooser), QStringList{"Small"});
-    ASSERT_EQ(chooser->topFolders().size(), 1);
-    EXPECT_EQ(chooser->topFolders().at(0).offset, QPointF((684 - 432) / 2.0, (297 - 216) / 2.0));
-    EXPECT_EQ(chooser->templatePrompt(), "Choose a template (showing 6x3 in templates):");
-
-    // None that fits: the blank alone.
-    QDir(designs() + "/A/Envelopes/6x3 in").removeRecursively();
+    struct Case
+    {
+        const char* folder;
+        const char* sizeFolder;
+        QPointF offset;
+    };
+    const Case cases[] = {{"Wider", "10x4 in", QPointF((684 - 720) / 2.0, (297 - 288) / 2.0)},
+                          {"Higher", "9x4.5 in", QPointF((684 - 648) / 2.0, (297 - 324) / 2.0)},
+                          {"Small", "6x3 in", QPointF((684 - 432) / 2.0, (297 - 216) / 2.0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        auto chooser = envelopeChooser();
+        EXPECT_EQ(folderNames(*chooser), QStringList{c.folder});
+        ASSERT_EQ(chooser->topFolders().size(), 1);
+        EXPECT_EQ(chooser->topFolders().at(0).offset, c.offset);
+        EXPECT_EQ(chooser->templatePrompt(),
+                  QStringLiteral("Choose a template (showing %1 templates):").arg(c.sizeFolder));
+        // The hand-off moves the design by that offset.
+        ChosenLayoutHost host;
+        chooser->beginSheetForController(&host);
+        chooser->selectOutlineRow(2);
+        ASSERT_EQ(templateNames(*chooser).size(), 1);
+        chooser->chooseDesignAction();
+        EXPECT_EQ(host.chosenOffset, c.offset);
+        ASSERT_TRUE(QDir(designs() + "/A/Envelopes/" + c.sizeFolder).removeRecursively());
+    }
+    // None at all: the blank alone.
     auto none = envelopeChooser();
     EXPECT_TRUE(folderNames(*none).isEmpty());
     EXPECT_EQ(none->designFolderRows(), (QStringList{"All", "Blank"}));
@@ -298,7 +319,12 @@ TEST_F(DesignFoldersTest, DiscDesignsOfTheDiscsSizeServeAnotherHoleSize)
     ASSERT_EQ(smallHole->topFolders().size(), 1);
     // Centred as one of its own size: at the disc's corner, whatever the holes.
     EXPECT_EQ(smallHole->topFolders().at(0).offset, QPointF(72, 144));
-    EXPECT_TRUE(folderNames(*discChooser(1)).isEmpty());
+    // A smaller disc gets them centred on it, past its edge all round.
+    auto mini = discChooser(1);
+    EXPECT_EQ(folderNames(*mini), QStringList{"Discs"});
+    ASSERT_EQ(mini->topFolders().size(), 1);
+    EXPECT_EQ(mini->topFolders().at(0).offset,
+              QPointF(72, 144) + QPointF(216 - 333, 216 - 333) / 2.0);
 }
 
 TEST_F(DesignFoldersTest, SizeNamesFollowTheStockAndTheOrientation)
