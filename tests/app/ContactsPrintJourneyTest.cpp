@@ -63,6 +63,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -1206,6 +1207,72 @@ TEST_F(ContactsPrintJourney, AnEnvelopePrintsTheWholeReturnAddressInItsCorner)
     EXPECT_EQ(corner, QStringList({QStringLiteral("Dan Dunn"), QStringLiteral("4 Birch Close"),
                                    QStringLiteral("Springfield IL 62701"), QStringLiteral("USA")}))
         << corner.join(QStringLiteral(" | ")).toStdString();
+}
+
+// In preview, the live-address badge in the corner of the envelope's return address lies
+// under its text: every letter of "Dan Dunn" shows on the screen with the badge as without
+// it (the badge's white arrow once hid the first letter on every envelope).
+TEST_F(ContactsPrintJourney, TheReturnAddressShowsEveryLetterOverItsBadge)
+{
+    defaults().setObject(QStringLiteral("dan"), QStringLiteral("My Person ID"));
+    openDocument();
+    LBContactColumns* list =
+        newAddressedDesignInPreview(QStringLiteral("Envelopes"), QStringLiteral("Size 10"));
+    ASSERT_NE(list, nullptr);
+    clickRow(list->personTable(), QStringLiteral("Ann Archer"));
+    auto* preview = dynamic_cast<LBCreateController*>(window->createController());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(window->textIsLocked());
+    QCheckBox* live = preview->liveAddressCheckbox();
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(live->isChecked());
+    std::shared_ptr<LBTextArea> returnAddress;
+    for (const LBDocument::Layer& layer : *document->graphicsOnPage(0))
+        for (const LBGraphicPtr& graphic : layer)
+            if (auto box = std::dynamic_pointer_cast<LBTextArea>(graphic);
+                box && box->textBoxType() == LBTextArea::ReturnAddressBox)
+                returnAddress = box;
+    ASSERT_NE(returnAddress, nullptr);
+    ASSERT_TRUE(returnAddress->drawsAddressPopup());
+
+    // The box's top-left corner on the screen, the badge's and a little more.
+    const double z = preview->zoomFactor();
+    const QPointF sheet = preview->sheetRect(0).topLeft();
+    const QPointF corner = sheet + returnAddress->bounds().topLeft() * z;
+    const QPoint onPageView = preview->pageView()->mapFrom(
+        preview->scrollView()->viewport(),
+        (corner - preview->scrollView()->documentVisibleRect().topLeft()).toPoint());
+    const QRect shown(onPageView, QSize(int(std::ceil(60 * z)), int(std::ceil(30 * z))));
+    const auto cornerOnScreen = [&] {
+        runPostedEvents();
+        return preview->pageView()->grab(shown).toImage();
+    };
+    const auto ink = [](const QImage& image) {
+        QList<QPoint> points;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 80)
+                    points << QPoint(x, y);
+        return points;
+    };
+    // (The sheets are drawn a moment after the person was clicked.)
+    QImage withBadge;
+    ASSERT_TRUE(waitFor([&] { return !ink(withBadge = cornerOnScreen()).isEmpty(); }))
+        << "the return address shows nothing";
+
+    // The badge turned off with its check box: the letters alone.
+    QTest::mouseClick(live, Qt::LeftButton);
+    ASSERT_FALSE(live->isChecked());
+    ASSERT_FALSE(returnAddress->drawsAddressPopup());
+    QImage letters;
+    ASSERT_TRUE(waitFor([&] { return (letters = cornerOnScreen()) != withBadge; }))
+        << "the badge did not go";
+    const QList<QPoint> inked = ink(letters);
+    ASSERT_GT(inked.size(), 20) << "no letters in the corner";
+    int hidden = 0;
+    for (const QPoint& point : inked)
+        hidden += qGray(withBadge.pixel(point)) >= 128;
+    EXPECT_EQ(hidden, 0) << "of " << inked.size() << " pixels of the letters";
 }
 
 // The people the user chose in preview stay chosen when the list is made again: after
