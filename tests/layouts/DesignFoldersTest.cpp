@@ -2,6 +2,7 @@
 // the outline rows, the templates of a row, the search, matched sets and the program's own
 // designs, on design trees made in temporary folders.
 
+#include "controls/LBTableCells.h"
 #include "graphics/LBProcessState.h"
 #include "layouts/LBLayoutItem.h"
 #include "layouts/LBLayoutSheetController.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QListView>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -439,10 +441,52 @@ TEST_F(DesignFoldersTest, TheBrowserShowsTheTemplatesAndChoosesByClick)
         titles << model->index(row, 0).data().toString();
     EXPECT_EQ(titles, templateNames(*chooser));
     EXPECT_FALSE(browser->dragEnabled());
-    // A blank's picture is its paper's white shape in a cell of the template size.
-    const QPixmap blank = model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
-    EXPECT_EQ(blank.size(), QSize(120, 120));
-    EXPECT_EQ(blank.toImage().pixelColor(60, 60), QColor(Qt::white));
+    // A blank's picture is its paper's white shape, its longer side the template size.
+    const QImage blank = model->index(0, 0).data(Qt::DecorationRole).value<QImage>();
+    EXPECT_EQ(blank.size(), QSize(120, qRound(120 * 297 / 684.0)));
+    EXPECT_EQ(blank.pixelColor(60, 20), QColor(Qt::white));
+
+    // On the screen each design lies on a white card with a shadow below it, the chosen
+    // one framed in the selection colour, its title under it.
+    ASSERT_TRUE(browser->currentIndex().isValid());
+    const int chosen = browser->currentIndex().row();
+    const int other = chosen == 0 ? 1 : 0;
+    const QImage shown = browser->viewport()->grab().toImage();
+    const QColor background =
+        shown.pixelColor(browser->visualRect(model->index(0, 0)).topLeft() + QPoint(2, 2));
+    const QColor selection = browser->palette().color(QPalette::Highlight);
+    const auto card = [&](int row) {
+        const QModelIndex index = model->index(row, 0);
+        return LBTemplateCell::imageRectForFrame(
+                   browser->visualRect(index),
+                   QSizeF(index.data(Qt::DecorationRole).value<QImage>().size()))
+            .toRect();
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                   + std::abs(a.blue() - b.blue())
+               < 40;
+    };
+    for (const int row : {chosen, other}) {
+        SCOPED_TRACE(row);
+        const QRect rect = card(row);
+        EXPECT_EQ(shown.pixelColor(rect.center()), QColor(Qt::white));
+        const QColor edge = shown.pixelColor(QPoint(rect.center().x(), rect.top()));
+        EXPECT_EQ(near(edge, selection), row == chosen) << edge.name().toStdString();
+        EXPECT_FALSE(near(edge, background));
+        const QRect caption =
+            LBTemplateCell::captionRectForFrame(browser->visualRect(model->index(row, 0))).toRect();
+        int ink = 0;
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                ink += qGray(shown.pixel(x, y)) < 90;
+        EXPECT_GT(ink, 5) << "no title under the card";
+    }
+    // The shadow, under the card that is not framed.
+    const QRect unframed = card(other);
+    EXPECT_LT(qGray(shown.pixel(unframed.center().x(), unframed.bottom() + 2)),
+              qGray(background.rgb()) - 8);
+
     // Selecting a cell selects the template.
     browser->setCurrentIndex(model->index(2, 0));
     EXPECT_EQ(chooser->selectedTemplate(), 2);
