@@ -37,6 +37,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/DocumentFileDialog.h"
+#include "platform/ui/ModalsInFront.h"
 #include "platform/ui/PreferencesWindow.h"
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/Printers.h"
@@ -357,6 +358,8 @@ LBAppController::LBAppController(QObject* parent) : QObject(parent)
     registerCommands();
     buildInspectorMenu();
     installMenuTable();
+    // Every alert, sheet and modal panel stays in front of the windows it blocks.
+    platform::ModalsInFront::install();
 
     // 1. Folders.
     setUpFolders();

@@ -8,6 +8,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/ModalsInFront.h"
 #include "platform/ui/OpenUrl.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -85,6 +87,76 @@ QVBoxLayout* newPage(QWidget* page, const QString& title, const QStringList& par
 }
 
 } // namespace
+
+// The windows the launch shows after the welcome window (a document whose reading took a
+// while, the new document's layout chooser), and the activation they take, would bury it:
+// it is brought forward again, a turn later, once the window system has shown them. Input
+// of the user's into another window ends the watch: from then on windows come as the user
+// calls them. While a window blocks the welcome window (an alert of the whole program),
+// that one stays in front; the welcome window's own child windows are left alone.
+class LBWelcomeWindowController::LaunchFront : public QObject
+{
+public:
+    explicit LaunchFront(LBWelcomeWindowController& welcome) : QObject(&welcome), _welcome(welcome)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool input = type == QEvent::MouseButtonPress || type == QEvent::KeyPress;
+        if (!input && type != QEvent::Show && type != QEvent::WindowActivate)
+            return false;
+        QWidget* welcome = _welcome.isWindowLoaded() ? _welcome.window() : nullptr;
+        if (!welcome || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (isWithin(widget->window(), welcome))
+            return false;
+        if (input) {
+            if (event->spontaneous()) {
+                // The user turned to another window.
+                _ended = true;
+                qApp->removeEventFilter(this);
+                deleteLater();
+            }
+            return false;
+        }
+        if (!widget->isWindow() || widget->windowType() == Qt::Popup
+            || widget->windowType() == Qt::ToolTip || !welcome->isVisible()
+            || platform::ModalsInFront::blockerOf(welcome))
+            return false;
+        // Two turns later: after the window system's placing and after a modal window of
+        // the other window has been brought forward over its own window (ModalsInFront).
+        QTimer::singleShot(0, this, [this, welcome = QPointer<QWidget>(welcome)] {
+            QTimer::singleShot(0, this, [this, welcome] {
+                if (!_ended && welcome && welcome->isVisible()
+                    && !platform::ModalsInFront::blockerOf(welcome)) {
+                    welcome->raise();
+                    welcome->activateWindow();
+                }
+            });
+        });
+        return false;
+    }
+
+private:
+    // Whether the window is the welcome window or one of its child windows.
+    static bool isWithin(const QWidget* window, const QWidget* welcome)
+    {
+        for (const QWidget* w = window; w;
+             w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+            if (w == welcome)
+                return true;
+        }
+        return false;
+    }
+
+    LBWelcomeWindowController& _welcome;
+    bool _ended = false;
+};
 
 LBWelcomeWindowController::LBWelcomeWindowController(bool atAppLaunch, QObject* parent)
     : platform::WindowController(QStringLiteral("WelcomeWindowL"), parent),
@@ -170,6 +242,9 @@ void LBWelcomeWindowController::windowDidLoad()
     _page1->setGeometry(0, 0, pageWidth, pageHeight);
     _page1->stackUnder(divider);
     _page1->show();
+
+    if (_atAppLaunch)
+        _launchFront = new LaunchFront(*this);
 
     window->adjustSize();
     window->setFixedSize(window->sizeHint());
@@ -351,6 +426,7 @@ void LBWelcomeWindowController::didClose()
     if (_closed)
         return;
     _closed = true;
+    delete _launchFront;
     if (_showAtLaunchCheckBox)
         defaults().setBool(!_showAtLaunchCheckBox->isChecked(),
                            QStringLiteral("SkipWelcomeWindow"));

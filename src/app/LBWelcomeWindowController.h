@@ -70,6 +70,11 @@ protected:
 private:
     // Whether the start's new document is open, its layout not chosen yet.
     static bool aNewDocumentAwaitsItsLayout();
+    // At the launch: keeps the window in front of the windows the launch brings up after it
+    // (a document read for a while, the new document's chooser) until the user turns to
+    // another window.
+    class LaunchFront;
+    friend class LaunchFront;
     QWidget* makeFirstPage();
     QWidget* makeSecondPage();
     void didClose();
@@ -87,4 +92,5 @@ private:
     QPushButton* _videoButton = nullptr;
     QPushButton* _downloadButton = nullptr;
     QParallelAnimationGroup* _animation = nullptr;
+    QPointer<QObject> _launchFront;
 };

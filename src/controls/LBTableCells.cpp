@@ -46,15 +46,51 @@ QFont systemFontOfSize(qreal size, bool bold = false)
     return font;
 }
 
+// A row's decoration (a QImage or a QPixmap) as an image of its size in points.
 std::shared_ptr<Image> decorationImage(const QModelIndex& index)
 {
     const QVariant decoration = index.data(Qt::DecorationRole);
-    if (decoration.canConvert<QImage>()) {
-        const QImage bitmap = decoration.value<QImage>();
-        if (!bitmap.isNull())
-            return Image::fromBitmap(bitmap, bitmap.deviceIndependentSize());
-    }
-    return nullptr;
+    QImage bitmap;
+    if (decoration.typeId() == QMetaType::QPixmap)
+        bitmap = decoration.value<QPixmap>().toImage();
+    else if (decoration.canConvert<QImage>())
+        bitmap = decoration.value<QImage>();
+    if (bitmap.isNull())
+        return nullptr;
+    return Image::fromBitmap(bitmap, bitmap.deviceIndependentSize());
+}
+
+QStyle* styleOf(const QStyleOptionViewItem& option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
+// The row's background and selection over the option's whole frame, without its text or
+// picture.
+void drawRowBackground(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    QStyleOptionViewItem background(option);
+    background.text.clear();
+    background.features &= ~QStyleOptionViewItem::HasDecoration;
+    background.icon = QIcon();
+    styleOf(option)->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+}
+
+// The text alone in the rectangle, in the colour the row's state gives it, over the
+// background drawn already.
+void drawRowText(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect)
+{
+    QStyleOptionViewItem text(option);
+    text.rect = rect;
+    text.features &= ~QStyleOptionViewItem::HasDecoration;
+    text.icon = QIcon();
+    text.backgroundBrush = Qt::NoBrush;
+    text.state &= ~QStyle::State_Selected;
+    text.state &= ~QStyle::State_HasFocus;
+    text.palette.setColor(QPalette::Text, (option.state & QStyle::State_Selected)
+                                              ? option.palette.color(QPalette::HighlightedText)
+                                              : option.palette.color(QPalette::Text));
+    styleOf(option)->drawControl(QStyle::CE_ItemViewItem, &text, painter, option.widget);
 }
 
 // A white card under a picture, casting the shared shadow.
@@ -105,13 +141,21 @@ void LBImageTextCell::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const
 {
     const auto image = imageForIndex(index);
+    QStyleOptionViewItem row(option);
+    initStyleOption(&row, index);
+    // The cell draws the icon itself, before the text: the row's own decoration would
+    // otherwise be drawn a second time, inside the text part.
+    row.features &= ~QStyleOptionViewItem::HasDecoration;
+    row.icon = QIcon();
     if (!image) {
-        QStyledItemDelegate::paint(painter, option, index);
+        styleOf(option)->drawControl(QStyle::CE_ItemViewItem, &row, painter, option.widget);
         return;
     }
     const QRectF frame = option.rect;
     const qreal split = qMin(frame.width(), image->size().width() + 3);
     const QRectF imagePart(frame.x(), frame.y(), split, frame.height());
+    // The row's background and selection run under the icon too, as a row's do.
+    drawRowBackground(painter, row);
     if (option.backgroundBrush.style() != Qt::NoBrush)
         painter->fillRect(imagePart, option.backgroundBrush);
     {
@@ -121,9 +165,7 @@ void LBImageTextCell::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const qreal bottom = frame.y() + std::ceil((frame.height() + size.height()) / 2);
         image->drawInRect(QRectF(QPointF(imagePart.x() + 2, bottom - size.height()), size));
     }
-    QStyleOptionViewItem textOption(option);
-    textOption.rect = textFrameForCellFrame(frame, image.get()).toRect();
-    QStyledItemDelegate::paint(painter, textOption, index);
+    drawRowText(painter, row, textFrameForCellFrame(frame, image.get()).toRect());
 }
 
 QSize LBImageTextCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -271,6 +313,11 @@ void LBTemplateCell::paint(QPainter* painter, const QStyleOptionViewItem& option
                           option.palette.color(QPalette::Highlight));
 }
 
+QSize LBTemplateCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return _cellSize.isValid() ? _cellSize : QStyledItemDelegate::sizeHint(option, index);
+}
+
 // --- LBThumbnailCell ---
 
 LBThumbnailCell::LBThumbnailCell(QObject* parent) : QStyledItemDelegate(parent)
@@ -360,6 +407,11 @@ void LBThumbnailCell::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &initialised, painter, widget);
+}
+
+QSize LBThumbnailCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return _cellSize.isValid() ? _cellSize : QStyledItemDelegate::sizeHint(option, index);
 }
 
 void LBThumbnailCell::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

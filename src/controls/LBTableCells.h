@@ -111,12 +111,19 @@ public:
                                const platform::Image* image, const QString& title,
                                const QColor& selectionColor) const;
 
+    // The frame each cell is laid out in (the platform's size for the row when not set):
+    // a browser's grid cell, so that the card stands in the middle of it.
+    void setCellSize(const QSize& size) { _cellSize = size; }
+    QSize cellSize() const { return _cellSize; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     std::shared_ptr<platform::Image> _image;
     QString _title;
+    QSize _cellSize;
 };
 
 class LBThumbnailCell : public QStyledItemDelegate
@@ -158,8 +165,13 @@ public:
     void drawThumbnailWithFrame(QPainter& painter, const QRectF& frame,
                                 const platform::Image& image) const;
 
+    // The frame each cell is laid out in (the platform's size for the row when not set).
+    void setCellSize(const QSize& size) { _cellSize = size; }
+    QSize cellSize() const { return _cellSize; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
@@ -167,6 +179,7 @@ private:
     std::shared_ptr<platform::Image> _image;
     ImageProvider _provider;
     HeaderTest _headerTest;
+    QSize _cellSize;
     qreal _maxImageSize = 80;
     bool _inhibitBackground = false;
     bool _isHeaderRow = false;

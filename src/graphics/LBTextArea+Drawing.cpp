@@ -126,6 +126,11 @@ void LBTextArea::drawInView(CanvasView* view, bool isSelected)
     const bool oblique = isObliqueAngle(rotation);
     const bool beingEdited = view && view->editingGraphic() == this;
 
+    // The live-address badge lies in the box's corner, under the text: the letters it
+    // shares the corner with show over it, as they print.
+    if (_drawAddressPopup && _textBoxType != 0 && context->isDrawingToScreen())
+        drawAddressPopup();
+
     context->saveGraphicsState();
     context->painter()->setRenderHint(QPainter::Antialiasing, true);
     if (beingEdited && (oblique || _isCurved)) {
@@ -146,8 +151,6 @@ void LBTextArea::drawInView(CanvasView* view, bool isSelected)
     if (transformed)
         transformed->restoreGraphicsState();
     context->restoreGraphicsState();
-    if (_drawAddressPopup && _textBoxType != 0 && context->isDrawingToScreen())
-        drawAddressPopup();
 }
 
 void LBTextArea::drawTextContent(CanvasView* view, bool isSelected)

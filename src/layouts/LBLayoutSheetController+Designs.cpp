@@ -294,14 +294,6 @@ LBLayoutSheetController::buildDocumentListForStyleIndex(qint64 row, bool resetTo
         _exactSizeFound = false;
         _exactSizeOnly = _selectedProjectType == LetterheadProject && _landscapeOrientationSelected;
     }
-    // Designs of another size are offered only when they fit on the stock's label (a disc
-    // design within the disc), centred there: a larger one would run past the label.
-    const auto fits = [&size, disc](const QString& candidate) {
-        constexpr double slack = 0.5; // points: size names rounded in their last digits
-        const QSizeF other = pixelSizeForString(candidate);
-        return other.width() <= size.width() + slack
-               && (disc || other.height() <= size.height() + slack);
-    };
     _hasTopFolderArray = true;
     const auto addFolder = [this](const QString& path, const QPointF& offset) {
         _topFolderArray.append({std::make_shared<LBLayoutItem>(path, nullptr), offset});
@@ -325,7 +317,10 @@ LBLayoutSheetController::buildDocumentListForStyleIndex(qint64 row, bool resetTo
                             addFolder(design, disc ? discOffset : QPointF());
                             _templatePrompt = dialogString(QStringLiteral("Choose a template:"));
                         }
-                    } else if (!_exactSizeFound && !_exactSizeOnly && fits(entry)) {
+                    } else if (!_exactSizeFound && !_exactSizeOnly) {
+                        // The most similar size, larger or smaller: a design a little larger
+                        // than the label, centred, loses its edges, which is still a better
+                        // start than a blank page (the prompt names the size shown).
                         // (A disc's similarity leaves out the hole: 1.0 is no exact size.)
                         const double similarity = compareSize(sizeName, entry, disc);
                         if (similarity < _folderSizeSimilarity) {

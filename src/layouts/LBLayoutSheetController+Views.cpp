@@ -4,6 +4,7 @@
 #include "layouts/LBLayoutSheetController.h"
 
 #include "controls/LBImageButton.h"
+#include "controls/LBTableCells.h"
 #include "layouts/LBLayoutItem.h"
 #include "layouts/LBPaperSizeController.h"
 #include "layouts/LBTemplateObject.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +74,8 @@ private:
 };
 
 // The template browser's items: each template's picture (made when its cell is first
-// drawn) under its title, in cells of the chooser's template cell size.
+// drawn) under its title. The picture has the template's own shape, fitted into the
+// chooser's template cell size: the cell lays it on a white card of that shape.
 class TemplateModel : public QAbstractListModel
 {
 public:
@@ -108,42 +111,38 @@ public:
     }
 
 private:
-    QPixmap miniature(LBTemplateObject& item) const
+    QImage miniature(LBTemplateObject& item) const
     {
         const auto cached = _pictures.constFind(&item);
         if (cached != _pictures.cend())
             return *cached;
-        const int edge = int(Controller::templateCellSize());
-        QPixmap picture(edge, edge);
-        picture.fill(Qt::transparent);
+        const double edge = Controller::templateCellSize();
         const QSizeF paper = item.blankPaperSize();
+        QImage picture;
         if (paper.width() > 0) {
-            QPainter painter(&picture);
-            const QRectF page((edge - paper.width()) / 2, (edge - paper.height()) / 2,
-                              paper.width(), paper.height());
-            painter.fillRect(page.translated(2, 2), QColor(0, 0, 0, 90));
-            painter.fillRect(page, Qt::white);
-            painter.setPen(QColor(120, 120, 120));
-            painter.drawRect(page);
+            // A blank: white paper of its shape (the chooser gives it in the cell's size).
+            picture = QImage(QSizeF(paper.width(), paper.height()).toSize().expandedTo({1, 1}),
+                             QImage::Format_RGB32);
+            picture.fill(Qt::white);
         } else if (const std::shared_ptr<platform::Image> image = item.imageRepresentation()) {
             const QImage bitmap = image->forcedBitmapImageRep();
             if (bitmap.isNull())
                 return picture; // not readable yet: tried again at the next paint
-            QPainter painter(&picture);
-            const QImage fitted =
-                bitmap.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            painter.drawImage(
-                QPointF((edge - fitted.width()) / 2.0, (edge - fitted.height()) / 2.0), fitted);
+            picture =
+                bitmap.scaled(int(edge), int(edge), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         } else {
-            return picture;
+            // A design without a preview still shows as a card under its title.
+            picture = QImage(int(edge * 3 / 4), int(edge * 3 / 4), QImage::Format_RGB32);
+            picture.fill(Qt::white);
         }
+        picture.setDevicePixelRatio(1.0);
         _pictures.insert(&item, picture);
         return picture;
     }
 
     Controller& _controller;
     QList<std::shared_ptr<LBTemplateObject>> _shown;
-    mutable QHash<const LBTemplateObject*, QPixmap> _pictures;
+    mutable QHash<const LBTemplateObject*, QImage> _pictures;
 };
 
 // A project button: its picture under its title, a second picture while pressed, the
@@ -581,6 +580,10 @@ QWidget* LayoutSheetViews::makeTemplatePage()
     _templateBrowser->setUniformItemSizes(true);
     _templateBrowser->setIconSize(QSize(120, 120));
     _templateBrowser->setGridSize(QSize(150, 160));
+    // Each design on a white card with a soft shadow, framed when chosen, its title below.
+    auto* cell = new LBTemplateCell(_templateBrowser);
+    cell->setCellSize(_templateBrowser->gridSize());
+    _templateBrowser->setItemDelegate(cell);
     _templateBrowser->setMovement(QListView::Static);
     _templateBrowser->setResizeMode(QListView::Adjust);
     _templateBrowser->setStyleSheet(

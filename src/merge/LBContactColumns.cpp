@@ -1,34 +1,33 @@
 #include "merge/LBContactColumns.h"
 
+#include "controls/LBTableCells.h"
 #include "merge/LBMergeServices.h"
 #include "platform/core/Strings.h"
-#include "platform/drawing/Bundle.h"
+#include "platform/drawing/Image.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
-QIcon iconFor(LBMergeServices::RowIcon icon)
+// The row icons, at the size the rows show them (the pictures are drawn for 16 points, a
+// row of the smallest font is 15 high).
+std::shared_ptr<platform::Image> iconFor(LBMergeServices::RowIcon icon)
 {
     static const char* const names[] = {"allGroup", "group", "person", "organization",
                                         "selfPerson"};
-    static QIcon cache[5];
+    static std::shared_ptr<platform::Image> cache[5];
     const int i = int(icon);
-    if (cache[i].isNull()) {
-        const platform::Bundle bundle;
-        for (const qreal ratio : {1.0, 2.0}) {
-            const QPixmap pixmap = bundle.pixmapNamed(QLatin1String(names[i]), ratio);
-            if (!pixmap.isNull())
-                cache[i].addPixmap(pixmap);
+    if (!cache[i]) {
+        if (const auto image = platform::Image::imageNamed(QLatin1String(names[i]))) {
+            cache[i] = image->copy();
+            cache[i]->setSize(QSizeF(14, 14));
         }
     }
     return cache[i];
@@ -53,10 +52,15 @@ public:
         if (role == Qt::DisplayRole)
             return _groups ? _services.groupRowText(index.row())
                            : _services.peopleRowText(index.row());
-        if (role == Qt::DecorationRole)
-            return iconFor(_groups ? _services.groupRowIcon(index.row())
-                                   : _services.peopleRowIcon(index.row()));
         return {};
+    }
+    // The icon of the row, drawn by the column's cell before the text.
+    std::shared_ptr<platform::Image> icon(const QModelIndex& index) const
+    {
+        if (!index.isValid())
+            return nullptr;
+        return iconFor(_groups ? _services.groupRowIcon(index.row())
+                               : _services.peopleRowIcon(index.row()));
     }
     void reset()
     {
@@ -69,9 +73,13 @@ private:
     bool _groups;
 };
 
-QTableView* makeTable(QWidget* pane, QAbstractItemModel* model, bool multiple)
+QTableView* makeTable(QWidget* pane, RowsModel* model, bool multiple)
 {
     auto* table = new QTableView(pane);
+    // An icon before each row's text.
+    auto* cell = new LBImageTextCell(table);
+    cell->setImageProvider([model](const QModelIndex& index) { return model->icon(index); });
+    table->setItemDelegateForColumn(0, cell);
     // Hidden before the model comes: a table measures only the headers it shows, and these
     // (in a bold font of their own) never show.
     table->horizontalHeader()->hide();
@@ -83,7 +91,6 @@ QTableView* makeTable(QWidget* pane, QAbstractItemModel* model, bool multiple)
     table->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
                                      : QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setIconSize(QSize(14, 14));
     return table;
 }
 

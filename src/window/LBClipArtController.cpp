@@ -1,11 +1,20 @@
 #include "window/LBClipArtController.h"
 
+#include "controls/LBTableCells.h"
 #include "layouts/LBLayoutItem.h"
+#include "platform/ui/ImageBrowserView.h"
 #include "window/LBEditController.h"
 
 LBClipArtController::LBClipArtController(qint64 type, QObject* parent)
     : KXClipArtController(type, parent)
-{}
+{
+    // Each picture on a white card with a soft shadow, its name under it.
+    if (platform::ImageBrowserView* browser = browserView()) {
+        auto* cell = new LBThumbnailCell(browser);
+        cell->setCellSize(browser->gridSize());
+        browser->setItemDelegate(cell);
+    }
+}
 
 LBClipArtController::~LBClipArtController() = default;
 

@@ -332,10 +332,24 @@ void LBWindowController::updateAddressBookButtonTitleWidth()
 
 void LBWindowController::updateSelectedPeopleCountPosition()
 {
-    if (!_selectedPeopleCount)
-        return;
-    _selectedPeopleCount->setGeometry(0, _selectedPeopleCount->y(), _peopleColumn->width(),
-                                      _selectedPeopleCount->height());
+    if (_selectedPeopleCount)
+        _selectedPeopleCount->setGeometry(0, _selectedPeopleCount->y(), _peopleColumn->width(),
+                                          _selectedPeopleCount->height());
+    // The search field ends over the people column, whatever width the user gives it. (A
+    // hidden toolbar's field is sized too: it shows at the right width when the toolbar
+    // shows again.)
+    if (_searchField && _searchFieldToolbarItem) {
+        _searchField->setFixedSize(searchFieldWidth(), 32);
+        _searchField->setEnabled(true);
+    }
+}
+
+int LBWindowController::searchFieldWidth() const
+{
+    if (!_peopleColumn || !_previewSplitView)
+        return 60;
+    const QRect people = frameIn(_peopleColumn, _previewSplitView);
+    return std::max(people.x() + people.width() - 10, 60);
 }
 
 // ---- Graphics at page and display positions ------------------------------------------------

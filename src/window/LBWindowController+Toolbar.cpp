@@ -431,7 +431,7 @@ QAction* LBWindowController::toolbarItemForItemIdentifier(const platform::Toolba
             _searchField = field;
         }
         _searchField->setProperty("inToolbar", true);
-        _searchField->setFixedSize(128, 32);
+        _searchField->setFixedSize(searchFieldWidth(), 32);
         _searchField->setEnabled(true);
         auto* item = new ViewItem(_searchField, nullptr);
         // The field waits hidden until a toolbar takes it; the item itself shows.

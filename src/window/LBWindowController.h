@@ -258,7 +258,12 @@ public:
     void updateDescriptionText() override;
     void updateDescriptionTextFields();
     void updateAddressBookButtonTitleWidth();
+    // The selected-people count over the people column, and the toolbar's search field,
+    // which reaches to that column's right edge.
     void updateSelectedPeopleCountPosition();
+    // The search field's width: the people column's right edge in the contact split less
+    // 10, at least 60.
+    int searchFieldWidth() const;
     // Shortens the field's text, two characters at a time replaced by one ellipsis, until
     // it is narrower than the field less 5 points (or shorter than 2 characters).
     static void truncateStringInField(QLabel* field);

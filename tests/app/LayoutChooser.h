@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -169,6 +170,18 @@ public:
         QTest::mouseClick(browser->viewport(), Qt::LeftButton, {},
                           browser->visualRect(index).center());
         ASSERT_EQ(browser->currentIndex().row(), row) << title.toStdString();
+    }
+
+    // The prompt over the template browser ("Choose a template:"); empty when none shows.
+    QString templatePrompt() const
+    {
+        if (!_steps)
+            return QString();
+        for (QLabel* label : _steps->currentWidget()->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().startsWith(QLatin1String("Choose a template")))
+                return label->text();
+        }
+        return QString();
     }
 
 private:

@@ -74,31 +74,48 @@ TEST_F(ReadyDesigns, TheChooserListsThemByKindAndOneChosenOpensWithItsGraphics)
     struct Case
     {
         Kind kind;
+        const char* prompt; // over the designs: the size they are of when not the sheet's
         const char* chosen;
         const char* text; // a text of one of its boxes
     };
+    const char* const ofItsSize = "Choose a template:";
     const Case cases[] = {
         {{"Labels",
           "(2.625x1 in,",
           {"Blank", "Classic Address", "Modern Address", "Return Address"}},
+         ofItsSize,
          "Modern Address",
          "First Last\rAddress"},
         {{"Labels", "(4x2 in,", {"Blank", "Priority Shipping", "Shipping Label"}},
+         ofItsSize,
          "Shipping Label",
          "My First Last\rMy Address"},
-        {{"Labels", "(3.375x2.333", {"Blank", "Name Badge"}}, "Name Badge", "First Name"},
-        // No design of its size: those that fit on it, centred (the 4 x 2 in ones would run
-        // past the card).
+        {{"Labels", "(3.375x2.333", {"Blank", "Name Badge"}},
+         ofItsSize,
+         "Name Badge",
+         "First Name"},
+        // No design of its size: those of the nearest size, centred, whether they are wider
+        // (4 x 2 in on 3.5 x 2 in cards) or higher (2.625 x 1 in on filing labels).
+        {{"Labels", "(3.5x2 in,", {"Blank", "Priority Shipping", "Shipping Label"}},
+         "Choose a template (showing 4x2 in templates):",
+         "Shipping Label",
+         "My First Last\rMy Address"},
         {{"Labels",
-          "(3.5x2 in,",
+          "5066 - Filing labels (3.438x0.667 in,",
           {"Blank", "Classic Address", "Modern Address", "Return Address"}},
+         "Choose a template (showing 2.625x1 in templates):",
          "Modern Address",
          "First Last\rAddress"},
         {{"Envelopes", "Size 10 ", {"Blank", "Accent Envelope", "Business Envelope"}},
+         ofItsSize,
          "Business Envelope",
          "First Last\rAddress"},
-        {{"Disc Labels", "5691 ", {"Blank", "Archive Disc", "Mix Disc"}}, "Mix Disc", "Disc Title"},
+        {{"Disc Labels", "5691 ", {"Blank", "Archive Disc", "Mix Disc"}},
+         ofItsSize,
+         "Mix Disc",
+         "Disc Title"},
         {{"Matched Sets", nullptr, {"Harbor Envelope", "Harbor Label", "Harbor Letterhead"}},
+         ofItsSize,
          "Harbor Letterhead",
          "My First Last"},
     };
@@ -108,6 +125,7 @@ TEST_F(ReadyDesigns, TheChooserListsThemByKindAndOneChosenOpensWithItsGraphics)
         ASSERT_FALSE(HasFatalFailure());
         const LayoutChooser chooser(window->window());
         EXPECT_EQ(chooser.templateTitles(), c.kind.designs);
+        EXPECT_EQ(chooser.templatePrompt(), QLatin1String(c.prompt));
         chooser.clickTemplate(QLatin1String(c.chosen));
         chooser.clickButton(QStringLiteral("Choose"));
         ASSERT_FALSE(HasFatalFailure());

@@ -2,6 +2,7 @@
 // the outline rows, the templates of a row, the search, matched sets and the program's own
 // designs, on design trees made in temporary folders.
 
+#include "controls/LBTableCells.h"
 #include "graphics/LBProcessState.h"
 #include "layouts/LBLayoutItem.h"
 #include "layouts/LBLayoutSheetController.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QListView>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -243,20 +245,41 @@ TEST_F(DesignFoldersTest, TiedSimilarSizesKeepTheirOwnOffsets)
     EXPECT_EQ(host.chosenOffset, QPointF(171, 0));
 }
 
-TEST_F(DesignFoldersTest, DesignsOfAnotherSizeAreOfferedOnlyWhenTheyFitTheStock)
+TEST_F(DesignFoldersTest, DesignsOfTheNearestSizeAreOfferedCentredWhetherLargerOrSmaller)
 {
-    // Nearer in size than "Small", but each runs past the 9.5 x 4.125 stock one way.
+    // Around the 9.5 x 4.125 in (684 x 297 pt) stock: wider and lower, narrower and higher,
+    // and a far smaller one. Each, once the nearer ones are gone, is offered centred (a
+    // larger design by a negative offset) and the prompt names its size.
     makePaths(designs(),
               {"A/Envelopes/10x4 in/Wider/W.quarnev", "A/Envelopes/9x4.5 in/Higher/H.quarnev",
                "A/Envelopes/6x3 in/Small/S.quarnev"});
-    auto chooser = envelopeChooser();
-    EXPECT_EQ(folderNames(*chooser), QStringList{"Small"});
-    ASSERT_EQ(chooser->topFolders().size(), 1);
-    EXPECT_EQ(chooser->topFolders().at(0).offset, QPointF((684 - 432) / 2.0, (297 - 216) / 2.0));
-    EXPECT_EQ(chooser->templatePrompt(), "Choose a template (showing 6x3 in templates):");
-
-    // None that fits: the blank alone.
-    QDir(designs() + "/A/Envelopes/6x3 in").removeRecursively();
+    struct Case
+    {
+        const char* folder;
+        const char* sizeFolder;
+        QPointF offset;
+    };
+    const Case cases[] = {{"Wider", "10x4 in", QPointF((684 - 720) / 2.0, (297 - 288) / 2.0)},
+                          {"Higher", "9x4.5 in", QPointF((684 - 648) / 2.0, (297 - 324) / 2.0)},
+                          {"Small", "6x3 in", QPointF((684 - 432) / 2.0, (297 - 216) / 2.0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        auto chooser = envelopeChooser();
+        EXPECT_EQ(folderNames(*chooser), QStringList{c.folder});
+        ASSERT_EQ(chooser->topFolders().size(), 1);
+        EXPECT_EQ(chooser->topFolders().at(0).offset, c.offset);
+        EXPECT_EQ(chooser->templatePrompt(),
+                  QStringLiteral("Choose a template (showing %1 templates):").arg(c.sizeFolder));
+        // The hand-off moves the design by that offset.
+        ChosenLayoutHost host;
+        chooser->beginSheetForController(&host);
+        chooser->selectOutlineRow(2);
+        ASSERT_EQ(templateNames(*chooser).size(), 1);
+        chooser->chooseDesignAction();
+        EXPECT_EQ(host.chosenOffset, c.offset);
+        ASSERT_TRUE(QDir(designs() + "/A/Envelopes/" + c.sizeFolder).removeRecursively());
+    }
+    // None at all: the blank alone.
     auto none = envelopeChooser();
     EXPECT_TRUE(folderNames(*none).isEmpty());
     EXPECT_EQ(none->designFolderRows(), (QStringList{"All", "Blank"}));
@@ -298,7 +321,12 @@ TEST_F(DesignFoldersTest, DiscDesignsOfTheDiscsSizeServeAnotherHoleSize)
     ASSERT_EQ(smallHole->topFolders().size(), 1);
     // Centred as one of its own size: at the disc's corner, whatever the holes.
     EXPECT_EQ(smallHole->topFolders().at(0).offset, QPointF(72, 144));
-    EXPECT_TRUE(folderNames(*discChooser(1)).isEmpty());
+    // A smaller disc gets them centred on it, past its edge all round.
+    auto mini = discChooser(1);
+    EXPECT_EQ(folderNames(*mini), QStringList{"Discs"});
+    ASSERT_EQ(mini->topFolders().size(), 1);
+    EXPECT_EQ(mini->topFolders().at(0).offset,
+              QPointF(72, 144) + QPointF(216 - 333, 216 - 333) / 2.0);
 }
 
 TEST_F(DesignFoldersTest, SizeNamesFollowTheStockAndTheOrientation)
@@ -413,10 +441,52 @@ TEST_F(DesignFoldersTest, TheBrowserShowsTheTemplatesAndChoosesByClick)
         titles << model->index(row, 0).data().toString();
     EXPECT_EQ(titles, templateNames(*chooser));
     EXPECT_FALSE(browser->dragEnabled());
-    // A blank's picture is its paper's white shape in a cell of the template size.
-    const QPixmap blank = model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
-    EXPECT_EQ(blank.size(), QSize(120, 120));
-    EXPECT_EQ(blank.toImage().pixelColor(60, 60), QColor(Qt::white));
+    // A blank's picture is its paper's white shape, its longer side the template size.
+    const QImage blank = model->index(0, 0).data(Qt::DecorationRole).value<QImage>();
+    EXPECT_EQ(blank.size(), QSize(120, qRound(120 * 297 / 684.0)));
+    EXPECT_EQ(blank.pixelColor(60, 20), QColor(Qt::white));
+
+    // On the screen each design lies on a white card with a shadow below it, the chosen
+    // one framed in the selection colour, its title under it.
+    ASSERT_TRUE(browser->currentIndex().isValid());
+    const int chosen = browser->currentIndex().row();
+    const int other = chosen == 0 ? 1 : 0;
+    const QImage shown = browser->viewport()->grab().toImage();
+    const QColor background =
+        shown.pixelColor(browser->visualRect(model->index(0, 0)).topLeft() + QPoint(2, 2));
+    const QColor selection = browser->palette().color(QPalette::Highlight);
+    const auto card = [&](int row) {
+        const QModelIndex index = model->index(row, 0);
+        return LBTemplateCell::imageRectForFrame(
+                   browser->visualRect(index),
+                   QSizeF(index.data(Qt::DecorationRole).value<QImage>().size()))
+            .toRect();
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                   + std::abs(a.blue() - b.blue())
+               < 40;
+    };
+    for (const int row : {chosen, other}) {
+        SCOPED_TRACE(row);
+        const QRect rect = card(row);
+        EXPECT_EQ(shown.pixelColor(rect.center()), QColor(Qt::white));
+        const QColor edge = shown.pixelColor(QPoint(rect.center().x(), rect.top()));
+        EXPECT_EQ(near(edge, selection), row == chosen) << edge.name().toStdString();
+        EXPECT_FALSE(near(edge, background));
+        const QRect caption =
+            LBTemplateCell::captionRectForFrame(browser->visualRect(model->index(row, 0))).toRect();
+        int ink = 0;
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                ink += qGray(shown.pixel(x, y)) < 90;
+        EXPECT_GT(ink, 5) << "no title under the card";
+    }
+    // The shadow, under the card that is not framed.
+    const QRect unframed = card(other);
+    EXPECT_LT(qGray(shown.pixel(unframed.center().x(), unframed.bottom() + 2)),
+              qGray(background.rgb()) - 8);
+
     // Selecting a cell selects the template.
     browser->setCurrentIndex(model->index(2, 0));
     EXPECT_EQ(chooser->selectedTemplate(), 2);

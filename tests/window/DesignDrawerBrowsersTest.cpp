@@ -6,6 +6,7 @@
 
 #include "StandardDefaults.h"
 #include "canvas/LBGraphicView.h"
+#include "controls/LBTableCells.h"
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "kitbrowser/SGCorbeilController.h"
@@ -196,6 +197,41 @@ TEST_F(DesignDrawerBrowsers, ThePhotoBrowserListsSortsAndInsertsFromItsFolder)
     platform::KXClipArtController::setFolderChooser({});
     EXPECT_EQ(photos->folder(), _pictures.filePath("Trips"));
     EXPECT_TRUE(photos->picturePaths().isEmpty());
+}
+
+// Each picture of the photo browser stands on a white card with a soft shadow, its name
+// under it, as the thumbnails of the program's other browsers do.
+TEST_F(DesignDrawerBrowsers, ThePhotoBrowserShowsEachPictureOnACardOverItsName)
+{
+    ASSERT_NE(drawer, nullptr);
+    writePicture(QStringLiteral("Alps.png"));
+    defaults().setObject(_pictures.path(), QStringLiteral("Photo Library Folder"));
+    drawer->setMode(DesignDrawer::PhotosMode);
+    LBClipArtController* photos = drawer->photoBrowser();
+    ASSERT_NE(photos, nullptr);
+    platform::ImageBrowserView* browser = photos->browserView();
+    ASSERT_EQ(browser->numberOfItems(), 1);
+    browser->loadVisiblePictures();
+    ASSERT_TRUE(browser->hasLoadedPictureAtIndex(0));
+    const QImage shown = browser->viewport()->grab().toImage();
+    const QRect frame = browser->itemFrameAtIndex(0);
+    const QRgb background = shown.pixel(frame.topLeft() + QPoint(1, 1));
+
+    const QRect picture =
+        LBThumbnailCell(nullptr).imageRectForFrame(frame, QSizeF(40, 30)).toRect();
+    // At its own size (never enlarged), the shadow falling below the card.
+    EXPECT_EQ(shown.pixelColor(picture.center()), QColor(Qt::darkGreen));
+    EXPECT_EQ(shown.pixel(picture.left() - 10, picture.center().y()), background);
+    const QRgb shadow = shown.pixel(picture.center().x(), picture.bottom() + 2);
+    EXPECT_LT(qGray(shadow), qGray(background) - 8);
+    EXPECT_EQ(qRed(shadow), qGreen(shadow)) << "not grey";
+    // The name, in the caption under it.
+    const QRect caption = LBThumbnailCell::textFrameForCellFrame(frame).toRect();
+    int ink = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            ink += qGray(shown.pixel(x, y)) < 90;
+    EXPECT_GT(ink, 5) << "no name under the picture";
 }
 
 TEST_F(DesignDrawerBrowsers, TheKitBrowserImportsTheSampleKitOnceAndBuildsGraphics)

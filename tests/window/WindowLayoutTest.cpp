@@ -5,6 +5,7 @@
 
 #include "StandardDefaults.h"
 #include "controls/LBSliderView.h"
+#include "controls/LBSplitView.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/KXPopUpImageButton.h"
@@ -14,11 +15,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSplitterHandle>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -300,6 +305,56 @@ TEST_F(WindowLayout, TheButtonBarFollowsTheModesView)
     EXPECT_TRUE(controller->drawerButton()->isVisibleTo(controller->window()));
     EXPECT_EQ(frameInWindow(controller->drawerButton()).right() + 1, controller->window()->width());
     EXPECT_FALSE(controller->layersButton()->isVisibleTo(controller->window()));
+}
+
+// The toolbar's search field reaches to the right edge of the people column less 10 points
+// (never narrower than 60), whatever width the user drags the columns to; a wider or
+// narrower window leaves the columns, and so the field, as they are.
+TEST_F(WindowLayout, TheSearchFieldReachesToThePeopleColumnsRightEdge)
+{
+    QApplication::processEvents();
+    LBSplitView* split = controller->previewSplitView();
+    QLineEdit* search = controller->searchField();
+    ASSERT_NE(split, nullptr);
+    ASSERT_NE(search, nullptr);
+    ASSERT_NE(controller->searchFieldToolbarItem(), nullptr);
+    const auto peopleRight = [&] {
+        const QWidget* people = controller->peopleColumn();
+        return people->mapTo(split, QPoint(0, 0)).x() + people->width();
+    };
+    const auto expectReaching = [&] {
+        EXPECT_EQ(search->width(), std::max(peopleRight() - 10, 60)) << peopleRight();
+        EXPECT_EQ(search->height(), 32);
+    };
+    expectReaching();
+    // Each divider dragged by the mouse: the people column's right one, then the group
+    // column's, far to the left.
+    const struct
+    {
+        int divider;
+        int by;
+    } drags[] = {{2, 90}, {2, -60}, {1, -400}, {2, -400}};
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.by);
+        const int before = peopleRight();
+        QSplitterHandle* handle = split->handle(drag.divider);
+        ASSERT_NE(handle, nullptr);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(drag.by, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(drag.by, 0));
+        QApplication::processEvents();
+        EXPECT_NE(peopleRight(), before) << "the divider did not move";
+        expectReaching();
+    }
+    for (const int width : {900, 1400}) {
+        SCOPED_TRACE(width);
+        const int before = search->width();
+        controller->window()->resize(width, controller->window()->height());
+        QApplication::processEvents();
+        expectReaching();
+        EXPECT_EQ(search->width(), before);
+    }
 }
 
 TEST(WindowTexts, TheTextsLookedUpWithoutATableAreInTheDefaultTable)

@@ -89,6 +89,9 @@ public:
             return QVariant();
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return item(index.row()).imageTitle;
+        // For a delegate of the owner's: the picture as kept, null until it is read.
+        if (role == Qt::DecorationRole)
+            return _view->pictureForRow(index.row());
         return QVariant();
     }
 

@@ -11,6 +11,11 @@
 // main thread.
 //
 // The view reads a picture at a size with readScaledImage() (platform/drawing/Image.h).
+//
+// The view draws its cells itself unless its owner gives it a delegate of its own
+// (setItemDelegate()), which finds each item's title in its display text and its picture
+// in its decoration: a QPixmap, null until the picture has been read (asking for it has it
+// read).
 
 #include "platform/core/VeltrinPlatformExport.h"
 
