@@ -5,7 +5,10 @@
 // ASCII), read as an import does. Each label holds a 10-point Liberation Sans text box
 // whose three or four lines fit inside it; the rich case adds a 256 x 256 PNG logo and a
 // QR code of the name and zip beside the text. 300, 3,000 and 30,000 records, so the cost
-// per record (s_per_record) shows whether anything grows faster than the work. Each case is
+// per record (s_per_record) shows whether anything grows faster than the work. A third kind,
+// the barcode labels, holds nothing but a Code 128 barcode of the record's first address line
+// with its caption, made by the program for each record (BM_PrintBarcodeSheets), against the
+// address labels of the same records (its _Baseline). Each other case is
 // paired with the same sheets drawn by plain QPainter calls into a PDF (the _Baseline), and
 // reports the peak resident memory of the process (run one case a process to read it for
 // that case) and the heap its records took when read, with the document that holds them
@@ -74,6 +77,7 @@ double heapInUseMiB()
 const QRectF kTextBox(6, 6, 144, 60);
 const QRectF kLogo(156, 6, 26, 26);
 const QPointF kQRCode(156, 38);
+const QPointF kBarcode(8, 6);
 constexpr double kPointSize = 10.0;
 
 // The comma-separated file of the records: name, address 1, address 2 (on every third
@@ -212,7 +216,12 @@ QString qrText(const QString& name, const QString& zip)
     return name + QLatin1Char('\n') + zip;
 }
 
-// The records of the file, and a record's QR code in place of the barcode graphic.
+// What a label holds besides nothing: the address box, the box with a logo and a QR code,
+// or a barcode alone.
+enum class Labels { Address, LogoAndQRCode, Barcode };
+
+// The records of the file, and a record's QR code in place of the barcode graphic (the
+// barcode labels' barcodes are the program's own).
 class BenchServices : public LBMergeServices
 {
 public:
@@ -220,6 +229,8 @@ public:
     std::shared_ptr<platform::Image> substituteImageForGraphic(const LBGraphic& g,
                                                                qint64 record) override
     {
+        if (!qrCodes)
+            return LBMergeServices::substituteImageForGraphic(g, record);
         if (!dynamic_cast<const LBBarcodeImage*>(&g) || record < 0)
             return nullptr;
         const LBDocument* doc = window().document();
@@ -227,6 +238,7 @@ public:
             qrText(doc->stringForImportColumn(0, record), doc->stringForImportColumn(5, record)));
     }
     QRCodes codes;
+    bool qrCodes = true;
 };
 
 // Name; address 1; address 2; "city, state zip": import fields 1 to 6 in 10-point
@@ -279,7 +291,7 @@ struct Sheet
     LBWindowController* controller = nullptr;
     std::shared_ptr<LBTextArea> box;
 
-    Sheet(qint64 records, bool logoAndQRCode)
+    Sheet(qint64 records, Labels labels)
     {
         platform::UserDefaults::standardUserDefaults().registerDefaults(
             {{QStringLiteral("Auto Delete Blank Lines"), true}});
@@ -294,9 +306,20 @@ struct Sheet
         loadShippedFieldLists();
 
         document.undoManager()->disableUndoRegistration();
+        if (labels == Labels::Barcode) {
+            if (auto* services = dynamic_cast<BenchServices*>(controller->mergeServices()))
+                services->qrCodes = false;
+            auto code = LBBarcodeImage::withBarcodeType(LBCode128Barcode);
+            code->setBarcodeDataSource(LBBarcodeImage::ImportField);
+            code->setImportFieldIndex(1);
+            code->setBoundsNoOtherChanges(QRectF(kBarcode, code->bounds().size()));
+            document.insertGraphic(code, 0, 1);
+            document.undoManager()->enableUndoRegistration();
+            return;
+        }
         box = addressTextBox();
         document.insertGraphic(box, 0, 1);
-        if (logoAndQRCode) {
+        if (labels == Labels::LogoAndQRCode) {
             auto logo = std::make_shared<LBImage>();
             logo->setImage(platform::Image::fromData(logoPNG()), 0);
             logo->setBoundsNoOtherChanges(kLogo);
@@ -310,9 +333,11 @@ struct Sheet
         document.undoManager()->enableUndoRegistration();
     }
 
-    // Whether the merged text of the first records stays inside its box.
+    // Whether the merged text of the first records stays inside its box (when there is one).
     bool textFits()
     {
+        if (!box)
+            return true;
         LBRenderingView view(QRectF(0, 0, 612, 792), document.documentGraphics());
         view.setContactServer(controller);
         const qint64 records = std::min<qint64>(70, controller->numSelectedPeople());
@@ -337,10 +362,10 @@ void recordCounters(benchmark::State& state, double recordsMiB)
     state.counters["peak_MiB"] = peakResidentMiB();
 }
 
-void printAllSheets(benchmark::State& state, bool logoAndQRCode)
+void printAllSheets(benchmark::State& state, Labels labels)
 {
     const double heapBefore = heapInUseMiB();
-    Sheet sheet(state.range(0), logoAndQRCode);
+    Sheet sheet(state.range(0), labels);
     const double recordsMiB = heapInUseMiB() - heapBefore;
     if (!sheet.textFits()) {
         state.SkipWithError("the merged text overflows its box");
@@ -419,9 +444,12 @@ void printAllSheetsBaseline(benchmark::State& state, bool logoAndQRCode)
 // The cases, by name as the library gives them, and how many of them the filter of this run
 // picks (as the library does: the filter searched for in a name, or not found in it when
 // the filter starts with '-').
-const char* const kCaseFunctions[] = {"BM_PrintSheets", "BM_PrintSheets_Baseline",
+const char* const kCaseFunctions[] = {"BM_PrintSheets",
+                                      "BM_PrintSheets_Baseline",
                                       "BM_PrintSheetsWithLogoAndQRCode",
-                                      "BM_PrintSheetsWithLogoAndQRCode_Baseline"};
+                                      "BM_PrintSheetsWithLogoAndQRCode_Baseline",
+                                      "BM_PrintBarcodeSheets",
+                                      "BM_PrintBarcodeSheets_Baseline"};
 const int kCaseRecords[] = {300, 3000, 30000};
 
 int casesThisRunPicks()
@@ -465,7 +493,7 @@ void warmUp(const benchmark::State&)
         return;
     QTemporaryDir folder;
     {
-        Sheet sheet(30, true);
+        Sheet sheet(30, Labels::LogoAndQRCode);
         platform::PrintInfo info = sheet.document.printInfo();
         info.setJobDisposition(platform::PrintInfo::Save);
         info.setJobSavingPath(folder.filePath(QStringLiteral("sheets.pdf")));
@@ -477,7 +505,7 @@ void warmUp(const benchmark::State&)
 
 void BM_PrintSheets(benchmark::State& state)
 {
-    printAllSheets(state, false);
+    printAllSheets(state, Labels::Address);
 }
 void BM_PrintSheets_Baseline(benchmark::State& state)
 {
@@ -485,11 +513,19 @@ void BM_PrintSheets_Baseline(benchmark::State& state)
 }
 void BM_PrintSheetsWithLogoAndQRCode(benchmark::State& state)
 {
-    printAllSheets(state, true);
+    printAllSheets(state, Labels::LogoAndQRCode);
 }
 void BM_PrintSheetsWithLogoAndQRCode_Baseline(benchmark::State& state)
 {
     printAllSheetsBaseline(state, true);
+}
+void BM_PrintBarcodeSheets(benchmark::State& state)
+{
+    printAllSheets(state, Labels::Barcode);
+}
+void BM_PrintBarcodeSheets_Baseline(benchmark::State& state)
+{
+    printAllSheets(state, Labels::Address);
 }
 
 } // namespace
@@ -509,3 +545,5 @@ SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode, 3000);
 SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode_Baseline, 3000);
 SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode, 30000);
 SHEET_CASE(BM_PrintSheetsWithLogoAndQRCode_Baseline, 30000);
+SHEET_CASE(BM_PrintBarcodeSheets, 3000);
+SHEET_CASE(BM_PrintBarcodeSheets_Baseline, 3000);

@@ -8,6 +8,7 @@
 #include "document/DocumentWindowController.h"
 #include "document/SheetRenderer.h"
 #include "graphics/LBProcessState.h"
+#include "graphics/PrintPictures.h"
 #include "platform/core/Error.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/GraphicsContext.h"
@@ -172,7 +173,14 @@ void LBDocument::prepareForPrinting(bool envelopeFeed, qint64 resolution)
     LBProcessState::setPrintResolution(resolution);
     LBProcessState::setUseFullResolutionImages(true);
     LBProcessState::setImageDisplayResolution(LBProcessState::printResolution());
-    imageQualityChanged(nullptr);
+    // Each picture from a file is read at the print resolution as the job draws it, a few
+    // at a time: all at once, a sheet of large photos would take gigabytes.
+    _printPictures.reset();
+    _printPictures = std::make_unique<PrintPictures>();
+    for (const Page& page : std::as_const(_documentGraphics))
+        for (const Layer& layer : page)
+            for (const LBGraphicPtr& graphic : layer)
+                _printPictures->adopt(graphic);
     if (controller)
         controller->deselectAll();
     _prePrintZoomFactor = setZoomFactorForAllGraphics(1.0);
@@ -314,9 +322,13 @@ void LBDocument::printingComplete()
     LBProcessState::setImageDisplayResolution(
         defaults().integerForKey(QStringLiteral("Image Quality")));
     LBProcessState::setUseFullResolutionImages(false);
-    imageQualityChanged(nullptr);
-    if (std::exchange(_imageQualityChangedWhilePrepared, false))
+    // The pictures the screen had come back as they were, unless the image quality changed
+    // meanwhile: then every picture is brought to the new one.
+    _printPictures.reset();
+    if (std::exchange(_imageQualityChangedWhilePrepared, false)) {
+        imageQualityChanged(nullptr);
         markEdited();
+    }
 }
 
 QByteArray LBDocument::TIFFRepresentationForPage(qint64 page)

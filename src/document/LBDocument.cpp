@@ -8,6 +8,7 @@
 #include "document/DimensionInfo.h"
 #include "document/DocumentWindowController.h"
 #include "graphics/LBProcessState.h"
+#include "graphics/PrintPictures.h"
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"

@@ -631,6 +631,8 @@ public:
     // without a bitmap); the copy is read back from a TIFF working file the document keeps.
     std::shared_ptr<platform::Image> downsampleImage(const std::shared_ptr<platform::Image>& image,
                                                      const QSizeF& drawingSize) override;
+    // While the document is set up for a job: the pictures read at the print resolution.
+    PrintPictures* printPictures() override { return _printPictures.get(); }
     // Brings every graphic's picture to the current resolution and refreshes the window;
     // marks the document edited when a notification asked for it. A notification while the
     // document is set up for a job (its pictures at print resolution) waits for its end.
@@ -992,6 +994,8 @@ private:
     bool _preparedForPrinting = false;
     // The image quality changed meanwhile: the pictures follow it once the job is over.
     bool _imageQualityChangedWhilePrepared = false;
+    // Meanwhile: the pictures the job reads at the print resolution as it draws them.
+    std::unique_ptr<PrintPictures> _printPictures;
     // The contents of the copy being written aside on a worker, while they are.
     struct TemporaryCopyAside;
     std::shared_ptr<TemporaryCopyAside> _temporaryCopyAside;

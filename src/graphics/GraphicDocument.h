@@ -11,6 +11,7 @@
 #include <memory>
 
 class LBGraphic;
+class PrintPictures;
 class QObject;
 
 namespace platform {
@@ -64,4 +65,7 @@ public:
         (void)drawingSize;
         return image;
     }
+    // The fill pictures a print job of the document reads at the print resolution while it
+    // draws them; none while no job is set up.
+    virtual PrintPictures* printPictures() { return nullptr; }
 };

@@ -3,7 +3,9 @@
 
 #include "graphics/LBGraphic.h"
 
+#include "graphics/GraphicDocument.h"
 #include "graphics/LBProcessState.h"
+#include "graphics/PrintPictures.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
 
@@ -22,6 +24,11 @@ bool LBGraphic::prepareRecache(bool aboutToPrint)
     // A drag out of the canvas shows the processed picture; it must stay as it is.
     if (LBProcessState::isDraggingOut())
         return false;
+    // A print job's own picture is read for the job as it is drawn, and what is built from
+    // it is built for printing.
+    PrintPictures* pictures = _document ? _document->printPictures() : nullptr;
+    if (pictures && pictures->hold(*this))
+        aboutToPrint = true;
     if (aboutToPrint) {
         _clearCachedImageWhenDonePrinting = true;
         // A picture processed for the screen (in the filters' form) has the screen's pixels

@@ -310,6 +310,22 @@ QSize LBGraphic::fillImagePixelsNeeded() const
 
 void LBGraphic::downsampleFillImage(bool force)
 {
+    downsampleFillImage(force, false);
+}
+
+void LBGraphic::readFillImageAgain()
+{
+    downsampleFillImage(true, true);
+}
+
+qint64 LBGraphic::fillImageBytesNeeded() const
+{
+    const QSize needed = fillImagePixelsNeeded();
+    return qint64(needed.width()) * qint64(needed.height()) * 4;
+}
+
+void LBGraphic::downsampleFillImage(bool force, bool fromKeptData)
+{
     if (!_downsampleFillImage || _imageFilePath.isEmpty())
         return;
     const QSizeF drawingSize = fillImageDrawingSize();
@@ -327,7 +343,13 @@ void LBGraphic::downsampleFillImage(bool force)
         // Start again from the original file, read at the pixels needed: a photo far larger
         // than its place on the page is never held whole, not even for printing.
         const QSize needed = fillImagePixelsNeeded();
-        ImagePtr original = platform::Image::fromFile(_imageFilePath, nullptr, needed);
+        // The bytes kept of the file are its own, shared rather than read again.
+        const QByteArray& kept = _imageFileData[FillImageType];
+        ImagePtr original = fromKeptData && !kept.isEmpty()
+                                ? platform::Image::fromData(kept, nullptr, needed)
+                                : nullptr;
+        if (!original)
+            original = platform::Image::fromFile(_imageFilePath, nullptr, needed);
         if (!original && _document) {
             const QString temporaryFolder = _document->temporaryFilePath();
             if (!temporaryFolder.isEmpty())
@@ -365,6 +387,24 @@ void LBGraphic::downsampleFillImage(bool force)
             applyMask(_externalMask, false);
         }
     }
+}
+
+LBGraphic::FillPictureState LBGraphic::fillPictureState() const
+{
+    return {_image, _origImage, _imageWasDownsampled, _downSampledImageWasResampled,
+            _downSampledImageBoundsWereChanged};
+}
+
+void LBGraphic::restoreFillPictureState(const FillPictureState& state)
+{
+    // Pictures are never changed in place: the ones kept are as they were.
+    _image = state.image;
+    _origImage = state.originalImage;
+    _imageWasDownsampled = state.wasDownsampled;
+    _downSampledImageWasResampled = state.wasResampled;
+    _downSampledImageBoundsWereChanged = state.boundsWereChanged;
+    clearCachedImage();
+    _clearCachedImageWhenDonePrinting = false;
 }
 
 double LBGraphic::dpiOfImage(const ImagePtr& image, const QSizeF& drawingSize)

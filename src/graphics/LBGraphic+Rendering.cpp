@@ -8,8 +8,10 @@
 
 #include "graphics/LBGraphic.h"
 
+#include "graphics/GraphicDocument.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
+#include "graphics/PrintPictures.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
@@ -87,6 +89,9 @@ void scaleShadow(LBGraphic& graphic, double factor)
 
 std::shared_ptr<LBGraphic> LBGraphic::renderingCopy() const
 {
+    // A print job's copy is drawn from the picture the job reads.
+    if (PrintPictures* pictures = _document ? _document->printPictures() : nullptr)
+        pictures->hold(*this);
     const std::shared_ptr<LBGraphic> copy = this->copy();
     // The pictures as they are here, also those read from files, which copy() leaves to
     // its caller, and without masking them again.

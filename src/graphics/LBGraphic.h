@@ -476,6 +476,30 @@ public:
     // read at no more pixels than the fill image needs. A fill image read from a file at
     // fewer pixels than it has counts as downsampled.
     void downsampleFillImage(bool force);
+    // Whether downsampleFillImage() reads the fill picture again from its file.
+    bool readsFillImageFromFile() const
+    {
+        return _downsampleFillImage && !_imageFilePath.isEmpty();
+    }
+    // downsampleFillImage(true) reading the picture from the bytes the graphic keeps of its
+    // file (imageFileData()) when it keeps them, which the picture then shares, else from
+    // the file.
+    void readFillImageAgain();
+    // What the fill picture read again takes at the least: the pixels it needs, 4 bytes each.
+    qint64 fillImageBytesNeeded() const;
+    // What downsampleFillImage() changes of the graphic: what a print job that reads the
+    // fill picture at the print resolution puts back once it is done with it.
+    struct FillPictureState
+    {
+        ImagePtr image;
+        ImagePtr originalImage;
+        bool wasDownsampled = false;
+        bool wasResampled = false;
+        bool boundsWereChanged = false;
+    };
+    FillPictureState fillPictureState() const;
+    // Puts the state back and drops the processed pictures made from the other picture.
+    void restoreFillPictureState(const FillPictureState& state);
     bool imageWasDownsampled() const { return _imageWasDownsampled; }
     void setImageWasDownsampled(bool downsampled) { _imageWasDownsampled = downsampled; }
     bool downSampledImageWasResampled() const { return _downSampledImageWasResampled; }
@@ -529,6 +553,7 @@ private:
     void passGradientColors();
     // Replaces the fill image without undo, also where the cache shows it unprocessed.
     void replaceFillImage(const ImagePtr& image);
+    void downsampleFillImage(bool force, bool fromKeptData);
     // The size in points the fill image is drawn at: the whole picture's under a crop.
     QSizeF fillImageDrawingSize() const;
     // The pixels the fill image needs: its drawing size at the resolution pictures are

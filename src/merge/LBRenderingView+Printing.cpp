@@ -7,6 +7,7 @@
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
+#include "graphics/PrintPictures.h"
 #include "platform/core/TextForms.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/GraphicsContext.h"
@@ -105,17 +106,22 @@ double LBRenderingView::verticalBarcodeShiftForGraphic(const LBGraphic& g, bool*
 
 void LBRenderingView::preloadHiResImages()
 {
-    // Pictures without a print image are processed once for the job; print images and
+    // Pictures without a print image are processed once for the job, those read from their
+    // files as the job draws them (a few at a time, PrintPictures); print images and
     // per-record barcodes are made page by page.
     for (const LBDocument::Page& page : _graphics)
         for (const LBDocument::Layer& layer : page)
-            for (const LBGraphicPtr& g : layer)
+            for (const LBGraphicPtr& g : layer) {
+                const PrintPictures* pictures =
+                    g->document() ? g->document()->printPictures() : nullptr;
                 if (!g->shouldCreateHiResImageWhenPrinting()
                     && g->specialImageType() != LBImage::BarcodePicture
-                    && g->imageOfType(LBGraphic::FillImageType)) {
+                    && g->imageOfType(LBGraphic::FillImageType)
+                    && !(pictures && pictures->adopts(*g))) {
                     g->clearCachedImage();
                     g->transformedImage(true);
                 }
+            }
     _preparesPrintImages = true;
     _preparedRecords = {-1, -1};
 }

@@ -5,9 +5,10 @@
 // Cancel and Quit stop it and leave nothing at the path or beside it; what a killed export
 // left beside its file is removed at the next start, the file there before left as it was,
 // and so is a file of the user's that merely has the form of the hidden name.
-// Meanwhile the document stays as the export set it up (its pictures at print resolution):
-// what would change or save it is refused with the reason, Close and Quit stop the export
-// first, and AutoRecover waits, so that what is saved is what the user sees.
+// Meanwhile the document stays as the export set it up (its pictures read at print resolution
+// as the sheets draw them): what would change or save it is refused with the reason, Close
+// and Quit stop the export first, and AutoRecover waits, so that what is saved is what the
+// user sees.
 
 #include "FieldDesign.h"
 #include "FileTestSupport.h"
@@ -333,16 +334,28 @@ TEST_F(LongExport, WhileTheSheetsAreExportedTheDocumentIsNeitherChangedNorSaved)
     EXPECT_FALSE(enter.isAccepted());
     EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(document()->graphicsOnPage(0)->value(1).size(), graphics);
-    // The image quality chosen again in Preferences: the photo stays as the sheets draw it.
+    // The image quality chosen again in Preferences: the photo stays as the sheets draw it,
+    // read at the print resolution once the first sheet comes to it.
     LBGraphicPtr photo;
     for (const LBGraphicPtr& graphic : document()->graphicsOnPage(0)->value(1)) {
         if (graphic->imageOfType(LBGraphic::FillImageType))
             photo = graphic;
     }
     ASSERT_NE(photo, nullptr);
-    const int printPixels = photo->imageOfType(LBGraphic::FillImageType)->pixelsWide();
+    const auto photoPixels = [&photo] {
+        return photo->imageOfType(LBGraphic::FillImageType)->pixelsWide();
+    };
+    const int screenPixels = photoPixels();
+    ASSERT_TRUE(waitFor([&] {
+        if (stepsLetThrough == 0)
+            stepsLetThrough = 1;
+        return photoPixels() > screenPixels;
+    })) << "no sheet drew the photo";
+    stepsLetThrough = 0;
+    ASSERT_TRUE(exporting());
+    const int printPixels = photoPixels();
     platform::NotificationCenter::defaultCenter().post(LBImageQualityChanged);
-    EXPECT_EQ(photo->imageOfType(LBGraphic::FillImageType)->pixelsWide(), printPixels);
+    EXPECT_EQ(photoPixels(), printPixels);
     // AutoRecover comes round and writes no copy.
     LBDocument::setAutoRecoverMinuteLength(10);
     platform::NotificationCenter::defaultCenter().post(LBAutoRecoverIntervalChanged);
@@ -358,7 +371,7 @@ TEST_F(LongExport, WhileTheSheetsAreExportedTheDocumentIsNeitherChangedNorSaved)
     ASSERT_TRUE(waitFor([&] { return ended && !exporting(); })) << "the export did not end";
     runPostedEvents();
     ASSERT_NO_FATAL_FAILURE(expectEverySheetExported(pdf));
-    EXPECT_LT(photo->imageOfType(LBGraphic::FillImageType)->pixelsWide(), printPixels);
+    EXPECT_LT(photoPixels(), printPixels);
     // Now the copy, then the save, hold the document as the user sees it.
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(document()->temporaryFilePath()); }));
     ASSERT_TRUE(steps::choose(*window, "saveDocument:"));

@@ -193,6 +193,61 @@ TEST_P(MergedBarcodes, EveryBarcodeThatFitsItsLabelReadsAsItsRecord)
     }
 }
 
+using BarcodeSheet = SheetTest;
+
+// A sheet of 30 labels of record barcodes, as the print road writes it: each caption goes
+// once, as text of its font, which the file embeds once however many labels use it, so that
+// a label adds about a hundred bytes (with its caption drawn as an outline, over a thousand);
+// every barcode still reads as its record and shows its record's text.
+TEST_F(BarcodeSheet, CarriesEachCaptionAsTextOfOneEmbeddedFont)
+{
+    loadShippedFieldLists();
+    services->picture = [this](const LBGraphic& g, qint64 record) {
+        return services->LBMergeServices::substituteImageForGraphic(g, record);
+    };
+    auto barcode = LBBarcodeImage::withBarcodeType(LBCode128Barcode);
+    barcode->setBarcodeDataSource(LBBarcodeImage::ImportField);
+    barcode->setImportFieldIndex(0);
+    barcode->setBoundsNoOtherChanges(QRectF(QPointF(6, 2), barcode->barcodeImageSize()));
+    document->undoManager()->disableUndoRegistration();
+    document->insertGraphic(barcode, 0, 1);
+    document->undoManager()->enableUndoRegistration();
+    constexpr double w = 189;
+    constexpr double h = 72;
+    setSheet(10, 3, w, h);
+    QStringList texts;
+    for (int r = 0; r < 30; ++r)
+        texts << QStringLiteral("LAB-%1").arg(r, 6, 10, QLatin1Char('0'));
+    document->setImportTextArray(texts, 1);
+    const auto exported = [this](qint64 records) {
+        services->records = records;
+        QString error;
+        const QByteArray pdf = services->exportDataForResolution(300, 0, 5, 0.8, true, &error);
+        EXPECT_FALSE(pdf.isEmpty()) << error.toStdString();
+        return pdf;
+    };
+    const QByteArray one = exported(1);
+    const QByteArray sheet = exported(30);
+    EXPECT_LT((sheet.size() - one.size()) / 29, 400);
+    EXPECT_EQ(sheet.count("/FontFile2"), one.count("/FontFile2"));
+
+    const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(sheet);
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->numPages(), 1);
+    pdf->setRenderHint(Poppler::Document::Antialiasing);
+    const std::unique_ptr<Poppler::Page> page = pdf->page(0);
+    constexpr double dpi = 150;
+    const QImage picture = page->renderToImage(dpi, dpi);
+    for (int r = 0; r < 30; ++r) {
+        SCOPED_TRACE(texts[r].toStdString());
+        const QRectF cell(cellOrigin(r / 3, r % 3, w, h), QSizeF(w, h));
+        EXPECT_EQ(page->text(cell).simplified(), texts[r]);
+        const QRect pixels(
+            QRectF(cell.topLeft() * dpi / 72, cell.size() * dpi / 72).toAlignedRect());
+        EXPECT_EQ(readBarcodes(picture.copy(pixels)), QStringList{texts[r]});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(LinearKinds, MergedBarcodes, ::testing::ValuesIn(kSymbologies),
                          [](const ::testing::TestParamInfo<Symbology>& info) {
                              return std::string(info.param.name);

@@ -3,11 +3,18 @@
 
 #include "MergeTestSupport.h"
 
+#include "graphics/LBProcessState.h"
 #include "graphics/LBTextArea.h"
+#include "graphics/PrintPictures.h"
+#include "merge/LBExportPanel.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/Image.h"
+#include "platform/ui/PrintInfo.h"
 #include "shapes/LBBarcodeImage.h"
 #include "shapes/LBImage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -17,6 +24,29 @@ platform::ImagePtr solidPicture(const QColor& color, const QSize& size = QSize(2
     bitmap.fill(color);
     return platform::Image::fromBitmap(bitmap, QSizeF(size));
 }
+
+// Drawn among the photos of a sheet: the most photos it found holding more pixels than
+// the screen's.
+class FinePhotosProbe : public LBRectangle
+{
+public:
+    FinePhotosProbe(const QList<LBGraphicPtr>& photos, int screenPixels, qsizetype& most)
+        : _photos(photos), _screenPixels(screenPixels), _most(most)
+    {}
+    void drawInView(CanvasView*, bool) override
+    {
+        qsizetype fine = 0;
+        for (const LBGraphicPtr& photo : _photos)
+            if (photo->imageOfType(LBGraphic::FillImageType)->pixelsWide() > _screenPixels)
+                ++fine;
+        _most = std::max(_most, fine);
+    }
+
+private:
+    QList<LBGraphicPtr> _photos;
+    int _screenPixels;
+    qsizetype& _most;
+};
 
 } // namespace
 
@@ -207,4 +237,88 @@ TEST_F(PrintImagesTest, AContactsPictureIsFittedFromTheTopLeftCornerKeepingItsAs
     services->picture = nullptr;
     EXPECT_FALSE(view->substituteImageForGraphic(image)->imageOfType(0));
     EXPECT_EQ(image->bounds(), QRectF(10, 20, 30, 30));
+}
+
+// A sheet of photos printed to a PDF file or exported as a PNG picture: each photo drawn at
+// the print resolution, read as the job comes to it and let go again beyond the job's
+// budget, so that no more than two are held at once (all at once, a sheet of large photos
+// would take gigabytes); the design then holds the very pictures it held before.
+TEST_F(PrintImagesTest, ASheetOfPhotosPrintsEachAtThePrintResolutionAFewAtATime)
+{
+    // 100 points: 100 pixels on screen, 400 printed, of each 800-pixel photo.
+    constexpr int screenPixels = 100;
+    constexpr int printPixels = 400;
+    struct Resolutions
+    {
+        Resolutions()
+        {
+            defaults.setInteger(72, QStringLiteral("Image Quality"));
+            defaults.setInteger(288, QStringLiteral("Print Quality"));
+            LBProcessState::setImageDisplayResolution(72);
+            PrintPictures::setBudgetBytes(2 * printPixels * printPixels * 4);
+        }
+        ~Resolutions()
+        {
+            PrintPictures::setBudgetBytes(0);
+            defaults.removeObjectForKey(QStringLiteral("Image Quality"));
+            defaults.removeObjectForKey(QStringLiteral("Print Quality"));
+            LBProcessState::setImageDisplayResolution(displayResolution);
+        }
+        platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+        const qint64 displayResolution = LBProcessState::imageDisplayResolution();
+    } resolutions;
+
+    setSheet(1, 1, 684, 130);
+    QTemporaryDir folder;
+    QList<LBGraphicPtr> photos;
+    qsizetype most = 0;
+    document->undoManager()->disableUndoRegistration();
+    for (int i = 0; i < 6; ++i) {
+        QImage pixels(800, 800, QImage::Format_RGB32);
+        pixels.fill(QColor::fromHsv(i * 60, 200, 200));
+        const QString file = folder.filePath(QStringLiteral("photo%1.png").arg(i));
+        ASSERT_TRUE(pixels.save(file));
+        auto photo = std::make_shared<LBImage>();
+        photo->setBoundsNoOtherChanges(QRectF(10 + i * 110, 10, 100, 100));
+        document->insertGraphic(photo, 0, 1);
+        photo->setImageFilePath(file, true, false, LBGraphic::FillImageType);
+        ASSERT_EQ(photo->imageOfType(LBGraphic::FillImageType)->pixelsWide(), screenPixels);
+        photos.append(photo);
+        document->insertGraphic(std::make_shared<FinePhotosProbe>(photos, screenPixels, most), 0,
+                                1);
+    }
+    document->undoManager()->enableUndoRegistration();
+    QList<platform::ImagePtr> shown;
+    for (const LBGraphicPtr& photo : std::as_const(photos))
+        shown.append(photo->imageOfType(LBGraphic::FillImageType));
+
+    for (const bool pdf : {true, false}) {
+        SCOPED_TRACE(pdf ? "printed to a PDF file" : "exported as a PNG picture");
+        most = 0;
+        if (pdf) {
+            platform::PrintInfo info = document->printInfo();
+            info.setJobDisposition(platform::PrintInfo::Save);
+            info.setJobSavingPath(folder.filePath(QStringLiteral("sheet.pdf")));
+            ASSERT_EQ(document->runPrintJob(info, false),
+                      platform::PrintOperation::Result::Printed);
+            QFile printed(info.jobSavingPath());
+            ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+            const QByteArray bytes = printed.readAll();
+            EXPECT_EQ(bytes.count(QByteArrayLiteral("/Width 400")), 6);
+        } else {
+            QString error;
+            const QByteArray png =
+                services->exportDataForResolution(288, LBExportPanel::PNG, 0, 0.0, true, &error);
+            ASSERT_FALSE(png.isEmpty()) << error.toStdString();
+            const QImage sheet = QImage::fromData(png, "PNG");
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(sheet.pixel((60 + i * 110 + 10) * 4, (60 + 10) * 4),
+                          QColor::fromHsv(i * 60, 200, 200).rgb())
+                    << i;
+        }
+        EXPECT_GE(most, 1);
+        EXPECT_LE(most, 2);
+        for (qsizetype i = 0; i < photos.size(); ++i)
+            EXPECT_EQ(photos[i]->imageOfType(LBGraphic::FillImageType).get(), shown[i].get()) << i;
+    }
 }

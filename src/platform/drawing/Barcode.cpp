@@ -4,9 +4,11 @@
 #include "platform/drawing/BoundedCache.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -69,35 +71,65 @@ qreal asWritten(qreal value)
 }
 
 // A glyph of a caption: its outline, shared by every caption that has the glyph at that
-// size, and where its origin stands in the picture.
+// size, where its origin stands in the picture, and the glyph in the caption's font at the
+// caption's size.
 struct CaptionGlyph
 {
     QPainterPath outline;
     QPointF at;
+    quint32 index = 0;
+    float size = 0;
 };
 
-// The caption's glyphs: those of the font the caption names, at its size in the picture's
-// points, placed by its anchor (1 start, 2 end, else middle) on the baseline. Drawn as
-// shapes, a caption costs what its bars cost: text into a PDF costs many times more, a label
-// at a time. A picture keeps where its glyphs stand, each glyph's outline made once and
-// shared, and its caption's outline is made where it is drawn: made with every picture, it
-// was most of a barcode's encoding and of its memory, and the check before a print or an
-// export encodes every record's barcode ahead, drawing none. Nothing without a font (no GUI
-// application).
-void addCaption(QList<CaptionGlyph>& caption, const QString& text, qreal x, qreal y, qreal size,
-                int anchor)
+// The captions' font, the glyphs' outlines and advances, and the font at each size captions
+// are drawn at as text: shared by every thread (barcodes are encoded on any), behind one
+// lock.
+QMutex& captionFontMutex()
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    // Barcodes are encoded on any thread: the font and the glyphs are shared.
     static QMutex mutex;
-    const QMutexLocker locker(&mutex);
+    return mutex;
+}
+
+// The font the captions name; invalid without a GUI application. Under the lock.
+const QRawFont& captionFace()
+{
     static const QRawFont face = [] {
         QFont font(QStringLiteral("Helvetica"));
         font.setStyleHint(QFont::SansSerif);
         return QRawFont::fromFont(font);
     }();
-    if (!face.isValid())
+    return face;
+}
+
+// The font at the size, in the picture's points; invalid without one. Under the lock.
+QRawFont captionFontOfSize(float size)
+{
+    static QHash<float, QRawFont> sized;
+    if (const auto it = sized.constFind(size); it != sized.cend())
+        return *it;
+    QRawFont raw = captionFace();
+    if (raw.isValid())
+        raw.setPixelSize(size);
+    // Captions come at a few sizes.
+    if (sized.size() > 64)
+        sized.clear();
+    sized.insert(size, raw);
+    return raw;
+}
+
+// The caption's glyphs: those of the font the caption names, at its size in the picture's
+// points, placed by its anchor (1 start, 2 end, else middle) on the baseline. A picture
+// keeps where its glyphs stand, each glyph's outline made once and shared, and its caption's
+// outline is made where it is drawn: made with every picture, it was most of a barcode's
+// encoding and of its memory, and the check before a print or an export encodes every
+// record's barcode ahead, drawing none. Nothing without a font (no GUI application).
+void addCaption(QList<CaptionGlyph>& caption, const QString& text, qreal x, qreal y, qreal size,
+                int anchor)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const QMutexLocker locker(&captionFontMutex());
+    if (!captionFace().isValid())
         return;
     // Captions are digits and capitals at a few sizes: each glyph's outline and advance is
     // made once.
@@ -105,6 +137,7 @@ void addCaption(QList<CaptionGlyph>& caption, const QString& text, qreal x, qrea
     {
         QPainterPath outline;
         qreal advance = 0;
+        quint32 index = 0;
     };
     static QHash<QPair<char16_t, qreal>, Glyph> glyphs;
     QRawFont raw;
@@ -114,14 +147,13 @@ void addCaption(QList<CaptionGlyph>& caption, const QString& text, qreal x, qrea
         const QPair<char16_t, qreal> key(ch.unicode(), size);
         auto it = glyphs.find(key);
         if (it == glyphs.end()) {
-            if (!raw.isValid()) {
-                raw = face;
-                raw.setPixelSize(size);
-            }
+            if (!raw.isValid())
+                raw = captionFontOfSize(float(size));
             const QList<quint32> index = raw.glyphIndexesForString(QString(ch));
             Glyph glyph;
             if (!index.isEmpty()) {
-                glyph.outline = raw.pathForGlyph(index.first());
+                glyph.index = index.first();
+                glyph.outline = raw.pathForGlyph(glyph.index);
                 // A glyph's contours overlap where its strokes cross.
                 glyph.outline.setFillRule(Qt::WindingFill);
                 glyph.advance = raw.advancesForGlyphIndexes(index).value(0).x();
@@ -137,7 +169,7 @@ void addCaption(QList<CaptionGlyph>& caption, const QString& text, qreal x, qrea
     qreal pen = anchor == 1 ? x : anchor == 2 ? x - width : x - width / 2.0;
     for (const Glyph& glyph : laid) {
         if (!glyph.outline.isEmpty())
-            caption.append(CaptionGlyph{glyph.outline, QPointF(pen, y)});
+            caption.append(CaptionGlyph{glyph.outline, QPointF(pen, y), glyph.index, float(size)});
         pen += glyph.advance;
     }
 }
@@ -206,8 +238,50 @@ public:
         for (const LibraryBar& b : bars)
             inPoints.append(bar(b));
         painter.drawRects(inPoints.constData(), int(inPoints.size()));
-        if (!caption.isEmpty())
+        if (caption.isEmpty())
+            return;
+        // Into a PDF (an export, or a job for a printer) the caption goes as text of the
+        // font, which the file embeds once: its outline made a page of labels many times
+        // heavier, to write and to compress, than the same labels' bars and addresses.
+        // Pixels take the outline, as they always had it.
+        const QPaintEngine* engine = painter.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Pdf || !drawCaptionAsText(painter))
             painter.drawPath(captionOutline());
+    }
+
+    // The caption as runs of glyphs of one size, in black; false (nothing drawn) without the
+    // font.
+    bool drawCaptionAsText(QPainter& painter) const
+    {
+        QVarLengthArray<QRawFont, 2> fonts;
+        {
+            const QMutexLocker locker(&captionFontMutex());
+            for (qsizetype i = 0; i < caption.size(); ++i)
+                if (i == 0 || caption[i].size != caption[i - 1].size)
+                    fonts.append(captionFontOfSize(caption[i].size));
+        }
+        for (const QRawFont& font : fonts)
+            if (!font.isValid())
+                return false;
+        // Text takes the pen's colour.
+        painter.setPen(Qt::black);
+        QVarLengthArray<quint32, 32> indexes;
+        QVarLengthArray<QPointF, 32> positions;
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            indexes.append(caption[i].index);
+            positions.append(caption[i].at);
+            if (i + 1 < caption.size() && caption[i + 1].size == caption[i].size)
+                continue;
+            QGlyphRun glyphs;
+            glyphs.setRawFont(fonts[run++]);
+            glyphs.setRawData(indexes.constData(), positions.constData(), int(indexes.size()));
+            painter.drawGlyphRun(QPointF(), glyphs);
+            indexes.clear();
+            positions.clear();
+        }
+        painter.setPen(Qt::NoPen);
+        return true;
     }
 
     // The caption as one outline in the picture's points, each point to the hundredth of a
@@ -297,8 +371,7 @@ std::shared_ptr<BarcodeDrawing> encode(Barcode::Symbology symbology, const QStri
     const zint_vector& vector = *symbol->vector;
     // The picture's size as the SVG picture gave it, so a graphic sized by its barcode keeps
     // the bounds it was saved with.
-    drawing->size = QSizeF(asWritten(vector.width * k),
-                           asWritten(vector.height * k));
+    drawing->size = QSizeF(asWritten(vector.width * k), asWritten(vector.height * k));
     if (drawing->size.isEmpty()) {
         errorCode = ZINT_ERROR_ENCODING_PROBLEM;
         drawing->errorText = QStringLiteral("The barcode's picture could not be made.");

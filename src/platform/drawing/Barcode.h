@@ -2,8 +2,9 @@
 
 // A barcode: a symbology and a text, encoded by the zint library into bars and
 // human-readable text, given as a vector picture (an Image of the Drawing kind, never a
-// bitmap) that draws the library's rectangles and the caption's outline straight through
-// the painter, so it prints sharp at any size. One module (the narrowest bar) is exactly
+// bitmap) that draws the library's rectangles and the caption straight through the
+// painter, so it prints sharp at any size: the caption as text of its font into a PDF (a
+// print job's or an export's), as its outline into pixels. One module (the narrowest bar) is exactly
 // moduleWidth() points. Each symbology and text is encoded once while it is in use: a
 // sheet filled record by record, or a design drawn again, takes the drawing it already has
 // (from any thread). Which symbology a graphic asks for and what text it passes are

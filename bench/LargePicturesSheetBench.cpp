@@ -1,0 +1,209 @@
+// Memory and time of a sheet of large photos printed, as a user prints or exports one: a
+// Letter page designed with N photos of 8,000 x 8,000 pixels, each placed 7.5 inches wide
+// from its JPEG file (the design holds it at the "Image Quality" of 150 dpi, some 1,100
+// pixels across), and the page printed to a PDF file by the print job (which draws each
+// photo at the "Print Quality" of 300 dpi, read at 4,000 pixels across: 64 MB) or exported
+// as a PNG picture at 300 dpi. The photos' file is made once per run.
+// - BM_PrintToPdf/N, BM_ExportToPng/N: the job's time; counters held_MiB, what the process
+//   held with the document before the job, and job_MiB, the most the process held during
+//   the job beyond that.
+// - BM_PrintToPdfMemory/N: the same job, its job_MiB reported as its (manual) time, in
+//   milliseconds, so that a goal holds it; BM_PrintToPdfMemory_Baseline/N the same with a
+//   quarter of the photos, so that the pair's ratio is how the memory grows with the photos.
+// Goals: bench/targets.txt.
+
+#include "document/DimensionInfo.h"
+#include "document/LBDocument.h"
+#include "graphics/LBProcessState.h"
+#include "merge/LBExportPanel.h"
+#include "merge/LBMergeServices.h"
+#include "merge/MergeClasses.h"
+#include "platform/core/UndoManager.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/PrintInfo.h"
+#include "platform/ui/PrintOperation.h"
+#include "shapes/LBImage.h"
+#include "window/LBWindowController.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "support/PeakMemory.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kPhotoSide = 8000;
+constexpr double kPlacedSide = 540.0; // 7.5 inches
+
+// The photo's file: soft gradients with noise at quality 85, as a camera's photo compresses.
+QString photoFile(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("Photo.jpg"));
+    if (QFile::exists(path))
+        return path;
+    QImage pixels(kPhotoSide, kPhotoSide, QImage::Format_RGB32);
+    QPainter painter(&pixels);
+    QLinearGradient sky(0, 0, kPhotoSide, kPhotoSide);
+    sky.setColorAt(0, QColor(40, 90, 160));
+    sky.setColorAt(1, QColor(230, 190, 120));
+    painter.fillRect(pixels.rect(), sky);
+    painter.end();
+    QRandomGenerator random(7);
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const int noise = int(random.bounded(24)) - 12;
+            const QRgb p = row[x];
+            row[x] =
+                qRgb(std::clamp(qRed(p) + noise, 0, 255), std::clamp(qGreen(p) + noise, 0, 255),
+                     std::clamp(qBlue(p) + noise, 0, 255));
+        }
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(85);
+    if (!writer.write(pixels) || !out.commit())
+        return QString();
+    return path;
+}
+
+QTemporaryDir& benchFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// A Letter page designed with `count` photos placed from the file, overlapping, as a
+// document window holds them.
+struct PhotoPage
+{
+    LBDocument document;
+    LBWindowController* controller = nullptr;
+
+    explicit PhotoPage(const QString& photo, qint64 count)
+    {
+        platform::UserDefaults::standardUserDefaults().registerDefaults(
+            {{QStringLiteral("Print Quality"), 300}, {QStringLiteral("Image Quality"), 150}});
+        LBProcessState::setImageDisplayResolution(150);
+        LBProcessState::setTemporaryFolderPath(benchFolder().path() + QLatin1Char('/'));
+        registerMergeClasses();
+        controller = new LBWindowController;
+        document.addWindowController(controller);
+        QVariantMap& info = document.dimensionInfo();
+        info[DimensionInfo::documentType] = DimensionInfo::LabelSheetDocument;
+        info[DimensionInfo::pageWidth] = 612;
+        info[DimensionInfo::pageHeight] = 792;
+        info[DimensionInfo::numRows] = 1;
+        info[DimensionInfo::numColumns] = 1;
+        info[DimensionInfo::labelWidth] = 612;
+        info[DimensionInfo::labelHeight] = 792;
+        info[DimensionInfo::topMargin] = 0;
+        info[DimensionInfo::leftMargin] = 0;
+        info[DimensionInfo::startLabel] = 1;
+        document.undoManager()->disableUndoRegistration();
+        for (qint64 i = 0; i < count; ++i) {
+            auto picture = std::make_shared<LBImage>();
+            const double step = 6.0 * double(i % 12);
+            picture->setBoundsNoOtherChanges(
+                QRectF(10.0 + step, 10.0 + step + 20.0 * double(i / 12), kPlacedSide, kPlacedSide));
+            document.insertGraphic(picture, 0, 1);
+            picture->setImageFilePath(photo, true, false, LBGraphic::FillImageType);
+        }
+        document.undoManager()->enableUndoRegistration();
+    }
+};
+
+enum class Output { Pdf, Png };
+
+// One job of the page; false when it failed.
+bool runJob(PhotoPage& page, Output output, const QString& pdfPath)
+{
+    if (output == Output::Pdf) {
+        platform::PrintInfo info = page.document.printInfo();
+        info.setJobDisposition(platform::PrintInfo::Save);
+        info.setJobSavingPath(pdfPath);
+        return page.document.runPrintJob(info, false) == platform::PrintOperation::Result::Printed;
+    }
+    auto* services = dynamic_cast<LBMergeServices*>(page.controller->mergeServices());
+    if (!services)
+        return false;
+    const QByteArray png =
+        services->exportDataForResolution(300, LBExportPanel::PNG, 0, 0.0, true, nullptr);
+    return !png.isEmpty();
+}
+
+// The job of a page of `count` photos: its time, or with `memoryAsTime` the most it held
+// beyond what the process held before it, in MiB, as milliseconds.
+void printPage(benchmark::State& state, Output output, qint64 count, bool memoryAsTime)
+{
+    const QString photo = photoFile(benchFolder());
+    if (photo.isEmpty()) {
+        state.SkipWithError("the photo's file cannot be made");
+        return;
+    }
+    platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
+    PhotoPage page(photo, count);
+    const QString pdf = benchFolder().filePath(QStringLiteral("Sheet.pdf"));
+    double held = 0.0;
+    double job = 0.0;
+    for (auto _ : state) {
+        resetPeakResident();
+        held = residentMiB();
+        const bool printed = runJob(page, output, pdf);
+        job = std::max(job, peakResidentMiB() - held);
+        if (!printed)
+            state.SkipWithError("the job failed");
+        if (memoryAsTime)
+            state.SetIterationTime((peakResidentMiB() - held) / 1000.0);
+    }
+    state.counters["held_MiB"] = held;
+    state.counters["job_MiB"] = job;
+}
+
+void BM_PrintToPdf(benchmark::State& state)
+{
+    printPage(state, Output::Pdf, state.range(0), false);
+}
+
+void BM_ExportToPng(benchmark::State& state)
+{
+    printPage(state, Output::Png, state.range(0), false);
+}
+
+void BM_PrintToPdfMemory(benchmark::State& state)
+{
+    printPage(state, Output::Pdf, state.range(0), true);
+}
+
+void BM_PrintToPdfMemory_Baseline(benchmark::State& state)
+{
+    printPage(state, Output::Pdf, state.range(0) / 4, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_PrintToPdf)->Arg(12)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportToPng)->Arg(12)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintToPdfMemory)
+    ->Arg(12)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintToPdfMemory_Baseline)
+    ->Arg(12)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
