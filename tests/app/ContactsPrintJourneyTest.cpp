@@ -1504,9 +1504,9 @@ TEST_F(ContactsPrintJourney, TheAddressChosenFromTheBadgeIsShownPrintedExportedA
 
 // Address labels for people of four countries, each card written as its country writes
 // names: the name prints in the card's order (family name first where the card's formatted
-// name puts it first) and the address in its country's layout. (The machines the tests run
-// on have no font for Chinese and Japanese: those letters print as no text the PDF can give
-// back, so their labels are checked by their other words.)
+// name puts it first) and the address in its country's layout. (The tests' fonts, the same on
+// every machine, have none for Chinese and Japanese: those letters print as no text the PDF
+// can give back, so their labels are checked by their other words.)
 TEST_F(ContactsPrintJourney, NamesAndAddressesPrintInTheOrderOfTheirCardAndCountry)
 {
     struct Card
