@@ -799,6 +799,19 @@ TEST_F(ContactsPrintJourney, AStoppedOrVanishedPrintServerIsToldWhileTheWindowAn
             pressPrintKeys();
             ASSERT_TRUE(waitFor([&] { return server.jobsBegun() == 1; }, 4 * generousDeadlineMs))
                 << server.errorLog().toStdString();
+            // (The program hears that the print system has the whole document a moment after
+            // the printer begins it, later on a busy machine: the job waits to print once it
+            // has.)
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const QList<QObject*> children = document->children();
+                    return std::any_of(children.begin(), children.end(), [](QObject* child) {
+                        const auto* job = dynamic_cast<platform::PrintJob*>(child);
+                        return job && job->handedOver();
+                    });
+                },
+                4 * generousDeadlineMs))
+                << "the program never heard that the print system has the job";
         }
         // (A server that answers, however busy the machine, is not cut short meanwhile.)
         platform::PrintJob::setAnswerLimitMs(2000);
