@@ -515,8 +515,9 @@ void SGCorbeilController::loadKitInfoAtIndex(int row)
                                                                  : type);
     if (auto* artist =
             qobject_cast<QLabel*>(d->infoFields.value(QStringLiteral("infoArtistImageView"))))
-        artist->setPixmap(fitted(QImage(d->kitFolder(kit.filename) + QStringLiteral("/Artist.jpg")),
-                                 artist->size()));
+        artist->setPixmap(fitted(
+            platform::uprightPicture(d->kitFolder(kit.filename) + QStringLiteral("/Artist.jpg")),
+            artist->size()));
     for (const auto& [who, contact] :
          {std::pair{QStringLiteral("Designer"), info->designerContact()},
           std::pair{QStringLiteral("Owner"), info->ownerContact()}}) {

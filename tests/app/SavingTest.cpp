@@ -17,6 +17,7 @@
 #include "FileTestSupport.h"
 #include "KeyboardSteps.h"
 #include "LargeMergeDocument.h"
+#include "OrdinaryUser.h"
 #include "WaitFor.h"
 #include "merge/LBExportPanel.h"
 #include "platform/core/FileOperations.h"
@@ -147,40 +148,6 @@ protected:
     QStringList informativeTexts() const { return alerts.informativeTexts(); }
     // Alerts are answered in turn with these buttons (the first button once they run out).
     void answerAlerts(const QList<int>& buttons) { alerts.answerInTurn(buttons); }
-};
-
-// While it lives, the program runs as an ordinary user (nobody) when the tests run as the
-// administrator, whom the system lets change anything: the system then decides what the
-// user may change as it does for a user. Elsewhere the tests' own user is such a user.
-class AsOrdinarySaver
-{
-public:
-    static constexpr uid_t nobody = 65534;
-
-    AsOrdinarySaver()
-    {
-        if (::geteuid() != 0)
-            return;
-        // (The saved ids stay the administrator's, to come back.)
-        _switched = ::setresgid(nobody, nobody, 0) == 0 && ::setresuid(nobody, nobody, 0) == 0;
-        EXPECT_TRUE(_switched) << "cannot act as an ordinary user";
-    }
-    ~AsOrdinarySaver()
-    {
-        if (_switched) {
-            EXPECT_EQ(::setresuid(0, 0, 0), 0);
-            EXPECT_EQ(::setresgid(0, 0, 0), 0);
-        }
-    }
-    AsOrdinarySaver(const AsOrdinarySaver&) = delete;
-    AsOrdinarySaver& operator=(const AsOrdinarySaver&) = delete;
-
-    // The user the program will run as.
-    static uid_t user() { return ::geteuid() == 0 ? nobody : ::geteuid(); }
-    static gid_t group() { return ::geteuid() == 0 ? nobody : ::getegid(); }
-
-private:
-    bool _switched = false;
 };
 
 // Gives the item, and everything in it, the owner and the modes (folders, files).
@@ -738,8 +705,7 @@ TEST_F(Saving, ADocumentTheUserMayNotChangeIsNotReplacedAndSaveAsIsOffered)
             giveOwnerAndModes(package, other, ::geteuid() == 0 ? 4243 : ::getegid(), 0555, 0444);
             ASSERT_EQ(::chmod(QFile::encodeName(place).constData(), 0777), 0);
         } else {
-            giveOwnerAndModes(package, AsOrdinarySaver::user(), AsOrdinarySaver::group(), 0755,
-                              0644);
+            giveOwnerAndModes(package, AsOrdinaryUser::user(), AsOrdinaryUser::group(), 0755, 0644);
             ASSERT_EQ(::chmod(QFile::encodeName(place).constData(), 0555), 0);
         }
         const QMap<QString, QByteArray> before = treeOf(place);
@@ -747,7 +713,7 @@ TEST_F(Saving, ADocumentTheUserMayNotChangeIsNotReplacedAndSaveAsIsOffered)
 
         answerAlerts({platform::Alert::FirstButtonReturn}); // Save As…
         {
-            AsOrdinarySaver saver;
+            AsOrdinaryUser saver;
             saveByTheKeys();
         }
         ASSERT_EQ(alerts.messages(), QStringList{couldNotBeSaved});

@@ -3,12 +3,14 @@
 // panel, the kit information sheet, the cover flow, the previews, and the sample kit.
 
 #include "FilePanelAnswer.h"
+#include "FileTestSupport.h"
 #include "KitBrowserTestSupport.h"
 #include "LargePictures.h"
 #include "WaitFor.h"
 
 #include "kitbrowser/SGAttachedWindow.h"
 #include "kitbrowser/SGImageBrowserView.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/CoverFlowView.h"
 #include "platform/ui/Pasteboard.h"
@@ -24,6 +26,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -406,6 +409,39 @@ TEST_F(KitHostInterface, KitInformation)
     EXPECT_EQ(_controller->tableViewObjectValue(QStringLiteral("infoKitTable"),
                                                 QStringLiteral("name"), 0),
               QStringLiteral("Exclusive (Fixture Artist)"));
+}
+
+// The designer's picture shows beside each kit's information, whatever bytes the name of the
+// kit's package holds.
+TEST_F(KitHostInterface, KitInformationShowsTheDesignersPicture)
+{
+    Kit plain = kitfixtures::tinyKit(QStringLiteral("Plain"), 1);
+    plain.artist = true;
+    Kit named = kitfixtures::tinyKit(QStringLiteral("Named"), 1);
+    named.artist = true;
+    // (Qt's file classes, which the fixture clears the library with, cannot reach the name.)
+    const QByteArray package = "/Caf\xe9.icorbeil";
+    const auto removed = qScopeGuard([&] {
+        removeTreeOfBytes(platform::nativeFromPath(_sources.path()) + package);
+        removeTreeOfBytes(platform::nativeFromPath(kitsFolder()) + package);
+    });
+    _controller->importCorbeils(
+        {writeKit(plain), writeKit(named, platform::pathFromNative(package.mid(1)))});
+    _controller->corbeilInfoAction();
+    auto* table = outlet<QTableView>("infoKitTable");
+    auto* picture = outlet<QLabel>("infoArtistImageView");
+    ASSERT_TRUE(table && picture);
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        table->selectRow(row);
+        EXPECT_FALSE(picture->pixmap().isNull())
+            << "no picture of the designer of "
+            << _controller
+                   ->tableViewObjectValue(QStringLiteral("infoKitTable"), QStringLiteral("name"),
+                                          row)
+                   .toString()
+                   .toStdString();
+    }
 }
 
 TEST_F(KitHostInterface, CoverFlowChoosesAKit)

@@ -5,6 +5,7 @@
 #include "platform/core/FileWrapper.h"
 
 #include "MessageLog.h"
+#include "OrdinaryUser.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
@@ -27,8 +28,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-
-#include <unistd.h>
 
 using platform::UserDefaults;
 
@@ -208,11 +207,12 @@ TEST_F(UserDefaultsTest, GettersCoerceLikeStoredTexts)
 
 // A settings file there that cannot be read now is not written over with this process's
 // changes alone, which would lose the user's other settings: the change waits, and joins
-// them once the file reads again. (Root reads every file, so the case needs another user.)
+// them once the file reads again. (The administrator reads every file: the settings are an
+// ordinary user's.)
 TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNotWrittenOver)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads a file whatever its permissions";
+    ASSERT_TRUE(AsOrdinaryUser::giveItem(dir.path()));
+    const AsOrdinaryUser user;
     {
         UserDefaults first(path());
         first.setInteger(1, QStringLiteral("Kept"));

@@ -1,6 +1,7 @@
 // The main of every test executable: one QApplication, offscreen unless told otherwise,
-// with the user's settings, caches and data folders moved into a temporary folder so tests
-// never read or write the real ones. Built with VELTRIN_TEST_OWN_DISPLAY, the windows live
+// with the user's home, settings, caches and data folders moved into a temporary folder so
+// tests never read or write the real ones, and the machine's fonts, language, time zone and
+// printers out of their sight. Built with VELTRIN_TEST_OWN_DISPLAY, the windows live
 // on an X display of the program's own instead (an Xvfb it starts and ends), where other
 // X clients of the tests meet them as other programs do.
 #include "platform/core/ThreadsLetGo.h"
@@ -9,6 +10,9 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -72,6 +76,48 @@ class FreshSettingsForEveryTest : public ::testing::EmptyTestEventListener
         defaults.reload();
     }
 };
+
+// The tests see the same machine wherever they run: what the machine has installed and how
+// its user set it up (fonts, language, time zone, printers, the home folder's files, data
+// other programs share, such as designs of the program's installed for every user, the
+// desktop's look) decide nothing a test sees. The fonts are those scripts/install-deps
+// installs, named by a font configuration of the tests'; the language and time zone are
+// CI's; no print server is reached but one a test starts itself (PrintServer.h); the home
+// folder is the run's own, and so is the system's data folder, which holds only the
+// system's descriptions of file types (which Qt's file panels name kinds by). Every process
+// a test starts inherits the same.
+void useTheTestsOwnSurroundings(const QByteArray& home)
+{
+    qputenv("HOME", home);
+    const QByteArray systemData = home + "/XDG_DATA_DIRS";
+    QDir().mkpath(QString::fromLocal8Bit(systemData));
+    const QByteArray given = qgetenv("XDG_DATA_DIRS");
+    for (const QByteArray& folder :
+         (given.isEmpty() ? "/usr/local/share:/usr/share" : given).split(':')) {
+        if (QFileInfo::exists(QString::fromLocal8Bit(folder + "/mime/mime.cache"))) {
+            QFile::link(QString::fromLocal8Bit(folder + "/mime"),
+                        QString::fromLocal8Bit(systemData + "/mime"));
+            break;
+        }
+    }
+    qputenv("XDG_DATA_DIRS", systemData);
+    qputenv("FONTCONFIG_FILE", VELTRIN_TEST_FONTS);
+    for (const char* name : {"LANGUAGE", "LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE",
+                             "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS",
+                             "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+        qunsetenv(name);
+    qputenv("LANG", "C.UTF-8");
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("TZ", "UTC");
+    qputenv("CUPS_SERVER", home + "/no-print-server");
+    for (const char* name : {"PRINTER", "LPDEST"})
+        qunsetenv(name);
+    for (const char* name :
+         {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+          "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
+          "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        qunsetenv(name);
+}
 
 #ifdef VELTRIN_TEST_OWN_DISPLAY
 // An Xvfb of the program's own, which DISPLAY names while the program runs; it ends with
@@ -165,6 +211,7 @@ int main(int argc, char** argv)
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         qputenv(name, QByteArray(home.path().toLocal8Bit() + '/' + name));
     qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    useTheTestsOwnSurroundings(home.path().toLocal8Bit());
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -58,6 +58,7 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -602,15 +603,19 @@ std::optional<Conversion> convertWithGhostscript(const QByteArray& postScript,
         !input || input->write(postScript) != postScript.size() || !input->flush())
         return unwritable();
 
+    // gs enters its folder by the folder's own bytes, and is given every file in it by a
+    // name relative to it, its temporary folder too: no name reaches it as text.
     QProcessEnvironment environment;
-    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("tmp"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder.path());
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setChildProcessModifier([] {
+    const QByteArray place = nativeFromPath(folder.path());
+    process.setChildProcessModifier([place] {
         dieWithStarter();
+        if (::chdir(place.constData()) != 0)
+            ::_exit(127);
         const rlimit files{rlim_t(FileBound::Picture.bytes), rlim_t(FileBound::Picture.bytes)};
         ::setrlimit(RLIMIT_FSIZE, &files);
     });
