@@ -30,6 +30,8 @@
 #include "merge/LBMergeServices.h"
 #include "merge/LBPrintCalibrationController.h"
 #include "platform/core/ContactStore.h"
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/drawing/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/LargeScrollView.h"
 #include "platform/ui/PreferencesWindow.h"
@@ -53,6 +55,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -63,6 +66,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -1219,6 +1223,134 @@ TEST_F(ContactsPrintJourney, AnEnvelopePrintsTheWholeReturnAddressInItsCorner)
     EXPECT_EQ(corner, QStringList({QStringLiteral("Dan Dunn"), QStringLiteral("4 Birch Close"),
                                    QStringLiteral("Springfield IL 62701"), QStringLiteral("USA")}))
         << corner.join(QStringLiteral(" | ")).toStdString();
+}
+
+// Each row of the contacts list shows the icon of its kind (a group, a person) 2 points in
+// from its left edge and in the middle of its height, whole and once, its name after it.
+TEST_F(ContactsPrintJourney, EachContactRowShowsItsIconBeforeItsName)
+{
+    openDocument();
+    LBContactColumns* list =
+        newAddressedDesignInPreview(QStringLiteral("Labels"), QStringLiteral("5160"));
+    ASSERT_NE(list, nullptr);
+    // One person chosen: the others' rows show as rows do.
+    clickRow(list->personTable(), QStringLiteral("Bob Baker"));
+    struct Row
+    {
+        QTableView* table;
+        const char* name;
+        const char* icon;
+    };
+    for (const Row& row : {Row{list->groupTable(), "Friends", "group"},
+                           Row{list->personTable(), "Ann Archer", "person"}}) {
+        SCOPED_TRACE(row.name);
+        const QModelIndexList found =
+            row.table->model()->match(row.table->model()->index(0, 0), Qt::DisplayRole,
+                                      QLatin1String(row.name), 1, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        ASSERT_FALSE(row.table->selectionModel()->isSelected(found[0]));
+        const QRect cell = row.table->visualRect(found[0]);
+        const QImage shown = row.table->viewport()->grab().toImage();
+        const QColor background = shown.pixelColor(cell.right() - 2, cell.center().y());
+
+        // The icon as it is drawn at its size, over the row's background.
+        const QSizeF size(14, 14);
+        QImage icon(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        icon.fill(background);
+        {
+            QPainter painter(&icon);
+            platform::GraphicsContext context(&painter, true);
+            platform::GraphicsContext::Scope scope(context);
+            const auto picture = platform::Image::imageNamed(QLatin1String(row.icon));
+            ASSERT_NE(picture, nullptr);
+            picture->drawInRect(QRectF(QPointF(0, 0), size));
+        }
+        const QPoint at(cell.x() + 2, cell.y() + int(std::ceil((cell.height() - 14) / 2.0)));
+        int differing = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor want = icon.pixelColor(x, y);
+                const QColor got = shown.pixelColor(at + QPoint(x, y));
+                differing += std::abs(want.red() - got.red()) + std::abs(want.green() - got.green())
+                                 + std::abs(want.blue() - got.blue())
+                             > 60;
+            }
+        EXPECT_LE(differing, 4) << "of the icon's 196 pixels";
+        // The name after it, beyond the icon and 3 points.
+        int nameLeft = cell.right();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (qGray(shown.pixel(x, y)) < 90)
+                    nameLeft = std::min(nameLeft, x);
+        EXPECT_GE(nameLeft, cell.x() + 2 + 14 + 3) << "the name runs into the icon";
+        EXPECT_LT(nameLeft, cell.x() + 60) << "no name after the icon";
+    }
+}
+
+// In preview, the live-address badge in the corner of the envelope's return address lies
+// under its text: every letter of "Dan Dunn" shows on the screen with the badge as without
+// it (the badge's white arrow once hid the first letter on every envelope).
+TEST_F(ContactsPrintJourney, TheReturnAddressShowsEveryLetterOverItsBadge)
+{
+    defaults().setObject(QStringLiteral("dan"), QStringLiteral("My Person ID"));
+    openDocument();
+    LBContactColumns* list =
+        newAddressedDesignInPreview(QStringLiteral("Envelopes"), QStringLiteral("Size 10"));
+    ASSERT_NE(list, nullptr);
+    clickRow(list->personTable(), QStringLiteral("Ann Archer"));
+    auto* preview = dynamic_cast<LBCreateController*>(window->createController());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(window->textIsLocked());
+    QCheckBox* live = preview->liveAddressCheckbox();
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(live->isChecked());
+    std::shared_ptr<LBTextArea> returnAddress;
+    for (const LBDocument::Layer& layer : *document->graphicsOnPage(0))
+        for (const LBGraphicPtr& graphic : layer)
+            if (auto box = std::dynamic_pointer_cast<LBTextArea>(graphic);
+                box && box->textBoxType() == LBTextArea::ReturnAddressBox)
+                returnAddress = box;
+    ASSERT_NE(returnAddress, nullptr);
+    ASSERT_TRUE(returnAddress->drawsAddressPopup());
+
+    // The box's top-left corner on the screen, the badge's and a little more.
+    const double z = preview->zoomFactor();
+    const QPointF sheet = preview->sheetRect(0).topLeft();
+    const QPointF corner = sheet + returnAddress->bounds().topLeft() * z;
+    const QPoint onPageView = preview->pageView()->mapFrom(
+        preview->scrollView()->viewport(),
+        (corner - preview->scrollView()->documentVisibleRect().topLeft()).toPoint());
+    const QRect shown(onPageView, QSize(int(std::ceil(60 * z)), int(std::ceil(30 * z))));
+    const auto cornerOnScreen = [&] {
+        runPostedEvents();
+        return preview->pageView()->grab(shown).toImage();
+    };
+    const auto ink = [](const QImage& image) {
+        QList<QPoint> points;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 80)
+                    points << QPoint(x, y);
+        return points;
+    };
+    // (The sheets are drawn a moment after the person was clicked.)
+    QImage withBadge;
+    ASSERT_TRUE(waitFor([&] { return !ink(withBadge = cornerOnScreen()).isEmpty(); }))
+        << "the return address shows nothing";
+
+    // The badge turned off with its check box: the letters alone.
+    QTest::mouseClick(live, Qt::LeftButton);
+    ASSERT_FALSE(live->isChecked());
+    ASSERT_FALSE(returnAddress->drawsAddressPopup());
+    QImage letters;
+    ASSERT_TRUE(waitFor([&] { return (letters = cornerOnScreen()) != withBadge; }))
+        << "the badge did not go";
+    const QList<QPoint> inked = ink(letters);
+    ASSERT_GT(inked.size(), 20) << "no letters in the corner";
+    int hidden = 0;
+    for (const QPoint& point : inked)
+        hidden += qGray(withBadge.pixel(point)) >= 128;
+    EXPECT_EQ(hidden, 0) << "of " << inked.size() << " pixels of the letters";
 }
 
 // The people the user chose in preview stay chosen when the list is made again: after
