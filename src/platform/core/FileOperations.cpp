@@ -36,8 +36,10 @@ namespace {
 
 FileOperationHooks& hooks()
 {
-    static FileOperationHooks instance;
-    return instance;
+    // Never destroyed: the settings' last write, made as the process ends (from the
+    // destructor of another static), still reaches the file operations.
+    static FileOperationHooks* const instance = new FileOperationHooks;
+    return *instance;
 }
 
 // Closes a descriptor when it goes out of scope.

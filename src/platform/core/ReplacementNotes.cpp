@@ -53,8 +53,10 @@ struct Notes
 
 Notes& notes()
 {
-    static Notes instance;
-    return instance;
+    // Never destroyed: the settings' last write, made as the process ends (from the
+    // destructor of another static), still makes its folder and replaces its file.
+    static Notes* const instance = new Notes;
+    return *instance;
 }
 
 QString withoutSeparator(const QString& folder)
