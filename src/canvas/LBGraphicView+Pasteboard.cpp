@@ -205,8 +205,8 @@ void LBGraphicView::paste(QObject* sender)
     Q_UNUSED(sender);
     if (!document())
         return;
-    // One paste from another program at a time: a second one meanwhile is refused.
-    if (_clipboardReading) {
+    // One paste at a time: a second one meanwhile is refused.
+    if (_pasting) {
         platform::beep();
         return;
     }
@@ -215,17 +215,15 @@ void LBGraphicView::paste(QObject* sender)
         pasteFromPasteboard(platform::Pasteboard::generalPasteboard(), changeCount);
         return;
     }
-    // Another program's contents are asked for once, the window answering meanwhile.
-    _clipboardReading = std::make_unique<platform::ClipboardReading>(pastedMimeTypes());
-    _clipboardReading->start([this, changeCount](platform::ClipboardOwner::Answer answer,
-                                                 platform::Pasteboard& contents) {
-        // (Let go once its own call is over.)
-        std::exchange(_clipboardReading, nullptr).release()->deleteLater();
-        if (answer == platform::ClipboardOwner::Answer::Given)
-            pasteFromPasteboard(contents, changeCount);
-        else
-            alertClipboardNotRead(window(), answer);
-    });
+    // Another program's contents are asked for once, as the paste's first step: the window
+    // answers meanwhile, and the paste's progress, with Cancel, shows once it takes a moment.
+    QStringList graphicsTypes;
+    for (const QString& type : {LBPrintLinePboardType, LBPrintLine1PboardType})
+        graphicsTypes.append(platform::mimeTypeForPasteboardType(type));
+    startLongPaste(std::make_unique<PastedGraphicsReading>(
+                       std::make_unique<platform::ClipboardExchange>(pastedMimeTypes()),
+                       graphicsTypes, _longPasteHook),
+                   changeCount);
 }
 
 QStringList LBGraphicView::pastedMimeTypes()
@@ -284,30 +282,43 @@ void LBGraphicView::pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64
 
     const QByteArray text = pasteboard.dataForType(type);
     if (text.size() >= _longPasteBytes) {
-        startLongPaste(text, changeCount);
+        startLongPaste(std::make_unique<PastedGraphicsReading>(text, _longPasteHook), changeCount);
         return;
     }
     if (const std::optional<QList<LBGraphicPtr>> read = graphicsFromPasteboardText(text))
         placePastedGraphics(*read, changeCount);
 }
 
-void LBGraphicView::startLongPaste(const QByteArray& text, qint64 changeCount)
+void LBGraphicView::startLongPaste(std::unique_ptr<PastedGraphicsReading> reading,
+                                   qint64 changeCount)
 {
-    // One at a time: a second paste meanwhile brings the first forward and says why.
-    auto reading = std::make_unique<PastedGraphicsReading>(text, _longPasteHook);
     const bool started = reading->start(
         document(), window(), _longPasteProgressDelayMs,
-        [this, changeCount](std::optional<QList<LBGraphicPtr>> graphics, const QString& error) {
+        [this, changeCount](PastedGraphicsReading::Read read) {
             // (Let go once its own call is over.)
             std::exchange(_pasting, nullptr).release()->deleteLater();
-            if (!graphics) {
-                if (!error.isEmpty())
-                    qWarning("The graphics on the pasteboard cannot be read: %s",
-                             qPrintable(error));
+            if (read.cancelled)
+                return;
+            if (read.answer != platform::ClipboardOwner::Answer::Given) {
+                alertClipboardNotRead(window(), read.answer);
                 return;
             }
-            placePastedGraphics(*graphics, changeCount);
-            setFocus();
+            if (read.graphics) {
+                placePastedGraphics(*read.graphics, changeCount);
+                setFocus();
+                return;
+            }
+            if (!read.error.isEmpty()) {
+                qWarning("The graphics on the pasteboard cannot be read: %s",
+                         qPrintable(read.error));
+                return;
+            }
+            // Another program's picture or files, pasted as they would be from this
+            // program's clipboard.
+            platform::ClipboardReading::withContents(read.answer, read.mimeType, read.data,
+                                                     [&](platform::Pasteboard& contents) {
+                                                         pasteFromPasteboard(contents, changeCount);
+                                                     });
         });
     if (started)
         _pasting = std::move(reading);
