@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <utility>
@@ -31,6 +32,9 @@
 namespace {
 
 const QPointF kNoPoint(-1.0, -1.0);
+
+// How many graphics placed at once make the whole canvas redrawn rather than each one's area.
+constexpr qsizetype kManyGraphics = 256;
 
 // Pasted graphics whose far edge lies less than this inside the page are brought back.
 constexpr double kKeepOnPageMargin = 35.0;
@@ -346,6 +350,14 @@ void LBGraphicView::placePastedGraphics(const QList<LBGraphicPtr>& graphics, qin
     const QPointF pageOrigin = _visiblePageRect.topLeft();
     const QPointF onPage = keepOnPageOffset(
         LBDocument::boundsForGraphics(graphics).translated(pageOrigin), pageRect());
+    // Many graphics redraw most of what shows: the whole canvas is marked at once, and
+    // each one's area (leaving the selection, going in, being selected) is not marked
+    // again, thousands of times.
+    QScopedValueRollback wholeMarked(_wholeCanvasMarked, _wholeCanvasMarked);
+    if (graphics.size() > kManyGraphics) {
+        update();
+        _wholeCanvasMarked = true;
+    }
     clearSelection();
     const qint64 m = _pasteCascadeNumber;
     const QPointF offset = onPage + (m > 0 ? m * _pasteCascadeDelta : QPointF());
@@ -366,7 +378,10 @@ void LBGraphicView::placePastedGraphics(const QList<LBGraphicPtr>& graphics, qin
         graphic->moveBy(pageOrigin);
         if (!offset.isNull())
             graphic->moveBy(offset);
-        const auto* image = dynamic_cast<const LBImage*>(graphic.get());
+        // (A text box or a shape is no picture: asked first, as cheaply as it is answered.)
+        const auto* image = graphic->isTextBox() || graphic->isShape()
+                                ? nullptr
+                                : dynamic_cast<const LBImage*>(graphic.get());
         if (image && !image->lazyImagePath().isEmpty()) {
             // A kit picture still to be loaded lands in the middle of what shows of the page.
             if (!block.isEmpty())

@@ -289,6 +289,8 @@ void LBGraphicView::viewDidScroll()
 
 void LBGraphicView::setNeedsDisplayInRect(const QRectF& rect)
 {
+    if (_wholeCanvasMarked)
+        return;
     const double z = zoomFactor();
     const QRectF pixels(rect.x() * z, rect.y() * z, rect.width() * z, rect.height() * z);
     update(pixels.toAlignedRect().adjusted(-1, -1, 1, 1));

@@ -966,6 +966,9 @@ private:
     void placePastedGraphics(const QList<LBGraphicPtr>& graphics, qint64 changeCount);
     void startLongPaste(std::unique_ptr<PastedGraphicsReading> reading, qint64 changeCount);
     void stopPasting();
+    // While many pasted graphics are placed, the whole canvas is marked to be redrawn, and
+    // no part of it is marked again.
+    bool _wholeCanvasMarked = false;
     // The MIME types a paste takes from another program, in its order of preference.
     static QStringList pastedMimeTypes();
     // Pastes the pasteboard's contents, whose change count was `changeCount`.
