@@ -3,17 +3,23 @@
 // Edit > Paste, timed until the pasted rectangles are placed and selected (a paste that
 // large is read while the window goes on answering: timed to its end). The pasted ones are
 // taken away again between iterations, untimed.
-// BM_PasteRectangles/n against BM_PasteRectangles_Baseline/n, which pastes a quarter as many:
-// a paste that costs as many rectangles as it holds takes 4 times as long, at 20,000 (against
-// 5,000) as at 80,000 (against 20,000).
+// - BM_PasteRectangles/n against BM_PasteRectangles_Baseline/n, which pastes a quarter as
+//   many: a paste that costs as many rectangles as it holds takes 4 times as long, at 20,000
+//   (against 5,000) as at 80,000 (against 20,000).
+// - BM_PasteLongestGap/20000: the longest the window's event loop went without turning, from
+//   the command (chosen from the event loop) to the pasted rectangles placed and selected
+//   (manual time; paste_s: how long that took, text_MiB: how much text it read). Their
+//   drawing is the canvas's, as for any change of that many graphics, and is not counted.
 // Goals: bench/targets.txt.
 
 #include "support/BusyPageGraphics.h"
+#include "support/LoopWatch.h"
 
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
 #include "platform/core/UndoManager.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/PrintInfo.h"
 #include "shapes/ShapeClasses.h"
 #include "window/LBEditController.h"
@@ -21,67 +27,114 @@
 #include "window/WindowMenus.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
-void pasteRectangles(benchmark::State& state, int count)
+// A design window in design mode holding `count` rectangles, all selected and copied.
+class PasteScene
 {
-    registerShapeClasses();
-    QTemporaryDir folder;
-    LBProcessState::setTemporaryFolderPath(folder.path() + QLatin1Char('/'));
-    platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
-    DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
-    WindowMenus::table() = WindowMenus::defaultTable();
-    auto document = std::make_unique<LBDocument>();
-    auto* window = new LBWindowController;
-    document->addWindowController(window);
-    window->window()->resize(1200, 800);
-    window->window()->show();
-    QApplication::processEvents();
-    auto* edit = static_cast<LBEditController*>(window->editController());
-    LBGraphicView* canvas = window->commandCanvas();
-    const qint64 layer = document->selectedLayerIndex();
-    platform::UndoManager* undo = document->undoManager();
-    undo->disableUndoRegistration();
-    const QSizeF page = edit->paperSize();
-    for (int i = 0; i < count; ++i) {
-        const QRectF bounds(std::fmod(i * 7.0, page.width() - 20),
-                            std::fmod(i * 3.0, page.height() - 12), 15, 10);
-        document->insertGraphic(busyPageGraphic(i, false, bounds), 0, layer);
-    }
-    undo->enableUndoRegistration();
-    const LBDocument::Layer originals = document->pageGraphics().at(layer);
-    canvas->selectAll(nullptr);
-    canvas->copy(nullptr);
-    undo->removeAllActions();
-    QApplication::processEvents();
-    for (auto _ : state) {
-        canvas->paste(nullptr);
-        while (canvas->isPasting())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+public:
+    explicit PasteScene(int count)
+    {
+        registerShapeClasses();
+        LBProcessState::setTemporaryFolderPath(_folder.path() + QLatin1Char('/'));
+        platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
+        DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
+        WindowMenus::table() = WindowMenus::defaultTable();
+        document = std::make_unique<LBDocument>();
+        auto* window = new LBWindowController;
+        document->addWindowController(window);
+        window->window()->resize(1200, 800);
+        window->window()->show();
         QApplication::processEvents();
+        auto* edit = static_cast<LBEditController*>(window->editController());
+        canvas = window->commandCanvas();
+        layer = document->selectedLayerIndex();
+        platform::UndoManager* undo = document->undoManager();
+        undo->disableUndoRegistration();
+        const QSizeF page = edit->paperSize();
+        for (int i = 0; i < count; ++i) {
+            const QRectF bounds(std::fmod(i * 7.0, page.width() - 20),
+                                std::fmod(i * 3.0, page.height() - 12), 15, 10);
+            document->insertGraphic(busyPageGraphic(i, false, bounds), 0, layer);
+        }
+        undo->enableUndoRegistration();
+        originals = document->pageGraphics().at(layer);
+        canvas->selectAll(nullptr);
+        canvas->copy(nullptr);
+        undo->removeAllActions();
+        QApplication::processEvents();
+    }
+    ~PasteScene()
+    {
+        document->close();
+        document.reset();
+        WindowMenus::table().clear();
+        DesignModeController::setFactory({});
+        LBProcessState::setTemporaryFolderPath(QString());
+    }
+    PasteScene(const PasteScene&) = delete;
+    PasteScene& operator=(const PasteScene&) = delete;
 
-        state.PauseTiming();
-        if (document->pageGraphics().at(layer).size() != 2 * originals.size())
-            state.SkipWithError("the paste did not insert every graphic");
+    bool pastedAll() const
+    {
+        return document->pageGraphics().at(layer).size() == 2 * originals.size();
+    }
+    // The pasted rectangles taken away again.
+    void takeBack()
+    {
         canvas->clearSelection();
+        platform::UndoManager* undo = document->undoManager();
         undo->disableUndoRegistration();
         document->pageGraphics()[layer] = originals;
         undo->enableUndoRegistration();
         undo->removeAllActions();
         QApplication::processEvents();
+    }
+    // Lays out and draws the window now, as the event loop would once it came round, so
+    // that nothing of it is left for the next paste's turns: what the last change posted
+    // (the undo step's end, the toolbar's validation, its layout), then the window drawn,
+    // twice, for what the first round posted in turn.
+    void drawn()
+    {
+        for (int round = 0; round < 2; ++round) {
+            QApplication::sendPostedEvents();
+            canvas->window()->repaint();
+        }
+    }
+
+    std::unique_ptr<LBDocument> document;
+    LBGraphicView* canvas = nullptr;
+    qint64 layer = 0;
+    LBDocument::Layer originals;
+
+private:
+    QTemporaryDir _folder;
+};
+
+void pasteRectangles(benchmark::State& state, int count)
+{
+    PasteScene scene(count);
+    for (auto _ : state) {
+        scene.canvas->paste(nullptr);
+        while (scene.canvas->isPasting())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+
+        state.PauseTiming();
+        if (!scene.pastedAll())
+            state.SkipWithError("the paste did not insert every graphic");
+        scene.takeBack();
         state.ResumeTiming();
     }
-    document->close();
-    document.reset();
-    WindowMenus::table().clear();
-    DesignModeController::setFactory({});
-    LBProcessState::setTemporaryFolderPath(QString());
 }
 
 void BM_PasteRectangles(benchmark::State& state)
@@ -99,5 +152,53 @@ BENCHMARK(BM_PasteRectangles_Baseline)
     ->Arg(80000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+void BM_PasteLongestGap(benchmark::State& state)
+{
+    PasteScene scene(int(state.range(0)));
+    // One paste first, untimed: the window lays out and draws what its set-up changed
+    // (thousands of graphics inserted and selected) only as its timers come round.
+    scene.canvas->paste(nullptr);
+    if (!turnUntil([&] { return !scene.canvas->isPasting(); }) || !scene.pastedAll()) {
+        state.SkipWithError("the first paste did not insert every graphic");
+        return;
+    }
+    scene.takeBack();
+    scene.drawn();
+    const qsizetype bytes =
+        platform::Pasteboard::generalPasteboard().dataForType(LBPrintLinePboardType).size();
+    double took = 0.0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const LoopWatch watch;
+        // (Chosen from the menu: the command runs in a turn of the event loop.)
+        bool asked = false;
+        QTimer::singleShot(0, scene.canvas, [&] {
+            scene.canvas->paste(nullptr);
+            asked = true;
+        });
+        if (!turnUntil([&] { return asked && !scene.canvas->isPasting(); })) {
+            state.SkipWithError("the paste did not end");
+            return;
+        }
+        state.SetIterationTime(watch.longestSeconds());
+        took = double(clock.elapsed()) / 1000.0;
+
+        state.PauseTiming();
+        if (!scene.pastedAll())
+            state.SkipWithError("the paste did not insert every graphic");
+        scene.takeBack();
+        scene.drawn();
+        state.ResumeTiming();
+    }
+    state.counters["paste_s"] = took;
+    state.counters["text_MiB"] = double(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_PasteLongestGap)
+    ->Arg(20000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

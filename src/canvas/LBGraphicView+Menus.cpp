@@ -26,19 +26,23 @@ QString menuString(const char* key)
 }
 
 // Graphics that cannot become placeholders: barcodes, the sample pictures, and lines other
-// than closed curves.
+// than closed curves. Asked of every selected graphic at each change of a selection of
+// thousands: a text box is none of them, and a shape can only be a line.
 bool cannotBePlaceholder(const LBGraphic& graphic)
 {
+    if (graphic.isTextBox())
+        return false;
+    if (graphic.isShape()) {
+        if (!dynamic_cast<const LBLine*>(&graphic))
+            return false;
+        const auto* curve = dynamic_cast<const LBCurvedLine*>(&graphic);
+        return !curve || !curve->closedPath();
+    }
     if (dynamic_cast<const LBBarcodeImage*>(&graphic))
         return true;
     if (const auto* image = dynamic_cast<const LBImage*>(&graphic)) {
         const qint64 type = image->specialImageType();
-        if (type >= LBImage::ContactPicture && type <= LBImage::BarcodePicture)
-            return true;
-    }
-    if (dynamic_cast<const LBLine*>(&graphic)) {
-        const auto* curve = dynamic_cast<const LBCurvedLine*>(&graphic);
-        return !curve || !curve->closedPath();
+        return type >= LBImage::ContactPicture && type <= LBImage::BarcodePicture;
     }
     return false;
 }

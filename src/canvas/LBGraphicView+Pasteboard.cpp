@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <utility>
@@ -31,6 +32,9 @@
 namespace {
 
 const QPointF kNoPoint(-1.0, -1.0);
+
+// How many graphics placed at once make the whole canvas redrawn rather than each one's area.
+constexpr qsizetype kManyGraphics = 256;
 
 // Pasted graphics whose far edge lies less than this inside the page are brought back.
 constexpr double kKeepOnPageMargin = 35.0;
@@ -205,8 +209,8 @@ void LBGraphicView::paste(QObject* sender)
     Q_UNUSED(sender);
     if (!document())
         return;
-    // One paste from another program at a time: a second one meanwhile is refused.
-    if (_clipboardReading) {
+    // One paste at a time: a second one meanwhile is refused.
+    if (_pasting) {
         platform::beep();
         return;
     }
@@ -215,17 +219,15 @@ void LBGraphicView::paste(QObject* sender)
         pasteFromPasteboard(platform::Pasteboard::generalPasteboard(), changeCount);
         return;
     }
-    // Another program's contents are asked for once, the window answering meanwhile.
-    _clipboardReading = std::make_unique<platform::ClipboardReading>(pastedMimeTypes());
-    _clipboardReading->start([this, changeCount](platform::ClipboardOwner::Answer answer,
-                                                 platform::Pasteboard& contents) {
-        // (Let go once its own call is over.)
-        std::exchange(_clipboardReading, nullptr).release()->deleteLater();
-        if (answer == platform::ClipboardOwner::Answer::Given)
-            pasteFromPasteboard(contents, changeCount);
-        else
-            alertClipboardNotRead(window(), answer);
-    });
+    // Another program's contents are asked for once, as the paste's first step: the window
+    // answers meanwhile, and the paste's progress, with Cancel, shows once it takes a moment.
+    QStringList graphicsTypes;
+    for (const QString& type : {LBPrintLinePboardType, LBPrintLine1PboardType})
+        graphicsTypes.append(platform::mimeTypeForPasteboardType(type));
+    startLongPaste(std::make_unique<PastedGraphicsReading>(
+                       std::make_unique<platform::ClipboardExchange>(pastedMimeTypes()),
+                       graphicsTypes, _longPasteHook),
+                   changeCount);
 }
 
 QStringList LBGraphicView::pastedMimeTypes()
@@ -284,30 +286,43 @@ void LBGraphicView::pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64
 
     const QByteArray text = pasteboard.dataForType(type);
     if (text.size() >= _longPasteBytes) {
-        startLongPaste(text, changeCount);
+        startLongPaste(std::make_unique<PastedGraphicsReading>(text, _longPasteHook), changeCount);
         return;
     }
     if (const std::optional<QList<LBGraphicPtr>> read = graphicsFromPasteboardText(text))
         placePastedGraphics(*read, changeCount);
 }
 
-void LBGraphicView::startLongPaste(const QByteArray& text, qint64 changeCount)
+void LBGraphicView::startLongPaste(std::unique_ptr<PastedGraphicsReading> reading,
+                                   qint64 changeCount)
 {
-    // One at a time: a second paste meanwhile brings the first forward and says why.
-    auto reading = std::make_unique<PastedGraphicsReading>(text, _longPasteHook);
     const bool started = reading->start(
         document(), window(), _longPasteProgressDelayMs,
-        [this, changeCount](std::optional<QList<LBGraphicPtr>> graphics, const QString& error) {
+        [this, changeCount](PastedGraphicsReading::Read read) {
             // (Let go once its own call is over.)
             std::exchange(_pasting, nullptr).release()->deleteLater();
-            if (!graphics) {
-                if (!error.isEmpty())
-                    qWarning("The graphics on the pasteboard cannot be read: %s",
-                             qPrintable(error));
+            if (read.cancelled)
+                return;
+            if (read.answer != platform::ClipboardOwner::Answer::Given) {
+                alertClipboardNotRead(window(), read.answer);
                 return;
             }
-            placePastedGraphics(*graphics, changeCount);
-            setFocus();
+            if (read.graphics) {
+                placePastedGraphics(*read.graphics, changeCount);
+                setFocus();
+                return;
+            }
+            if (!read.error.isEmpty()) {
+                qWarning("The graphics on the pasteboard cannot be read: %s",
+                         qPrintable(read.error));
+                return;
+            }
+            // Another program's picture or files, pasted as they would be from this
+            // program's clipboard.
+            platform::ClipboardReading::withContents(read.answer, read.mimeType, read.data,
+                                                     [&](platform::Pasteboard& contents) {
+                                                         pasteFromPasteboard(contents, changeCount);
+                                                     });
         });
     if (started)
         _pasting = std::move(reading);
@@ -335,6 +350,14 @@ void LBGraphicView::placePastedGraphics(const QList<LBGraphicPtr>& graphics, qin
     const QPointF pageOrigin = _visiblePageRect.topLeft();
     const QPointF onPage = keepOnPageOffset(
         LBDocument::boundsForGraphics(graphics).translated(pageOrigin), pageRect());
+    // Many graphics redraw most of what shows: the whole canvas is marked at once, and
+    // each one's area (leaving the selection, going in, being selected) is not marked
+    // again, thousands of times.
+    QScopedValueRollback wholeMarked(_wholeCanvasMarked, _wholeCanvasMarked);
+    if (graphics.size() > kManyGraphics) {
+        update();
+        _wholeCanvasMarked = true;
+    }
     clearSelection();
     const qint64 m = _pasteCascadeNumber;
     const QPointF offset = onPage + (m > 0 ? m * _pasteCascadeDelta : QPointF());
@@ -355,7 +378,10 @@ void LBGraphicView::placePastedGraphics(const QList<LBGraphicPtr>& graphics, qin
         graphic->moveBy(pageOrigin);
         if (!offset.isNull())
             graphic->moveBy(offset);
-        const auto* image = dynamic_cast<const LBImage*>(graphic.get());
+        // (A text box or a shape is no picture: asked first, as cheaply as it is answered.)
+        const auto* image = graphic->isTextBox() || graphic->isShape()
+                                ? nullptr
+                                : dynamic_cast<const LBImage*>(graphic.get());
         if (image && !image->lazyImagePath().isEmpty()) {
             // A kit picture still to be loaded lands in the middle of what shows of the page.
             if (!block.isEmpty())

@@ -15,7 +15,6 @@
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/PicturePreparation.h"
-#include "platform/ui/ClipboardReading.h"
 #include "platform/ui/RulerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
@@ -90,7 +89,6 @@ LBGraphicView::~LBGraphicView()
     closeCropUndoGroups();
     stopPlacingPictures();
     stopPasting();
-    _clipboardReading.reset();
     _favoritesObserver.reset();
     _setPageIndexObserver.reset();
     _textDragStartedObserver.reset();
@@ -291,6 +289,8 @@ void LBGraphicView::viewDidScroll()
 
 void LBGraphicView::setNeedsDisplayInRect(const QRectF& rect)
 {
+    if (_wholeCanvasMarked)
+        return;
     const double z = zoomFactor();
     const QRectF pixels(rect.x() * z, rect.y() * z, rect.width() * z, rect.height() * z);
     update(pixels.toAlignedRect().adjusted(-1, -1, 1, 1));

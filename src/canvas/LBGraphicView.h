@@ -68,7 +68,6 @@ class QTimer;
 
 namespace platform {
 class AttributedString;
-class ClipboardReading;
 struct Range;
 class DraggingInfo;
 class Pasteboard;
@@ -542,16 +541,16 @@ public:
     // general pasteboard, its picture files first duplicated into the system's temporary
     // folder. Paste: graphics kept on the page, each repeat of the same contents 10 points
     // further; else files or any picture, centred on the page. Graphics of
-    // longPasteBytes() or more of text are read while the window goes on answering (one
-    // such paste at a time), with a progress sheet whose Cancel pastes nothing once it has
-    // taken a second; they are placed once all are read. Contents another program holds
-    // are asked for once while the window goes on answering (platform::ClipboardReading):
-    // a program that does not answer in time, or offers more than a paste reads, is told,
-    // and nothing is pasted.
+    // longPasteBytes() or more of text are read while the window goes on answering, with a
+    // progress sheet whose Cancel pastes nothing once it has taken a quarter of a second;
+    // they are placed once all are read. Contents another program holds are asked for once
+    // as the first step of such a paste (platform::ClipboardExchange): a program that does
+    // not answer in time, or offers more than a paste reads, is told, and nothing is
+    // pasted. One paste at a time: another meanwhile is refused with a beep.
     void copy(QObject* sender);
     void cut(QObject* sender);
     void paste(QObject* sender);
-    static constexpr qint64 LongPasteBytes = 4'000'000;
+    static constexpr qint64 LongPasteBytes = 1'000'000;
     qint64 longPasteBytes() const { return _longPasteBytes; }
     // For tests: a lower bound makes a small paste a long one, a shorter delay shows its
     // progress sooner, and the hook runs on its worker (PastedGraphicsReading).
@@ -561,9 +560,9 @@ public:
     {
         _longPasteHook = std::move(hook);
     }
-    // Whether a paste is under way: another program's contents being asked for, or a long
-    // paste being read.
-    bool isPasting() const { return _clipboardReading || _pasting; }
+    // Whether a long paste is under way (another program's contents being asked for and
+    // read, or the program's own being read).
+    bool isPasting() const { return bool(_pasting); }
     // The graphics with each one that has a picture file replaced by a copy naming a
     // duplicate of the file (one duplicate per file); the list itself when none has one.
     QList<LBGraphicPtr> duplicateImageFilesInSelectedGraphics(const QList<LBGraphicPtr>& graphics);
@@ -957,19 +956,20 @@ private:
     qint64 _pasteCascadeNumber = 0;
     QPointF _pasteCascadeDelta{10.0, 10.0};
     qint64 _longPasteBytes = LongPasteBytes;
-    int _longPasteProgressDelayMs = 1000;
+    int _longPasteProgressDelayMs = 250;
     std::function<void(const std::atomic<bool>& cancelled)> _longPasteHook;
     // A long paste under way (an operation of the document, its progress sheet once it has
-    // taken a second).
+    // taken a quarter of a second).
     std::unique_ptr<PastedGraphicsReading> _pasting;
     // The graphics read from the general pasteboard's "Quarn Print Line" text, placed as a
     // paste of contents whose change count was `changeCount`.
     void placePastedGraphics(const QList<LBGraphicPtr>& graphics, qint64 changeCount);
-    void startLongPaste(const QByteArray& text, qint64 changeCount);
+    void startLongPaste(std::unique_ptr<PastedGraphicsReading> reading, qint64 changeCount);
     void stopPasting();
-    // Another program's clipboard contents being asked for (ClipboardReading), for the MIME
-    // types a paste takes, in its order of preference.
-    std::unique_ptr<platform::ClipboardReading> _clipboardReading;
+    // While many pasted graphics are placed, the whole canvas is marked to be redrawn, and
+    // no part of it is marked again.
+    bool _wholeCanvasMarked = false;
+    // The MIME types a paste takes from another program, in its order of preference.
     static QStringList pastedMimeTypes();
     // Pastes the pasteboard's contents, whose change count was `changeCount`.
     void pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64 changeCount);

@@ -1,6 +1,7 @@
 #include "canvas/PastedGraphicsReading.h"
 
 #include "document/LBDocument.h"
+#include "graphics/GraphicDictionary.h"
 #include "platform/core/Error.h"
 #include "platform/core/PiecewiseReading.h"
 #include "platform/core/Strings.h"
@@ -12,24 +13,28 @@
 #include <QMutex>
 #include <QWaitCondition>
 
-#include <atomic>
 #include <deque>
 #include <utility>
 
 namespace {
 
 const QString kGraphicsListKey = QStringLiteral("GraphicsList");
-// How many dictionaries read may wait to be made into graphics.
+// How many graphics' entries read may wait to be made into graphics.
 constexpr std::size_t kMostWaiting = 256;
 // How long the window's thread makes graphics before it answers its events again, in
 // milliseconds.
-constexpr int kTurnMs = 20;
+constexpr int kTurnMs = 4;
 
 // What stands in the read text's value where an element was: its number among them.
 struct PastedElement
 {
     qint64 number = 0;
 };
+
+QString dialogString(const char* key)
+{
+    return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+}
 
 } // namespace
 
@@ -52,34 +57,54 @@ QVariant withGraphics(const QVariant& value, const QList<LBGraphicPtr>& made)
 
 } // namespace
 
+// What the worker and the steps share, behind the guard.
 struct PastedGraphicsReading::Shared
 {
     struct Waiting
     {
-        QVariantMap dictionary;
+        platform::PropertyListEntries entries;
         qint64 readThrough = 0;
     };
+
+    // Set on the window's thread, before the worker starts: the text at hand, or the
+    // exchange that asks for it and the MIME types read as graphics.
+    QByteArray text;
+    std::unique_ptr<platform::ClipboardExchange> exchange;
+    QStringList graphicsTypes;
 
     QMutex guard;
     // The worker waits here for room among those waiting.
     QWaitCondition room;
     std::deque<Waiting> waiting;
-    // Set under the guard; read by the worker's hook without it.
+    // Set under the guard; read by the worker's hook and the exchange without it.
     std::atomic<bool> cancelled = false;
+    // The worker has ended: what it read is below.
     bool finished = false;
+    // What the exchange learnt, once it has (nothing more is read unless it gave graphics).
+    bool asked = false;
     // The text's value, each element's place holding its number; nothing for text that is
     // no property list, with the reason.
     std::optional<QVariant> read;
     QString error;
+    std::atomic<qint64> textBytes = 0;
     std::atomic<qint64> bytesRead = 0;
 };
 
 PastedGraphicsReading::PastedGraphicsReading(QByteArray text, WorkerHook hook, QObject* parent)
-    : QObject(parent),
-      _text(std::move(text)),
-      _hook(std::move(hook)),
-      _shared(std::make_shared<Shared>())
-{}
+    : QObject(parent), _hook(std::move(hook)), _shared(std::make_shared<Shared>())
+{
+    _shared->textBytes = text.size();
+    _shared->text = std::move(text);
+}
+
+PastedGraphicsReading::PastedGraphicsReading(std::unique_ptr<platform::ClipboardExchange> exchange,
+                                             QStringList graphicsTypes, WorkerHook hook,
+                                             QObject* parent)
+    : QObject(parent), _hook(std::move(hook)), _shared(std::make_shared<Shared>())
+{
+    _shared->exchange = std::move(exchange);
+    _shared->graphicsTypes = std::move(graphicsTypes);
+}
 
 PastedGraphicsReading::~PastedGraphicsReading()
 {
@@ -91,29 +116,50 @@ bool PastedGraphicsReading::start(platform::Document* document, QWidget* window,
 {
     _done = std::move(done);
     registerShapeClasses();
-    const auto string = [](const char* key) {
-        return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
-    };
     platform::DocumentController::LongWork reading;
     reading.document = document;
     reading.owner = this;
     reading.window = window;
     reading.progressDelayMs = progressDelayMs;
-    reading.title = string("Pasting");
-    reading.message = string("Reading the graphics pasted\u2026");
+    reading.title = dialogString("Pasting");
+    reading.message = _shared->exchange ? dialogString("Waiting for the program that copied\u2026")
+                                        : dialogString("Reading the graphics pasted\u2026");
     // The design stays the user's meanwhile: the graphics are placed once all are read.
     reading.holdsDocument = false;
     if (document)
-        reading.busy =
-            string("Graphics are being pasted into \u201c%1\u201d.").arg(document->displayName());
+        reading.busy = dialogString("Graphics are being pasted into \u201c%1\u201d.")
+                           .arg(document->displayName());
     const std::shared_ptr<Shared> shared = _shared;
-    reading.work = [shared, text = _text, hook = _hook](platform::WorkProgress& progress,
-                                                        platform::Error*) {
+    reading.work = [shared, hook = _hook](platform::WorkProgress& progress, platform::Error*) {
+        const auto finished = [&] {
+            {
+                QMutexLocker locked(&shared->guard);
+                shared->finished = true;
+            }
+            progress.wakeSteps();
+            return true;
+        };
+        QByteArray text = std::exchange(shared->text, QByteArray());
+        if (shared->exchange) {
+            platform::ClipboardExchange& exchange = *shared->exchange;
+            exchange.ask(shared->cancelled);
+            const bool graphics = exchange.answer == platform::ClipboardOwner::Answer::Given
+                                  && shared->graphicsTypes.contains(exchange.mimeType);
+            {
+                QMutexLocker locked(&shared->guard);
+                shared->asked = true;
+            }
+            if (!graphics || shared->cancelled)
+                return finished();
+            text = std::exchange(exchange.data, QByteArray());
+            shared->textBytes = text.size();
+            progress.wakeSteps();
+        }
         qint64 count = 0;
         QString error;
         std::optional<QVariant> read = platform::propertyListFromText(
             text, kGraphicsListKey,
-            [&](QVariantMap&& dictionary) -> QVariant {
+            [&](const platform::PropertyListEntries& entries) -> QVariant {
                 if (hook)
                     hook(shared->cancelled);
                 QMutexLocker locked(&shared->guard);
@@ -121,7 +167,7 @@ bool PastedGraphicsReading::start(platform::Document* document, QWidget* window,
                     shared->room.wait(&shared->guard);
                 if (shared->cancelled)
                     return QVariant();
-                shared->waiting.push_back({std::move(dictionary), shared->bytesRead.load()});
+                shared->waiting.push_back({entries, shared->bytesRead.load()});
                 progress.wakeSteps();
                 return QVariant::fromValue(PastedElement{count++});
             },
@@ -130,10 +176,8 @@ bool PastedGraphicsReading::start(platform::Document* document, QWidget* window,
             QMutexLocker locked(&shared->guard);
             shared->read = std::move(read);
             shared->error = error;
-            shared->finished = true;
         }
-        progress.wakeSteps();
-        return true;
+        return finished();
     };
     reading.step = [this](platform::WorkProgress& progress) {
         using Step = platform::DocumentController::Step;
@@ -154,10 +198,13 @@ bool PastedGraphicsReading::start(platform::Document* document, QWidget* window,
         Done told = std::exchange(_done, {});
         if (!told)
             return;
-        if (!error.domain.isEmpty() || !error.description.isEmpty())
-            told(std::nullopt, QString());
-        else
-            told(std::exchange(_graphics, std::nullopt), _error);
+        if (!error.domain.isEmpty() || !error.description.isEmpty()) {
+            Read cancelled;
+            cancelled.cancelled = true;
+            told(std::move(cancelled));
+            return;
+        }
+        told(std::exchange(_read, Read()));
     };
     _running = platform::DocumentController::sharedDocumentController().run(std::move(reading));
     if (!_running)
@@ -167,7 +214,8 @@ bool PastedGraphicsReading::start(platform::Document* document, QWidget* window,
 
 double PastedGraphicsReading::fraction() const
 {
-    return _text.isEmpty() ? 1.0 : std::min(1.0, double(_madeThrough) / double(_text.size()));
+    const qint64 bytes = _shared->textBytes.load();
+    return bytes <= 0 ? 0.0 : std::min(1.0, double(_madeThrough) / double(bytes));
 }
 
 void PastedGraphicsReading::cancel()
@@ -184,6 +232,7 @@ bool PastedGraphicsReading::makeGraphics()
     for (;;) {
         std::optional<Shared::Waiting> next;
         bool finished = false;
+        bool asked = false;
         {
             QMutexLocker locked(&_shared->guard);
             if (!_shared->waiting.empty()) {
@@ -192,6 +241,13 @@ bool PastedGraphicsReading::makeGraphics()
                 _shared->room.wakeOne();
             }
             finished = _shared->finished;
+            asked = _shared->asked;
+        }
+        // Once the program that copied has handed graphics over, the progress says so.
+        if (asked && !_toldReadingGraphics && _shared->textBytes > 0) {
+            _toldReadingGraphics = true;
+            platform::DocumentController::sharedDocumentController().setMessage(
+                _running, dialogString("Reading the graphics pasted\u2026"));
         }
         if (!next) {
             if (!finished)
@@ -201,7 +257,7 @@ bool PastedGraphicsReading::makeGraphics()
         }
         // Their pictures are prepared by the document once they are placed.
         _made.append(LBGraphic::graphicWithPropertyListRepresentation(
-            next->dictionary, PictureReading::LeftToTheDocument));
+            GraphicDictionary(next->entries), PictureReading::LeftToTheDocument));
         _madeThrough = next->readThrough;
         if (turn.elapsed() >= kTurnMs)
             return false;
@@ -210,14 +266,24 @@ bool PastedGraphicsReading::makeGraphics()
 
 void PastedGraphicsReading::finish()
 {
-    _madeThrough = _text.size();
+    _madeThrough = _shared->textBytes;
+    if (const platform::ClipboardExchange* exchange = _shared->exchange.get()) {
+        _read.answer = exchange->answer;
+        if (exchange->answer != platform::ClipboardOwner::Answer::Given
+            || !_shared->graphicsTypes.contains(exchange->mimeType)) {
+            _read.mimeType = exchange->mimeType;
+            _read.data = exchange->data;
+            return;
+        }
+    }
     const std::optional<QVariant> read = std::exchange(_shared->read, std::nullopt);
     if (!read) {
-        _error = QStringLiteral("The graphics list is not a property list: %1").arg(_shared->error);
+        _read.error =
+            QStringLiteral("The graphics list is not a property list: %1").arg(_shared->error);
         return;
     }
     if (read->typeId() != QMetaType::QVariantMap) {
-        _error = QStringLiteral("The graphics list is not a dictionary.");
+        _read.error = QStringLiteral("The graphics list is not a dictionary.");
         return;
     }
     QVariantMap dictionary = read->toMap();
@@ -230,5 +296,5 @@ void PastedGraphicsReading::finish()
         for (const LBDocument::Layer& layer : graphics.pages.first())
             flat.append(layer);
     }
-    _graphics = flat;
+    _read.graphics = flat;
 }

@@ -285,6 +285,41 @@ TEST_F(OtherProgramsClipboard, ASlowProgramsContentsArePastedWhileTheWindowAnswe
     EXPECT_EQ(image->bounds().size(), platform::Image::fromData(smallPng())->size());
 }
 
+// A program still handing over what it copied: the paste is long work from that first step,
+// its progress sheet shows (after its own short delay) while nothing of the data is read yet,
+// the window answers, and Cancel stops the asking at once: nothing is pasted, nobody is
+// told, the undo is as it was.
+TEST_F(OtherProgramsClipboard, APasteStillWaitingForTheProgramShowsItsProgressAndCancelStopsIt)
+{
+    openDocument();
+    enterDesign();
+    platform::ClipboardReading::setAnswerLimitMs(10 * 60 * 1000);
+    owner->offered = {QStringLiteral("TARGETS"), printLineMime};
+    owner->held = {{printLineMime, twoRectanglesCopied()}};
+    owner->dataAnswer = StandInClipboardOwner::Answer::WhenLetGo;
+    const auto letGo = qScopeGuard([this] { owner->letGo(); });
+    const QList<LBGraphicPtr> before = layer();
+    const QString undoBefore = document->undoManager()->undoActionName();
+    LBGraphicView* view = canvas();
+
+    ASSERT_TRUE(choose("paste:"));
+    ASSERT_TRUE(waitFor([this] {
+        return steps::progressCancelButton(window->window()) != nullptr
+               && owner->dataAsked().size() == 1;
+    })) << "no progress while the program that copied is asked for its data";
+    ASSERT_TRUE(choose("selectAll:"));
+    EXPECT_EQ(view->selectedGraphics(true).size(), before.size());
+
+    steps::progressCancelButton(window->window())->click();
+    ASSERT_TRUE(waitFor([view] { return !view->isPasting(); })) << "Cancel did not stop it";
+    runPostedEvents();
+    EXPECT_EQ(steps::progressCancelButton(window->window()), nullptr);
+    EXPECT_EQ(layer(), before);
+    EXPECT_EQ(document->undoManager()->undoActionName(), undoBefore);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
 // A program offering more than a paste reads: each request is bounded, the user is told that
 // what was copied is too large, and the design and its undo are as they were; a paste once
 // the program offers what a paste reads takes it.

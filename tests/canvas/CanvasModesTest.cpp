@@ -5,6 +5,7 @@
 #include "CanvasTestSupport.h"
 #include "RecordedAlerts.h"
 
+#include "canvas/LBPlaceholderSettings.h"
 #include "graphics/InspectorPalette.h"
 
 #include "platform/core/TextForms.h"
@@ -12,6 +13,7 @@
 #include "platform/text/TextStorage.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/TextView.h"
+#include "shapes/LBBarcodeImage.h"
 #include "shapes/LBCurvedLine.h"
 #include "shapes/LBImage.h"
 #include "shapes/LBRoundedRect.h"
@@ -20,6 +22,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 
 namespace {
 
@@ -342,6 +345,58 @@ TEST_F(CanvasModes, MenuValidationFollowsTheSelection)
         [](bool background) { return std::make_unique<LBPlaceholderSettings>(background); });
     EXPECT_TRUE(check("defineAsPlaceholder:"));
     LBPlaceholderSettings::setFactory({});
+}
+
+// Define as Placeholder, for each kind of graphic selected alone, and for a mix: barcodes,
+// the sample pictures and lines other than closed curves cannot become placeholders.
+TEST_F(CanvasModes, WhatCanBecomeAPlaceholderDecidesDefineAsPlaceholder)
+{
+    LBPlaceholderSettings::setFactory(
+        [](bool background) { return std::make_unique<LBPlaceholderSettings>(background); });
+    const auto noFactory = qScopeGuard([] { LBPlaceholderSettings::setFactory({}); });
+    const auto picture = [](qint64 type) {
+        auto image = std::make_shared<LBImage>();
+        image->setSpecialImageType(type);
+        return image;
+    };
+    const auto curve = [](bool closed) {
+        auto line = std::make_shared<LBCurvedLine>();
+        line->setClosedPath(closed);
+        return line;
+    };
+    const struct
+    {
+        const char* kind;
+        QList<LBGraphicPtr> selected;
+        bool enabled;
+    } cases[] = {
+        {"a text box", {std::make_shared<LBTextArea>()}, true},
+        {"a rectangle", {filledRectangle(QRectF())}, true},
+        {"a closed curve", {curve(true)}, true},
+        {"a picture", {picture(LBImage::OrdinaryImage)}, true},
+        {"a quick page", {picture(LBImage::QuickPageToConfirm)}, true},
+        {"a straight line", {std::make_shared<LBLine>()}, false},
+        {"an open curve", {curve(false)}, false},
+        {"the contact's sample picture", {picture(LBImage::ContactPicture)}, false},
+        {"the signature's sample picture", {picture(LBImage::SignaturePicture)}, false},
+        {"a barcode", {std::make_shared<LBBarcodeImage>()}, false},
+        {"a rectangle and a line", {filledRectangle(QRectF()), std::make_shared<LBLine>()}, false},
+    };
+    QAction item(QStringLiteral("Define as Placeholder"));
+    item.setObjectName(QStringLiteral("defineAsPlaceholder:"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        canvas->clearSelection();
+        for (qsizetype i = 0; i < c.selected.size(); ++i) {
+            const LBGraphicPtr& graphic = c.selected.at(i);
+            graphic->setBounds(QRectF(20 + 60 * i, 20, 40, 30));
+            undo()->disableUndoRegistration();
+            document->insertGraphic(graphic, 0, 1);
+            undo()->enableUndoRegistration();
+            canvas->selectGraphic(graphic);
+        }
+        EXPECT_EQ(canvas->validateMenuItem(&item), c.enabled);
+    }
 }
 
 TEST_F(CanvasModes, ContextualMenuWithNothingSelectedListsTheGraphicsUnderIt)

@@ -6,9 +6,7 @@
 #include "platform/ui/ClipboardReading.h"
 
 #include "WaitFor.h"
-#include "platform/ui/Pasteboard.h"
 
-#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -309,16 +307,23 @@ protected:
     };
     static Read readPicture(const std::function<void()>& started = {})
     {
-        platform::ClipboardReading reading({QStringLiteral("image/png")});
-        Read read;
-        reading.start([&read](Answer how, platform::Pasteboard& contents) {
-            read.answer = how;
-            read.given = contents.mimeData()->data(QStringLiteral("image/png"));
+        // Asked on a worker, as a paste's operation asks.
+        platform::ClipboardExchange exchange({QStringLiteral("image/png")});
+        std::atomic<bool> stop = false;
+        std::atomic<bool> ended = false;
+        std::thread asking([&] {
+            exchange.ask(stop);
+            ended = true;
         });
         if (started)
             started();
-        if (!waitFor([&read] { return read.answer.has_value(); }))
-            read.answer.reset();
+        Read read;
+        if (waitFor([&ended] { return ended.load(); })) {
+            read.answer = exchange.answer;
+            read.given = exchange.data;
+        }
+        stop = true;
+        asking.join();
         return read;
     }
 

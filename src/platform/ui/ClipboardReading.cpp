@@ -1,9 +1,6 @@
 #include "platform/ui/ClipboardReading.h"
 
-#include "platform/core/Error.h"
 #include "platform/core/OutsideFile.h"
-#include "platform/core/WorkProgress.h"
-#include "platform/ui/DocumentController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/X11ClipboardOwner.h"
 
@@ -46,12 +43,40 @@ bool onX11()
 
 } // namespace
 
-struct ClipboardReading::Outcome
+ClipboardExchange::ClipboardExchange(QStringList mimeTypes)
+    : _wanted(std::move(mimeTypes)),
+      _standIn(otherOwner()),
+      _deadline(answerLimit().load()),
+      _largest(largestAnswer().load())
+{}
+
+void ClipboardExchange::ask(const std::atomic<bool>& stop)
 {
-    ClipboardOwner::Answer answer = ClipboardOwner::Answer::Silent;
-    QString mimeType;
-    QByteArray data;
-};
+    // The connection to the display is the worker's own: the window's is read by the
+    // platform, which would take the owner's answers for itself.
+    std::unique_ptr<ClipboardOwner> x11;
+    ClipboardOwner* owner = _standIn.get();
+    if (!owner) {
+        x11 = makeX11ClipboardOwner();
+        owner = x11.get();
+    }
+    QStringList offered;
+    answer = owner->formats(_largest, _deadline, stop, &offered);
+    if (answer != ClipboardOwner::Answer::Given)
+        return;
+    for (const QString& type : std::as_const(_wanted)) {
+        if (offered.contains(type)) {
+            mimeType = type;
+            break;
+        }
+    }
+    if (mimeType.isNull())
+        return;
+    answer = owner->data(mimeType, _largest, _deadline, stop, &data);
+    // What was read of an answer not given is dropped at once.
+    if (answer != ClipboardOwner::Answer::Given)
+        data = QByteArray();
+}
 
 bool ClipboardReading::contentsAtHand()
 {
@@ -86,80 +111,16 @@ void ClipboardReading::setOtherOwner(std::shared_ptr<ClipboardOwner> owner)
     otherOwner() = std::move(owner);
 }
 
-ClipboardReading::ClipboardReading(QStringList mimeTypes, QObject* parent)
-    : QObject(parent),
-      _mimeTypes(std::move(mimeTypes)),
-      _stop(std::make_shared<std::atomic<bool>>(false))
-{}
-
-ClipboardReading::~ClipboardReading()
-{
-    // (Nobody is told: the worker is stopped and waited for.)
-    _done = {};
-    if (_running)
-        DocumentController::sharedDocumentController().stop(_running);
-}
-
-void ClipboardReading::start(Done done)
-{
-    _done = std::move(done);
-    std::shared_ptr<ClipboardOwner> standIn = otherOwner();
-    const QDeadlineTimer deadline(answerLimitMs());
-    const qint64 largest = largestAnswerBytes();
-    auto outcome = std::make_shared<Outcome>();
-    DocumentController::LongWork asking;
-    asking.owner = this;
-    // Bounded, and the window answers meanwhile: nothing shows.
-    asking.shown = false;
-    asking.work = [standIn, deadline, largest, wanted = _mimeTypes, stop = _stop,
-                   outcome](WorkProgress&, Error*) {
-        // The connection to the display is the worker's own: the window's is read by the
-        // platform, which would take the owner's answers for itself.
-        std::unique_ptr<ClipboardOwner> x11;
-        ClipboardOwner* owner = standIn.get();
-        if (!owner) {
-            x11 = makeX11ClipboardOwner();
-            owner = x11.get();
-        }
-        QStringList offered;
-        outcome->answer = owner->formats(largest, deadline, *stop, &offered);
-        if (outcome->answer != ClipboardOwner::Answer::Given)
-            return true;
-        for (const QString& type : wanted) {
-            if (offered.contains(type)) {
-                outcome->mimeType = type;
-                break;
-            }
-        }
-        if (!outcome->mimeType.isNull()) {
-            outcome->answer =
-                owner->data(outcome->mimeType, largest, deadline, *stop, &outcome->data);
-            // What was read of an answer not given is dropped at once.
-            if (outcome->answer != ClipboardOwner::Answer::Given)
-                outcome->data = QByteArray();
-        }
-        return true;
-    };
-    asking.stopping = [stop = _stop] { stop->store(true); };
-    asking.ended = [this, outcome](const Error& error) {
-        _running = 0;
-        if (error.domain != CancelledErrorDomain)
-            finish(*outcome);
-    };
-    _running = DocumentController::sharedDocumentController().run(std::move(asking));
-}
-
-void ClipboardReading::finish(const Outcome& outcome)
+void ClipboardReading::withContents(ClipboardOwner::Answer answer, const QString& mimeType,
+                                    const QByteArray& data,
+                                    const std::function<void(Pasteboard& contents)>& use)
 {
     QMimeData contents;
     // Data refused, never given or too large is not offered.
-    if (outcome.answer == ClipboardOwner::Answer::Given && !outcome.mimeType.isNull()
-        && !outcome.data.isEmpty())
-        contents.setData(outcome.mimeType, outcome.data);
+    if (answer == ClipboardOwner::Answer::Given && !mimeType.isNull() && !data.isEmpty())
+        contents.setData(mimeType, data);
     Pasteboard pasteboard(&contents);
-    Done done = std::exchange(_done, {});
-    if (done)
-        done(outcome.answer, pasteboard);
+    use(pasteboard);
 }
 
 } // namespace platform

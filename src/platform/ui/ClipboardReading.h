@@ -3,20 +3,20 @@
 // The clipboard read for a paste without the window waiting on the program that holds it.
 // When this program copied last (or the platform keeps the clipboard in this process), the
 // contents are at hand and the general pasteboard reads them at once. Another program's are
-// asked for on a worker thread (an operation of the document controller that shows
-// nothing), as one exchange bounded by answerLimitMs(): the formats it offers, once, then
-// the data of the first of the caller's formats it offers, once. (The platform's own
-// clipboard asks the program again for each format looked at and blocks the window several
-// seconds for each when it does not answer.) The window goes on answering meanwhile, and a
-// program that does not answer in time is told as such: nothing is read. Nor is an answer
-// larger than largestAnswerBytes(): no more of it is taken than that, and it is told as
-// too large; nor one still coming in parts when the time is up, told as unfinished.
+// asked for on a worker thread, as the first step of the paste's operation of the document
+// controller (ClipboardExchange), in one exchange bounded by answerLimitMs(): the formats it
+// offers, once, then the data of the first of the caller's formats it offers, once. (The
+// platform's own clipboard asks the program again for each format looked at and blocks the
+// window several seconds for each when it does not answer.) The window goes on answering
+// meanwhile, and a program that does not answer in time is told as such: nothing is read.
+// Nor is an answer larger than largestAnswerBytes(): no more of it is taken than that, and
+// it is told as too large; nor one still coming in parts when the time is up, told as
+// unfinished.
 
 #include "platform/core/VeltrinPlatformExport.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -49,7 +49,36 @@ public:
                         QByteArray* data) = 0;
 };
 
-class VELTRIN_PLATFORM_EXPORT ClipboardReading : public QObject
+// One such exchange, for a worker that reads the clipboard as part of its own work (a
+// paste's operation): made on the window's thread, where it takes the stand-in owner, if any,
+// the time limit from then on and the largest answer; ask() then runs on the worker.
+class VELTRIN_PLATFORM_EXPORT ClipboardExchange
+{
+public:
+    // For the first of `mimeTypes`, in their order of preference, that is offered.
+    explicit ClipboardExchange(QStringList mimeTypes);
+
+    // Asks the program holding the clipboard, on the calling thread: the formats it offers,
+    // then the data of the first one wanted; ends by the time limit, or soon after `stop` is
+    // set (then Silent). Sets what it learnt below.
+    void ask(const std::atomic<bool>& stop);
+
+    // How it ended: Given when the program answered in time with no more than the largest
+    // answer; then the type read (null when it offers none of those wanted) and its data,
+    // otherwise nothing.
+    ClipboardOwner::Answer answer = ClipboardOwner::Answer::Silent;
+    QString mimeType;
+    QByteArray data;
+
+private:
+    QStringList _wanted;
+    std::shared_ptr<ClipboardOwner> _standIn;
+    QDeadlineTimer _deadline;
+    qint64 _largest = 0;
+};
+
+// Where the clipboard is read from, and the limits of another program's answer.
+class VELTRIN_PLATFORM_EXPORT ClipboardReading
 {
 public:
     // Whether the clipboard's contents are at hand: this program holds them, or the platform
@@ -66,29 +95,12 @@ public:
     // For tests: stands in for another program holding the clipboard; null for none.
     static void setOtherOwner(std::shared_ptr<ClipboardOwner> owner);
 
-    // How the exchange ended: Given when the program answered in time with no more than
-    // largestAnswerBytes(); otherwise the pasteboard holds nothing. The pasteboard offers the
-    // format read, if any; it lives for the call.
-    using Done = std::function<void(ClipboardOwner::Answer answer, Pasteboard& contents)>;
-
-    // Asks for the first of `mimeTypes`, in their order of preference, that is offered.
-    explicit ClipboardReading(QStringList mimeTypes, QObject* parent = nullptr);
-    // Stops the worker and waits for it; `done` is not called.
-    ~ClipboardReading() override;
-    ClipboardReading(const ClipboardReading&) = delete;
-    ClipboardReading& operator=(const ClipboardReading&) = delete;
-
-    // Starts the exchange; `done` is called once on this object's thread when it has ended.
-    void start(Done done);
-
-private:
-    struct Outcome;
-    void finish(const Outcome& outcome);
-
-    QStringList _mimeTypes;
-    Done _done;
-    std::shared_ptr<std::atomic<bool>> _stop;
-    quint64 _running = 0; // its operation
+    // What an exchange read (its answer, the type read and its data), as a pasteboard
+    // offering that type with its data (nothing for an answer not given, or no data); it
+    // lives for the call.
+    static void withContents(ClipboardOwner::Answer answer, const QString& mimeType,
+                             const QByteArray& data,
+                             const std::function<void(Pasteboard& contents)>& use);
 };
 
 } // namespace platform

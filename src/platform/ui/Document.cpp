@@ -369,34 +369,44 @@ bool Document::isOwnFile(const QString& path) const
 void Document::askBeforeReplacingChangedFile(std::function<void()> save,
                                              std::function<void(bool)> didSave)
 {
+    offerSaveAs(dialogString("The document \u201c%1\u201d was changed by another "
+                             "application since it was opened.")
+                    .arg(displayName()),
+                dialogString("Save Anyway replaces what the other application saved in "
+                             "\u201c%1\u201d; Save As\u2026 keeps it and saves this document as "
+                             "a new file.")
+                    .arg(shownPath(_fileName)),
+                dialogString("Save Anyway"), std::move(save), std::move(didSave));
+}
+
+void Document::offerSaveAs(const QString& message, const QString& information,
+                           const QString& replaceButton, std::function<void()> replace,
+                           std::function<void(bool)> didSave)
+{
     Alert alert;
     alert.style = Alert::Warning;
-    alert.messageText = dialogString("The document \u201c%1\u201d was changed by another "
-                                     "application since it was opened.")
-                            .arg(displayName());
-    alert.informativeText =
-        dialogString("Save Anyway replaces what the other application saved in \u201c%1\u201d; "
-                     "Save As\u2026 keeps it and saves this document as a new file.")
-            .arg(shownPath(_fileName));
-    alert.buttons = {dialogString("Save As\u2026"), dialogString("Save Anyway"),
-                     dialogString("Cancel")};
-    alert.cancelButton = 2;
+    alert.messageText = message;
+    alert.informativeText = information;
+    alert.buttons = {dialogString("Save As\u2026")};
+    if (replace)
+        alert.buttons.append(replaceButton);
+    alert.buttons.append(dialogString("Cancel"));
+    alert.cancelButton = int(alert.buttons.size()) - 1;
     QPointer<Document> self(this);
-    alert.beginSheetModalForWindow(appropriateWindowForDocModalOperations(),
-                                   [self, save = std::move(save),
-                                    didSave = std::move(didSave)](const Alert::Response& response) {
-                                       if (self && response.returnCode == Alert::FirstButtonReturn)
-                                           self->saveDocumentAs(didSave);
-                                       else if (self
-                                                && response.returnCode
-                                                       == Alert::SecondButtonReturn) {
-                                           // What is there now is what the user said to
-                                           // replace.
-                                           self->agreeToReplaceFile();
-                                           save();
-                                       } else if (didSave)
-                                           didSave(false);
-                                   });
+    alert.beginSheetModalForWindow(
+        appropriateWindowForDocModalOperations(),
+        [self, replace = std::move(replace),
+         didSave = std::move(didSave)](const Alert::Response& response) {
+            if (self && response.returnCode == Alert::FirstButtonReturn) {
+                self->saveDocumentAs(didSave);
+            } else if (self && replace && response.returnCode == Alert::SecondButtonReturn) {
+                // What is there now is what the user said to replace.
+                self->agreeToReplaceFile();
+                replace();
+            } else if (didSave) {
+                didSave(false);
+            }
+        });
 }
 
 void Document::saveToOwnFile(std::function<void(bool)> didSave)
@@ -481,49 +491,19 @@ void Document::saveFailed(const Error& error, const QString& path, const QString
         return;
     }
     // The document can still go elsewhere.
-    Alert alert;
-    alert.style = Alert::Warning;
-    alert.messageText =
-        dialogString("The document \u201c%1\u201d could not be saved.").arg(titleShown());
-    alert.informativeText = error.description;
-    alert.buttons = {dialogString("Save As\u2026"), dialogString("Cancel")};
-    alert.cancelButton = 1;
-    QPointer<Document> self(this);
-    alert.beginSheetModalForWindow(
-        appropriateWindowForDocModalOperations(),
-        [self, didSave = std::move(didSave)](const Alert::Response& response) {
-            if (self && response.returnCode == Alert::FirstButtonReturn)
-                self->saveDocumentAs(didSave);
-            else if (didSave)
-                didSave(false);
-        });
+    offerSaveAs(dialogString("The document \u201c%1\u201d could not be saved.").arg(titleShown()),
+                error.description, QString(), {}, std::move(didSave));
 }
 
 void Document::askWhereToSaveMissingFile(std::function<void(bool)> didSave)
 {
-    Alert alert;
-    alert.style = Alert::Warning;
-    alert.messageText =
-        dialogString("The document \u201c%1\u201d is no longer where it was.").arg(displayName());
-    alert.informativeText =
+    offerSaveAs(
+        dialogString("The document \u201c%1\u201d is no longer where it was.").arg(displayName()),
         dialogString("\u201c%1\u201d was moved, renamed or deleted while the document was open. "
                      "Save puts the document back there; Save As\u2026 lets you choose a new "
                      "place for it.")
-            .arg(shownPath(_fileName));
-    alert.buttons = {dialogString("Save As\u2026"), dialogString("Save"), dialogString("Cancel")};
-    alert.cancelButton = 2;
-    QPointer<Document> self(this);
-    alert.beginSheetModalForWindow(
-        appropriateWindowForDocModalOperations(),
-        [self, didSave = std::move(didSave)](const Alert::Response& response) {
-            if (self && response.returnCode == Alert::FirstButtonReturn)
-                self->saveDocumentAs(didSave);
-            else if (self && response.returnCode == Alert::SecondButtonReturn) {
-                self->agreeToReplaceFile();
-                self->saveToOwnFile(didSave);
-            } else if (didSave)
-                didSave(false);
-        });
+            .arg(shownPath(_fileName)),
+        dialogString("Save"), [this, didSave] { saveToOwnFile(didSave); }, didSave);
 }
 
 void Document::saveDocumentAs(std::function<void(bool)> didSave)

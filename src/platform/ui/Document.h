@@ -294,6 +294,14 @@ private:
     // document is there (else `didSave` hears false).
     void askBeforeReplacingChangedFile(std::function<void()> save,
                                        std::function<void(bool)> didSave);
+    // A warning sheet on the document's window saying `message` and `information`, whose
+    // answers are Save As… (the document saved as a new file), then, when `replace` is
+    // given, `replaceButton` (what the file holds now taken as what the user said to
+    // replace, then `replace` called), and Cancel. Cancel, or the document gone meanwhile,
+    // tells `didSave` false.
+    void offerSaveAs(const QString& message, const QString& information,
+                     const QString& replaceButton, std::function<void()> replace,
+                     std::function<void(bool)> didSave);
     // Whether the path leads to the document's own file.
     bool isOwnFile(const QString& path) const;
 

@@ -565,18 +565,12 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
     if (operation->isShown()) {
         // How far the worker is shows as it moves; the progress window may come later.
         progress.setFractionShower([this, number] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, number] {
-                    Operation* moved = operationNumbered(number);
-                    if (!moved)
-                        return;
-                    moved->progress().fractionShown();
-                    if (moved->window && !moved->window->isIndeterminate()
-                        && !moved->progress().isCancelled())
-                        moved->window->setValue(moved->progress().fraction());
-                },
-                Qt::QueuedConnection);
+            actOnOperation(number, [](Operation& moved) {
+                moved.progress().fractionShown();
+                if (moved.window && !moved.window->isIndeterminate()
+                    && !moved.progress().isCancelled())
+                    moved.window->setValue(moved.progress().fraction());
+            });
         });
         const int delay = operation->isOpen() ? 0 : operation->asked.progressDelayMs;
         if (delay <= 0) {
@@ -612,14 +606,10 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
             }
         });
         progress.setStepsWaker([this, number] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, number] {
-                    Operation* woken = operationNumbered(number);
-                    if (woken && woken->stepping && !woken->stepsEnded)
-                        woken->stepping->start();
-                },
-                Qt::QueuedConnection);
+            actOnOperation(number, [](Operation& woken) {
+                if (woken.stepping && !woken.stepsEnded)
+                    woken.stepping->start();
+            });
         });
         operation->stepping->start();
     } else {
@@ -649,15 +639,10 @@ void DocumentController::startOperation(Operation* operation, const QString& tit
         if (!worker->letGo) {
             lock.unlock();
             // The end arrives on the window's thread, for the operation still under way.
-            QMetaObject::invokeMethod(
-                this,
-                [this, number] {
-                    if (Operation* under = operationNumbered(number)) {
-                        under->workEnded = true;
-                        endWhenOver(under);
-                    }
-                },
-                Qt::QueuedConnection);
+            actOnOperation(number, [this](Operation& under) {
+                under.workEnded = true;
+                endWhenOver(&under);
+            });
             return;
         }
         lock.unlock();
@@ -697,13 +682,7 @@ void DocumentController::showProgress(Operation* operation, const QString& title
     // The window the progress is a sheet of may close before the work ends.
     if (operation->host) {
         operation->hostWatch = new HostWatch(operation->host, [this, number] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, number] {
-                    if (Operation* moved = operationNumbered(number))
-                        placeProgress(moved);
-                },
-                Qt::QueuedConnection);
+            actOnOperation(number, [this](Operation& moved) { placeProgress(&moved); });
         });
     }
 }
@@ -733,6 +712,17 @@ DocumentController::Operation* DocumentController::operationNumbered(quint64 num
     return nullptr;
 }
 
+void DocumentController::actOnOperation(quint64 number, std::function<void(Operation&)> act)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, act = std::move(act)] {
+            if (Operation* operation = operationNumbered(number))
+                act(*operation);
+        },
+        Qt::QueuedConnection);
+}
+
 void DocumentController::endWhenOver(Operation* operation)
 {
     if (operation->ending || !operation->workEnded)
@@ -743,14 +733,7 @@ void DocumentController::endWhenOver(Operation* operation)
     operation->ending = true;
     // Once the step or the signal that got here is over: the end deletes the operation's
     // timers and may show alerts.
-    const quint64 number = operation->number;
-    QMetaObject::invokeMethod(
-        this,
-        [this, number] {
-            if (Operation* over = operationNumbered(number))
-                operationEnded(over);
-        },
-        Qt::QueuedConnection);
+    actOnOperation(operation->number, [this](Operation& over) { operationEnded(&over); });
 }
 
 void DocumentController::placeProgress(Operation* operation)
@@ -843,16 +826,7 @@ void DocumentController::tellLetGo(const Operation& operation, bool afterCancel,
     alert.informativeText =
         dialogString("It waits for something that does not answer, such as a disk or a network "
                      "folder. It was left to end on its own, and nothing comes of it.");
-    QPointer<QWidget> window(waitedIn);
-    QMetaObject::invokeMethod(
-        this,
-        [alert, window] {
-            if (QWidget* shown = shownWindow(window))
-                alert.beginSheetModalForWindow(shown);
-            else
-                alert.runModal();
-        },
-        Qt::QueuedConnection);
+    alertLater(alert, waitedIn);
 }
 
 void DocumentController::stopOperations()
@@ -1093,10 +1067,15 @@ void DocumentController::tellOpenFailure(const QString& path, const Error& error
             break;
         }
     }
+    alertLater(alert, window);
+}
+
+void DocumentController::alertLater(const Alert& alert, QWidget* window)
+{
     QMetaObject::invokeMethod(
         this,
-        [alert, window] {
-            if (QWidget* shown = shownWindow(window))
+        [alert, shownIn = QPointer<QWidget>(window)] {
+            if (QWidget* shown = shownWindow(shownIn))
                 alert.beginSheetModalForWindow(shown);
             else
                 alert.runModal();

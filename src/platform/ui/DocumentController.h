@@ -41,6 +41,7 @@ class QWidget;
 
 namespace platform {
 
+struct Alert;
 class Document;
 class DocumentWriting;
 struct Error;
@@ -312,6 +313,10 @@ private:
                       QWidget* host);
     // The operation with that number, while it runs; nullptr otherwise.
     Operation* operationNumbered(quint64 number) const;
+    // Posts `act` to the window's thread (from any thread), where it acts on the operation
+    // with that number once the events waiting there are handled, if it still runs then: a
+    // worker's news, a timer's or a window's arrive after the operation may have ended.
+    void actOnOperation(quint64 number, std::function<void(Operation&)> act);
     // Ends the operation, once control is back in the event loop, when it is over: its
     // worker has ended, and its steps too unless it failed or was cancelled.
     void endWhenOver(Operation* operation);
@@ -346,6 +351,9 @@ private:
     // open was asked from while it is shown.
     void tellOpenFailure(const QString& path, const Error& error,
                          const QList<OpenRequest>& requests, bool later);
+    // Shows the alert once control is back in the event loop: a sheet of the window while it
+    // is shown, else an alert of its own.
+    void alertLater(const Alert& alert, QWidget* window);
 
     DocumentTypes _types;
     QList<Document*> _documents;
