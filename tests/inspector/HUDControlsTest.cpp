@@ -5,9 +5,12 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 
+#include "WaitFor.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -246,6 +249,27 @@ TEST(HUDControls, FirstClickSelectsAllSecondPlacesTheCaret)
               120);
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(2, 9));
     EXPECT_FALSE(field.hasSelectedText());
+}
+
+// A click into an editable box selects its whole text, as a click into a field does, so
+// that what is typed replaces it; the next click places the caret.
+TEST(HUDControls, FirstClickIntoABoxSelectsAllSecondPlacesTheCaret)
+{
+    QWidget window;
+    HUDComboBox box(&window);
+    box.setGeometry(0, 0, 160, 22);
+    box.showValue(QStringLiteral("Sans Serif"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* field = box.lineEdit();
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    ASSERT_TRUE(waitFor([field] { return field->hasFocus(); })) << "the click gave no focus";
+    EXPECT_EQ(field->selectedText(), QStringLiteral("Sans Serif"));
+    QTest::keyClicks(field, QStringLiteral("Mono"));
+    EXPECT_EQ(field->text(), QStringLiteral("Mono"));
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
+    EXPECT_FALSE(field->hasSelectedText());
 }
 
 TEST(HUDControls, SegmentedControlSelectsTheClickedSegment)
