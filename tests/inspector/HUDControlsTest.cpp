@@ -272,6 +272,53 @@ TEST(HUDControls, FirstClickIntoABoxSelectsAllSecondPlacesTheCaret)
     EXPECT_FALSE(field->hasSelectedText());
 }
 
+// In a palette, Tab goes from a field past a slider to the next field, a text field or an
+// editable box, and selects its whole value; a reload of the pane showing another value
+// there keeps the whole value selected, so that what is typed replaces it, while a field
+// whose caret the user placed keeps the caret where the text ends.
+TEST(HUDControls, TabSelectsTheNextFieldsValueWholeAndAReloadKeepsItSo)
+{
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "combo box" : "text field");
+        HUDWindow window;
+        window.resize(200, 100);
+        HUDTextField first(&window);
+        first.setGeometry(4, 4, 80, 20);
+        HUDSlider slider(&window);
+        slider.setGeometry(4, 30, 80, 16);
+        HUDTextField field;
+        HUDComboBox combo;
+        QLineEdit* second = box ? combo.lineEdit() : &field;
+        QWidget* next = box ? static_cast<QWidget*>(&combo) : &field;
+        next->setParent(&window);
+        next->setGeometry(4, 52, 80, 20);
+        const auto show = [&](const QString& value) {
+            box ? combo.showValue(value) : field.showValue(value);
+        };
+        show(QStringLiteral("3 pt"));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        first.setFocus();
+        ASSERT_TRUE(waitFor([&] { return first.hasFocus(); }));
+
+        QTest::keyClick(&first, Qt::Key_Tab);
+        ASSERT_TRUE(waitFor([&] { return second->hasFocus(); })) << "Tab went elsewhere";
+        EXPECT_EQ(second->selectedText(), QStringLiteral("3 pt"));
+        show(QStringLiteral("4 pt"));
+        EXPECT_EQ(second->selectedText(), QStringLiteral("4 pt"));
+        QTest::keyClicks(second, QStringLiteral("7"));
+        EXPECT_EQ(second->text(), QStringLiteral("7"));
+
+        second->setCursorPosition(0);
+        show(QStringLiteral("8 pt"));
+        EXPECT_FALSE(second->hasSelectedText());
+        // Shift+Tab goes back past the slider.
+        QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(waitFor([&] { return first.hasFocus(); })) << "Shift+Tab went elsewhere";
+    }
+}
+
 TEST(HUDControls, SegmentedControlSelectsTheClickedSegment)
 {
     HUDSegmentedControl control({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
