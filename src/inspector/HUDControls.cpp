@@ -14,7 +14,6 @@
 #include <QStyleFactory>
 #include <QStyleOptionComplex>
 #include <QStyleOptionSlider>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -332,14 +331,24 @@ void HUDTextField::focusInEvent(QFocusEvent* event)
     _selectAllText = true;
 }
 
+HUDWholeSelectionKeeper::HUDWholeSelectionKeeper(QLineEdit* field)
+    : _field(field), _wholeSelected(field->hasFocus() && field->selectedText() == field->text())
+{}
+
+HUDWholeSelectionKeeper::~HUDWholeSelectionKeeper()
+{
+    if (_wholeSelected && _field->hasFocus() && _field->selectedText() != _field->text())
+        _field->selectAll();
+}
+
 void HUDTextField::showValue(const QString& value)
 {
-    if (value == text())
-        return;
-    const bool wholeSelected = hasFocus() && selectedText() == text();
-    setText(value);
-    if (wholeSelected)
-        selectAll();
+    if (value != text()) {
+        const HUDWholeSelectionKeeper keeper(this);
+        setText(value);
+    }
+    // What it shows is the graphics' again, as after setText.
+    setModified(false);
 }
 
 void HUDTextField::mousePressEvent(QMouseEvent* event)
@@ -364,18 +373,31 @@ HUDComboBox::HUDComboBox(QWidget* parent) : QComboBox(parent)
 
 bool HUDComboBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit()) {
-        if (event->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, lineEdit(), &QLineEdit::selectAll);
-            lineEdit()->selectAll();
-            _selectAllText = true;
-        } else if (event->type() == QEvent::MouseButtonPress && _selectAllText) {
-            _selectAllText = false;
-            lineEdit()->selectAll();
-            return true;
-        }
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && _selectAllText) {
+        _selectAllText = false;
+        lineEdit()->selectAll();
+        return true;
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void HUDComboBox::focusInEvent(QFocusEvent* event)
+{
+    // The box takes the focus for its field (its focus proxy) and hands the field the
+    // event by a direct call, which no filter of the field sees: the whole text is
+    // selected here, whatever brought the focus.
+    QComboBox::focusInEvent(event);
+    lineEdit()->selectAll();
+    _selectAllText = true;
+}
+
+void HUDComboBox::showValue(const QString& value)
+{
+    if (value != currentText()) {
+        const HUDWholeSelectionKeeper keeper(lineEdit());
+        setEditText(value);
+    }
+    lineEdit()->setModified(false);
 }
 
 void HUDComboBox::mousePressEvent(QMouseEvent* event)

@@ -126,6 +126,22 @@ public:
     explicit HUDRadioButton(const QString& title = QString(), QWidget* parent = nullptr);
 };
 
+// Held across a pane's reload of a field: a field with the keyboard whose whole text was
+// selected (Tab into it) has the whole new text selected when the reload ends, so that what
+// the user types next replaces the value rather than being added to it.
+class HUDWholeSelectionKeeper
+{
+public:
+    explicit HUDWholeSelectionKeeper(QLineEdit* field);
+    ~HUDWholeSelectionKeeper();
+    HUDWholeSelectionKeeper(const HUDWholeSelectionKeeper&) = delete;
+    HUDWholeSelectionKeeper& operator=(const HUDWholeSelectionKeeper&) = delete;
+
+private:
+    QLineEdit* _field;
+    bool _wholeSelected;
+};
+
 // A field whose first click selects the whole text; the next places the caret.
 class HUDTextField : public QLineEdit
 {
@@ -133,10 +149,11 @@ class HUDTextField : public QLineEdit
 public:
     explicit HUDTextField(QWidget* parent = nullptr);
     bool selectAllText() const { return _selectAllText; }
-    // Shows a value of the pane. A field that shows it already is left as it is, so that a
-    // pane reloaded after a change keeps the selection of the field the keyboard is in; a
-    // field with the keyboard whose whole text was selected (Tab into it) has the whole new
-    // text selected, so that what is typed replaces it.
+    // Shows a value of the pane: every reload of the field from the graphics goes through
+    // it (setText is for the text a field is made with). A field that shows it already is
+    // left as it is, so that a pane reloaded after a change keeps the selection of the
+    // field the keyboard is in; a field with the keyboard whose whole text was selected
+    // (Tab into it) has the whole new text selected, so that what is typed replaces it.
     void showValue(const QString& text);
 
 protected:
@@ -155,9 +172,12 @@ class HUDComboBox : public QComboBox
 public:
     explicit HUDComboBox(QWidget* parent = nullptr);
     bool selectAllText() const { return _selectAllText; }
+    // Shows a value of the pane in the box's field, as HUDTextField::showValue does.
+    void showValue(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

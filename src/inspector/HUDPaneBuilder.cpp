@@ -231,7 +231,7 @@ qint64 HUDValueControls::value(QObject* sender) const
 
 void HUDValueControls::show(qint64 value, const QString& text, bool mixed) const
 {
-    field->setText(mixed ? QString() : text);
+    field->showValue(mixed ? QString() : text);
     stepper->setValue(double(value));
     HUDPaneBuilder::setValue(slider, int(std::min<qint64>(value, slider->maximum())));
 }

@@ -10,9 +10,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +71,30 @@ HUDWindow::HUDWindow(QWidget* parent)
     // field would change it.
     new platform::FirstKeyView(this, [this] { return this; });
     platform::WindowController::forwardMenuKeysFromFields(this);
+}
+
+bool HUDWindow::focusNextPrevChild(bool next)
+{
+    // A text field, or an editable combo box (whose own field hands its focus to the box).
+    const auto takesTyping = [this](QWidget* widget) {
+        const auto* box = qobject_cast<QComboBox*>(widget);
+        const bool field = (qobject_cast<QLineEdit*>(widget) && !widget->focusProxy())
+                           || (box && box->isEditable());
+        return field && widget->window() == this && widget->isVisible() && widget->isEnabled()
+               && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    if (QWidget* from = focusWidget()) {
+        for (QWidget* widget = from;;) {
+            widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+            if (!widget || widget == from)
+                break;
+            if (takesTyping(widget)) {
+                widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void HUDWindow::setTransientParentWidget(QWidget* window)

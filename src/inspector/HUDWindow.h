@@ -36,6 +36,10 @@ protected:
     // The main window's menu keys (Save, Quit, Undo, …) work while the palette has the
     // keyboard.
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab go from field to field of the pane shown, with the next field's
+    // whole text selected: a slider or button between two fields shows no focus in the
+    // panel, and a number typed there would be lost. Without another field, Qt's order.
+    bool focusNextPrevChild(bool next) override;
 };
 
 // Paints the panel: the collapsed button, or the nine-part frame (title row opaque, body

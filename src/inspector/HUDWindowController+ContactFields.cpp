@@ -302,7 +302,7 @@ void HUDBarcodeTools::updateBarcodeTools()
     const bool typing = _barcodeManualText->hasFocus() && _barcodeManualText->isModified();
     if (!typing) {
         const QSignalBlocker blocker(_barcodeManualText);
-        _barcodeManualText->setText(text && sameText ? *text : QString());
+        _barcodeManualText->showValue(text && sameText ? *text : QString());
         _barcodeManualText->setToolTip(QString());
     }
     // The import fields by the titles of the records' columns, where they have them.
@@ -415,7 +415,7 @@ void HUDBarcodeTools::commitText()
     _barcodeManualText->setToolTip(QString());
     if (!kept.isNull()) {
         const QSignalBlocker blocker(_barcodeManualText);
-        _barcodeManualText->setText(kept);
+        _barcodeManualText->showValue(kept);
     }
 }
 

@@ -319,8 +319,8 @@ void HUDCropTools::forceSelectCropTools(bool force, bool showConstrainTools)
     const bool withShape = canvas && canvas->croppingWithShapeOrText();
     selectItem(withShape ? NoConstraintItem : int(defaults().integerForKey(cropTypeKey)));
     const QSizeF custom = storedCustomRatio();
-    _cropCustomWidth->setText(numberText(custom.width()));
-    _cropCustomHeight->setText(numberText(custom.height()));
+    _cropCustomWidth->showValue(numberText(custom.width()));
+    _cropCustomHeight->showValue(numberText(custom.height()));
     cropToolsAction(_cropPopup);
 }
 
@@ -337,8 +337,8 @@ void HUDCropTools::updateCropTools()
     selectItem(item);
     setWindowHeightForCropType(windowTypeForItem(item, showCropConstrainTools()), false);
     const QSizeF custom = storedCustomRatio();
-    _cropCustomWidth->setText(numberText(custom.width()));
-    _cropCustomHeight->setText(numberText(custom.height()));
+    _cropCustomWidth->showValue(numberText(custom.width()));
+    _cropCustomHeight->showValue(numberText(custom.height()));
 }
 
 void HUDCropTools::updateCropSliders()
@@ -366,7 +366,7 @@ void HUDCropTools::updateCropSliders()
     if (a > 180.0)
         a -= 360.0;
     _cropRotateSlider->setAngle(a, 1.0);
-    _cropRotateComboBox->setEditText(rotationText(a));
+    _cropRotateComboBox->showValue(rotationText(a));
     _cropConstrainProportionsCheckbox->setChecked(photo && photo->constrainProportions());
 }
 
@@ -435,8 +435,8 @@ void HUDCropTools::customRatioAction()
         // alone (the user may be half-way through a number); Return puts it back.
         if (!_controller.textChangeInvokedByTimer()) {
             const QSizeF stored = storedCustomRatio();
-            _cropCustomWidth->setText(numberText(stored.width()));
-            _cropCustomHeight->setText(numberText(stored.height()));
+            _cropCustomWidth->showValue(numberText(stored.width()));
+            _cropCustomHeight->showValue(numberText(stored.height()));
         }
         return;
     }

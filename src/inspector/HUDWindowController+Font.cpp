@@ -422,6 +422,11 @@ void HUDFontTools::updateFontTools()
     double size = 0;
     QColor color;
     selectedFontFamilyName(_controller, &family, &face, &size, &color, nullptr);
+    // The boxes are rewritten whole: the one the keyboard is in keeps its whole text
+    // selected (Tab into it), so that what is typed next replaces it.
+    const HUDWholeSelectionKeeper keepFamily(_textFontBox->lineEdit());
+    const HUDWholeSelectionKeeper keepFace(_textFaceBox->lineEdit());
+    const HUDWholeSelectionKeeper keepSize(_textSizeBox->lineEdit());
 
     reloadFamilyBox();
     if (!family.isEmpty()) {
@@ -442,10 +447,10 @@ void HUDFontTools::updateFontTools()
     {
         const QSignalBlocker blocker(_textSizeBox);
         if (size != 0) {
-            _textSizeBox->setEditText(sizeText(size));
+            _textSizeBox->showValue(sizeText(size));
             _textSizeStepper->setValue(size);
         } else {
-            _textSizeBox->setEditText(QString());
+            _textSizeBox->showValue(QString());
             _textSizeStepper->setValue(12);
         }
     }
@@ -533,6 +538,7 @@ void HUDFontTools::reloadFaceBox()
 
 void HUDFontTools::showFace(const QString& face)
 {
+    const HUDWholeSelectionKeeper keeper(_textFaceBox->lineEdit());
     _fontFaceArray.reset();
     reloadFaceBox();
     _selectedFontFaceIndex = -1;
@@ -680,7 +686,7 @@ void HUDFontTools::fontToolsAction(QObject* sender)
     } else if (sender == _textSizeStepper) {
         size = _textSizeStepper->value();
         const QSignalBlocker blocker(_textSizeBox);
-        _textSizeBox->setEditText(sizeText(size));
+        _textSizeBox->showValue(sizeText(size));
     } else if (sender == _textColorButton) {
         applyColor(_textColorButton->color());
         return;

@@ -101,7 +101,7 @@ void HUDImageAdjustTools::update()
         const double value = (graphic.*adjustmentRows()[std::size_t(a)].get)();
         const QSignalBlocker block(_sliders[std::size_t(a)]);
         _sliders[std::size_t(a)]->setValue(int(std::trunc(value)));
-        _fields[std::size_t(a)]->setText(QString::number(qint64(std::trunc(value))));
+        _fields[std::size_t(a)]->showValue(QString::number(qint64(std::trunc(value))));
     }
     _imagePlaceholderCheckbox->setChecked(graphic.isPlaceholder());
 }
@@ -132,7 +132,7 @@ void HUDImageAdjustTools::apply(int adjustment, double value, QObject* sender)
         _controller.nameUndoStep(QLatin1String(row.undoKey));
         const QSignalBlocker block(_sliders[std::size_t(adjustment)]);
         _sliders[std::size_t(adjustment)]->setValue(int(std::trunc(newValue)));
-        _fields[std::size_t(adjustment)]->setText(QString::number(qint64(std::trunc(newValue))));
+        _fields[std::size_t(adjustment)]->showValue(QString::number(qint64(std::trunc(newValue))));
     }
     _controller.setIgnoreUpdates(false);
 }
@@ -192,7 +192,7 @@ void HUDImageAdjustTools::action(QObject* sender)
             if (sender == _sliders[i])
                 _sliders[i]->setValue(0);
             else
-                _fields[i]->setText(QStringLiteral("0"));
+                _fields[i]->showValue(QStringLiteral("0"));
         }
         apply(a, value, sender);
         return;

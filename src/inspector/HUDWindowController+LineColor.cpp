@@ -134,7 +134,7 @@ void HUDWindowController::updateLineColorTools()
     }
     if (!HUDWindowController::color(view->lineStrokeColor->color(), color))
         view->lineStrokeColor->setColor(color);
-    view->lineStrokeSizeField->setText(
+    view->lineStrokeSizeField->showValue(
         widthMixed
             ? QString()
             : stripTrailingZerosFromString(QString::asprintf("%f", width)) + QStringLiteral(" pt"));

@@ -12,8 +12,6 @@
 #include "platform/core/Strings.h"
 #include "platform/core/UndoManager.h"
 
-#include <QLineEdit>
-
 #include <algorithm>
 #include <cmath>
 
@@ -92,18 +90,18 @@ void HUDWindowController::updateRotateFlipTools()
         groupPresent |= graphic.isGrouped();
         mixed |= angleOf(graphic) != angle;
     }
-    QLineEdit* box = view->rotateComboBox->lineEdit();
+    HUDComboBox* box = view->rotateComboBox;
     if (mixed || (_selectedGraphics.size() > 1 && !groupPresent)) {
         // Several graphics turn as a group that starts at 0.
-        box->clear();
+        box->showValue(QString());
         _origFloatValue = 0.0;
         view->rotateSlider->setAngle(0.0, view->rotateSlider->distance());
         return;
     }
     _origFloatValue = angle;
-    box->setText(angle == 0.0
-                     ? QStringLiteral("0") + degreeSign
-                     : stripTrailingZerosFromString(QString::asprintf("%f", angle)) + degreeSign);
+    box->showValue(angle == 0.0
+                       ? QStringLiteral("0") + degreeSign
+                       : stripTrailingZerosFromString(QString::asprintf("%f", angle)) + degreeSign);
     view->rotateSlider->setAngle(angle, 1.0);
 }
 

@@ -450,7 +450,7 @@ void HUDWindowController::updateShapeColorTools()
 
     if (!color(view->shapeStrokeColor->color(), strokeColor))
         view->shapeStrokeColor->setColor(strokeColor);
-    view->shapeStrokeSizeField->setText(
+    view->shapeStrokeSizeField->showValue(
         widthMixed
             ? QString()
             : stripTrailingZerosFromString(QString::asprintf("%f", width)) + QStringLiteral(" pt"));

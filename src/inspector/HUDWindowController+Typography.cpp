@@ -99,6 +99,9 @@ HUDTypographyTools::HUDTypographyTools(HUDWindowController& controller) : _contr
 
     const std::array<const char*, 5> titles = {"Line Height", "Line Spacing", "Space After",
                                                "First Indent", "Indent"};
+    // The outlets' names, which tests find the controls by.
+    const std::array<const char*, 5> names = {"_lineMultiple", "_lineSpacing", "_spaceAfter",
+                                              "_indent1", "_indent2"};
     std::array<HUDTextField**, 5> fieldSlots = {&_lineMultipleField, &_lineSpacingField,
                                                 &_spaceAfterField, &_indent1Field, &_indent2Field};
     std::array<HUDStepper**, 5> stepperSlots = {&_lineMultipleStepper, &_lineSpacingStepper,
@@ -108,8 +111,10 @@ HUDTypographyTools::HUDTypographyTools(HUDWindowController& controller) : _contr
         const int y = 32 + int(i) * 24;
         label(titles[i], 4, y, 78);
         auto* field = new HUDTextField(this);
+        field->setObjectName(QLatin1String(names[i]) + QStringLiteral("Field"));
         field->setGeometry(88, y, 60, 20);
         auto* stepper = new HUDStepper(this);
+        stepper->setObjectName(QLatin1String(names[i]) + QStringLiteral("Stepper"));
         stepper->move(150, y - 1);
         stepper->setRange(i == 0 ? 0 : -1000, 1000);
         stepper->setIncrement(i == 0 ? 0.1 : 1.0);
@@ -206,7 +211,7 @@ void HUDTypographyTools::updateTypographyTools()
     const std::array<HUDStepper*, 5> stepperList = steppers();
     for (size_t i = 0; i < fieldList.size(); ++i) {
         const QSignalBlocker blocker(fieldList[i]);
-        fieldList[i]->setText(values.mixed[i] ? QString() : valueText(values.values[i]));
+        fieldList[i]->showValue(values.mixed[i] ? QString() : valueText(values.values[i]));
         stepperList[i]->setValue(firstValues[i]);
     }
     updatePerfectBalanceTools();
@@ -254,7 +259,7 @@ void HUDTypographyTools::typographyToolsAction(QObject* sender)
         for (size_t i = 0; i < fieldList.size(); ++i) {
             if (sender == stepperList[i]) {
                 const QSignalBlocker blocker(fieldList[i]);
-                fieldList[i]->setText(valueText(v));
+                fieldList[i]->showValue(valueText(v));
                 field = HUDTextTools::ParagraphField(i);
                 sender = fieldList[i];
             } else if (sender == fieldList[i]) {

@@ -10,6 +10,7 @@
 
 #include "document/DimensionInfo.h"
 #include "graphics/LBTextArea.h"
+#include "inspector/HUDTextTools.h"
 #include "inspector/HUDWindowController.h"
 #include "layouts/LBLayoutSheetController.h"
 #include "layouts/LBPaperSizeController.h"
@@ -28,6 +29,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -366,5 +369,123 @@ TEST_F(TypedNumbers, TabToTheNextDimensionReplacesItsValue)
     ASSERT_TRUE(choose("undo:"));
     ASSERT_TRUE(choose("undo:"));
     EXPECT_EQ(box->bounds(), before);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+// A value typed into a field of a pane, Tab, a value typed into the pane's next field,
+// Return, as a user types them, in the panes the window reloads once a value is taken: Tab
+// selects the next field's whole value, also once the pane was reloaded for the first value,
+// so that the value typed replaces it (added to the value shown, it would be another number
+// or none); each value is a step Edit > Undo names.
+TEST_F(TypedNumbers, TabToTheNextFieldOfAPaneReplacesItsValue)
+{
+    using H = HUDWindowController;
+    defaults().setInteger(0, QStringLiteral("Units Type"));
+    defaults().setBool(false, QStringLiteral("Show Contextual Inspector"));
+    app->makeInspectors();
+    openRectangleAndTextBox();
+    // The text's first indent 3 and the rectangle's soft colour, so that every field Tab
+    // goes to shows a value a number typed after it would change.
+    LBGraphicPtr box = graphicOfKind(true);
+    LBGraphicPtr rectangle = graphicOfKind(false);
+    {
+        auto* text = dynamic_cast<LBTextArea*>(box.get());
+        platform::TextStorage indented(text->contents()->attributedString());
+        HUDTextTools::typoFieldActionForText(indented, platform::Range(0, indented.length()),
+                                             HUDTextTools::Indent1, 3.0, nullptr);
+        text->setContents(indented.attributedString());
+        rectangle->setColorMaskType(LBGraphic::InsideColorMask, 20, 30, 40, 10, 90);
+    }
+    const auto paragraph = [](const LBGraphic& g, HUDTextTools::ParagraphField field) {
+        const platform::AttributedString& text =
+            dynamic_cast<const LBTextArea&>(g).contents()->attributedString();
+        return HUDTextTools::getParagraphValuesForText(text, platform::Range(0, text.length()))
+            .values[field];
+    };
+    const auto mask = [](const LBGraphic& g, int which) {
+        qint64 v[5] = {};
+        g.colorMaskType(&v[0], &v[1], &v[2], &v[3], &v[4], nullptr);
+        return double(v[which]);
+    };
+    const auto shadow = [](const LBGraphic& g, bool blur) {
+        qint64 height = 0, radius = 0, azimuth = 0;
+        double alpha = 0;
+        QColor color;
+        g.shadowInfo(&height, &radius, &azimuth, &alpha, &color);
+        return double(blur ? radius : height);
+    };
+    struct Case
+    {
+        const char* pane;
+        H::ToolsTag tag;
+        LBGraphicPtr graphic;
+        const char* first;
+        const char* second;
+        std::function<std::pair<double, double>(const LBGraphic&)> values; // both fields'
+        const char* shown;                                                 // by the second
+        const char* step;
+    };
+    const Case cases[] = {
+        {"Typography", H::TypographyTools, box, "_spaceAfterField", "_indent1Field",
+         [&](const LBGraphic& g) {
+             return std::pair{paragraph(g, HUDTextTools::SpaceAfter),
+                              paragraph(g, HUDTextTools::Indent1)};
+         },
+         "7", "Paragraph Style"},
+        {"Shadow", H::ShadowTools, rectangle, "_shadowOffsetField", "_shadowBlurField",
+         [&](const LBGraphic& g) {
+             return std::pair{shadow(g, false), shadow(g, true)};
+         },
+         "7 pt", "Shadow Blur"},
+        {"Soft colour", H::ShapeColorTools, rectangle, "_softFillOffsetField", "_softFillSizeField",
+         [&](const LBGraphic& g) {
+             return std::pair{mask(g, 4), mask(g, 1)};
+         },
+         "7", "Soft Fill Size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane);
+        ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
+        canvas()->clearSelection();
+        canvas()->selectGraphic(c.graphic);
+        runPostedEvents();
+        canvas()->setFocus();
+        // Inspector > the pane, from the menu bar once the palette lists the selection's panes.
+        ASSERT_TRUE(waitFor([&] {
+            window->validateMenus();
+            const QAction* item =
+                window->menuItemWithSelector(QStringLiteral("inspectorToolsAction:"), c.tag);
+            return item && item->isEnabled();
+        })) << "the Inspector menu offers no such pane";
+        ASSERT_TRUE(choose("inspectorToolsAction:", c.tag));
+        HUDWindowController* palette = app->smartInspector();
+        ASSERT_NE(palette, nullptr);
+        QLineEdit* first = nullptr;
+        QLineEdit* second = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            first = palette->window()->findChild<QLineEdit*>(QLatin1String(c.first));
+            second = palette->window()->findChild<QLineEdit*>(QLatin1String(c.second));
+            return first && second && first->isVisible() && second->isVisible();
+        })) << "the pane shows no such fields";
+
+        ASSERT_TRUE(activateWindow(palette->window())) << "the palette is not in front";
+        QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+        ASSERT_TRUE(waitFor([first] { return first->hasFocus(); })) << "the field took no focus";
+        QTest::keyClicks(first, QStringLiteral("5"));
+        QTest::keyClick(first, Qt::Key_Tab);
+        ASSERT_TRUE(waitFor([second] { return second->hasFocus(); })) << "Tab went elsewhere";
+        // The window's reload of the pane for the first value comes a turn later.
+        runPostedEvents();
+        EXPECT_EQ(second->selectedText(), second->text());
+        QTest::keyClicks(second, QStringLiteral("7"));
+        QTest::keyClick(second, Qt::Key_Return);
+        runPostedEvents();
+        EXPECT_EQ(platform::FieldNotice::text(second), QString());
+        EXPECT_EQ(second->text(), QLatin1String(c.shown));
+        EXPECT_EQ(c.values(*c.graphic), std::pair(5.0, 7.0));
+        window->validateMenus();
+        EXPECT_EQ(window->menuItemWithSelector(QStringLiteral("undo:"))->text(),
+                  QStringLiteral("Undo ") + QLatin1String(c.step));
+    }
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }

@@ -5,9 +5,12 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 
+#include "WaitFor.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -246,6 +249,74 @@ TEST(HUDControls, FirstClickSelectsAllSecondPlacesTheCaret)
               120);
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(2, 9));
     EXPECT_FALSE(field.hasSelectedText());
+}
+
+// A click into an editable box selects its whole text, as a click into a field does, so
+// that what is typed replaces it; the next click places the caret.
+TEST(HUDControls, FirstClickIntoABoxSelectsAllSecondPlacesTheCaret)
+{
+    QWidget window;
+    HUDComboBox box(&window);
+    box.setGeometry(0, 0, 160, 22);
+    box.showValue(QStringLiteral("Sans Serif"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* field = box.lineEdit();
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    ASSERT_TRUE(waitFor([field] { return field->hasFocus(); })) << "the click gave no focus";
+    EXPECT_EQ(field->selectedText(), QStringLiteral("Sans Serif"));
+    QTest::keyClicks(field, QStringLiteral("Mono"));
+    EXPECT_EQ(field->text(), QStringLiteral("Mono"));
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
+    EXPECT_FALSE(field->hasSelectedText());
+}
+
+// In a palette, Tab goes from a field past a slider to the next field, a text field or an
+// editable box, and selects its whole value; a reload of the pane showing another value
+// there keeps the whole value selected, so that what is typed replaces it, while a field
+// whose caret the user placed keeps the caret where the text ends.
+TEST(HUDControls, TabSelectsTheNextFieldsValueWholeAndAReloadKeepsItSo)
+{
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "combo box" : "text field");
+        HUDWindow window;
+        window.resize(200, 100);
+        HUDTextField first(&window);
+        first.setGeometry(4, 4, 80, 20);
+        HUDSlider slider(&window);
+        slider.setGeometry(4, 30, 80, 16);
+        HUDTextField field;
+        HUDComboBox combo;
+        QLineEdit* second = box ? combo.lineEdit() : &field;
+        QWidget* next = box ? static_cast<QWidget*>(&combo) : &field;
+        next->setParent(&window);
+        next->setGeometry(4, 52, 80, 20);
+        const auto show = [&](const QString& value) {
+            box ? combo.showValue(value) : field.showValue(value);
+        };
+        show(QStringLiteral("3 pt"));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        first.setFocus();
+        ASSERT_TRUE(waitFor([&] { return first.hasFocus(); }));
+
+        QTest::keyClick(&first, Qt::Key_Tab);
+        ASSERT_TRUE(waitFor([&] { return second->hasFocus(); })) << "Tab went elsewhere";
+        EXPECT_EQ(second->selectedText(), QStringLiteral("3 pt"));
+        show(QStringLiteral("4 pt"));
+        EXPECT_EQ(second->selectedText(), QStringLiteral("4 pt"));
+        QTest::keyClicks(second, QStringLiteral("7"));
+        EXPECT_EQ(second->text(), QStringLiteral("7"));
+
+        second->setCursorPosition(0);
+        show(QStringLiteral("8 pt"));
+        EXPECT_FALSE(second->hasSelectedText());
+        // Shift+Tab goes back past the slider.
+        QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(waitFor([&] { return first.hasFocus(); })) << "Shift+Tab went elsewhere";
+    }
 }
 
 TEST(HUDControls, SegmentedControlSelectsTheClickedSegment)
