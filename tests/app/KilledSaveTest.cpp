@@ -99,7 +99,11 @@ TEST_F(KilledSave, TheNextStartRemovesWhatASaveKilledWhileWritingLeft)
     EXPECT_EQ(hiddenEntries(), QStringList{QFileInfo(usersOwn).fileName()});
     EXPECT_EQ(bytesOf(usersOwn), "the user's");
     EXPECT_EQ(treeOf(labels), saved);
-    EXPECT_TRUE(
-        QDir(temporaryFolder).entryList({QStringLiteral("Replacing-*")}, QDir::Files).isEmpty());
+    // No note of a replacement stays (one of the running program's own writes, such as its
+    // settings' on a worker, may be there until that write ends).
+    const auto notes = [this] {
+        return QDir(temporaryFolder).entryList({QStringLiteral("Replacing-*")}, QDir::Files);
+    };
+    EXPECT_TRUE(waitFor([&] { return notes().isEmpty(); })) << notes().join(u' ').toStdString();
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
 }
