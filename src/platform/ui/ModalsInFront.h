@@ -9,9 +9,9 @@
 // A modal window is raised and activated as it shows, when it blocks the active window (or
 // none is active); whenever a window it blocks shows or is activated, the modal window in
 // front of it (the latest shown of those blocking it) is raised and activated again, a turn
-// of the event loop later, once the window system has done its own. An application-modal window blocks every window but itself and its own
-// child windows; a window-modal one (a sheet) blocks the window it is on and that window's
-// parent windows.
+// of the event loop later, once the window system has done its own. An application-modal
+// window blocks every window but itself and its own child windows; a window-modal one (a
+// sheet) blocks the window it is on and that window's parent windows.
 
 #include "platform/core/VeltrinPlatformExport.h"
 
