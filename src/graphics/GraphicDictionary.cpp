@@ -142,11 +142,12 @@ RecentTexts<QPointF>& pointTexts()
     return texts;
 }
 
-// The written forms of the data met again that is small enough to keep (the archives of a
-// design's colours, of a text box's text), by where its bytes lie: graphics hand out the
-// same archive, one shared block, again and again. A slot holds the block, so it cannot be
-// freed and its place taken by other bytes while the slot keeps it, and no one can change
-// bytes that are shared. Data that does not own its bytes is never kept.
+// The written forms of the small data met again (the archives of a design's colours), by
+// where its bytes lie: graphics hand out the same archive, one shared block, again and
+// again. A slot holds the block, so it cannot be freed and its place taken by other bytes
+// while the slot keeps it, and no one can change bytes that are shared. Data that does not
+// own its bytes is never kept. Two slots a set, the one used last first: a design's
+// colours come round again in the same order, graphic after graphic.
 class RecentWrittenData
 {
 public:
@@ -181,20 +182,28 @@ private:
             _slots = std::make_unique<std::array<Slot, SlotCount>>();
         const quint64 at =
             (quint64(quintptr(data.constData())) ^ quint64(data.size())) * 0x9e3779b97f4a7c15ull;
-        Slot& slot = (*_slots)[at >> 56];
-        if (slot.data.constData() != data.constData() || slot.data.size() != data.size()) {
-            // Met the first time: its written form is made when it comes again.
-            slot.data = data;
-            slot.written.clear();
-            return {};
+        Slot* const set = _slots->data() + (at >> 56) * 2;
+        const auto holds = [&data](const Slot& slot) {
+            return slot.data.constData() == data.constData() && slot.data.size() == data.size();
+        };
+        if (!holds(set[0])) {
+            if (!holds(set[1])) {
+                // Met the first time: its written form is made when it comes again.
+                std::swap(set[0], set[1]);
+                set[0].data = data;
+                set[0].written.clear();
+                return {};
+            }
+            std::swap(set[0], set[1]);
         }
-        if (slot.written.isNull())
-            slot.written = platform::PropertyList::toText(data);
-        return slot.written;
+        if (set[0].written.isNull())
+            set[0].written = platform::PropertyList::toText(data);
+        return set[0].written;
     }
 
-    static constexpr qsizetype Largest = 4096;
-    static constexpr std::size_t SlotCount = 256; // the top eight bits of a hash
+    // A colour's archive is some 400 bytes; a text's, its own, not kept.
+    static constexpr qsizetype Largest = 1024;
+    static constexpr std::size_t SlotCount = 512; // sets by the top eight bits of a hash
     struct Slot
     {
         QByteArray data;
@@ -314,27 +323,13 @@ FixedReal fixedOf(const Entry& entry)
     return FixedReal{entry.numbers[0], entry.kind == Entry::Kind::Real2 ? 2 : 6};
 }
 
-// The entry's value as its dictionary holds it.
-QVariant valueOf(Entry& entry)
-{
-    switch (entry.kind) {
-    case Entry::Kind::Integer: return integerTexts().text(entry.integer, platform::formatLong);
-    case Entry::Kind::Real2:
-    case Entry::Kind::Real6: return fixedTexts().text(fixedOf(entry), formatFixed);
-    case Entry::Kind::Bool: return entry.integer ? yesText : noText;
-    case Entry::Kind::Rect: return rectTexts().text(rectOf(entry), platform::stringFromRect);
-    case Entry::Kind::Point: return pointTexts().text(pointOf(entry), platform::stringFromPoint);
-    case Entry::Kind::Data: return std::move(entry.data);
-    case Entry::Kind::Value: break;
-    }
-    return std::move(entry.value);
-}
-
 } // namespace
 
 GraphicDictionaryWriter::GraphicDictionaryWriter()
 {
     _entries.reserve(128);
+    _data.reserve(16);
+    _values.reserve(16);
 }
 
 GraphicDictionaryWriter::~GraphicDictionaryWriter() = default;
@@ -344,15 +339,32 @@ GraphicDictionaryWriter::Entry& GraphicDictionaryWriter::add(const QString& key,
     return _entries.emplace_back(key, kind);
 }
 
+QVariant GraphicDictionaryWriter::takeValue(Entry& entry)
+{
+    switch (entry.kind) {
+    case Entry::Kind::Integer: return integerTexts().text(entry.integer, platform::formatLong);
+    case Entry::Kind::Real2:
+    case Entry::Kind::Real6: return fixedTexts().text(fixedOf(entry), formatFixed);
+    case Entry::Kind::Bool: return entry.integer ? yesText : noText;
+    case Entry::Kind::Rect: return rectTexts().text(rectOf(entry), platform::stringFromRect);
+    case Entry::Kind::Point: return pointTexts().text(pointOf(entry), platform::stringFromPoint);
+    case Entry::Kind::Data: return std::move(_data[size_t(entry.index)]);
+    case Entry::Kind::Value: break;
+    }
+    return std::move(_values[size_t(entry.index)]);
+}
+
 QVariantMap GraphicDictionaryWriter::dictionary()
 {
     const KeyLayouts::Layout& layout = KeyLayouts::ofThisThread().layoutOf(_entries);
     std::map<QString, QVariant> sorted;
     for (const qint32 i : layout.order) {
         Entry& entry = _entries[size_t(i)];
-        sorted.emplace_hint(sorted.end(), std::move(entry.key), valueOf(entry));
+        sorted.emplace_hint(sorted.end(), std::move(entry.key), takeValue(entry));
     }
     _entries.clear();
+    _data.clear();
+    _values.clear();
     return QVariantMap(std::move(sorted));
 }
 
@@ -379,21 +391,24 @@ void GraphicDictionaryWriter::write(platform::PropertyList::TextBuilder& text)
             pointTexts().write(text, key, pointOf(entry), platform::stringFromPoint);
             break;
         case Entry::Kind::Data:
-            RecentWrittenData::ofThisThread().write(text, key, entry.data);
+            RecentWrittenData::ofThisThread().write(text, key, _data[size_t(entry.index)]);
             break;
         case Entry::Kind::Value:
             text.writtenKey(key);
-            text.value(entry.value);
+            text.value(_values[size_t(entry.index)]);
             break;
         }
     }
     text.endDictionary();
     _entries.clear();
+    _data.clear();
+    _values.clear();
 }
 
 void GraphicDictionaryWriter::setString(const QString& key, const QString& value)
 {
-    add(key, Entry::Kind::Value).value = value;
+    add(key, Entry::Kind::Value).index = qsizetype(_values.size());
+    _values.emplace_back(value);
 }
 
 void GraphicDictionaryWriter::setInteger(const QString& key, qint64 value)
@@ -456,17 +471,20 @@ void GraphicDictionaryWriter::setPoint(const QString& key, const QPointF& value)
 
 void GraphicDictionaryWriter::setNumber(const QString& key, qint64 value)
 {
-    add(key, Entry::Kind::Value).value = value;
+    add(key, Entry::Kind::Value).index = qsizetype(_values.size());
+    _values.emplace_back(value);
 }
 
 void GraphicDictionaryWriter::setData(const QString& key, const QByteArray& value)
 {
-    add(key, Entry::Kind::Data).data = value;
+    add(key, Entry::Kind::Data).index = qsizetype(_data.size());
+    _data.push_back(value);
 }
 
 void GraphicDictionaryWriter::setArray(const QString& key, const QVariantList& value)
 {
-    add(key, Entry::Kind::Value).value = value;
+    add(key, Entry::Kind::Value).index = qsizetype(_values.size());
+    _values.emplace_back(value);
 }
 
 void GraphicDictionaryWriter::setArchive(const QString& key, const QByteArray& data)
