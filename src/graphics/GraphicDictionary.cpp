@@ -35,17 +35,51 @@ QString kindOf(const QVariant& value)
 
 // Every graphic stores some sixty numbers and rectangles as text, most of them the same
 // few values (its defaults, zero, one): the text of the values met last is kept, per thread,
-// so a repeat shares it instead of being formatted and allocated again. A value is known by
-// its exact bits (so 0 and -0 stay apart); one text a slot, a newcomer taking the place of
-// the value it collides with.
+// so a repeat shares it instead of being formatted and allocated again, and so is its
+// written form once the text form of a list asked for it. A value is known by its exact
+// bits (so 0 and -0 stay apart); one text a slot, a newcomer taking the place of the value
+// it collides with.
 template <typename Value>
 class RecentTexts
 {
     static_assert(sizeof(Value) % 8 == 0 && std::is_trivially_copyable_v<Value>);
 
+    struct Slot
+    {
+        std::array<quint64, sizeof(Value) / 8> bits{};
+        QString text;
+        QByteArray written; // made when the value comes again
+        bool used = false;
+        bool repeated = false;
+    };
+
 public:
     template <typename Format>
     QString text(const Value& value, Format format)
+    {
+        return slotOf(value, format).text;
+    }
+
+    // Writes the entry of key (written already) and the value's text.
+    template <typename Format>
+    void write(platform::PropertyList::TextBuilder& builder, QByteArrayView key, const Value& value,
+               Format format)
+    {
+        Slot& slot = slotOf(value, format);
+        if (slot.written.isNull()) {
+            if (!slot.repeated) {
+                builder.writtenKey(key);
+                builder.value(slot.text);
+                return;
+            }
+            slot.written = platform::PropertyList::toText(slot.text);
+        }
+        builder.writtenEntry(key, slot.written);
+    }
+
+private:
+    template <typename Format>
+    Slot& slotOf(const Value& value, Format format)
     {
         std::array<quint64, sizeof(Value) / 8> bits;
         std::memcpy(bits.data(), &value, sizeof bits);
@@ -58,18 +92,15 @@ public:
         if (!slot.used || slot.bits != bits) {
             slot.bits = bits;
             slot.text = format(value);
+            slot.written.clear();
             slot.used = true;
+            slot.repeated = false;
+        } else {
+            slot.repeated = true;
         }
-        return slot.text;
+        return slot;
     }
 
-private:
-    struct Slot
-    {
-        std::array<quint64, sizeof(Value) / 8> bits{};
-        QString text;
-        bool used = false;
-    };
     // On the heap, made at the first use: as a thread's own, the slots would otherwise be
     // laid out and cleared for every thread the program starts.
     std::unique_ptr<std::array<Slot, 256>> _slots;
@@ -82,13 +113,104 @@ struct FixedReal
     qint64 decimals;
 };
 
-QString fixedText(double value, qint64 decimals)
+QString formatFixed(const FixedReal& real)
+{
+    return real.decimals == 2 ? platform::format2f(real.value) : platform::format6f(real.value);
+}
+
+RecentTexts<FixedReal>& fixedTexts()
 {
     thread_local RecentTexts<FixedReal> texts;
-    return texts.text(FixedReal{value, decimals}, [](const FixedReal& real) {
-        return real.decimals == 2 ? platform::format2f(real.value) : platform::format6f(real.value);
-    });
+    return texts;
 }
+
+RecentTexts<qint64>& integerTexts()
+{
+    thread_local RecentTexts<qint64> texts;
+    return texts;
+}
+
+RecentTexts<QRectF>& rectTexts()
+{
+    thread_local RecentTexts<QRectF> texts;
+    return texts;
+}
+
+RecentTexts<QPointF>& pointTexts()
+{
+    thread_local RecentTexts<QPointF> texts;
+    return texts;
+}
+
+// The written forms of the small data met again (the archives of a design's colours), by
+// where its bytes lie: graphics hand out the same archive, one shared block, again and
+// again. A slot holds the block, so it cannot be freed and its place taken by other bytes
+// while the slot keeps it, and no one can change bytes that are shared. Data that does not
+// own its bytes is never kept. Two slots a set, the one used last first: a design's
+// colours come round again in the same order, graphic after graphic.
+class RecentWrittenData
+{
+public:
+    static RecentWrittenData& ofThisThread()
+    {
+        thread_local RecentWrittenData kept;
+        return kept;
+    }
+
+    // Writes the entry of key (written already) and the data.
+    void write(platform::PropertyList::TextBuilder& builder, QByteArrayView key,
+               const QByteArray& data)
+    {
+        const QByteArrayView written = writtenForm(data);
+        if (!written.isEmpty()) {
+            builder.writtenEntry(key, written);
+            return;
+        }
+        builder.writtenKey(key);
+        builder.value(data);
+    }
+
+private:
+    // The written form when the data was met before; empty otherwise.
+    QByteArrayView writtenForm(const QByteArray& data)
+    {
+        // (data_ptr() only looks: it does not detach.)
+        if (data.isEmpty() || data.size() > Largest
+            || !const_cast<QByteArray&>(data).data_ptr().isMutable())
+            return {};
+        if (!_slots)
+            _slots = std::make_unique<std::array<Slot, SlotCount>>();
+        const quint64 at =
+            (quint64(quintptr(data.constData())) ^ quint64(data.size())) * 0x9e3779b97f4a7c15ull;
+        Slot* const set = _slots->data() + (at >> 56) * 2;
+        const auto holds = [&data](const Slot& slot) {
+            return slot.data.constData() == data.constData() && slot.data.size() == data.size();
+        };
+        if (!holds(set[0])) {
+            if (!holds(set[1])) {
+                // Met the first time: its written form is made when it comes again.
+                std::swap(set[0], set[1]);
+                set[0].data = data;
+                set[0].written.clear();
+                return {};
+            }
+            std::swap(set[0], set[1]);
+        }
+        if (set[0].written.isNull())
+            set[0].written = platform::PropertyList::toText(data);
+        return set[0].written;
+    }
+
+    // A colour's archive is some 400 bytes; a text's, its own, not kept.
+    static constexpr qsizetype Largest = 1024;
+    static constexpr std::size_t SlotCount = 512; // sets by the top eight bits of a hash
+    struct Slot
+    {
+        QByteArray data;
+        QByteArray written;
+    };
+    std::unique_ptr<std::array<Slot, SlotCount>> _slots;
+};
 
 } // namespace
 
@@ -96,7 +218,8 @@ QString fixedText(double value, qint64 decimals)
 
 namespace {
 
-using Entries = std::vector<std::pair<QString, QVariant>>;
+using Entry = GraphicDictionaryWriter::Entry;
+using Entries = std::vector<Entry>;
 
 // Where each entry of a dictionary goes in key order, for the sequences of keys met last:
 // a graphic of a class writes the same keys in the same order as every other (but for the
@@ -106,36 +229,13 @@ using Entries = std::vector<std::pair<QString, QVariant>>;
 class KeyLayouts
 {
 public:
-    // Per thread, made at the first use (a thread that writes no graphic lays out none).
-    static KeyLayouts& ofThisThread()
-    {
-        thread_local std::unique_ptr<KeyLayouts> layouts;
-        if (!layouts)
-            layouts = std::make_unique<KeyLayouts>();
-        return *layouts;
-    }
-
-    // The indices of the entries in key order, only the last of those with equal keys.
-    const std::vector<qint32>& orderOf(const Entries& entries)
-    {
-        quint64 hash = quint64(entries.size());
-        for (const auto& [key, value] : entries) {
-            const quint64 ends = key.isEmpty() ? 0
-                                               : quint64(key.front().unicode()) << 16
-                                                     | quint64(key.back().unicode());
-            hash = (hash ^ (ends << 16 | quint64(key.size()))) * 0x9e3779b97f4a7c15ull;
-        }
-        Layout& layout = _layouts[hash >> 58];
-        if (!layout.matches(entries))
-            layout.make(entries);
-        return layout.order;
-    }
-
-private:
     struct Layout
     {
         std::vector<QString> keys;
+        // The indices of the entries in key order, only the last of those with equal keys,
+        // and their keys' written forms in that order.
         std::vector<qint32> order;
+        std::vector<QByteArray> writtenKeys;
 
         bool matches(const Entries& entries) const
         {
@@ -143,7 +243,7 @@ private:
                 return false;
             for (size_t i = 0; i < keys.size(); ++i) {
                 const QString& known = keys[i];
-                const QString& key = entries[i].first;
+                const QString& key = entries[i].key;
                 if (known.size() != key.size()
                     || (known.constData() != key.constData() && known != key))
                     return false;
@@ -155,74 +255,170 @@ private:
         {
             keys.clear();
             keys.reserve(entries.size());
-            for (const auto& [key, value] : entries)
-                keys.push_back(key);
+            for (const Entry& entry : entries)
+                keys.push_back(entry.key);
             std::vector<qint32> sorted(entries.size());
             std::iota(sorted.begin(), sorted.end(), 0);
             // Stable, so of equal keys the one written last comes last and stands.
             std::stable_sort(sorted.begin(), sorted.end(), [&entries](qint32 a, qint32 b) {
-                return entries[size_t(a)].first < entries[size_t(b)].first;
+                return entries[size_t(a)].key < entries[size_t(b)].key;
             });
             order.clear();
+            writtenKeys.clear();
             for (size_t i = 0; i < sorted.size(); ++i) {
                 if (i + 1 < sorted.size()
-                    && !(entries[size_t(sorted[i])].first < entries[size_t(sorted[i + 1])].first))
+                    && !(entries[size_t(sorted[i])].key < entries[size_t(sorted[i + 1])].key))
                     continue;
                 order.push_back(sorted[i]);
+                writtenKeys.push_back(
+                    platform::PropertyList::toText(entries[size_t(sorted[i])].key));
             }
         }
     };
+
+    // Per thread, made at the first use (a thread that writes no graphic lays out none).
+    static KeyLayouts& ofThisThread()
+    {
+        thread_local std::unique_ptr<KeyLayouts> layouts;
+        if (!layouts)
+            layouts = std::make_unique<KeyLayouts>();
+        return *layouts;
+    }
+
+    const Layout& layoutOf(const Entries& entries)
+    {
+        quint64 hash = quint64(entries.size());
+        for (const Entry& entry : entries) {
+            const QString& key = entry.key;
+            const quint64 ends = key.isEmpty() ? 0
+                                               : quint64(key.front().unicode()) << 16
+                                                     | quint64(key.back().unicode());
+            hash = (hash ^ (ends << 16 | quint64(key.size()))) * 0x9e3779b97f4a7c15ull;
+        }
+        Layout& layout = _layouts[hash >> 58];
+        if (!layout.matches(entries))
+            layout.make(entries);
+        return layout;
+    }
+
+private:
     std::array<Layout, 64> _layouts;
 };
+
+const QString yesText = QStringLiteral("YES");
+const QString noText = QStringLiteral("NO");
+
+QRectF rectOf(const Entry& entry)
+{
+    return QRectF(entry.numbers[0], entry.numbers[1], entry.numbers[2], entry.numbers[3]);
+}
+
+QPointF pointOf(const Entry& entry)
+{
+    return QPointF(entry.numbers[0], entry.numbers[1]);
+}
+
+FixedReal fixedOf(const Entry& entry)
+{
+    return FixedReal{entry.numbers[0], entry.kind == Entry::Kind::Real2 ? 2 : 6};
+}
 
 } // namespace
 
 GraphicDictionaryWriter::GraphicDictionaryWriter()
 {
     _entries.reserve(128);
+    _data.reserve(16);
+    _values.reserve(16);
 }
 
 GraphicDictionaryWriter::~GraphicDictionaryWriter() = default;
 
+GraphicDictionaryWriter::Entry& GraphicDictionaryWriter::add(const QString& key, Entry::Kind kind)
+{
+    return _entries.emplace_back(key, kind);
+}
+
+QVariant GraphicDictionaryWriter::takeValue(Entry& entry)
+{
+    switch (entry.kind) {
+    case Entry::Kind::Integer: return integerTexts().text(entry.integer, platform::formatLong);
+    case Entry::Kind::Real2:
+    case Entry::Kind::Real6: return fixedTexts().text(fixedOf(entry), formatFixed);
+    case Entry::Kind::Bool: return entry.integer ? yesText : noText;
+    case Entry::Kind::Rect: return rectTexts().text(rectOf(entry), platform::stringFromRect);
+    case Entry::Kind::Point: return pointTexts().text(pointOf(entry), platform::stringFromPoint);
+    case Entry::Kind::Data: return std::move(_data[size_t(entry.index)]);
+    case Entry::Kind::Value: break;
+    }
+    return std::move(_values[size_t(entry.index)]);
+}
+
 QVariantMap GraphicDictionaryWriter::dictionary()
 {
-    KeyLayouts& layouts = KeyLayouts::ofThisThread();
+    const KeyLayouts::Layout& layout = KeyLayouts::ofThisThread().layoutOf(_entries);
     std::map<QString, QVariant> sorted;
-    for (const qint32 i : layouts.orderOf(_entries)) {
-        auto& [key, value] = _entries[size_t(i)];
-        sorted.emplace_hint(sorted.end(), std::move(key), std::move(value));
+    for (const qint32 i : layout.order) {
+        Entry& entry = _entries[size_t(i)];
+        sorted.emplace_hint(sorted.end(), std::move(entry.key), takeValue(entry));
     }
     _entries.clear();
+    _data.clear();
+    _values.clear();
     return QVariantMap(std::move(sorted));
 }
 
 void GraphicDictionaryWriter::write(platform::PropertyList::TextBuilder& text)
 {
-    KeyLayouts& layouts = KeyLayouts::ofThisThread();
+    static const QByteArray yes = platform::PropertyList::toText(yesText);
+    static const QByteArray no = platform::PropertyList::toText(noText);
+    const KeyLayouts::Layout& layout = KeyLayouts::ofThisThread().layoutOf(_entries);
     text.beginDictionary();
-    for (const qint32 i : layouts.orderOf(_entries)) {
-        const auto& [key, value] = _entries[size_t(i)];
-        text.key(key);
-        text.value(value);
+    for (size_t k = 0; k < layout.order.size(); ++k) {
+        const Entry& entry = _entries[size_t(layout.order[k])];
+        const QByteArray& key = layout.writtenKeys[k];
+        switch (entry.kind) {
+        case Entry::Kind::Integer:
+            integerTexts().write(text, key, entry.integer, platform::formatLong);
+            break;
+        case Entry::Kind::Real2:
+        case Entry::Kind::Real6: fixedTexts().write(text, key, fixedOf(entry), formatFixed); break;
+        case Entry::Kind::Bool: text.writtenEntry(key, entry.integer ? yes : no); break;
+        case Entry::Kind::Rect:
+            rectTexts().write(text, key, rectOf(entry), platform::stringFromRect);
+            break;
+        case Entry::Kind::Point:
+            pointTexts().write(text, key, pointOf(entry), platform::stringFromPoint);
+            break;
+        case Entry::Kind::Data:
+            RecentWrittenData::ofThisThread().write(text, key, _data[size_t(entry.index)]);
+            break;
+        case Entry::Kind::Value:
+            text.writtenKey(key);
+            text.value(_values[size_t(entry.index)]);
+            break;
+        }
     }
     text.endDictionary();
     _entries.clear();
+    _data.clear();
+    _values.clear();
 }
 
 void GraphicDictionaryWriter::setString(const QString& key, const QString& value)
 {
-    set(key, value);
+    add(key, Entry::Kind::Value).index = qsizetype(_values.size());
+    _values.emplace_back(value);
 }
 
 void GraphicDictionaryWriter::setInteger(const QString& key, qint64 value)
 {
-    thread_local RecentTexts<qint64> texts;
-    set(key, texts.text(value, platform::formatLong));
+    add(key, Entry::Kind::Integer).integer = value;
 }
 
 void GraphicDictionaryWriter::setReal2(const QString& key, double value)
 {
-    set(key, fixedText(value, 2));
+    add(key, Entry::Kind::Real2).numbers[0] = value;
 }
 
 void GraphicDictionaryWriter::setGradientGeometry(const QString& prefix, double angle,
@@ -249,39 +445,46 @@ void GraphicDictionaryWriter::setGradientGeometry(const QString& prefix, double 
 
 void GraphicDictionaryWriter::setReal6(const QString& key, double value)
 {
-    set(key, fixedText(value, 6));
+    add(key, Entry::Kind::Real6).numbers[0] = value;
 }
 
 void GraphicDictionaryWriter::setBool(const QString& key, bool value)
 {
-    set(key, value ? QStringLiteral("YES") : QStringLiteral("NO"));
+    add(key, Entry::Kind::Bool).integer = value ? 1 : 0;
 }
 
 void GraphicDictionaryWriter::setRect(const QString& key, const QRectF& value)
 {
-    thread_local RecentTexts<QRectF> texts;
-    set(key, texts.text(value, platform::stringFromRect));
+    Entry& entry = add(key, Entry::Kind::Rect);
+    entry.numbers[0] = value.x();
+    entry.numbers[1] = value.y();
+    entry.numbers[2] = value.width();
+    entry.numbers[3] = value.height();
 }
 
 void GraphicDictionaryWriter::setPoint(const QString& key, const QPointF& value)
 {
-    thread_local RecentTexts<QPointF> texts;
-    set(key, texts.text(value, platform::stringFromPoint));
+    Entry& entry = add(key, Entry::Kind::Point);
+    entry.numbers[0] = value.x();
+    entry.numbers[1] = value.y();
 }
 
 void GraphicDictionaryWriter::setNumber(const QString& key, qint64 value)
 {
-    set(key, value);
+    add(key, Entry::Kind::Value).index = qsizetype(_values.size());
+    _values.emplace_back(value);
 }
 
 void GraphicDictionaryWriter::setData(const QString& key, const QByteArray& value)
 {
-    set(key, value);
+    add(key, Entry::Kind::Data).index = qsizetype(_data.size());
+    _data.push_back(value);
 }
 
 void GraphicDictionaryWriter::setArray(const QString& key, const QVariantList& value)
 {
-    set(key, value);
+    add(key, Entry::Kind::Value).index = qsizetype(_values.size());
+    _values.emplace_back(value);
 }
 
 void GraphicDictionaryWriter::setArchive(const QString& key, const QByteArray& data)
@@ -291,7 +494,7 @@ void GraphicDictionaryWriter::setArchive(const QString& key, const QByteArray& d
                  qPrintable(key));
         return;
     }
-    set(key, data);
+    setData(key, data);
 }
 
 void GraphicDictionaryWriter::setColor(const QString& key, const QColor& value)

@@ -83,11 +83,35 @@ public:
     void setBezierPath(const QString& key, const platform::BezierPath& value);
     void setGradientGeometry(const QString& prefix, double angle, double center, double centerSize);
 
+    // An entry as it was given: numbers, booleans and geometry as themselves, made into
+    // their text (and that into its written form) only when the dictionary or its text is
+    // made, from the texts of the values met last (most values repeat across graphics).
+    // (Data and other values lie beside the entries, so that an entry of a number costs no
+    // more than its key and the number.)
+    struct Entry
+    {
+        enum class Kind : quint8 { Value, Integer, Real2, Real6, Bool, Rect, Point, Data };
+        Entry(const QString& key, Kind kind) : key(key), kind(kind) {}
+        QString key;
+        Kind kind;
+        // The kind's own: the index of its data or value, its number or its geometry.
+        union
+        {
+            qsizetype index;
+            qint64 integer;
+            double numbers[4];
+        };
+    };
+
 private:
     void setArchive(const QString& key, const QByteArray& data);
-    void set(const QString& key, QVariant value) { _entries.emplace_back(key, std::move(value)); }
+    Entry& add(const QString& key, Entry::Kind kind);
+    // The entry's value as the dictionary holds it; its data or value is handed over.
+    QVariant takeValue(Entry& entry);
 
-    std::vector<std::pair<QString, QVariant>> _entries;
+    std::vector<Entry> _entries;
+    std::vector<QByteArray> _data;
+    std::vector<QVariant> _values;
 };
 
 // A graphic's stored dictionary as its loaders read it: a map (pasted graphics, kits, the

@@ -498,6 +498,8 @@ void LBGraphic::applyEffectsToImage(const ImagePtr& image, bool isCroppedImage,
         return;
     }
 
+    // Each step's picture may take the memory of a picture an earlier step dropped.
+    const platform::ImageFilter::BufferReuse reuse;
     EffectsChain chain(*this);
     _perspectiveDrawingOffset = QPointF();
     chain.working = rasterised(*image, drawn);

@@ -654,6 +654,45 @@ TEST(LBGraphicPropertyList, TheWriterGivesItsEntriesInKeyOrderTheLastOfAKeyStand
     }
 }
 
+TEST(LBGraphicPropertyList, TheTextOfValuesMetAgainIsEachValuesOwn)
+{
+    // The text form keeps the written forms of values it met before. Each entry must still
+    // be its own value's, as the dictionary holds it: through values that come again, zero
+    // and negative zero, more values than are kept, data shared by every graphic, data made
+    // anew at one size, data changed in place, and data whose bytes are not its own.
+    char raw[] = "raw bytes that change";
+    const QByteArray shared = colorData(Qt::darkBlue);
+    QByteArray changing(200, 'x');
+    for (int round = 0; round < 900; ++round) {
+        SCOPED_TRACE(round);
+        const int again = round % 50;
+        const double real = again % 4 == 0 ? -0.0 : again % 4 == 1 ? 0.0 : again * 0.37 + round;
+        raw[0] = char('a' + round % 26);
+        const QByteArray rawData = QByteArray::fromRawData(raw, qsizetype(sizeof raw - 1));
+        const QByteArray fresh(300, char(round));
+        changing[round % 200] = char('a' + round % 26);
+        GraphicDictionaryWriter text, dictionary;
+        for (GraphicDictionaryWriter* w : {&text, &dictionary}) {
+            w->setString("Class", "LBRectangle");
+            w->setInteger("Integer", again % 3 ? again : -round);
+            w->setReal2("Real2", real);
+            w->setReal6("Real6", real);
+            w->setBool("Bool", again % 3 == 0);
+            w->setRect("Rect", QRectF(again % 2 ? -0.0 : 0.0, 2, 10 + round % 700, 5));
+            w->setPoint("Point", QPointF(again, round));
+            w->setNumber("Number", again);
+            w->setColor("Color", QColor::fromHsv(round % 400 % 360, 200, again));
+            w->setData("Shared", shared);
+            w->setData("Fresh", fresh);
+            w->setData("Raw", rawData);
+            w->setData("Changing", changing);
+        }
+        platform::PropertyList::TextBuilder builder;
+        text.write(builder);
+        ASSERT_EQ(builder.text(), platform::PropertyList::toText(dictionary.dictionary()));
+    }
+}
+
 TEST(LBGraphicPropertyList, VectorPicturesAreStoredAsTheirOwnBytes)
 {
     // A small PDF, and an EPS that cannot be drawn here: both kept exactly.

@@ -1160,6 +1160,65 @@ TEST(ImageFilterTest, InfinitePicturesAreRenderedOnlyWhereACropOrCompositeAsks)
         << "the background outside the picture";
 }
 
+TEST(ImageFilterTest, FiltersGiveTheSamePixelsInMemoryAnEarlierPictureFilled)
+{
+    // While buffers are reused, a filter's large picture or samples may be memory that an
+    // earlier picture filled: every pixel must still be the filter's own. Each step, on
+    // pictures large enough for its pictures and samples to be made in such memory, alone,
+    // then again right after noisy pictures of every size it takes were dropped.
+    const auto made = [](quint32 seed, const QPoint& origin, const QSize& size) {
+        QImage pixels(size, QImage::Format_ARGB32_Premultiplied);
+        QRandomGenerator random(seed);
+        for (int y = 0; y < pixels.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+            random.fillRange(reinterpret_cast<quint32*>(line), pixels.width());
+            for (int x = 0; x < pixels.width(); ++x) {
+                const int a = x < 40 ? 0 : qAlpha(line[x]) | 0x80;
+                line[x] = qRgba(qRed(line[x]) * a / 255, qGreen(line[x]) * a / 255,
+                                qBlue(line[x]) * a / 255, a);
+            }
+        }
+        return FilterImage(pixels, origin);
+    };
+    const QSize size(1450, 1450); // past 8 MiB
+    const QVariant image = QVariant::fromValue(made(5, QPoint(-3, 2), size));
+    const QVariant background = QVariant::fromValue(made(6, QPoint(40, -30), size));
+    const QList<std::pair<const char*, QVariantMap>> steps = {
+        {"CIGaussianBlur", {{"inputImage", image}, {"inputRadius", 6.0}}},
+        {"CISourceOverCompositing", {{"inputImage", image}, {"inputBackgroundImage", background}}},
+        {"CIBlendWithMask",
+         {{"inputImage", image},
+          {"inputBackgroundImage", background},
+          {"inputMaskImage", background}}},
+        {"CILanczosScaleTransform", {{"inputImage", image}, {"inputScale", 0.5}}},
+        {"CICrop", {{"inputImage", image}, {"inputRectangle", QRectF(-50, -40, 1400, 1500)}}},
+    };
+    const auto apply = [](const char* name, const QVariantMap& inputs) {
+        auto filter = ImageFilter::filterWithName(QString::fromLatin1(name));
+        for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
+            filter->setValue(it.value(), it.key());
+        return filter->outputImage();
+    };
+    // Pictures that leave memory of 16, 32 and 64 MiB full of grey.
+    QList<QVariant> greys;
+    for (const int rows : {1450, 2900, 5800}) {
+        QImage grey(1450, rows, QImage::Format_ARGB32_Premultiplied);
+        grey.fill(qRgba(90, 90, 90, 200));
+        greys.append(QVariant::fromValue(FilterImage(grey)));
+    }
+    for (const auto& [name, inputs] : steps) {
+        SCOPED_TRACE(name);
+        const FilterImage alone = apply(name, inputs);
+        ASSERT_FALSE(alone.isNull());
+        const ImageFilter::BufferReuse reuse;
+        for (const QVariant& grey : std::as_const(greys))
+            apply("CIColorInvert", {{"inputImage", grey}});
+        const FilterImage again = apply(name, inputs);
+        EXPECT_EQ(again.extent(), alone.extent());
+        EXPECT_TRUE(again.pixels() == alone.pixels());
+    }
+}
+
 TEST(ImageFilterTest, GreyPicturesScaleExactlyAsColouredOnesDo)
 {
     // A grey picture (a mask) is scaled on fewer channels: the pixels must be the very ones

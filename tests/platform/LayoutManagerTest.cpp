@@ -1070,6 +1070,45 @@ TEST_F(LayoutManagerTest, ShortcutsLayTextOutExactlyAsTheLongWay)
             }
         }
     }
+
+    // The records of a merge share their look and many of their paragraphs: one that comes
+    // a second time is kept, and taken from there when it comes again (first or later in
+    // its text, in its box or below it) instead of being laid out anew; not when it ends
+    // its text (no break), in a box of another width, or after a line below the box.
+    const QVariantMap look{{FontAttributeName, testFont()}};
+    struct Record
+    {
+        const char* text;
+        double width;
+        double lines; // the box's height in lines (its first line's), 0: unlimited
+        qint64 laidOut;
+    };
+    const Record records[] = {
+        {"Jordan Example\n1 Market Street", 300, 0, 2},
+        {"Jordan Example\n2 Market Street\nSuite 204", 300, 0, 3},
+        {"Jordan Example\n3 Market Street\nSuite 204", 300, 0, 2},
+        {"4 Market Street\nJordan Example\nSuite 204", 300, 0, 1},
+        {"5 Market Street\nJordan Example\nSuite 204", 300, 1.5, 2},
+        {"Jordan Example\n6 Market Street", 200, 0, 2},
+        {"Jordan Example", 300, 0, 1},
+    };
+    double lineHeight = 0;
+    for (const Record& record : records) {
+        SCOPED_TRACE(record.text);
+        const AttributedString each(QString::fromUtf8(record.text), look);
+        container->setContainerSize(
+            QSizeF(record.width, record.lines > 0 ? record.lines * lineHeight : 1000));
+        LayoutManager::resetParagraphLayoutCount();
+        storage.setAttributedString(each);
+        const Answers taken = answers();
+        EXPECT_EQ(LayoutManager::paragraphLayoutCount(), record.laidOut);
+        lineHeight = manager.lineFragmentRectForGlyphAtIndex(0).height();
+        LayoutManager::setTakesShortcuts(false);
+        storage.setAttributedString(each);
+        const Answers longWay = answers();
+        LayoutManager::setTakesShortcuts(true);
+        EXPECT_TRUE(taken == longWay);
+    }
 }
 
 } // namespace layout_manager_test

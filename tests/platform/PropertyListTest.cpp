@@ -69,23 +69,43 @@ const QByteArray document =
     "    Rotation = 0.00;\n"
     "}";
 
+// How keys and single values are given to the builder: as they are, or written already
+// (toText() of each), each alone or a dictionary's entry at once.
+enum class Given { AsTheyAre, Written, WrittenEntries };
+
+bool isContainer(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantList;
+}
+
 // Feeds value to the builder: the containers down to `depth` levels begun and ended piece
 // by piece, what lies deeper given whole.
-void build(PropertyList::TextBuilder& builder, const QVariant& value, int depth)
+void build(PropertyList::TextBuilder& builder, const QVariant& value, int depth,
+           Given given = Given::AsTheyAre)
 {
     if (depth > 0 && value.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = value.toMap();
         builder.beginDictionary();
         for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
-            builder.key(entry.key());
-            build(builder, entry.value(), depth - 1);
+            const QByteArray key = PropertyList::toText(entry.key());
+            if (given == Given::WrittenEntries && !isContainer(entry.value())) {
+                builder.writtenEntry(key, PropertyList::toText(entry.value()));
+                continue;
+            }
+            if (given == Given::AsTheyAre)
+                builder.key(entry.key());
+            else
+                builder.writtenKey(key);
+            build(builder, entry.value(), depth - 1, given);
         }
         builder.endDictionary();
     } else if (depth > 0 && value.typeId() == QMetaType::QVariantList) {
         builder.beginArray();
         for (const QVariant& element : value.toList())
-            build(builder, element, depth - 1);
+            build(builder, element, depth - 1, given);
         builder.endArray();
+    } else if (given != Given::AsTheyAre && !isContainer(value)) {
+        builder.writtenValue(PropertyList::toText(value));
     } else {
         builder.value(value);
     }
@@ -191,6 +211,14 @@ TEST(PropertyListText, DataOfEveryByteAndLengthIsWrittenInGroupsOfFour)
 
 TEST(PropertyListText, BuilderWritesWhatTheTreeWrites)
 {
+    // Keys and values of every length the writer copies in its own way, quoted or not, at
+    // nestings whose indent is more than sixteen spaces.
+    QVariantMap lengths;
+    for (const int n : {0, 1, 7, 8, 9, 16, 17, 31, 32, 33, 70})
+        lengths.insert(QString(n, u'k'), QString(n, u'v'));
+    lengths.insert("with space", QByteArray("\x00\x01\xff", 3));
+    const QVariantMap deep{
+        {"a", QVariantList{QVariantMap{{"b", QVariantList{QVariantMap{{"c", lengths}}}}}}}};
     const QVariant values[] = {
         parseText(document),
         QVariantMap(),
@@ -198,14 +226,18 @@ TEST(PropertyListText, BuilderWritesWhatTheTreeWrites)
         QString("top"),
         QVariantList{QVariantList(), QVariantMap(), QVariantList{QVariantList{}}, "x"},
         QVariantMap{{"a", QVariantMap{{"b", QVariantMap()}}}, {"c", QVariantList{1, 2}}},
+        lengths,
+        deep,
     };
     for (const QVariant& value : values) {
-        for (int depth = 0; depth <= 4; ++depth) {
-            PropertyList::TextBuilder builder;
-            build(builder, value, depth);
-            EXPECT_EQ(builder.text(), PropertyList::toText(value))
-                << "depth " << depth << "\n"
-                << PropertyList::toText(value).toStdString();
+        for (int depth = 0; depth <= 7; ++depth) {
+            for (const Given given : {Given::AsTheyAre, Given::Written, Given::WrittenEntries}) {
+                PropertyList::TextBuilder builder;
+                build(builder, value, depth, given);
+                EXPECT_EQ(builder.text(), PropertyList::toText(value))
+                    << "depth " << depth << ", given " << int(given) << "\n"
+                    << PropertyList::toText(value).toStdString();
+            }
         }
     }
 

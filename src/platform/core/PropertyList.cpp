@@ -1100,6 +1100,45 @@ public:
         _p += n;
     }
 
+    // A dictionary's entry whose key and value are given written, on a line of its own at
+    // the level. A graphic writes a hundred such short lines: the room is checked once and
+    // the short pieces are copied without a call each.
+    void writtenEntry(int level, QByteArrayView key, QByteArrayView value)
+    {
+        const qsizetype indent = qsizetype(level) * 4;
+        // The indent is written sixteen spaces at a time, into room the entry then takes.
+        reserve(1 + indent + key.size() + 3 + value.size() + 1 + 16);
+        char* o = _p;
+        *o++ = '\n';
+        for (qsizetype i = 0; i < indent; i += 16)
+            std::memcpy(o + i, "                ", 16);
+        o = copyShort(o + indent, key);
+        std::memcpy(o, " = ", 3);
+        o = copyShort(o + 3, value);
+        *o++ = ';';
+        _p = o;
+    }
+
+    // Copies the bytes to `to`; where they end there.
+    static char* copyShort(char* to, QByteArrayView bytes)
+    {
+        const char* from = bytes.data();
+        const qsizetype n = bytes.size();
+        if (n > 32) {
+            std::memcpy(to, from, size_t(n));
+        } else if (n >= 16) { // two pieces that may overlap
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                to[i] = from[i];
+        }
+        return to + n;
+    }
+
     void writeValue(const QVariant& value, int level)
     {
         const int type = value.typeId();
@@ -1220,6 +1259,8 @@ private:
         char bytes[48];
     };
     static constexpr qsizetype KnownSlots = 512; // the top nine bits of a hash
+    static constexpr int StringsBeforeKnown = 32;
+    int _stringsUnknown = 0;
 
     KnownString& knownSlot(const char16_t* u, qsizetype n)
     {
@@ -1236,7 +1277,8 @@ public:
         // such as the literals most keys are.
         const auto* u = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype n = text.size();
-        if (n == 0 || n > KnownLength) {
+        // A text of a few strings (a single value) is not worth the table.
+        if (n == 0 || n > KnownLength || (!_known && ++_stringsUnknown < StringsBeforeKnown)) {
             writeNewString(u, n);
             return;
         }
@@ -2627,6 +2669,29 @@ void PropertyList::TextBuilder::value(const QVariant& value)
     beginValue();
     _writer->writeValue(value, int(_frames.size()));
     endValue();
+}
+
+void PropertyList::TextBuilder::writtenKey(QByteArrayView key)
+{
+    Q_ASSERT(!_frames.empty() && _frames.back().dictionary);
+    ++_frames.back().count;
+    _writer->newline(int(_frames.size()));
+    _writer->put(key.data(), key.size());
+    _writer->put(" = ", 3);
+}
+
+void PropertyList::TextBuilder::writtenValue(QByteArrayView value)
+{
+    beginValue();
+    _writer->put(value.data(), value.size());
+    endValue();
+}
+
+void PropertyList::TextBuilder::writtenEntry(QByteArrayView key, QByteArrayView value)
+{
+    Q_ASSERT(!_frames.empty() && _frames.back().dictionary);
+    ++_frames.back().count;
+    _writer->writtenEntry(int(_frames.size()), key, value);
 }
 
 QByteArray PropertyList::TextBuilder::text()

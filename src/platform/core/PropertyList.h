@@ -30,6 +30,7 @@
 #include "platform/core/VeltrinPlatformExport.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -106,6 +107,13 @@ public:
         void beginArray();
         void endArray();
         void value(const QVariant& value);
+        // A key, and a single value (a string, data or number, not a container), given in
+        // their written form, as toText() writes them: a writer that writes the same keys
+        // and values over and over keeps their forms rather than have each written anew.
+        void writtenKey(QByteArrayView key);
+        void writtenValue(QByteArrayView value);
+        // Both: writtenKey(key), then writtenValue(value).
+        void writtenEntry(QByteArrayView key, QByteArrayView value);
 
         // The text written; every container begun must have been ended.
         QByteArray text();

@@ -2,12 +2,14 @@
 
 #include "platform/drawing/BoxBlur.h"
 
+#include <QMutex>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -76,23 +78,136 @@ void forEachBand(int count, const std::function<void(int begin, int end)>& work)
     finished.acquire(threads - 1);
 }
 
+namespace {
+
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+// The large buffers handed out, with their sizes, and those freed while buffers are
+// reused, kept for the next ones asked for.
+struct LargeBuffers
+{
+    struct Buffer
+    {
+        void* memory;
+        std::size_t bytes;
+    };
+    // What a chain of filters on a 12-megapixel photo drops while it runs: a bound on the
+    // memory kept beside what the chain holds.
+    static constexpr std::size_t MostKept = std::size_t(256) << 20;
+
+    QMutex mutex;
+    int reusers = 0;
+    std::vector<Buffer> live;
+    std::vector<Buffer> kept;
+    std::size_t keptBytes = 0;
+
+    // The smallest kept buffer of at least `bytes`, and not more than twice over, handed
+    // out; nullptr when there is none. The mutex is held.
+    void* takeKept(std::size_t bytes)
+    {
+        auto best = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->bytes >= bytes && it->bytes <= 2 * bytes
+                && (best == kept.end() || it->bytes < best->bytes))
+                best = it;
+        }
+        if (best == kept.end())
+            return nullptr;
+        const Buffer taken = *best;
+        kept.erase(best);
+        keptBytes -= taken.bytes;
+        live.push_back(taken);
+        return taken.memory;
+    }
+};
+
+LargeBuffers& largeBuffers()
+{
+    static LargeBuffers* buffers = new LargeBuffers; // lives for the run
+    return *buffers;
+}
+
+// Sizes go up by powers of two (whole huge pages, of which only those written are ever
+// taken from the system), so that the pictures of a chain, which differ in size by a
+// blur's reach, fit each other's buffers.
+std::size_t sizeClass(std::size_t bytes)
+{
+    std::size_t size = HugePage;
+    while (size < bytes)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
 void* allocateLarge(std::size_t bytes)
 {
-    constexpr std::size_t hugePage = std::size_t(2) << 20;
-    if (bytes < 4 * hugePage)
+    if (bytes < 4 * HugePage)
         return std::malloc(std::max<std::size_t>(bytes, 1));
-    const std::size_t whole = (bytes + hugePage - 1) / hugePage * hugePage;
+    LargeBuffers& buffers = largeBuffers();
+    // Whole huge pages; while buffers are reused, those that could be kept in size classes.
+    std::size_t whole = (bytes + HugePage - 1) / HugePage * HugePage;
+    {
+        const QMutexLocker locker(&buffers.mutex);
+        if (buffers.reusers > 0 && bytes <= LargeBuffers::MostKept) {
+            whole = sizeClass(bytes);
+            if (void* kept = buffers.takeKept(whole))
+                return kept;
+        }
+    }
     void* buffer = nullptr;
-    if (posix_memalign(&buffer, hugePage, whole) != 0)
+    if (posix_memalign(&buffer, HugePage, whole) != 0)
         return nullptr;
     // Only a hint: where the system has no huge pages, ordinary ones.
     ::madvise(buffer, whole, MADV_HUGEPAGE);
+    const QMutexLocker locker(&buffers.mutex);
+    buffers.live.push_back({buffer, whole});
     return buffer;
 }
 
 void freeLarge(void* buffer)
 {
+    if (!buffer)
+        return;
+    LargeBuffers& buffers = largeBuffers();
+    {
+        const QMutexLocker locker(&buffers.mutex);
+        const auto it = std::find_if(
+            buffers.live.begin(), buffers.live.end(),
+            [buffer](const LargeBuffers::Buffer& live) { return live.memory == buffer; });
+        if (it != buffers.live.end()) {
+            const LargeBuffers::Buffer freed = *it;
+            buffers.live.erase(it);
+            if (buffers.reusers > 0 && buffers.keptBytes + freed.bytes <= LargeBuffers::MostKept) {
+                buffers.kept.push_back(freed);
+                buffers.keptBytes += freed.bytes;
+                return;
+            }
+        }
+    }
     std::free(buffer);
+}
+
+void beginBufferReuse()
+{
+    LargeBuffers& buffers = largeBuffers();
+    const QMutexLocker locker(&buffers.mutex);
+    ++buffers.reusers;
+}
+
+void endBufferReuse()
+{
+    LargeBuffers& buffers = largeBuffers();
+    std::vector<LargeBuffers::Buffer> kept;
+    {
+        const QMutexLocker locker(&buffers.mutex);
+        if (--buffers.reusers > 0)
+            return;
+        kept.swap(buffers.kept);
+        buffers.keptBytes = 0;
+    }
+    for (const LargeBuffers::Buffer& buffer : kept)
+        std::free(buffer.memory);
 }
 
 QImage newPixels(const QSize& size)

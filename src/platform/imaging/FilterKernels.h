@@ -34,8 +34,13 @@ void forEachBand(int count, const std::function<void(int begin, int end)>& work)
 // megabytes takes a page fault every 2 MiB rather than every 4 KiB (eight threads writing
 // a new picture otherwise spend more time on faults, contending for the process's memory
 // map, than on the filter). nullptr when it cannot be had; freed by freeLarge().
+// While buffers are reused (see ImageFilter::BufferReuse), a buffer freed is kept for the
+// next one asked for of about its size, and a buffer so handed out holds what it last held.
 void* allocateLarge(std::size_t bytes);
 void freeLarge(void* buffer);
+// Keeping freed buffers, while at least one caller asks for it (any thread).
+void beginBufferReuse();
+void endBufferReuse();
 struct LargeFree
 {
     void operator()(void* buffer) const { freeLarge(buffer); }

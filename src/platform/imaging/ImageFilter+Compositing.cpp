@@ -11,6 +11,49 @@ namespace {
 
 const QString kMask = QStringLiteral("inputMaskImage");
 
+// An input's pixels over a rectangle, read where they lie: a finite image's own rows, with
+// transparent pixels where the rectangle passes its extent (a copy of a large picture
+// grown to the rectangle cost as much as the compositing); an infinite one rendered.
+class Rows
+{
+public:
+    Rows(const FilterImage& image, const QRect& rect) : _rect(rect)
+    {
+        if (image.isNull())
+            return;
+        if (image.isInfinite()) {
+            _pixels = image.render(rect);
+            _extent = rect;
+            _failed = _pixels.isNull();
+            return;
+        }
+        _pixels = image.pixels();
+        _extent = image.extent();
+    }
+
+    bool failed() const { return _failed; }
+
+    // Row y of the rectangle, pixels x0 to x1 of it (the rectangle's own columns): where
+    // the image has pixels from (`from` to `to`), and the first of them (null when the row
+    // has none).
+    const QRgb* row(int y, int& from, int& to) const
+    {
+        const int imageY = _rect.top() + y - _extent.top();
+        from = std::max(0, _extent.left() - _rect.left());
+        to = std::min(_rect.width(), _extent.right() + 1 - _rect.left());
+        if (_pixels.isNull() || imageY < 0 || imageY >= _extent.height() || from >= to)
+            return nullptr;
+        return reinterpret_cast<const QRgb*>(_pixels.constScanLine(imageY))
+               + (_rect.left() - _extent.left());
+    }
+
+private:
+    QRect _rect;
+    QImage _pixels;
+    QRect _extent;
+    bool _failed = false;
+};
+
 // out = combine(s, b, m) for the pixels of the images over an extent (or infinitely when
 // `extent` is not given); m is the mask's pixel, 0 without a mask.
 template <typename Combine>
@@ -18,24 +61,38 @@ FilterImage combined(const FilterImage& s, const FilterImage& b, const FilterIma
                      std::optional<QRect> extent, Combine combine)
 {
     const auto render = [s, b, m, combine](const QRect& rect) -> QImage {
-        const QImage source = s.render(rect);
-        const QImage background = b.isNull() ? QImage() : b.render(rect);
-        const QImage mask = m.isNull() ? QImage() : m.render(rect);
+        const Rows source(s, rect);
+        const Rows background(b, rect);
+        const Rows mask(m, rect);
         QImage out = kernels::newPixels(rect.size());
-        if (source.isNull() || out.isNull() || (!b.isNull() && background.isNull())
-            || (!m.isNull() && mask.isNull()))
+        if (s.isNull() || out.isNull() || source.failed() || background.failed() || mask.failed())
             return {};
         kernels::forEachBand(rect.height(), [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
-                const QRgb* sp = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-                const QRgb* bp = background.isNull()
-                                     ? nullptr
-                                     : reinterpret_cast<const QRgb*>(background.constScanLine(y));
-                const QRgb* mp =
-                    mask.isNull() ? nullptr : reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                int s0 = 0, s1 = 0, b0 = 0, b1 = 0, m0 = 0, m1 = 0;
+                const QRgb* sp = source.row(y, s0, s1);
+                const QRgb* bp = background.row(y, b0, b1);
+                const QRgb* mp = mask.row(y, m0, m1);
                 QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(y));
-                for (int x = 0; x < rect.width(); ++x)
-                    to[x] = combine(sp[x], bp ? bp[x] : 0u, mp ? mp[x] : 0u);
+                // Where all three have pixels, without a test for each; around it, a test
+                // of each.
+                const int inner0 = std::max({sp ? s0 : 0, bp ? b0 : 0, mp ? m0 : 0});
+                const int inner1 = std::min(
+                    {sp ? s1 : rect.width(), bp ? b1 : rect.width(), mp ? m1 : rect.width()});
+                const auto at = [](const QRgb* p, int x, int x0, int x1) {
+                    return p && x >= x0 && x < x1 ? p[x] : 0u;
+                };
+                const bool whole = (sp || s.isNull()) && (bp || b.isNull()) && (mp || m.isNull())
+                                   && inner0 < inner1;
+                const int edge0 = whole ? inner0 : rect.width();
+                for (int x = 0; x < edge0; ++x)
+                    to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
+                if (!whole)
+                    continue;
+                for (int x = inner0; x < inner1; ++x)
+                    to[x] = combine(sp ? sp[x] : 0u, bp ? bp[x] : 0u, mp ? mp[x] : 0u);
+                for (int x = inner1; x < rect.width(); ++x)
+                    to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
             }
         });
         return out;

@@ -72,6 +72,16 @@ void ImageFilter::forEachBand(int count, const std::function<void(int begin, int
     kernels::forEachBand(count, work);
 }
 
+ImageFilter::BufferReuse::BufferReuse()
+{
+    kernels::beginBufferReuse();
+}
+
+ImageFilter::BufferReuse::~BufferReuse()
+{
+    kernels::endBufferReuse();
+}
+
 ImageFilter::ImageFilter(QString name, QList<Input> inputs, Kernel kernel)
     : _name(std::move(name)), _inputs(std::move(inputs)), _kernel(kernel)
 {

@@ -193,6 +193,20 @@ public:
 
     // How many threads the kernels use at most; 0 (the default) is one per core.
     static void setMaximumThreadCount(int count);
+
+    // While one lives (on any thread), the large pictures and samples that filters drop are
+    // kept for the ones they make next, up to a bound, rather than given back to the
+    // system: a chain of filters makes picture after picture of about one size, and the
+    // system clears every page of fresh memory, which took a fifth of a chain's time at
+    // print resolution. When the last one ends, what is kept goes back.
+    class VELTRIN_PLATFORM_EXPORT BufferReuse
+    {
+    public:
+        BufferReuse();
+        ~BufferReuse();
+        BufferReuse(const BufferReuse&) = delete;
+        BufferReuse& operator=(const BufferReuse&) = delete;
+    };
     // Runs work(begin, end) over consecutive parts of [0, count) on the kernels' threads
     // and the calling thread, for per-pixel work done beside the filters; returns when all
     // parts are done. Each part must depend on its own range alone.

@@ -35,6 +35,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -168,8 +169,10 @@ public:
         // The paragraph's first character decides its style and, for an empty paragraph,
         // the break does.
         const QVariantMap first = _text.attributesAtIndex(start);
+        std::shared_ptr<Reading> paragraphReading;
         {
             Reading& reading = readingOf(first);
+            paragraphReading = _reading;
             _style = reading.style;
             _start = start;
             _content = _string.mid(start, contentEnd - start);
@@ -197,6 +200,17 @@ public:
             runs.append({run, std::move(attributes)});
             at = run.end();
         }
+        // A paragraph of one run, in a container that is not yet full, lays out alike
+        // wherever it comes: one laid out before is taken from there.
+        const bool keepable = runs.size() == 1 && takesShortcuts && _hasContainer && !_full;
+        const qsizetype breakLength = end - contentEnd;
+        const std::size_t key = keepable ? qHashMulti(0, _content, paragraphReading.get(),
+                                                      breakLength, _containerSize.width(), _padding)
+                                         : 0;
+        if (keepable && addKeptParagraph(key, paragraphReading, breakLength))
+            return;
+        paragraphsLaidOut.fetch_add(1, std::memory_order_relaxed);
+
         // A paragraph of one run is all in the layout's own font.
         QList<QTextLayout::FormatRange> formats;
         if (runs.size() > 1) {
@@ -214,6 +228,11 @@ public:
         const qsizetype lineCount = _layout.lines.size();
         const qreal y = _y;
         const bool full = _full;
+        const qsizetype fontCount = _layout.fonts.size();
+        // (Marks the characters no glyph was given, for keepParagraph.)
+        if (keepable)
+            std::fill(_layout.glyphForCharacter.begin() + start,
+                      _layout.glyphForCharacter.begin() + end, -1);
         for (bool byAdvances : {false, true}) {
             QTextLayout textLayout(_content, fontFor(first));
             // Keeps the shaped glyphs after endLayout(), which the glyph runs read.
@@ -234,6 +253,9 @@ public:
             _y = y;
             _full = full;
         }
+        if (keepable)
+            keepParagraph(key, std::move(paragraphReading), breakLength, glyphCount, lineCount,
+                          fontCount);
     }
 
     // The line for the insertion point after a final break or in empty text.
@@ -367,6 +389,8 @@ private:
                 const qreal natural = line.ascent() + line.descent() + line.leading();
                 const qreal height =
                     _style.lineHeightMultiple > 0 ? natural * _style.lineHeightMultiple : natural;
+                if (line.lineNumber() == 0)
+                    _firstLineHeight = height;
                 below = exceedsHeight(y + height);
                 y += height + _style.lineSpacing;
             }
@@ -584,6 +608,137 @@ private:
     }
 
     QFont fontFor(const QVariantMap& attributes) { return readingOf(attributes).font; }
+
+    // A paragraph of one line as it was laid out: its glyphs, characters and line where
+    // they lie with the paragraph at the top of the container. The labels of a merge
+    // repeat many of their paragraphs (a name, a city and its state), and shaping each
+    // anew was most of the time a sheet of them took to print.
+    struct KeptParagraph
+    {
+        // What the layout depends on (the reading is held, so it stands for its map).
+        std::shared_ptr<Reading> reading;
+        QString content;
+        qsizetype breakLength = 0;
+        qreal width = 0;
+        qreal padding = 0;
+        // What it made: glyphs of characters from the paragraph's start, in one font.
+        QRawFont font;
+        QList<LayoutManager::Layout::Glyph> glyphs;
+        QList<qsizetype> glyphOfCharacter; // from the paragraph's first glyph
+        LayoutManager::Layout::Line line;  // its fragment's height and used rect's size
+        qreal placedHeight = 0;            // the height the line was placed with
+    };
+
+    // Paragraphs are kept when they come a second time, so that the many that come once (a
+    // street address, a zip code) do not push out those that come again; both tables are
+    // looked up by the paragraph's key alone, the later one overwriting.
+    struct KeptParagraphs
+    {
+        std::array<std::size_t, 4096> seen{};
+        std::array<std::unique_ptr<KeptParagraph>, 1024> kept;
+    };
+    static KeptParagraphs& keptParagraphs()
+    {
+        thread_local KeptParagraphs paragraphs;
+        return paragraphs;
+    }
+
+    // Adds the paragraph from where it was kept, if it was; its line is placed as
+    // placeLines() and addLine() place it.
+    bool addKeptParagraph(std::size_t key, const std::shared_ptr<Reading>& reading,
+                          qsizetype breakLength)
+    {
+        const KeptParagraph* kept = keptParagraphs().kept[key % 1024].get();
+        if (!kept || kept->reading != reading || kept->breakLength != breakLength
+            || kept->width != _containerSize.width() || kept->padding != _padding
+            || kept->content != _content)
+            return false;
+        const qsizetype firstGlyph = _layout.glyphs.size();
+        const int lineNumber = int(_layout.lines.size());
+        const int fontNumber = kept->font.isValid() ? fontIndex(kept->font) : -1;
+        _layout.glyphs.resize(firstGlyph + kept->glyphs.size());
+        LayoutManager::Layout::Glyph* glyph = _layout.glyphs.data() + firstGlyph;
+        for (LayoutManager::Layout::Glyph made : kept->glyphs) {
+            made.character += _start;
+            made.line = lineNumber;
+            if (made.font >= 0)
+                made.font = fontNumber;
+            *glyph++ = made;
+        }
+        qsizetype* glyphOfCharacter = _layout.glyphForCharacter.data() + _start;
+        for (qsizetype c = 0; c < kept->glyphOfCharacter.size(); ++c)
+            glyphOfCharacter[c] = firstGlyph + kept->glyphOfCharacter.at(c);
+
+        exceedsHeight(_y + kept->placedHeight);
+        LayoutManager::Layout::Line entry = kept->line;
+        const qreal height = entry.used.height();
+        entry.glyphs = Range(firstGlyph, kept->glyphs.size());
+        entry.inContainer = !exceedsHeight(_y + height);
+        if (!entry.inContainer)
+            _full = true;
+        entry.fragment = QRectF(0, _y, _containerSize.width(), entry.fragment.height());
+        entry.used = QRectF(entry.used.x(), _y, entry.used.width(), height);
+        _layout.lines.append(entry);
+        if (entry.inContainer)
+            _y += entry.fragment.height();
+        return true;
+    }
+
+    // Keeps the paragraph just laid out, from glyph firstGlyph, line firstLine and font
+    // firstFont, when it came before and is one line of glyphs of one font that every
+    // character has.
+    void keepParagraph(std::size_t key, std::shared_ptr<Reading> reading, qsizetype breakLength,
+                       qsizetype firstGlyph, qsizetype firstLine, qsizetype firstFont)
+    {
+        const qsizetype characters = _content.size() + breakLength;
+        qsizetype* glyphOfCharacter = _layout.glyphForCharacter.data() + _start;
+        bool complete = true;
+        for (qsizetype c = 0; c < characters; ++c) {
+            if (glyphOfCharacter[c] < firstGlyph) {
+                glyphOfCharacter[c] = 0; // as a character no glyph was given stays
+                complete = false;
+            }
+        }
+        KeptParagraphs& paragraphs = keptParagraphs();
+        std::size_t& seen = paragraphs.seen[key % paragraphs.seen.size()];
+        if (seen != key) {
+            seen = key;
+            return;
+        }
+        if (!complete || _layout.lines.size() != firstLine + 1)
+            return;
+        int font = -1;
+        for (qsizetype g = firstGlyph; g < _layout.glyphs.size(); ++g) {
+            const int glyphFont = _layout.glyphs.at(g).font;
+            if (glyphFont >= 0 && font >= 0 && glyphFont != font)
+                return;
+            font = glyphFont >= 0 ? glyphFont : font;
+        }
+        // (The layout's fonts gained that font or none, as adding it again will.)
+        const qsizetype added = _layout.fonts.size() - firstFont;
+        if (added > 1 || (added == 1 && font != firstFont))
+            return;
+        auto kept = std::make_unique<KeptParagraph>();
+        kept->reading = std::move(reading);
+        kept->content = _content;
+        kept->breakLength = breakLength;
+        kept->width = _containerSize.width();
+        kept->padding = _padding;
+        if (font >= 0)
+            kept->font = _layout.fonts.at(font);
+        kept->glyphs = _layout.glyphs.mid(firstGlyph);
+        for (LayoutManager::Layout::Glyph& glyph : kept->glyphs) {
+            glyph.character -= _start;
+            glyph.line = 0;
+            glyph.font = glyph.font >= 0 ? 0 : -1;
+        }
+        kept->glyphOfCharacter.resize(characters);
+        for (qsizetype c = 0; c < characters; ++c)
+            kept->glyphOfCharacter[c] = glyphOfCharacter[c] - firstGlyph;
+        kept->line = _layout.lines.at(firstLine);
+        kept->placedHeight = _firstLineHeight;
+        paragraphs.kept[key % paragraphs.kept.size()] = std::move(kept);
+    }
 
     // The end of the grapheme cluster that starts at c, -1 at the end.
     int nextCluster(int c)
@@ -1136,6 +1291,8 @@ private:
     std::optional<QTextBoundaryFinder> _clusters; // made when first needed
     // The reading of the last map asked for (see readingOf()).
     std::shared_ptr<Reading> _reading;
+    // The height placeLines() gave the paragraph's first line.
+    qreal _firstLineHeight = 0;
     static constexpr std::size_t MaximumSparePlainGlyphs = 1 << 17;
     static std::vector<PlainGlyph>& sparePlainGlyphs()
     {
@@ -1300,7 +1457,6 @@ void LayoutManager::Layout::typeset(const AttributedString& text, const QSizeF& 
         while (contentEnd > paragraph.location && isParagraphBreak(string.at(contentEnd - 1)))
             --contentEnd;
         typesetter.typeset(paragraph.location, contentEnd, paragraph.end());
-        paragraphsLaidOut.fetch_add(1, std::memory_order_relaxed);
         start = paragraph.end();
     }
     if (length == 0 || isParagraphBreak(string.at(length - 1)))

@@ -161,7 +161,7 @@ public:
     // compare the two. On by default; any thread.
     static void setTakesShortcuts(bool takes);
     // Tests: how many paragraphs were laid out since the last reset, by every layout
-    // manager; any thread.
+    // manager; any thread. (A paragraph taken as it was laid out before is not counted.)
     static qint64 paragraphLayoutCount();
     static void resetParagraphLayoutCount();
 
