@@ -655,6 +655,10 @@ void LBAppController::setDocumentWasOpened(bool opened)
 
 void LBAppController::applicationOpenFiles(const QStringList& files)
 {
+    // The user asked for them: the welcome window of the launch keeps itself in front of
+    // the launch's windows, not of these.
+    if (_welcomeWindowController && !files.isEmpty())
+        _welcomeWindowController->userTurnedToOtherFiles();
     const auto isKit = [](const QString& path) { return QFileInfo(path).suffix() == kitExtension; };
     if (!files.isEmpty() && isKit(files.first())) {
         QMetaObject::invokeMethod(

@@ -421,6 +421,11 @@ void LBWelcomeWindowController::windowWillClose()
     didClose();
 }
 
+void LBWelcomeWindowController::userTurnedToOtherFiles()
+{
+    delete _launchFront;
+}
+
 void LBWelcomeWindowController::didClose()
 {
     if (_closed)

@@ -44,6 +44,10 @@ public:
     void videoTutorialsAction();
     void gotoDownloadPageAction();
     void closeWelcomeWindowAction();
+    // The user turned to files of theirs (handed to the program from outside it): the
+    // windows that come from now on come in front of this one, as they do once the user
+    // turned to another window of the program.
+    void userTurnedToOtherFiles();
 
     // The web pages of the window's buttons and link, empty when the build has none (their
     // buttons are then hidden and the link text stays plain).

@@ -1,4 +1,5 @@
 #include "app/LBAppController.h"
+#include "app/ProgramStart.h"
 #include "app/SingleInstance.h"
 #include "platform/core/ContactStore.h"
 #include "platform/core/FileAccess.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -67,23 +67,12 @@ int main(int argc, char** argv)
     // Every graphic class by name, before any stored graphic is read.
     registerShapeClasses();
 
-    LBAppController controller;
+    // Later starts are heard from here on, while the launch asks what it asks.
+    const ProgramStart start(instance, files);
     // The first window lists the contacts: their folder is read once that window is on the
     // screen, in the background.
     platform::ContactStore::setSharedStoreReadInBackground(true);
-    controller.quitOnTerminationSignals();
-    instance.listen([&controller](const QStringList& handed) {
-        if (handed.isEmpty())
-            controller.bringFrontWindowForward();
-        else
-            controller.applicationOpenFiles(handed);
-    });
-    QTimer::singleShot(0, &controller, [&controller, files] {
-        // Files come before the launch ends, so the launch knows a document was opened.
-        if (!files.isEmpty())
-            controller.applicationOpenFiles(files);
-        controller.applicationDidFinishLaunching();
-    });
+    start.controller().quitOnTerminationSignals();
     const int status = QApplication::exec();
     // The quit is done. A thread let go (a reading a hung disk holds) may still use what the
     // end of the process takes down: it ends here instead.

@@ -9,6 +9,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/Replacement.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/ui/DocumentController.h"
@@ -305,9 +306,11 @@ void LBDocument::removeTemporaryCopy()
     // The copy leaves its name in one step, before its members go (a large merge's on a
     // thread of its own: closing its window does not wait for the system to free its
     // blocks): a kill meanwhile leaves the next start nothing under a copy's name, where a
-    // package emptied member by member would be offered as a copy.
+    // package emptied member by member would be offered as a copy. Its previous version,
+    // which may still be going under a hidden name beside it, leaves that name first: the
+    // next start would put it back as the copy, holding less than the document's file.
     platform::Error error;
-    if (!platform::removeItemOutOfSight(_temporaryFilePath, &error))
+    if (!platform::removeItemAndSiblingsOutOfSight(_temporaryFilePath, &error))
         qWarning().noquote()
             << QStringLiteral("The AutoRecover copy cannot be removed: %1").arg(error.description);
 }

@@ -337,8 +337,11 @@ private:
     QPushButton* _customGoBackButton = nullptr;
     QPushButton* _customCloseButton = nullptr;
     QPushButton* _chooseCustomDesignButton = nullptr;
-    // Every step's close button.
+    // Every step's close button, and its default button, by step.
     QList<QPushButton*> _closeButtons;
+    QList<QPushButton*> _defaultButtons;
+    // The step last shown; -1 before the first.
+    qint64 _shownStep = -1;
 };
 
 LayoutSheetViews::LayoutSheetViews(Controller& controller, QDialog& dialog)
@@ -374,8 +377,10 @@ LayoutSheetViews::ButtonBar LayoutSheetViews::addButtonBar(QWidget* page, QBoxLa
                                                            void (Controller::*next)())
 {
     auto* bar = new QHBoxLayout;
+    QList<QPushButton*> made;
     if (leading) {
         QPushButton* first = button(leadingTitle, page);
+        made.append(first);
         connect(first, &QPushButton::clicked, &_controller, leading);
         bar->addWidget(first);
     }
@@ -383,6 +388,7 @@ LayoutSheetViews::ButtonBar LayoutSheetViews::addButtonBar(QWidget* page, QBoxLa
     ButtonBar buttons;
     if (withBack) {
         buttons.back = button(Controller::dialogString(QStringLiteral("Go Back")), page);
+        made.append(buttons.back);
         connect(buttons.back, &QPushButton::clicked, &_controller, &Controller::goBackAction);
         bar->addWidget(buttons.back);
     }
@@ -391,7 +397,13 @@ LayoutSheetViews::ButtonBar LayoutSheetViews::addButtonBar(QWidget* page, QBoxLa
     _closeButtons.append(buttons.close);
     bar->addWidget(buttons.close);
     buttons.next = button(nextTitle, page);
-    buttons.next->setDefault(true);
+    made << buttons.close << buttons.next;
+    // Return goes to the shown step's default button (refresh()) whatever has the keys: none
+    // takes Return for having them (a button that has them takes Space), nor the dialog's
+    // one default button from the step shown.
+    for (QPushButton* each : std::as_const(made))
+        each->setAutoDefault(false);
+    _defaultButtons.append(buttons.next);
     connect(buttons.next, &QPushButton::clicked, &_controller, next);
     bar->addWidget(buttons.next);
     layout->addLayout(bar);
@@ -757,6 +769,23 @@ void LayoutSheetViews::refresh()
     const qint64 step = _controller.shownStep();
     if (step >= 0)
         _stack->setCurrentIndex(int(step));
+    if (step >= 0 && step != _shownStep) {
+        _shownStep = step;
+        // Return goes on with the step as its default button does; the keys start where the
+        // step is worked: the sheet list, the designs, else that button.
+        QPushButton* defaultButton = _defaultButtons.value(int(step));
+        if (defaultButton)
+            defaultButton->setDefault(true);
+        QWidget* start = nullptr;
+        switch (step) {
+        case Controller::ProjectTypeStep: start = defaultButton; break;
+        case Controller::FormatStep: start = _paperStyleTable; break;
+        case Controller::TemplateStep: start = _templateBrowser; break;
+        default: break; // (the custom size's form, as its pane lays it out)
+        }
+        if (start)
+            start->setFocus(Qt::OtherFocusReason);
+    }
     const QSizeF minimum = _controller.minimumSize();
     const QSizeF maximum = _controller.maximumSize();
     _dialog.setMinimumSize(minimum.toSize());

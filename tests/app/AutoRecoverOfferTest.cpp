@@ -11,9 +11,11 @@
 #include "document/LBDocument.h"
 #include "graphics/LBGraphic.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileOperations.h"
 #include "shapes/LBImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -180,4 +182,26 @@ TEST_F(AutoRecoverOffer, ChangesTheFileLacksAreOfferedWhole)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         emptyTemporaryFolder();
     }
+}
+
+// Once a copy of a large design takes the place of the one before, that one goes on the
+// thread of removals, which may take a while. A save meanwhile gives the copy up: however far
+// that removal got, a kill then leaves the next start no earlier version of the design to
+// offer as its copy.
+TEST_F(AutoRecoverOffer, AnEarlierCopyStillBeingRemovedIsNotOfferedAfterASave)
+{
+    // Large enough for a replaced copy to go off the window's thread: a member the design
+    // keeps without reading it (sparse, so that it takes no room on the disk).
+    {
+        QFile kept(labels + QStringLiteral("/Archive.bin"));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(kept.resize(platform::LargeItemBytes));
+    }
+    ASSERT_EQ(killedAfter({"nudge", "copy", "hold", "nudge", "copy", "held", "save"}),
+              QStringLiteral("done"));
+
+    alerts.clear();
+    launch();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(recovered().isEmpty());
 }

@@ -79,6 +79,28 @@ public:
         FAIL() << "no button " << title.toStdString() << " on step " << step();
     }
 
+    // Gives the keys to the button of that title on the step shown, as Tab does.
+    void giveKeysToButton(const QString& title) const
+    {
+        ASSERT_TRUE(_steps);
+        for (QPushButton* button : _steps->currentWidget()->findChildren<QPushButton*>()) {
+            if (button->text() == title && button->isVisible()) {
+                button->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(button->hasFocus()) << title.toStdString() << " takes no keys";
+                return;
+            }
+        }
+        FAIL() << "no button " << title.toStdString() << " on step " << step();
+    }
+
+    // Return typed into the chooser, where the keys are.
+    void pressReturn() const
+    {
+        ASSERT_TRUE(_sheet);
+        QWidget* keys = _sheet->focusWidget();
+        QTest::keyClick(keys ? keys : _sheet, Qt::Key_Return);
+    }
+
     // Chooses the item of that title in the step's pop-up at that place (0 the first).
     void choosePopUpItem(int popUp, const QString& title) const
     {

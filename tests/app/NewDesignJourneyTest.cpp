@@ -14,6 +14,7 @@
 #include "inspector/HUDWindowController.h"
 #include "merge/LBExportPanel.h"
 #include "platform/drawing/Bundle.h"
+#include "platform/ui/DocumentFileDialog.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "shapes/LBImage.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <utility>
@@ -73,6 +75,51 @@ TEST_F(NewDesignJourney, APageTallerThanTheWindowOpensOnItsTop)
         EXPECT_LT(page.top(), visible.bottom());
         EXPECT_LT(page.left(), visible.right());
     }
+}
+
+// Return in the layout chooser goes on as the step's default button does, whichever of the
+// step's buttons has the keys: from the project to its sheets, from the sheet to its designs,
+// from the design to the new design; never into the Open panel of "Open Existing…", nor
+// closing the new document.
+TEST_F(NewDesignJourney, ReturnInTheChooserGoesOnAsItsDefaultButtonDoes)
+{
+    int panels = 0;
+    platform::DocumentFileDialog::setResponder(
+        [&panels](platform::DocumentFileDialog&) { ++panels; });
+    const auto noPanels = qScopeGuard([] { platform::DocumentFileDialog::setResponder({}); });
+    openDocument();
+    newDocumentFromTheKeys();
+    ASSERT_FALSE(HasFatalFailure());
+    const LayoutChooser chooser(window->window());
+    ASSERT_FALSE(chooser.empty());
+    ASSERT_TRUE(activateWindow(chooser.sheet())) << "the chooser is not in front";
+
+    // The keys where the chooser puts them, then on each other button of its first step.
+    for (const char* keysOn : {"", "Open Existing…", "Close"}) {
+        SCOPED_TRACE(*keysOn ? keysOn : "as the chooser opens");
+        ASSERT_EQ(chooser.step(), 0);
+        if (*keysOn)
+            chooser.giveKeysToButton(QString::fromUtf8(keysOn));
+        chooser.pressReturn();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(panels, 0) << "Return opened the Open panel";
+        ASSERT_TRUE(chooser.sheet()->isVisible()) << "Return closed the chooser";
+        ASSERT_EQ(chooser.step(), 1) << "Return did not go on to the labels' sheets";
+        chooser.clickButton(QStringLiteral("Go Back"));
+    }
+    chooser.pressReturn();
+    ASSERT_EQ(chooser.step(), 1);
+    chooser.giveKeysToButton(QStringLiteral("Custom Size…"));
+    chooser.pressReturn();
+    ASSERT_EQ(chooser.step(), 2) << "Return did not go on to the sheet's designs";
+    chooser.clickFirstTemplate();
+    chooser.giveKeysToButton(QStringLiteral("Go Back"));
+    chooser.pressReturn();
+    EXPECT_TRUE(waitFor([&] { return !chooser.sheet()->isVisible(); }))
+        << "Return did not choose the design";
+    EXPECT_NE(dynamic_cast<const LBEditController*>(window->editController()), nullptr)
+        << "the new design is not in design mode";
+    EXPECT_EQ(panels, 0);
 }
 
 // Insert > Image File… on a sheet of two discs puts the picture into the first disc, fitted

@@ -95,7 +95,8 @@ TEST(Program, ASystemStopEndsItWithoutQuestionsAndRunsTheQuit)
 
     QProcess program;
     ASSERT_TRUE(startedProgram(program, environment, {}));
-    // It listens for later starts once its stop handling is in place.
+    // It listens for later starts from its first moment, and answers them once its event
+    // loop runs, its stop handling in place by then.
     const QString socketPath = runtime + QStringLiteral("/Veltrin.socket");
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(socketPath); }))
         << program.readAllStandardError().toStdString();

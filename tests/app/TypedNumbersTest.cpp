@@ -297,10 +297,10 @@ TEST_F(TypedNumbers, TheCustomSizeRefusesWhatNoSheetCanHave)
             ASSERT_TRUE(waitFor([&] { return LayoutChooser(home->window()).empty(); }));
             continue;
         }
+        // Return, ending the typing, chooses the layout as the sheet's default button does.
         ASSERT_TRUE(typeIntoField(pane->field(row.field), QStringLiteral("-0")));
-        chooser.clickButton(QStringLiteral("Choose"));
         ASSERT_TRUE(waitFor([this] { return LayoutChooser(window->window()).empty(); }))
-            << "Choose did not choose the layout";
+            << "Return did not choose the layout";
         EXPECT_EQ(DimensionInfo::real(document->dimensionInfo(), QLatin1String(row.key)), 0.0);
         const QString path = folder.filePath(QStringLiteral("%1.quarnlb").arg(row.key));
         ASSERT_TRUE(choose("saveDocument:"));

@@ -890,6 +890,21 @@ void recoverInterruptedReplacements(const QString& folder)
         recoverSiblingsInOwnFolder(dir + u'/' + item);
 }
 
+bool removeItemAndSiblingsOutOfSight(const QString& path, Error* error)
+{
+    // The siblings before the item: a kill between the two leaves the item, never a sibling
+    // without it. (One whose removal is under way goes on going under its new name.)
+    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    for (const QChar mark : {completeMark, writingMark}) {
+        for (const QString& sibling : siblingsOf(target, mark)) {
+            Error failure;
+            if (!removeItemOutOfSight(sibling, &failure))
+                qWarning().noquote() << failure.description;
+        }
+    }
+    return removeItemOutOfSight(path, error);
+}
+
 // ==== NewFileDevice ======================================================================
 
 namespace {

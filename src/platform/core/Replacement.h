@@ -103,6 +103,14 @@ VELTRIN_PLATFORM_EXPORT QStringList recoverNotedReplacements(const QStringList& 
 // with siblings, the newest complete one takes its place when nothing is there, then the
 // other siblings go.
 VELTRIN_PLATFORM_EXPORT void recoverInterruptedReplacements(const QString& folder);
+// Removes an item of a folder of the program's own out of sight (removeItemOutOfSight()) that
+// is given up (nothing is to take its place), and first every sibling its replacements left
+// beside it, each out of sight the same way: a replaced item whose removal is still under way
+// (a large one's, on the thread of removals), a write cut short. Left under their names, a
+// kill before they are gone would have the next start's mending (above) put the newest
+// complete one in the item's place. false and the reason when the item itself could not go.
+VELTRIN_PLATFORM_EXPORT bool removeItemAndSiblingsOutOfSight(const QString& path,
+                                                             Error* error = nullptr);
 
 // A new file written through the system's calls: the first failed write is kept (later
 // writes fail at once), and finish() tells whether every byte reached the disk. The file

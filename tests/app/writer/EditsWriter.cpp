@@ -14,6 +14,9 @@
 //   revert     File > Revert to Saved, answered Revert
 //   close      File > Close, answered Don't Save; the removal of the AutoRecover copy is held
 //              as it begins, and "removing <path>" told
+//   hold       from now on a removal of a package in the copy's folder that runs off the
+//              window's thread (a large copy's previous version, replaced) is held as it begins
+//   held       waits until such a removal is held
 // It says "done" once the steps are done (or "removing" while it is held there).
 
 #include "app/LBAppController.h"
@@ -36,9 +39,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -75,6 +80,9 @@ bool timerComesRound(LBDocument& document)
     platform::NotificationCenter::defaultCenter().post(LBAutoRecoverIntervalChanged);
     return came;
 }
+
+// The removals the "hold" step holds.
+std::atomic<int> heldRemovals{0};
 
 } // namespace
 
@@ -175,6 +183,23 @@ int main(int argc, char** argv)
             if (!waitFor([&] { return !document; }))
                 return failed("the document did not close");
             platform::setFileOperationHooks({});
+        } else if (step == "hold") {
+            // Never let go: the hooks stay as they are until the program is killed.
+            const QString folder = QFileInfo(document->temporaryFilePath()).path();
+            platform::FileOperationHooks hooks;
+            hooks.removing = [folder](const QString& removed) {
+                const QFileInfo item(removed);
+                if (QThread::currentThread() == qApp->thread() || item.path() != folder
+                    || !item.isDir())
+                    return;
+                heldRemovals.fetch_add(1);
+                for (;;)
+                    ::pause();
+            };
+            platform::setFileOperationHooks(hooks);
+        } else if (step == "held") {
+            if (!waitFor([] { return heldRemovals.load() > 0; }))
+                return failed("no removal was held");
         } else {
             return failed("no such step");
         }
