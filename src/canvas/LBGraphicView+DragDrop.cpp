@@ -16,15 +16,20 @@
 #include "canvas/LBTextView.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Drag.h"
+#include "platform/ui/OtherProgramDrop.h"
 #include "shapes/LBImage.h"
 
 #include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -53,6 +58,57 @@ double snappedToGuide(double start, double length, double guide)
 bool holdsText(const LBGraphic* graphic)
 {
     return graphic && (graphic->isTextBox() || graphic->isShapeWithText());
+}
+
+QString dialogString(const char* key)
+{
+    return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+}
+
+// Tells the user, on `window` once the drop is over, why nothing came of another program's
+// drop: that program did not hand over what it dragged in time, offered more than a drop
+// takes, stopped before its end, or handed over nothing.
+void alertDropNotRead(QWidget* window, platform::ClipboardOwner::Answer answer)
+{
+    using Answer = platform::ClipboardOwner::Answer;
+    platform::Alert alert;
+    switch (answer) {
+    case Answer::Given: // given, and empty
+        alert.messageText = dialogString("The drop brought nothing to place.");
+        alert.informativeText = dialogString(
+            "The program it came from handed over none of what it dragged. Nothing was placed.");
+        break;
+    case Answer::Silent:
+        alert.messageText = dialogString("The program the drop came from does not answer.");
+        alert.informativeText = dialogString(
+            "Nothing was placed. Once that program answers again, drag from there again.");
+        break;
+    case Answer::TooLarge:
+        alert.messageText = dialogString("What was dropped is too large to place.");
+        alert.informativeText =
+            dialogString("The program it came from offers more than Veltrin places (%1). "
+                         "Nothing was placed.")
+                .arg(platform::readableFileSize(platform::ClipboardReading::largestAnswerBytes()));
+        break;
+    case Answer::Unfinished:
+        alert.messageText = dialogString("What was dropped takes too long to come.");
+        alert.informativeText =
+            dialogString("The program it came from had not handed it all over in the few "
+                         "seconds a drop waits. Nothing was placed.");
+        break;
+    case Answer::Malformed:
+    case Answer::CutShort:
+        alert.messageText = dialogString("What was dropped came cut short.");
+        alert.informativeText =
+            dialogString("The program it came from stopped handing it over before its end. "
+                         "Nothing was placed.");
+        break;
+    }
+    alert.buttons = {dialogString("OK")};
+    QTimer::singleShot(0, window, [alert, window = QPointer<QWidget>(window)]() mutable {
+        if (window)
+            alert.beginSheetModalForWindow(window);
+    });
 }
 
 } // namespace
@@ -90,6 +146,88 @@ void LBGraphicView::observeTextViewDrags()
 void LBGraphicView::draggingTextFromTextView(const platform::Notification& notification)
 {
     _draggingTextFromTextView = notification.name == LBDragStartedInTextViewNotification;
+}
+
+void LBGraphicView::offerDropOfOtherProgram(platform::DraggingInfo& info, Qt::DropAction action)
+{
+    // This program's own drags come whole with their drop.
+    if (action == Qt::IgnoreAction || info.draggingSource() || platform::Drag::current()) {
+        platform::OtherProgramDrop::withdraw(this);
+        return;
+    }
+    const bool fillsPlaceholder =
+        placeholderTest(info.draggingPasteboard(), info.draggingLocation(), &info).target;
+    platform::OtherProgramDrop::offer(
+        this,
+        [fillsPlaceholder](const platform::Pasteboard& offered, const platform::Pasteboard& read) {
+            return dropFormatsToRead(offered, read, fillsPlaceholder);
+        },
+        [this,
+         location = info.draggingLocation()](const platform::OtherProgramDrop::Received& received) {
+            if (received.answer != platform::ClipboardOwner::Answer::Given
+                || received.broughtNothing) {
+                alertDropNotRead(window(), received.answer);
+                return false;
+            }
+            return takeDropOfOtherProgram(received.data, location);
+        });
+}
+
+QStringList LBGraphicView::dropFormatsToRead(const platform::Pasteboard& offered,
+                                             const platform::Pasteboard& read,
+                                             bool fillsPlaceholder)
+{
+    const auto formats = [&offered](const QStringList& types) {
+        QStringList list;
+        for (const QString& type : types) {
+            if (!offered.availableTypeFromArray({type}).isNull())
+                list.append(platform::mimeTypeForPasteboardType(type));
+        }
+        return list;
+    };
+    const QString files = platform::mimeTypeForPasteboardType(platform::FilenamesPboardType);
+    const bool filesRead = read.mimeData()->hasFormat(files);
+    // A placeholder takes the first file, else the picture data.
+    if (fillsPlaceholder) {
+        if (!filesRead && !formats({platform::FilenamesPboardType}).isEmpty())
+            return {files};
+        return read.filenames().isEmpty() ? formats({platform::TIFFPboardType}) : QStringList();
+    }
+    // As performDragOperation() takes them: files only when they name one here.
+    QStringList dropTypes{LBPrintLinePboardType,     LBPrintLine1PboardType,
+                          platform::ColorPboardType, platform::FilenamesPboardType,
+                          platform::RTFDPboardType,  platform::StringPboardType};
+    if (offered.availableTypeFromArray(dropTypes) == platform::FilenamesPboardType) {
+        if (!filesRead)
+            return {files};
+        if (!read.filenames().isEmpty())
+            return {};
+        dropTypes.removeOne(platform::FilenamesPboardType);
+    }
+    const QString type = offered.availableTypeFromArray(dropTypes);
+    if (type.isNull()) {
+        // A picture, as makeNewImageFromPasteboard() chooses it.
+        QString picture =
+            offered.availableTypeFromArray({platform::PDFPboardType, platform::PostScriptPboardType,
+                                            platform::TIFFPboardType, platform::PNGPboardType});
+        if (picture.isNull())
+            picture = offered.availableImageType();
+        return picture.isNull() ? QStringList() : formats({picture});
+    }
+    if (type == platform::RTFDPboardType || type == platform::StringPboardType)
+        return formats({platform::RTFDPboardType, platform::StringPboardType, LBQFieldPboardType});
+    return formats({type});
+}
+
+bool LBGraphicView::takeDropOfOtherProgram(platform::Pasteboard& read, const QPointF& location)
+{
+    // The window may have changed meanwhile: the design closed or taken by an operation.
+    if (!_windowController || !document() || takesNoDropWhileBusy())
+        return false;
+    platform::DraggingInfo info(read.mimeData(), location);
+    if (!prepareForDragOperation(info) || !performDragOperation(info))
+        return false;
+    return true;
 }
 
 Qt::DropAction LBGraphicView::draggingEntered(platform::DraggingInfo& info)
@@ -342,17 +480,13 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
         setFocus();
         _origPoint = QPointF();
         // Told once the drop is over.
-        const auto dialogString = [](const char* key) {
-            return platform::LocalizedString(QString::fromUtf8(key),
-                                             QStringLiteral("DialogStrings"));
-        };
         if (!refusal.isEmpty()) {
-            QTimer::singleShot(0, this, [this, refusal, dialogString] {
+            QTimer::singleShot(0, this, [this, refusal] {
                 alertPictureDataRefused(dialogString("The dropped picture cannot be placed."),
                                         refusal, window());
             });
         } else if (!changed && !address.isEmpty()) {
-            QTimer::singleShot(0, this, [this, address, dialogString] {
+            QTimer::singleShot(0, this, [this, address] {
                 alertPictureDataRefused(
                     dialogString("The dropped address cannot be placed."),
                     dialogString("“%1” is no file on this computer. Save what it leads to, "
@@ -491,20 +625,27 @@ bool LBGraphicView::takesNoDropWhileBusy() const
 
 void LBGraphicView::dragEnterEvent(QDragEnterEvent* event)
 {
+    platform::OtherProgramDrop::withdraw(this);
     if (!_windowController || takesNoDropWhileBusy())
         return event->ignore();
     platform::DraggingInfo info(event, convertFromWidget(event->position()), zoomFactor());
     if (info.draggingPasteboard().availableTypeFromArray(registeredDraggedTypes()).isNull())
         return event->ignore();
-    answerDrag(event, draggingEntered(info));
+    const Qt::DropAction action = draggingEntered(info);
+    offerDropOfOtherProgram(info, action);
+    answerDrag(event, action);
 }
 
 void LBGraphicView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (takesNoDropWhileBusy())
+    if (takesNoDropWhileBusy()) {
+        platform::OtherProgramDrop::withdraw(this);
         return event->ignore();
+    }
     platform::DraggingInfo info(event, convertFromWidget(event->position()), zoomFactor());
-    answerDrag(event, draggingUpdated(info));
+    const Qt::DropAction action = draggingUpdated(info);
+    offerDropOfOtherProgram(info, action);
+    answerDrag(event, action);
 }
 
 void LBGraphicView::answerDrag(QDragMoveEvent* event, Qt::DropAction action)
@@ -520,11 +661,13 @@ void LBGraphicView::answerDrag(QDragMoveEvent* event, Qt::DropAction action)
 void LBGraphicView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     Q_UNUSED(event);
+    platform::OtherProgramDrop::withdraw(this);
     draggingExited(nullptr);
 }
 
 void LBGraphicView::dropEvent(QDropEvent* event)
 {
+    platform::OtherProgramDrop::withdraw(this);
     if (!_windowController || takesNoDropWhileBusy())
         return event->ignore();
     platform::DraggingInfo info(event, convertFromWidget(event->position()), zoomFactor());

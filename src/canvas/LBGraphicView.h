@@ -880,6 +880,18 @@ private:
     void presentError(const QString& description);
     // --- Drops (LBGraphicView+DragDrop.cpp) ---
     void observeTextViewDrags();
+    // While another program's drag is over the canvas, which would take it there: its drop
+    // is read away from the window (platform::OtherProgramDrop), for the formats the drop
+    // at that point uses. Withdrawn otherwise.
+    void offerDropOfOtherProgram(platform::DraggingInfo& info, Qt::DropAction action);
+    // The formats of the pasteboard types that the drop uses, by what the drag `offered` and
+    // what was `read` so far (files first: the rest only when they name no file here); on a
+    // placeholder (`fillsPlaceholder`), its picture's file or data.
+    static QStringList dropFormatsToRead(const platform::Pasteboard& offered,
+                                         const platform::Pasteboard& read, bool fillsPlaceholder);
+    // Another program's drop at the location, read whole: taken as any drop is. Whether it
+    // was taken.
+    bool takeDropOfOtherProgram(platform::Pasteboard& read, const QPointF& location);
     // Whether the drag is this canvas's own move.
     bool isOwnDrag(const platform::DraggingInfo& info) const;
     // The text of the pasteboard with the merge fields carried beside it; nullopt when it

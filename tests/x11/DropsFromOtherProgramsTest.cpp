@@ -6,11 +6,15 @@
 
 #include "ProgramFixture.h"
 
+#include "EventLoopWatch.h"
 #include "OtherProgramDrag.h"
 #include "graphics/LBTextArea.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/ClipboardReading.h"
+#include "platform/ui/OtherProgramDrop.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QWindow>
 
@@ -53,8 +57,10 @@ protected:
 
     // Another program drags the offers over the page from one point to another, letting go
     // there; the window's answer once the drag is over.
-    OtherProgramDrag::Answer dragOntoPage(const QList<OtherProgramDrag::Offer>& offers,
-                                          const QPointF& from, const QPointF& to)
+    OtherProgramDrag::Answer
+    dragOntoPage(const QList<OtherProgramDrag::Offer>& offers, const QPointF& from,
+                 const QPointF& to,
+                 OtherProgramDrag::Handing handing = OtherProgramDrag::Handing::Whole)
     {
         // In over the window's menu bar, as a drag from another window comes, then on over
         // the page as a hand moves it: a step at a time, the last ones a pixel apart.
@@ -65,7 +71,7 @@ protected:
         OtherProgramDrag drag(
             shown->winId(),
             {menuBar, start, (start + end) / 2, end - QPoint(2, 0), end - QPoint(1, 0), end},
-            offers);
+            offers, "XdndActionCopy", handing);
         EXPECT_TRUE(drag.connected());
         EXPECT_TRUE(waitFor([&drag] { return drag.answer().ended; })) << "the drag did not end";
         return drag.answer();
@@ -247,5 +253,53 @@ TEST_F(DropsFromOtherPrograms, OverATextBoxPicturesArePlacedAndTextJoinsItsText)
             EXPECT_EQ(layer().size(), 1);
         }
         EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+    }
+}
+
+// A program that drags a picture file and then does not hand it over: one that hangs, one
+// killed while handing it over. The file list is asked for once, the window goes on
+// answering while it is awaited (no longer than a paste waits for the clipboard, and not at
+// all once the program is gone), the user is told why nothing came, the other program (if
+// still there) that the drop was not taken, and the design and its undo are as they were.
+TEST_F(DropsFromOtherPrograms, AProgramThatDoesNotHandOverItsDropHoldsNothingUpAndIsTold)
+{
+    using Handing = OtherProgramDrag::Handing;
+    openDesign();
+    const int answerLimit = platform::ClipboardReading::answerLimitMs();
+    const auto limitBack =
+        qScopeGuard([answerLimit] { platform::ClipboardReading::setAnswerLimitMs(answerLimit); });
+    const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::darkGreen);
+    const struct
+    {
+        const char* program;
+        Handing handing;
+        int answerLimitMs;
+        QString told;
+    } cases[] = {
+        {"one that hangs", Handing::Never, 1000,
+         QStringLiteral("The program the drop came from does not answer.")},
+        // Far beyond the test's patience: the end is told by the program's going.
+        {"one killed while handing it over", Handing::EndsHalfway, 10 * 60 * 1000,
+         QStringLiteral("What was dropped came cut short.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        alerts.clear();
+        platform::ClipboardReading::setAnswerLimitMs(c.answerLimitMs);
+        LBGraphicView* view = canvas();
+        EventLoopWatch watch([view] { return platform::OtherProgramDrop::isReading(view); });
+        const OtherProgramDrag::Answer answer =
+            dragOntoPage(fileOffers(picture), QPointF(20, 20), QPointF(90, 40), c.handing);
+        ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the user was not told";
+        EXPECT_EQ(alerts.messages(), QStringList{c.told});
+        EXPECT_EQ(answer.asked, QList<QByteArray>{"text/uri-list"});
+        if (c.handing == Handing::Never) {
+            EXPECT_TRUE(watch.answered()) << "the window waited for the other program";
+            EXPECT_TRUE(answer.finished);
+            EXPECT_FALSE(answer.taken);
+        }
+        EXPECT_FALSE(platform::OtherProgramDrop::isReading(view));
+        EXPECT_TRUE(layer().isEmpty());
+        EXPECT_FALSE(undoEnabled());
     }
 }
