@@ -880,6 +880,27 @@ private:
     void presentError(const QString& description);
     // --- Drops (LBGraphicView+DragDrop.cpp) ---
     void observeTextViewDrags();
+    // Where a drop inserts what it carries (performDragOperation() has set _dropPoint).
+    QPointF dropInsertionPoint(const platform::DraggingInfo& info) const;
+    // The drop by what it carries, at _dropPoint, each making the canvas first responder;
+    // whether it changed the design. A picture file or picture data on a placeholder fills
+    // it, or on an image whose picture is missing takes its place.
+    bool dropOnPlaceholder(platform::Pasteboard& pasteboard, const LBGraphicPtr& g);
+    bool dropInMissingPicture(const LBGraphicPtr& g, const QString& path,
+                              const LBGraphic::ImagePtr& image);
+    // Picture data, in the middle of the page; what cannot be placed (a web address alone
+    // among them) is told once the drop is over.
+    bool dropPictureData(platform::Pasteboard& pasteboard, const QPointF& at,
+                         const QString& address);
+    // A colour fills the graphic under the drop, opaque.
+    bool dropColor(const platform::Pasteboard& pasteboard);
+    // Picture files centred on the drop, cascading by 10 points.
+    bool dropFiles(const QStringList& paths);
+    bool dropText(platform::Pasteboard& pasteboard, const QPointF& at);
+    // Graphics: this canvas's own moved selection meets the guides; others are inserted.
+    bool dropGraphics(platform::DraggingInfo& info, const QPointF& at);
+    // Ends in-place editing for a drop, unless text lands in the box being edited.
+    void endEditingForDrop(bool textDrop);
     // While another program's drag is over the canvas, which would take it there: its drop
     // is read away from the window (platform::OtherProgramDrop), for the formats the drop
     // at that point uses. Withdrawn otherwise.
