@@ -541,6 +541,13 @@ bool LBGraphicView::dropColor(const platform::Pasteboard& pasteboard)
 
 bool LBGraphicView::dropFiles(const QStringList& paths)
 {
+    if (paths.size() >= _manyFiles) {
+        QList<PictureFilesPlacing::File> files;
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            files.append({paths.at(i), _dropPoint + QPointF(10.0 * i, 10.0 * i)});
+        setFocus();
+        return placeManyFiles(files);
+    }
     bool changed = false;
     QStringList refused;
     for (qsizetype i = 0; i < paths.size(); ++i) {

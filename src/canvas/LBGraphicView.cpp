@@ -88,6 +88,7 @@ LBGraphicView::~LBGraphicView()
     // Crop mode and a placeholder fill leave no undo group open behind them.
     closeCropUndoGroups();
     stopPlacingPictures();
+    _placingFiles.reset();
     stopPasting();
     _favoritesObserver.reset();
     _setPageIndexObserver.reset();

@@ -35,6 +35,7 @@
 
 #include "canvas/CanvasHost.h"
 #include "canvas/LBPlaceholderSettings.h"
+#include "canvas/PictureFilesPlacing.h"
 #include "controls/LBBlankPopUpButtonCell.h"
 #include "document/LBDocument.h"
 #include "graphics/CanvasView.h"
@@ -576,6 +577,22 @@ public:
     static std::optional<QList<LBGraphicPtr>> graphicsFromPasteboardText(const QByteArray& text);
 
     // ==== Pictures from files and pasteboards (LBGraphicView+Images.cpp) ===============
+    // Dropped files from this many on are placed while the window goes on answering, with a
+    // progress sheet whose Cancel places none of them once it has taken a second.
+    static constexpr int ManyFiles = 20;
+    // For tests: fewer files make a drop of many, a shorter delay shows its progress sooner,
+    // and the hook runs on its worker before each file (PictureFilesPlacing).
+    void setManyFiles(int count) { _manyFiles = count; }
+    void setPlacingFilesProgressDelay(int milliseconds)
+    {
+        _placingFilesProgressDelayMs = milliseconds;
+    }
+    void setPlacingFilesHook(std::function<void(const std::atomic<bool>& cancelled)> hook)
+    {
+        _placingFilesHook = std::move(hook);
+    }
+    // Whether many picture files are being placed.
+    bool isPlacingFiles() const { return _placingFiles != nullptr; }
     // An image graphic from the pasteboard's best picture (PDF, PostScript, TIFF, PNG, then
     // any other), written to a working file and centred on the page; names the step
     // "Paste". False when there is none or it cannot be inserted; then `refusal`, when
@@ -1096,6 +1113,21 @@ private:
     void placeWhenPrepared(const PictureToPlace& picture, const QByteArray& data);
     void placePreparedPictures();
     void stopPlacingPictures();
+
+    // --- Many picture files placed at once (LBGraphicView+Images.cpp) ---
+    int _manyFiles = ManyFiles;
+    int _placingFilesProgressDelayMs = 1000;
+    std::function<void(const std::atomic<bool>& cancelled)> _placingFilesHook;
+    // The placing under way (an operation of the document, its progress sheet once it has
+    // taken a moment).
+    std::unique_ptr<PictureFilesPlacing> _placingFiles;
+    // Picture files centred on their points, read while the window goes on answering; false
+    // when it cannot start (the document is busy: the user was told why).
+    bool placeManyFiles(const QList<PictureFilesPlacing::File>& files);
+    // The image graphic of a picture file read beforehand, at the size, centred on the
+    // point; not in the document yet. nullptr when its picture does not load.
+    LBGraphicPtr imageOfPictureFile(const QString& path, const QPointF& centre, const QSizeF& size,
+                                    const LBGraphic::ImagePtr& picture);
 
     // --- Placeholders, favourites ---
     std::unique_ptr<LBPlaceholderSettings> _placeholderSheet;

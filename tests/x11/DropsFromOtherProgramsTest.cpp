@@ -8,6 +8,7 @@
 
 #include "EventLoopWatch.h"
 #include "OtherProgramDrag.h"
+#include "ProgressSheet.h"
 #include "graphics/LBTextArea.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/ClipboardReading.h"
@@ -84,14 +85,23 @@ protected:
         return undo && undo->isEnabled();
     }
 
-    // A picture file as a file manager drags it: its URL, and its path as text.
+    // Picture files as a file manager drags them: their URLs, and their paths as text.
+    static QList<OtherProgramDrag::Offer> fileOffers(const QStringList& paths)
+    {
+        QByteArray urls;
+        QByteArray text;
+        for (const QString& path : paths) {
+            urls += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+            text += (text.isEmpty() ? "" : "\n") + path.toUtf8();
+        }
+        return {{"text/uri-list", urls},
+                {"UTF8_STRING", text},
+                {"text/plain;charset=utf-8", text},
+                {"text/plain", text}};
+    }
     static QList<OtherProgramDrag::Offer> fileOffers(const QString& path)
     {
-        const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
-        return {{"text/uri-list", url + "\r\n"},
-                {"UTF8_STRING", path.toUtf8()},
-                {"text/plain;charset=utf-8", path.toUtf8()},
-                {"text/plain", path.toUtf8()}};
+        return fileOffers(QStringList{path});
     }
 };
 
@@ -301,5 +311,64 @@ TEST_F(DropsFromOtherPrograms, AProgramThatDoesNotHandOverItsDropHoldsNothingUpA
         EXPECT_FALSE(platform::OtherProgramDrop::isReading(view));
         EXPECT_TRUE(layer().isEmpty());
         EXPECT_FALSE(undoEnabled());
+    }
+}
+
+// Many picture files let go over the page: they are read while the window goes on
+// answering, with a progress sheet. Its Cancel places none of them; let go, every one is
+// placed centred on its point of the cascade, the last in front and selected, as one step
+// that Edit > Undo takes back.
+TEST_F(DropsFromOtherPrograms, ManyFilesArePlacedWhileTheWindowAnswersAndCancelPlacesNone)
+{
+    openDesign();
+    LBGraphicView* view = canvas();
+    view->setPlacingFilesProgressDelay(0);
+    const auto unhooked = qScopeGuard([view] { view->setPlacingFilesHook({}); });
+    constexpr int count = 300;
+    QStringList pictures;
+    for (int i = 0; i < count; ++i)
+        pictures.append(
+            pictureFile(qPrintable(QStringLiteral("Photo %1.png").arg(i)), QSize(4, 2), Qt::red));
+    const QPointF at(90, 40);
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "let go");
+        // The worker holds before the first file until the placing is cancelled.
+        if (cancelled)
+            view->setPlacingFilesHook([](const std::atomic<bool>& stop) { stop.wait(false); });
+        else
+            view->setPlacingFilesHook({});
+        EventLoopWatch watch([view] { return view->isPlacingFiles(); });
+        const OtherProgramDrag::Answer answer =
+            dragOntoPage(fileOffers(pictures), QPointF(20, 20), at);
+        EXPECT_TRUE(answer.taken);
+        if (cancelled) {
+            ASSERT_TRUE(waitFor([this] {
+                return steps::progressCancelButton(window->window()) != nullptr;
+            })) << "no progress sheet";
+            ASSERT_TRUE(waitFor([&watch] { return watch.answered(); }))
+                << "the window waited for the files";
+            EXPECT_TRUE(layer().isEmpty());
+            steps::progressCancelButton(window->window())->click();
+        }
+        ASSERT_TRUE(waitFor([view] { return !view->isPlacingFiles(); })) << "it did not end";
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+        if (cancelled) {
+            EXPECT_TRUE(layer().isEmpty());
+            EXPECT_FALSE(undoEnabled());
+            continue;
+        }
+        const QList<LBGraphicPtr> placed = layer();
+        ASSERT_EQ(placed.size(), count);
+        const double pixel = 1.0 / canvas()->zoomFactor();
+        for (int i = 0; i < count; ++i) {
+            // Front to back: the last file first.
+            const QPointF centre = placed.at(count - 1 - i)->bounds().center();
+            EXPECT_NEAR(centre.x(), at.x() + 10.0 * i, pixel) << i;
+            EXPECT_NEAR(centre.y(), at.y() + 10.0 * i, pixel) << i;
+        }
+        EXPECT_EQ(view->selectedGraphics(true), QList<LBGraphicPtr>{placed.first()});
+        ASSERT_TRUE(undoEnabled());
+        ASSERT_TRUE(choose("undo:"));
+        EXPECT_TRUE(layer().isEmpty());
     }
 }
