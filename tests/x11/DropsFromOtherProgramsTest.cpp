@@ -266,45 +266,73 @@ TEST_F(DropsFromOtherPrograms, OverATextBoxPicturesArePlacedAndTextJoinsItsText)
     }
 }
 
-// A program that drags a picture file and then does not hand it over: one that hangs, one
-// killed while handing it over. The file list is asked for once, the window goes on
-// answering while it is awaited (no longer than a paste waits for the clipboard, and not at
-// all once the program is gone), the user is told why nothing came, the other program (if
-// still there) that the drop was not taken, and the design and its undo are as they were.
-TEST_F(DropsFromOtherPrograms, AProgramThatDoesNotHandOverItsDropHoldsNothingUpAndIsTold)
+// A program that does not hand over what it drags as a drop takes it: one that hangs, one
+// killed while handing it over, one offering more than a paste reads, one handing over
+// nothing. What the drop uses is asked for once, the window goes on answering while it is
+// awaited (no longer than a paste waits for the clipboard, and not at all once the program
+// is gone), the user is told why nothing came, the other program (if still there) that the
+// drop was not taken, and the design and its undo are as they were.
+TEST_F(DropsFromOtherPrograms, WhatAProgramDoesNotHandOverIsToldAndHoldsNothingUp)
 {
     using Handing = OtherProgramDrag::Handing;
     openDesign();
     const int answerLimit = platform::ClipboardReading::answerLimitMs();
-    const auto limitBack =
-        qScopeGuard([answerLimit] { platform::ClipboardReading::setAnswerLimitMs(answerLimit); });
+    const qint64 largestAnswer = platform::ClipboardReading::largestAnswerBytes();
+    const auto limitsBack = qScopeGuard([answerLimit, largestAnswer] {
+        platform::ClipboardReading::setAnswerLimitMs(answerLimit);
+        platform::ClipboardReading::setLargestAnswerBytes(largestAnswer);
+    });
     const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::darkGreen);
+    const QByteArray text(4000, 'x');
     const struct
     {
         const char* program;
+        QList<OtherProgramDrag::Offer> offers;
         Handing handing;
         int answerLimitMs;
+        qint64 largestAnswer;
+        QByteArray asked;
         QString told;
     } cases[] = {
-        {"one that hangs", Handing::Never, 1000,
-         QStringLiteral("The program the drop came from does not answer.")},
+        {"one that hangs", fileOffers(picture), Handing::Never, 1000, largestAnswer,
+         "text/uri-list", QStringLiteral("The program the drop came from does not answer.")},
         // Far beyond the test's patience: the end is told by the program's going.
-        {"one killed while handing it over", Handing::EndsHalfway, 10 * 60 * 1000,
+        {"one killed while handing it over", fileOffers(picture), Handing::EndsHalfway,
+         10 * 60 * 1000, largestAnswer, "text/uri-list",
          QStringLiteral("What was dropped came cut short.")},
+        {"one offering more than a paste reads",
+         {{"UTF8_STRING", text}},
+         Handing::Whole,
+         1000,
+         text.size() - 1,
+         "UTF8_STRING",
+         QStringLiteral("What was dropped is too large to place.")},
+        {"one handing over nothing",
+         {{"text/uri-list", ""}},
+         Handing::Whole,
+         1000,
+         largestAnswer,
+         "text/uri-list",
+         QStringLiteral("The drop brought nothing to place.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         alerts.clear();
         platform::ClipboardReading::setAnswerLimitMs(c.answerLimitMs);
+        platform::ClipboardReading::setLargestAnswerBytes(c.largestAnswer);
         LBGraphicView* view = canvas();
         EventLoopWatch watch([view] { return platform::OtherProgramDrop::isReading(view); });
         const OtherProgramDrag::Answer answer =
-            dragOntoPage(fileOffers(picture), QPointF(20, 20), QPointF(90, 40), c.handing);
-        ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the user was not told";
+            dragOntoPage(c.offers, QPointF(20, 20), QPointF(90, 40), c.handing);
+        if (!waitFor([this] { return !alerts.isEmpty(); })) {
+            ADD_FAILURE() << "the user was not told";
+            continue;
+        }
         EXPECT_EQ(alerts.messages(), QStringList{c.told});
-        EXPECT_EQ(answer.asked, QList<QByteArray>{"text/uri-list"});
-        if (c.handing == Handing::Never) {
+        EXPECT_EQ(answer.asked, QList<QByteArray>{c.asked});
+        if (c.handing == Handing::Never)
             EXPECT_TRUE(watch.answered()) << "the window waited for the other program";
+        if (c.handing != Handing::EndsHalfway) {
             EXPECT_TRUE(answer.finished);
             EXPECT_FALSE(answer.taken);
         }

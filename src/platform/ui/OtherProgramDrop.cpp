@@ -361,8 +361,8 @@ private:
     X11DragTypes _entered;
 };
 
-// The watch, installed in the application once a destination first offers itself; none
-// elsewhere than on X.
+// The watch, installed in the application once a destination is first made; none elsewhere
+// than on X.
 DropWatch* dropWatch()
 {
     static std::unique_ptr<DropWatch> watch;
@@ -381,6 +381,11 @@ DropWatch* dropWatch()
 }
 
 } // namespace
+
+void OtherProgramDrop::watchDrags()
+{
+    dropWatch();
+}
 
 void OtherProgramDrop::offer(QWidget* destination, Wanted wanted, Take take)
 {

@@ -50,6 +50,9 @@ public:
     // Takes the drop; whether it was taken (the other program is told so).
     using Take = std::function<bool(const Received& received)>;
 
+    // Starts watching the drags that enter the program's windows: what each offers is told
+    // as it enters, before any destination sees it. A destination calls it when it is made.
+    static void watchDrags();
     // While another program's drag is over `destination`, which would take it there: the
     // drop, should it come now, is read for `wanted` and handed to `take` (unless the
     // destination went meanwhile). The latest offer stands.
