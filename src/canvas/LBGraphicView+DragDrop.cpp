@@ -100,8 +100,8 @@ void alertDropNotRead(QWidget* window, platform::ClipboardOwner::Answer answer)
     case Answer::CutShort:
         alert.messageText = dialogString("What was dropped came cut short.");
         alert.informativeText =
-            dialogString("The program it came from stopped handing it over before its end. "
-                         "Nothing was placed.");
+            dialogString("The program it came from stopped handing it over before its end, "
+                         "or quit. Nothing was placed.");
         break;
     }
     alert.buttons = {dialogString("OK")};

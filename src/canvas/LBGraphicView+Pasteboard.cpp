@@ -97,7 +97,8 @@ void alertClipboardNotRead(QWidget* window, platform::ClipboardOwner::Answer ans
         alert.messageText = string(QStringLiteral("What was copied came cut short."));
         alert.informativeText =
             string(QStringLiteral("The program that copied stopped handing it over before its "
-                                  "end. Nothing was pasted. Copy there again and paste."));
+                                  "end, or quit. Nothing was pasted. Copy there again and "
+                                  "paste."));
         break;
     }
     alert.buttons = {string(QStringLiteral("OK"))};

@@ -112,7 +112,7 @@ public:
         // it can take the part).
         bool writesPartsInTwoSteps = false;
         // The program ends (its connection to the display closed) once it has handed over
-        // this many parts; -1: it stays.
+        // this many parts (0: when asked for its data, before answering); -1: it stays.
         int endsAfterParts = -1;
     };
 
@@ -236,6 +236,9 @@ private:
                 } else if (request->target == _targets) {
                     const xcb_atom_t offered[] = {_targets, _png};
                     put(_requestor, _property, XCB_ATOM_ATOM, 32, offered, 2);
+                } else if (_offer.endsAfterParts == 0) {
+                    xcb_disconnect(std::exchange(_connection, nullptr));
+                    return;
                 } else if (_offer.whole >= 0) {
                     handOver(_offer.whole);
                 } else {
@@ -434,8 +437,8 @@ TEST_F(ClipboardReadingTest, AnAnswerStillComingInPartsWhenTheTimeIsUpIsUnfinish
 
 // Answers in parts that come whole or not: one whose parts are each written in two steps
 // (two notices a part, the second for a part already taken) is read whole; one that ends
-// with less than the program said was coming, or whose program ends while handing it over,
-// is told as cut short at once, and nothing is given.
+// with less than the program said was coming, or whose program ends before handing it all
+// over, is told as cut short at once, and nothing is given.
 TEST_F(ClipboardReadingTest, AnAnswerInPartsIsTakenWholeOrToldAsCutShort)
 {
     constexpr qint64 part = 4096;
@@ -449,6 +452,8 @@ TEST_F(ClipboardReadingTest, AnAnswerInPartsIsTakenWholeOrToldAsCutShort)
     ends.endsAfterParts = parts / 2;
     PartWiseClipboardOwner::Offer endsInTwoSteps = ends;
     endsInTwoSteps.writesPartsInTwoSteps = true;
+    PartWiseClipboardOwner::Offer endsWhenAsked = ends;
+    endsWhenAsked.endsAfterParts = 0;
     const struct
     {
         const char* offered;
@@ -459,6 +464,7 @@ TEST_F(ClipboardReadingTest, AnAnswerInPartsIsTakenWholeOrToldAsCutShort)
         {"parts that come to half what was said", fewer, Answer::CutShort},
         {"a program that ends halfway", ends, Answer::CutShort},
         {"a program writing in two steps that ends halfway", endsInTwoSteps, Answer::CutShort},
+        {"a program that ends when asked", endsWhenAsked, Answer::CutShort},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offered);

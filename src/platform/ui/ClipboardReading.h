@@ -38,8 +38,8 @@ public:
     // How a request ended: its answer given; none in time; one larger than the bound, which
     // was not read on; one begun in parts and still coming when the time was up; a list of
     // formats that is no list of formats; or one in parts that ended with less than the
-    // program said was coming, or whose program went away before its end (nothing of the
-    // last four is given).
+    // program said was coming, or one whose program went away before its end (nothing of
+    // the last four is given).
     enum class Answer { Given, Silent, TooLarge, Unfinished, Malformed, CutShort };
 
     virtual ~ClipboardOwner() = default;

@@ -215,7 +215,7 @@ private:
             },
             deadline, stop);
         if (!notified)
-            return Answer::Silent;
+            return _ownerGone ? Answer::CutShort : Answer::Silent;
         if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_NONE)
             return Answer::Given;
         xcb_atom_t type = XCB_NONE;
