@@ -158,7 +158,7 @@ void LBGraphicView::offerDropOfOtherProgram(platform::DraggingInfo& info, Qt::Dr
     const bool fillsPlaceholder =
         placeholderTest(info.draggingPasteboard(), info.draggingLocation(), &info).target;
     platform::OtherProgramDrop::offer(
-        this,
+        this, document(),
         [fillsPlaceholder](const platform::Pasteboard& offered, const platform::Pasteboard& read) {
             return dropFormatsToRead(offered, read, fillsPlaceholder);
         },

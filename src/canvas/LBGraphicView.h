@@ -578,7 +578,8 @@ public:
 
     // ==== Pictures from files and pasteboards (LBGraphicView+Images.cpp) ===============
     // Dropped files from this many on are placed while the window goes on answering, with a
-    // progress sheet whose Cancel places none of them once it has taken a second.
+    // progress sheet once it has taken a quarter of a second (as a paste's), whose Cancel
+    // places none of them.
     static constexpr int ManyFiles = 20;
     // For tests: fewer files make a drop of many, a shorter delay shows its progress sooner,
     // and the hook runs on its worker before each file (PictureFilesPlacing).
@@ -1116,7 +1117,7 @@ private:
 
     // --- Many picture files placed at once (LBGraphicView+Images.cpp) ---
     int _manyFiles = ManyFiles;
-    int _placingFilesProgressDelayMs = 1000;
+    int _placingFilesProgressDelayMs = 250;
     std::function<void(const std::atomic<bool>& cancelled)> _placingFilesHook;
     // The placing under way (an operation of the document, its progress sheet once it has
     // taken a moment).

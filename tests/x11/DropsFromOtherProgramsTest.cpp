@@ -19,6 +19,9 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 class DropsFromOtherPrograms : public ProgramFixture
@@ -57,11 +60,13 @@ protected:
     }
 
     // Another program drags the offers over the page from one point to another, letting go
-    // there; the window's answer once the drag is over.
+    // there; the window's answer once the drag is over. `meanwhile` is done as the drag's
+    // end is waited for.
     OtherProgramDrag::Answer
     dragOntoPage(const QList<OtherProgramDrag::Offer>& offers, const QPointF& from,
                  const QPointF& to,
-                 OtherProgramDrag::Handing handing = OtherProgramDrag::Handing::Whole)
+                 OtherProgramDrag::Handing handing = OtherProgramDrag::Handing::Whole,
+                 const std::function<void()>& meanwhile = {})
     {
         // In over the window's menu bar, as a drag from another window comes, then on over
         // the page as a hand moves it: a step at a time, the last ones a pixel apart.
@@ -74,7 +79,11 @@ protected:
             {menuBar, start, (start + end) / 2, end - QPoint(2, 0), end - QPoint(1, 0), end},
             offers, "XdndActionCopy", handing);
         EXPECT_TRUE(drag.connected());
-        EXPECT_TRUE(waitFor([&drag] { return drag.answer().ended; })) << "the drag did not end";
+        EXPECT_TRUE(waitFor([&drag, &meanwhile] {
+            if (meanwhile)
+                meanwhile();
+            return drag.answer().ended;
+        })) << "the drag did not end";
         return drag.answer();
     }
 
@@ -270,8 +279,9 @@ TEST_F(DropsFromOtherPrograms, OverATextBoxPicturesArePlacedAndTextJoinsItsText)
 // killed while handing it over, one offering more than a paste reads, one handing over
 // nothing. What the drop uses is asked for once, the window goes on answering while it is
 // awaited (no longer than a paste waits for the clipboard, and not at all once the program
-// is gone), the user is told why nothing came, the other program (if still there) that the
-// drop was not taken, and the design and its undo are as they were.
+// is gone) and shows the wait with Cancel, the user is told why nothing came (not when the
+// user cancelled), the other program (if still there) that the drop was not taken, and the
+// design and its undo are as they were.
 TEST_F(DropsFromOtherPrograms, WhatAProgramDoesNotHandOverIsToldAndHoldsNothingUp)
 {
     using Handing = OtherProgramDrag::Handing;
@@ -292,10 +302,13 @@ TEST_F(DropsFromOtherPrograms, WhatAProgramDoesNotHandOverIsToldAndHoldsNothingU
         int answerLimitMs;
         qint64 largestAnswer;
         QByteArray asked;
-        QString told;
+        QString told; // null: the wait is cancelled on its progress
     } cases[] = {
         {"one that hangs", fileOffers(picture), Handing::Never, 1000, largestAnswer,
          "text/uri-list", QStringLiteral("The program the drop came from does not answer.")},
+        // Far beyond the test's patience: the end is the user's Cancel.
+        {"one that hangs, its wait cancelled", fileOffers(picture), Handing::Never, 10 * 60 * 1000,
+         largestAnswer, "text/uri-list", QString()},
         // Far beyond the test's patience: the end is told by the program's going.
         {"one killed while handing it over", fileOffers(picture), Handing::EndsHalfway,
          10 * 60 * 1000, largestAnswer, "text/uri-list",
@@ -322,16 +335,26 @@ TEST_F(DropsFromOtherPrograms, WhatAProgramDoesNotHandOverIsToldAndHoldsNothingU
         platform::ClipboardReading::setLargestAnswerBytes(c.largestAnswer);
         LBGraphicView* view = canvas();
         EventLoopWatch watch([view] { return platform::OtherProgramDrop::isReading(view); });
+        bool cancelled = false;
         const OtherProgramDrag::Answer answer =
-            dragOntoPage(c.offers, QPointF(20, 20), QPointF(90, 40), c.handing);
-        if (!waitFor([this] { return !alerts.isEmpty(); })) {
+            dragOntoPage(c.offers, QPointF(20, 20), QPointF(90, 40), c.handing, [&] {
+                QPushButton* cancel = steps::progressCancelButton(window->window());
+                if (c.told.isNull() && cancel && !std::exchange(cancelled, true))
+                    cancel->click();
+            });
+        if (c.told.isNull()) {
+            EXPECT_TRUE(cancelled) << "the wait showed no progress";
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+        } else if (!waitFor([this] { return !alerts.isEmpty(); })) {
             ADD_FAILURE() << "the user was not told";
             continue;
+        } else {
+            EXPECT_EQ(alerts.messages(), QStringList{c.told});
         }
-        EXPECT_EQ(alerts.messages(), QStringList{c.told});
         EXPECT_EQ(answer.asked, QList<QByteArray>{c.asked});
-        if (c.handing == Handing::Never)
+        if (c.handing == Handing::Never) {
             EXPECT_TRUE(watch.answered()) << "the window waited for the other program";
+        }
         if (c.handing != Handing::EndsHalfway) {
             EXPECT_TRUE(answer.finished);
             EXPECT_FALSE(answer.taken);

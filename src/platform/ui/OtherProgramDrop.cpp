@@ -1,7 +1,9 @@
 #include "platform/ui/OtherProgramDrop.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/Strings.h"
 #include "platform/core/WorkProgress.h"
+#include "platform/ui/Document.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/X11ClipboardOwner.h"
@@ -113,6 +115,7 @@ QByteArray formatData(const QString& format, const QString& target, const QByteA
 struct Offer
 {
     QPointer<QWidget> destination;
+    QPointer<Document> document;
     OtherProgramDrop::Wanted wanted;
     OtherProgramDrop::Take take;
 };
@@ -190,8 +193,21 @@ struct DragAtoms
     xcb_atom_t copy = XCB_NONE;
 };
 
-// One drop being read: an operation of the document controller that shows nothing, as a
-// paste's reading of the clipboard is. Tells the other program, once, whether it was taken.
+QString dialogString(const char* key)
+{
+    return LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+}
+
+std::atomic<int>& progressDelay()
+{
+    // As a paste's asking of another program: a program that answers at once shows nothing.
+    static std::atomic<int> delay{250};
+    return delay;
+}
+
+// One drop being read: an operation of the document controller, its progress and Cancel
+// shown once it takes a moment, as a paste's asking of the clipboard is. Tells the other
+// program, once, whether it was taken.
 class DropReading final : public QObject
 {
 public:
@@ -231,8 +247,16 @@ public:
         auto found = std::make_shared<Found>();
         DocumentController::LongWork reading;
         reading.owner = this;
-        // Bounded, and the window answers meanwhile: nothing shows.
-        reading.shown = false;
+        reading.document = _offer.document;
+        reading.window = _offer.destination ? _offer.destination->window() : nullptr;
+        reading.progressDelayMs = progressDelay().load();
+        reading.title = dialogString("Dropping");
+        reading.message = dialogString("Waiting for the program the drop came from\u2026");
+        // The design stays the user's meanwhile: the drop is placed once it is read.
+        reading.holdsDocument = false;
+        if (_offer.document)
+            reading.busy = dialogString("A drop is being read into \u201c%1\u201d.")
+                               .arg(_offer.document->displayName());
         reading.work = [types = _types, time = _time, wanted = _offer.wanted, stop = _stop,
                         deadline = QDeadlineTimer(ClipboardReading::answerLimitMs()),
                         largest = ClipboardReading::largestAnswerBytes(),
@@ -387,10 +411,10 @@ void OtherProgramDrop::watchDrags()
     dropWatch();
 }
 
-void OtherProgramDrop::offer(QWidget* destination, Wanted wanted, Take take)
+void OtherProgramDrop::offer(QWidget* destination, Document* document, Wanted wanted, Take take)
 {
     if (DropWatch* watch = dropWatch())
-        watch->offer = Offer{destination, std::move(wanted), std::move(take)};
+        watch->offer = Offer{destination, document, std::move(wanted), std::move(take)};
 }
 
 void OtherProgramDrop::withdraw(const QWidget* destination)
@@ -406,6 +430,16 @@ bool OtherProgramDrop::isReading(const QWidget* destination)
     return std::any_of(readings.cbegin(), readings.cend(), [destination](const DropReading* r) {
         return r->destination() == destination;
     });
+}
+
+int OtherProgramDrop::progressDelayMs()
+{
+    return progressDelay().load();
+}
+
+void OtherProgramDrop::setProgressDelayMs(int ms)
+{
+    progressDelay().store(ms);
 }
 
 } // namespace platform

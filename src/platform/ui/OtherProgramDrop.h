@@ -9,8 +9,10 @@
 // drag leaves), and its data is read as another program's clipboard is for a paste
 // (ClipboardReading): the formats the destination wants, each once, on a worker, the whole
 // within answerLimitMs() and largestAnswerBytes(), the window answering meanwhile, and no
-// longer once the program is gone. The destination is then told how the reading ended,
-// with what was read, and takes the drop; the other program hears whether it was taken.
+// longer once the program is gone. As a paste's asking of another program does, it shows
+// its progress with Cancel once it has taken a moment; Cancel takes nothing. The
+// destination is then told how the reading ended, with what was read, and takes the drop;
+// the other program hears whether it was taken.
 // Elsewhere than on X, and for drags of this program, drops come as the platform gives them.
 
 #include "platform/core/VeltrinPlatformExport.h"
@@ -24,6 +26,7 @@ class QWidget;
 
 namespace platform {
 
+class Document;
 class Pasteboard;
 
 class VELTRIN_PLATFORM_EXPORT OtherProgramDrop
@@ -53,15 +56,18 @@ public:
     // Starts watching the drags that enter the program's windows: what each offers is told
     // as it enters, before any destination sees it. A destination calls it when it is made.
     static void watchDrags();
-    // While another program's drag is over `destination`, which would take it there: the
-    // drop, should it come now, is read for `wanted` and handed to `take` (unless the
-    // destination went meanwhile). The latest offer stands.
-    static void offer(QWidget* destination, Wanted wanted, Take take);
+    // While another program's drag is over `destination`, which would take it there for
+    // `document`: the drop, should it come now, is read for `wanted` and handed to `take`
+    // (unless the destination went meanwhile). The latest offer stands.
+    static void offer(QWidget* destination, Document* document, Wanted wanted, Take take);
     // The destination no longer takes the drop (the drag left it, or it would not take it
     // where the drag is now).
     static void withdraw(const QWidget* destination);
     // Whether a drop is being read for the destination.
     static bool isReading(const QWidget* destination);
+    // How long a drop's reading runs before its progress shows; tests shorten it.
+    static int progressDelayMs();
+    static void setProgressDelayMs(int ms);
 };
 
 } // namespace platform
