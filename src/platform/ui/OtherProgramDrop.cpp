@@ -250,6 +250,8 @@ public:
         reading.document = _offer.document;
         reading.window = _offer.destination ? _offer.destination->window() : nullptr;
         reading.progressDelayMs = progressDelay().load();
+        // A wait: how much is still to come is the other program's to know.
+        reading.indeterminate = true;
         reading.title = dialogString("Dropping");
         reading.message = dialogString("Waiting for the program the drop came from\u2026");
         // The design stays the user's meanwhile: the drop is placed once it is read.
