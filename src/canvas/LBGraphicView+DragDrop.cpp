@@ -16,15 +16,20 @@
 #include "canvas/LBTextView.h"
 #include "graphics/LBTextArea.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Drag.h"
+#include "platform/ui/OtherProgramDrop.h"
 #include "shapes/LBImage.h"
 
 #include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -53,6 +58,57 @@ double snappedToGuide(double start, double length, double guide)
 bool holdsText(const LBGraphic* graphic)
 {
     return graphic && (graphic->isTextBox() || graphic->isShapeWithText());
+}
+
+QString dialogString(const char* key)
+{
+    return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+}
+
+// Tells the user, on `window` once the drop is over, why nothing came of another program's
+// drop: that program did not hand over what it dragged in time, offered more than a drop
+// takes, stopped before its end, or handed over nothing.
+void alertDropNotRead(QWidget* window, platform::ClipboardOwner::Answer answer)
+{
+    using Answer = platform::ClipboardOwner::Answer;
+    platform::Alert alert;
+    switch (answer) {
+    case Answer::Given: // given, and empty
+        alert.messageText = dialogString("The drop brought nothing to place.");
+        alert.informativeText = dialogString(
+            "The program it came from handed over none of what it dragged. Nothing was placed.");
+        break;
+    case Answer::Silent:
+        alert.messageText = dialogString("The program the drop came from does not answer.");
+        alert.informativeText = dialogString(
+            "Nothing was placed. Once that program answers again, drag from there again.");
+        break;
+    case Answer::TooLarge:
+        alert.messageText = dialogString("What was dropped is too large to place.");
+        alert.informativeText =
+            dialogString("The program it came from offers more than Veltrin places (%1). "
+                         "Nothing was placed.")
+                .arg(platform::readableFileSize(platform::ClipboardReading::largestAnswerBytes()));
+        break;
+    case Answer::Unfinished:
+        alert.messageText = dialogString("What was dropped takes too long to come.");
+        alert.informativeText =
+            dialogString("The program it came from had not handed it all over in the few "
+                         "seconds a drop waits. Nothing was placed.");
+        break;
+    case Answer::Malformed:
+    case Answer::CutShort:
+        alert.messageText = dialogString("What was dropped came cut short.");
+        alert.informativeText =
+            dialogString("The program it came from stopped handing it over before its end, "
+                         "or quit. Nothing was placed.");
+        break;
+    }
+    alert.buttons = {dialogString("OK")};
+    QTimer::singleShot(0, window, [alert, window = QPointer<QWidget>(window)]() mutable {
+        if (window)
+            alert.beginSheetModalForWindow(window);
+    });
 }
 
 } // namespace
@@ -90,6 +146,88 @@ void LBGraphicView::observeTextViewDrags()
 void LBGraphicView::draggingTextFromTextView(const platform::Notification& notification)
 {
     _draggingTextFromTextView = notification.name == LBDragStartedInTextViewNotification;
+}
+
+void LBGraphicView::offerDropOfOtherProgram(platform::DraggingInfo& info, Qt::DropAction action)
+{
+    // This program's own drags come whole with their drop.
+    if (action == Qt::IgnoreAction || info.draggingSource() || platform::Drag::current()) {
+        platform::OtherProgramDrop::withdraw(this);
+        return;
+    }
+    const bool fillsPlaceholder =
+        placeholderTest(info.draggingPasteboard(), info.draggingLocation(), &info).target;
+    platform::OtherProgramDrop::offer(
+        this, document(),
+        [fillsPlaceholder](const platform::Pasteboard& offered, const platform::Pasteboard& read) {
+            return dropFormatsToRead(offered, read, fillsPlaceholder);
+        },
+        [this,
+         location = info.draggingLocation()](const platform::OtherProgramDrop::Received& received) {
+            if (received.answer != platform::ClipboardOwner::Answer::Given
+                || received.broughtNothing) {
+                alertDropNotRead(window(), received.answer);
+                return false;
+            }
+            return takeDropOfOtherProgram(received.data, location);
+        });
+}
+
+QStringList LBGraphicView::dropFormatsToRead(const platform::Pasteboard& offered,
+                                             const platform::Pasteboard& read,
+                                             bool fillsPlaceholder)
+{
+    const auto formats = [&offered](const QStringList& types) {
+        QStringList list;
+        for (const QString& type : types) {
+            if (!offered.availableTypeFromArray({type}).isNull())
+                list.append(platform::mimeTypeForPasteboardType(type));
+        }
+        return list;
+    };
+    const QString files = platform::mimeTypeForPasteboardType(platform::FilenamesPboardType);
+    const bool filesRead = read.mimeData()->hasFormat(files);
+    // A placeholder takes the first file, else the picture data.
+    if (fillsPlaceholder) {
+        if (!filesRead && !formats({platform::FilenamesPboardType}).isEmpty())
+            return {files};
+        return read.filenames().isEmpty() ? formats({platform::TIFFPboardType}) : QStringList();
+    }
+    // As performDragOperation() takes them: files only when they name one here.
+    QStringList dropTypes{LBPrintLinePboardType,     LBPrintLine1PboardType,
+                          platform::ColorPboardType, platform::FilenamesPboardType,
+                          platform::RTFDPboardType,  platform::StringPboardType};
+    if (offered.availableTypeFromArray(dropTypes) == platform::FilenamesPboardType) {
+        if (!filesRead)
+            return {files};
+        if (!read.filenames().isEmpty())
+            return {};
+        dropTypes.removeOne(platform::FilenamesPboardType);
+    }
+    const QString type = offered.availableTypeFromArray(dropTypes);
+    if (type.isNull()) {
+        // A picture, as makeNewImageFromPasteboard() chooses it.
+        QString picture =
+            offered.availableTypeFromArray({platform::PDFPboardType, platform::PostScriptPboardType,
+                                            platform::TIFFPboardType, platform::PNGPboardType});
+        if (picture.isNull())
+            picture = offered.availableImageType();
+        return picture.isNull() ? QStringList() : formats({picture});
+    }
+    if (type == platform::RTFDPboardType || type == platform::StringPboardType)
+        return formats({platform::RTFDPboardType, platform::StringPboardType, LBQFieldPboardType});
+    return formats({type});
+}
+
+bool LBGraphicView::takeDropOfOtherProgram(platform::Pasteboard& read, const QPointF& location)
+{
+    // The window may have changed meanwhile: the design closed or taken by an operation.
+    if (!_windowController || !document() || takesNoDropWhileBusy())
+        return false;
+    platform::DraggingInfo info(read.mimeData(), location);
+    if (!prepareForDragOperation(info) || !performDragOperation(info))
+        return false;
+    return true;
 }
 
 Qt::DropAction LBGraphicView::draggingEntered(platform::DraggingInfo& info)
@@ -236,74 +374,26 @@ QPointF LBGraphicView::draggedImageCorrectionForPoint(const QPointF& point,
             point.y() - _fieldTextSize.height() / 2.0 - 1.0 - draggedImageLocation.y()};
 }
 
+QPointF LBGraphicView::dropInsertionPoint(const platform::DraggingInfo& info) const
+{
+    // Where the dragged image's lower-left corner was let go; for a merge field, the point
+    // from which a text box of the field's image comes out centred on the pointer.
+    const QPointF L = info.draggedImageLocation();
+    const QPointF k = draggedImageCorrectionForPoint(_dropPoint, L);
+    const double e = _fieldTextSize.height() != 0.0 ? _fieldTextSize.height() + 2.0 : 0.0;
+    return {L.x() + k.x(), L.y() + k.y() + e};
+}
+
 bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
 {
     platform::Pasteboard& pasteboard = info.draggingPasteboard();
     _dropPoint = info.draggingLocation();
-    const QPointF L = info.draggedImageLocation();
-    const QPointF k = draggedImageCorrectionForPoint(_dropPoint, L);
-    const double e = _fieldTextSize.height() != 0.0 ? _fieldTextSize.height() + 2.0 : 0.0;
-    const QPointF q(L.x() + k.x(), L.y() + k.y() + e);
-    const bool fromLibrary = isLibraryDragSource(info.draggingSource());
+    const QPointF q = dropInsertionPoint(info);
     if (rulersVisible())
         stopEchoingMoveToRulers();
 
-    // A picture dropped on a placeholder fills it.
-    const PlaceholderHit hit = placeholderTest(pasteboard, _dropPoint, nullptr);
-    if (hit.target) {
-        const LBGraphicPtr g = hit.graphic;
-        const QString path = pasteboard.filenames().value(0);
-        LBGraphic::ImagePtr image;
-        if (path.isEmpty()
-            && pasteboard.availableTypeFromArray(
-                   {platform::TIFFPboardType, platform::FilenamesPboardType})
-                   == platform::TIFFPboardType)
-            image = platform::Image::fromData(pasteboard.dataForType(platform::TIFFPboardType));
-        _dragImageTarget.reset();
-        g->setIsDragTarget(false);
-        // A picture that does not read changes nothing, not even the prompt. (One still to
-        // be prepared is read once it is.)
-        if (!image
-            && (path.isEmpty()
-                || (!needsPreparation(path)
-                    && !platform::Image::fromFile(path, nullptr, platform::Image::SizeOnly))))
-            return false;
-        if (!g->isPlaceholder()) {
-            // The picture goes in the missing one's place, fitted into it, its proportions
-            // kept (the same picture again fills it as before).
-            setUndoActionName(QStringLiteral("Place Picture"));
-            const auto putInPlace = [this, g, path, image] {
-                const QRectF place = g->bounds();
-                if (image) {
-                    g->setImageFilePath(QString(), LBGraphic::FillImageType);
-                    g->setImage(image, LBGraphic::FillImageType);
-                } else if (!g->setImageFile(path, LBGraphic::FillImageType)) {
-                    return false;
-                }
-                if (const LBGraphic::ImagePtr shown = g->imageOfType(LBGraphic::FillImageType);
-                    shown && !shown->size().isEmpty())
-                    g->setBounds(placeholderPhotoRect(shown->size(), place, false));
-                g->downsampleFillImage(false);
-                invalidateGraphic(g.get());
-                return true;
-            };
-            if (QByteArray data; !image && needsPreparation(path, &data)) {
-                placeWhenPrepared({path, putInPlace}, data);
-                return true;
-            }
-            return putInPlace();
-        }
-        setUndoActionName(QStringLiteral("Replace Placeholder Image"));
-        const auto filled = [this, g] {
-            if (g->drawsPlaceholderText())
-                g->setDrawPlaceholderText(false);
-            recropFilledPlaceholder(g);
-        };
-        if (replacePlaceholderGraphic(g, image, path, _dropPoint, filled))
-            filled();
-        // Otherwise it goes on by itself, or after the user's answer.
-        return true;
-    }
+    if (const PlaceholderHit hit = placeholderTest(pasteboard, _dropPoint, nullptr); hit.target)
+        return dropOnPlaceholder(pasteboard, hit.graphic);
 
     QStringList dropTypes{LBPrintLinePboardType,     LBPrintLine1PboardType,
                           platform::ColorPboardType, platform::FilenamesPboardType,
@@ -311,98 +401,190 @@ bool LBGraphicView::performDragOperation(platform::DraggingInfo& info)
     // Addresses that name no file here (a link or a picture dragged out of a web page) are
     // no files to place: the drop takes what else it carries, its text or its picture, and
     // the user hears of the address when it carries nothing else.
-    // (Read once: from another program each reading is a request to it.)
     QStringList paths;
-    QString address;
+    QStringList addresses;
     if (pasteboard.availableTypeFromArray(dropTypes) == platform::FilenamesPboardType) {
-        paths = pasteboard.filenames();
-        if (paths.isEmpty()) {
+        paths = pasteboard.filenames(&addresses);
+        if (paths.isEmpty())
             dropTypes.removeOne(platform::FilenamesPboardType);
-            address = pasteboard.otherAddresses().value(0);
-        }
     }
     const QString type = pasteboard.availableTypeFromArray(dropTypes);
     const bool textDrop = type == platform::RTFDPboardType || type == platform::StringPboardType;
+    endEditingForDrop(textDrop);
 
-    // Editing ends unless text lands in the box being edited.
-    if (LBGraphic* edited = _editingGraphic; holdsText(edited)) {
-        if (!(textDrop && _editorView && graphicUnderPoint(_dropPoint, false).get() == edited)) {
-            endEditing();
-            clearSelection();
-            invalidateGraphic(edited);
-            platform::NotificationCenter::defaultCenter().post(LBStopEditingTextDuringDrag, this);
-            setFocus();
-        }
-    }
-
+    if (type.isNull())
+        return dropPictureData(pasteboard, q, addresses.value(0));
     bool changed = false;
-    if (type.isNull()) {
-        QString refusal;
-        changed = makeNewImageFromPasteboard(pasteboard, q, &refusal);
-        setFocus();
-        _origPoint = QPointF();
-        // Told once the drop is over.
-        const auto dialogString = [](const char* key) {
-            return platform::LocalizedString(QString::fromUtf8(key),
-                                             QStringLiteral("DialogStrings"));
-        };
-        if (!refusal.isEmpty()) {
-            QTimer::singleShot(0, this, [this, refusal, dialogString] {
-                alertPictureDataRefused(dialogString("The dropped picture cannot be placed."),
-                                        refusal, window());
-            });
-        } else if (!changed && !address.isEmpty()) {
-            QTimer::singleShot(0, this, [this, address, dialogString] {
-                alertPictureDataRefused(
-                    dialogString("The dropped address cannot be placed."),
-                    dialogString("“%1” is no file on this computer. Save what it leads to, "
-                                 "and place the saved file.")
-                        .arg(address),
-                    window());
-            });
-        }
-        return changed;
-    }
-    if (type == platform::ColorPboardType) {
-        if (const LBGraphicPtr g = graphicUnderPoint(_dropPoint, false)) {
-            QColor color = pasteboard.color();
-            if (color.isValid()) {
-                color.setAlphaF(1.0f);
-                g->setFillColor(color);
-                setUndoActionName(QStringLiteral("Set Fill Color"));
-                changed = true;
-            }
-        }
-    } else if (type == platform::FilenamesPboardType) {
-        QStringList refused;
-        for (qsizetype i = 0; i < paths.size(); ++i) {
-            const QPointF at = _dropPoint + QPointF(10.0 * i, 10.0 * i);
-            if (makeNewImageFromContentsOfFile(paths.at(i), at, QSizeF(0.0, 0.0)))
-                changed = true;
-            else
-                refused << paths.at(i);
-        }
-        setFocus();
-        // The files the design could take are placed; the user hears of the first it could
-        // not, once the drop is over.
-        if (!refused.isEmpty())
-            QTimer::singleShot(0, this, [this, path = refused.first()] {
-                alertPictureFileRefused(path, window());
-            });
-    } else if (textDrop) {
-        changed = makeNewTextObjectFromPasteboard(pasteboard, q);
-        setFocus();
-    } else {
-        if (isOwnDrag(info)) {
-            _dragDroppedHere = true;
-            snapMovedSelectionToGuides();
-            changed = true;
-        } else {
-            changed = makeNewGraphicsFromPasteboard(pasteboard, q, fromLibrary);
-        }
-        setFocus();
-    }
+    if (type == platform::ColorPboardType)
+        changed = dropColor(pasteboard);
+    else if (type == platform::FilenamesPboardType)
+        changed = dropFiles(paths);
+    else if (textDrop)
+        changed = dropText(pasteboard, q);
+    else
+        changed = dropGraphics(info, q);
     QTimer::singleShot(50, this, &LBGraphicView::refreshSelectedGraphics);
+    return changed;
+}
+
+bool LBGraphicView::dropOnPlaceholder(platform::Pasteboard& pasteboard, const LBGraphicPtr& g)
+{
+    const QString path = pasteboard.filenames().value(0);
+    LBGraphic::ImagePtr image;
+    if (path.isEmpty()
+        && pasteboard.availableTypeFromArray(
+               {platform::TIFFPboardType, platform::FilenamesPboardType})
+               == platform::TIFFPboardType)
+        image = platform::Image::fromData(pasteboard.dataForType(platform::TIFFPboardType));
+    _dragImageTarget.reset();
+    g->setIsDragTarget(false);
+    // A picture that does not read changes nothing, not even the prompt. (One still to be
+    // prepared is read once it is.)
+    if (!image
+        && (path.isEmpty()
+            || (!needsPreparation(path)
+                && !platform::Image::fromFile(path, nullptr, platform::Image::SizeOnly))))
+        return false;
+    if (!g->isPlaceholder())
+        return dropInMissingPicture(g, path, image);
+    setUndoActionName(QStringLiteral("Replace Placeholder Image"));
+    const auto filled = [this, g] {
+        if (g->drawsPlaceholderText())
+            g->setDrawPlaceholderText(false);
+        recropFilledPlaceholder(g);
+    };
+    if (replacePlaceholderGraphic(g, image, path, _dropPoint, filled))
+        filled();
+    // Otherwise it goes on by itself, or after the user's answer.
+    return true;
+}
+
+bool LBGraphicView::dropInMissingPicture(const LBGraphicPtr& g, const QString& path,
+                                         const LBGraphic::ImagePtr& image)
+{
+    // The picture goes in the missing one's place, fitted into it, its proportions kept (the
+    // same picture again fills it as before).
+    setUndoActionName(QStringLiteral("Place Picture"));
+    const auto putInPlace = [this, g, path, image] {
+        const QRectF place = g->bounds();
+        if (image) {
+            g->setImageFilePath(QString(), LBGraphic::FillImageType);
+            g->setImage(image, LBGraphic::FillImageType);
+        } else if (!g->setImageFile(path, LBGraphic::FillImageType)) {
+            return false;
+        }
+        if (const LBGraphic::ImagePtr shown = g->imageOfType(LBGraphic::FillImageType);
+            shown && !shown->size().isEmpty())
+            g->setBounds(placeholderPhotoRect(shown->size(), place, false));
+        g->downsampleFillImage(false);
+        invalidateGraphic(g.get());
+        return true;
+    };
+    if (QByteArray data; !image && needsPreparation(path, &data)) {
+        placeWhenPrepared({path, putInPlace}, data);
+        return true;
+    }
+    return putInPlace();
+}
+
+void LBGraphicView::endEditingForDrop(bool textDrop)
+{
+    // Editing ends unless text lands in the box being edited.
+    LBGraphic* edited = _editingGraphic;
+    if (!holdsText(edited)
+        || (textDrop && _editorView && graphicUnderPoint(_dropPoint, false).get() == edited))
+        return;
+    endEditing();
+    clearSelection();
+    invalidateGraphic(edited);
+    platform::NotificationCenter::defaultCenter().post(LBStopEditingTextDuringDrag, this);
+    setFocus();
+}
+
+bool LBGraphicView::dropPictureData(platform::Pasteboard& pasteboard, const QPointF& at,
+                                    const QString& address)
+{
+    QString refusal;
+    const bool changed = makeNewImageFromPasteboard(pasteboard, at, &refusal);
+    setFocus();
+    _origPoint = QPointF();
+    // Told once the drop is over.
+    if (!refusal.isEmpty()) {
+        QTimer::singleShot(0, this, [this, refusal] {
+            alertPictureDataRefused(dialogString("The dropped picture cannot be placed."), refusal,
+                                    window());
+        });
+    } else if (!changed && !address.isEmpty()) {
+        QTimer::singleShot(0, this, [this, address] {
+            alertPictureDataRefused(
+                dialogString("The dropped address cannot be placed."),
+                dialogString("“%1” is no file on this computer. Save what it leads to, and "
+                             "place the saved file.")
+                    .arg(address),
+                window());
+        });
+    }
+    return changed;
+}
+
+bool LBGraphicView::dropColor(const platform::Pasteboard& pasteboard)
+{
+    const LBGraphicPtr g = graphicUnderPoint(_dropPoint, false);
+    QColor color = pasteboard.color();
+    if (!g || !color.isValid())
+        return false;
+    color.setAlphaF(1.0f);
+    g->setFillColor(color);
+    setUndoActionName(QStringLiteral("Set Fill Color"));
+    return true;
+}
+
+bool LBGraphicView::dropFiles(const QStringList& paths)
+{
+    if (paths.size() >= _manyFiles) {
+        QList<PictureFilesPlacing::File> files;
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            files.append({paths.at(i), _dropPoint + QPointF(10.0 * i, 10.0 * i)});
+        setFocus();
+        return placeManyFiles(files);
+    }
+    bool changed = false;
+    QStringList refused;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QPointF at = _dropPoint + QPointF(10.0 * i, 10.0 * i);
+        if (makeNewImageFromContentsOfFile(paths.at(i), at, QSizeF(0.0, 0.0)))
+            changed = true;
+        else
+            refused << paths.at(i);
+    }
+    setFocus();
+    // The files the design could take are placed; the user hears of the first it could not,
+    // once the drop is over.
+    if (!refused.isEmpty())
+        QTimer::singleShot(
+            0, this, [this, path = refused.first()] { alertPictureFileRefused(path, window()); });
+    return changed;
+}
+
+bool LBGraphicView::dropText(platform::Pasteboard& pasteboard, const QPointF& at)
+{
+    const bool changed = makeNewTextObjectFromPasteboard(pasteboard, at);
+    setFocus();
+    return changed;
+}
+
+bool LBGraphicView::dropGraphics(platform::DraggingInfo& info, const QPointF& at)
+{
+    bool changed = true;
+    if (isOwnDrag(info)) {
+        // Moved all along the drag: what remains is to meet the guides.
+        _dragDroppedHere = true;
+        snapMovedSelectionToGuides();
+    } else {
+        changed = makeNewGraphicsFromPasteboard(info.draggingPasteboard(), at,
+                                                isLibraryDragSource(info.draggingSource()));
+    }
+    setFocus();
     return changed;
 }
 
@@ -491,20 +673,27 @@ bool LBGraphicView::takesNoDropWhileBusy() const
 
 void LBGraphicView::dragEnterEvent(QDragEnterEvent* event)
 {
+    platform::OtherProgramDrop::withdraw(this);
     if (!_windowController || takesNoDropWhileBusy())
         return event->ignore();
     platform::DraggingInfo info(event, convertFromWidget(event->position()), zoomFactor());
     if (info.draggingPasteboard().availableTypeFromArray(registeredDraggedTypes()).isNull())
         return event->ignore();
-    answerDrag(event, draggingEntered(info));
+    const Qt::DropAction action = draggingEntered(info);
+    offerDropOfOtherProgram(info, action);
+    answerDrag(event, action);
 }
 
 void LBGraphicView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (takesNoDropWhileBusy())
+    if (takesNoDropWhileBusy()) {
+        platform::OtherProgramDrop::withdraw(this);
         return event->ignore();
+    }
     platform::DraggingInfo info(event, convertFromWidget(event->position()), zoomFactor());
-    answerDrag(event, draggingUpdated(info));
+    const Qt::DropAction action = draggingUpdated(info);
+    offerDropOfOtherProgram(info, action);
+    answerDrag(event, action);
 }
 
 void LBGraphicView::answerDrag(QDragMoveEvent* event, Qt::DropAction action)
@@ -520,11 +709,13 @@ void LBGraphicView::answerDrag(QDragMoveEvent* event, Qt::DropAction action)
 void LBGraphicView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     Q_UNUSED(event);
+    platform::OtherProgramDrop::withdraw(this);
     draggingExited(nullptr);
 }
 
 void LBGraphicView::dropEvent(QDropEvent* event)
 {
+    platform::OtherProgramDrop::withdraw(this);
     if (!_windowController || takesNoDropWhileBusy())
         return event->ignore();
     platform::DraggingInfo info(event, convertFromWidget(event->position()), zoomFactor());

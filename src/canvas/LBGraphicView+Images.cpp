@@ -9,6 +9,8 @@
 
 #include "canvas/LBGraphicView.h"
 
+#include "graphics/LBProcessState.h"
+
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QTimer>
 
 #include <optional>
 #include <utility>
@@ -27,9 +30,6 @@
 namespace {
 
 const QPointF kNoPoint(-1.0, -1.0);
-
-// A picture more than this many times the page's width or height is shrunk to the page.
-constexpr double kLargerThanPage = 1.3;
 
 // The extension a working file of picture data of the pasteboard type gets.
 QString extensionForPasteboardType(const QString& type)
@@ -299,15 +299,11 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
     }
     QSizeF size;
     if (imageSize.width() < 1.0 || imageSize.height() < 1.0) {
-        size = *naturalSize;
-        if (size.width() <= 0.0 || size.height() <= 0.0) {
+        if (naturalSize->width() <= 0.0 || naturalSize->height() <= 0.0) {
             qWarning("The picture \"%s\" has no size and is not placed.", qPrintable(filePath));
             return false;
         }
-        if (!P.isEmpty()
-            && (size.width() / P.width() > kLargerThanPage
-                || size.height() / P.height() > kLargerThanPage))
-            size *= std::min(P.width() / size.width(), P.height() / size.height());
+        size = PictureFilesPlacing::placedSize(*naturalSize, P);
     } else {
         size = imageSize / zoom;
     }
@@ -334,4 +330,66 @@ bool LBGraphicView::makeNewImageFromContentsOfFile(const QString& filePath, cons
     // one that does not mark the document edited.
     setUndoActionName(QStringLiteral("Insert Object"));
     return true;
+}
+
+LBGraphicPtr LBGraphicView::imageOfPictureFile(const QString& path, const QPointF& centre,
+                                               const QSizeF& size,
+                                               const LBGraphic::ImagePtr& picture)
+{
+    // As makeNewImageFromContentsOfFile() makes it, its picture read beforehand.
+    auto image = std::make_shared<LBImage>();
+    image->setBounds(QRectF(centre - QPointF(size.width() / 2.0, size.height() / 2.0), size));
+    image->takeImageFile(LBGraphic::standardizedPath(path), picture, LBGraphic::FillImageType);
+    if (!image->imageOfType(LBGraphic::FillImageType))
+        return nullptr;
+    image->locateMaskForFile(LBGraphic::standardizedPath(path));
+    image->setZoomFactor(zoomFactor());
+    setVisiblePageOriginForGraphic(image.get());
+    return image;
+}
+
+bool LBGraphicView::placeManyFiles(const QList<PictureFilesPlacing::File>& files)
+{
+    // One at a time: a second meanwhile brings the first forward and says why.
+    auto placing = std::make_unique<PictureFilesPlacing>(
+        files, visiblePageRect(), LBProcessState::imageDisplayResolution(),
+        [this](const PictureFilesPlacing::File& file, const QSizeF& size,
+               const LBGraphic::ImagePtr& picture) {
+            return imageOfPictureFile(file.path, file.centre, size, picture);
+        },
+        _placingFilesHook);
+    const bool started = placing->start(
+        document(), window(), _placingFilesProgressDelayMs,
+        [this](std::optional<PictureFilesPlacing::Placed> placed) {
+            // (Let go once its own call is over.)
+            std::exchange(_placingFiles, nullptr).release()->deleteLater();
+            LBDocument* doc = document();
+            if (!placed || !doc)
+                return;
+            // One step, as a drop of a few: each in front of the one before, the last
+            // selected.
+            if (!placed->graphics.isEmpty()) {
+                QList<LBGraphicPtr> graphics(placed->graphics.crbegin(), placed->graphics.crend());
+                for (const LBGraphicPtr& graphic : std::as_const(graphics))
+                    graphic->setDocument(doc);
+                insertAtFrontOfSelectedLayer(graphics);
+                clearSelection();
+                selectGraphic(graphics.first());
+                setUndoActionName(QStringLiteral("Insert Object"));
+                // The pictures read must reach the document's autosaved copy.
+                QTimer::singleShot(0, doc, [doc] { doc->forceSaveTemporaryFile(); });
+            }
+            QStringList refused = placed->refused;
+            for (const PictureFilesPlacing::File& file : std::as_const(placed->leftToPrepare)) {
+                if (!makeNewImageFromContentsOfFile(file.path, file.centre, QSizeF(0.0, 0.0)))
+                    refused.append(file.path);
+            }
+            setFocus();
+            QTimer::singleShot(50, this, &LBGraphicView::refreshSelectedGraphics);
+            if (!refused.isEmpty())
+                alertPictureFileRefused(refused.first(), window());
+        });
+    if (started)
+        _placingFiles = std::move(placing);
+    return started;
 }

@@ -59,7 +59,8 @@ QPointF keepOnPageOffset(const QRectF& u, const QRectF& p)
 
 // Tells the user, on `window`, why nothing was read from the program holding the clipboard:
 // it did not answer in time, offered more than a paste reads, was still handing its answer
-// over when the time for a paste was up, or answered with no readable list of formats.
+// over when the time for a paste was up, answered with no readable list of formats, or
+// stopped handing its answer over before its end.
 void alertClipboardNotRead(QWidget* window, platform::ClipboardOwner::Answer answer)
 {
     const auto string = [](const QString& key) {
@@ -91,6 +92,13 @@ void alertClipboardNotRead(QWidget* window, platform::ClipboardOwner::Answer ans
         alert.informativeText =
             string(QStringLiteral("The program that copied had not handed it all over in the few "
                                   "seconds a paste waits. Nothing was pasted."));
+        break;
+    case platform::ClipboardOwner::Answer::CutShort:
+        alert.messageText = string(QStringLiteral("What was copied came cut short."));
+        alert.informativeText =
+            string(QStringLiteral("The program that copied stopped handing it over before its "
+                                  "end, or quit. Nothing was pasted. Copy there again and "
+                                  "paste."));
         break;
     }
     alert.buttons = {string(QStringLiteral("OK"))};

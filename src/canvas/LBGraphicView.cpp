@@ -15,6 +15,7 @@
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/drawing/PicturePreparation.h"
+#include "platform/ui/OtherProgramDrop.h"
 #include "platform/ui/RulerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
@@ -69,6 +70,8 @@ LBGraphicView::LBGraphicView(QWidget* parent) : QWidget(parent)
     connect(_hideDynamicGuidesTimer, &QTimer::timeout, this, &LBGraphicView::resetDynamicGuides);
 
     observeTextViewDrags();
+    // Other programs' drops are read away from the window from their first drag on.
+    platform::OtherProgramDrop::watchDrags();
     _favoritesObserver = platform::NotificationCenter::defaultCenter().addObserver(
         LBGraphicAddedToFavorites, nullptr, [this](const platform::Notification& notification) {
             graphicAddedToFavorites(notification);
@@ -88,6 +91,7 @@ LBGraphicView::~LBGraphicView()
     // Crop mode and a placeholder fill leave no undo group open behind them.
     closeCropUndoGroups();
     stopPlacingPictures();
+    _placingFiles.reset();
     stopPasting();
     _favoritesObserver.reset();
     _setPageIndexObserver.reset();

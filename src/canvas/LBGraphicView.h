@@ -35,6 +35,7 @@
 
 #include "canvas/CanvasHost.h"
 #include "canvas/LBPlaceholderSettings.h"
+#include "canvas/PictureFilesPlacing.h"
 #include "controls/LBBlankPopUpButtonCell.h"
 #include "document/LBDocument.h"
 #include "graphics/CanvasView.h"
@@ -576,6 +577,23 @@ public:
     static std::optional<QList<LBGraphicPtr>> graphicsFromPasteboardText(const QByteArray& text);
 
     // ==== Pictures from files and pasteboards (LBGraphicView+Images.cpp) ===============
+    // Dropped files from this many on are placed while the window goes on answering, with a
+    // progress sheet once it has taken a quarter of a second (as a paste's), whose Cancel
+    // places none of them.
+    static constexpr int ManyFiles = 20;
+    // For tests: fewer files make a drop of many, a shorter delay shows its progress sooner,
+    // and the hook runs on its worker before each file (PictureFilesPlacing).
+    void setManyFiles(int count) { _manyFiles = count; }
+    void setPlacingFilesProgressDelay(int milliseconds)
+    {
+        _placingFilesProgressDelayMs = milliseconds;
+    }
+    void setPlacingFilesHook(std::function<void(const std::atomic<bool>& cancelled)> hook)
+    {
+        _placingFilesHook = std::move(hook);
+    }
+    // Whether many picture files are being placed.
+    bool isPlacingFiles() const { return _placingFiles != nullptr; }
     // An image graphic from the pasteboard's best picture (PDF, PostScript, TIFF, PNG, then
     // any other), written to a working file and centred on the page; names the step
     // "Paste". False when there is none or it cannot be inserted; then `refusal`, when
@@ -880,6 +898,39 @@ private:
     void presentError(const QString& description);
     // --- Drops (LBGraphicView+DragDrop.cpp) ---
     void observeTextViewDrags();
+    // Where a drop inserts what it carries (performDragOperation() has set _dropPoint).
+    QPointF dropInsertionPoint(const platform::DraggingInfo& info) const;
+    // The drop by what it carries, at _dropPoint, each making the canvas first responder;
+    // whether it changed the design. A picture file or picture data on a placeholder fills
+    // it, or on an image whose picture is missing takes its place.
+    bool dropOnPlaceholder(platform::Pasteboard& pasteboard, const LBGraphicPtr& g);
+    bool dropInMissingPicture(const LBGraphicPtr& g, const QString& path,
+                              const LBGraphic::ImagePtr& image);
+    // Picture data, in the middle of the page; what cannot be placed (a web address alone
+    // among them) is told once the drop is over.
+    bool dropPictureData(platform::Pasteboard& pasteboard, const QPointF& at,
+                         const QString& address);
+    // A colour fills the graphic under the drop, opaque.
+    bool dropColor(const platform::Pasteboard& pasteboard);
+    // Picture files centred on the drop, cascading by 10 points.
+    bool dropFiles(const QStringList& paths);
+    bool dropText(platform::Pasteboard& pasteboard, const QPointF& at);
+    // Graphics: this canvas's own moved selection meets the guides; others are inserted.
+    bool dropGraphics(platform::DraggingInfo& info, const QPointF& at);
+    // Ends in-place editing for a drop, unless text lands in the box being edited.
+    void endEditingForDrop(bool textDrop);
+    // While another program's drag is over the canvas, which would take it there: its drop
+    // is read away from the window (platform::OtherProgramDrop), for the formats the drop
+    // at that point uses. Withdrawn otherwise.
+    void offerDropOfOtherProgram(platform::DraggingInfo& info, Qt::DropAction action);
+    // The formats of the pasteboard types that the drop uses, by what the drag `offered` and
+    // what was `read` so far (files first: the rest only when they name no file here); on a
+    // placeholder (`fillsPlaceholder`), its picture's file or data.
+    static QStringList dropFormatsToRead(const platform::Pasteboard& offered,
+                                         const platform::Pasteboard& read, bool fillsPlaceholder);
+    // Another program's drop at the location, read whole: taken as any drop is. Whether it
+    // was taken.
+    bool takeDropOfOtherProgram(platform::Pasteboard& read, const QPointF& location);
     // Whether the drag is this canvas's own move.
     bool isOwnDrag(const platform::DraggingInfo& info) const;
     // The text of the pasteboard with the merge fields carried beside it; nullopt when it
@@ -1063,6 +1114,21 @@ private:
     void placeWhenPrepared(const PictureToPlace& picture, const QByteArray& data);
     void placePreparedPictures();
     void stopPlacingPictures();
+
+    // --- Many picture files placed at once (LBGraphicView+Images.cpp) ---
+    int _manyFiles = ManyFiles;
+    int _placingFilesProgressDelayMs = 250;
+    std::function<void(const std::atomic<bool>& cancelled)> _placingFilesHook;
+    // The placing under way (an operation of the document, its progress sheet once it has
+    // taken a moment).
+    std::unique_ptr<PictureFilesPlacing> _placingFiles;
+    // Picture files centred on their points, read while the window goes on answering; false
+    // when it cannot start (the document is busy: the user was told why).
+    bool placeManyFiles(const QList<PictureFilesPlacing::File>& files);
+    // The image graphic of a picture file read beforehand, at the size, centred on the
+    // point; not in the document yet. nullptr when its picture does not load.
+    LBGraphicPtr imageOfPictureFile(const QString& path, const QPointF& centre, const QSizeF& size,
+                                    const LBGraphic::ImagePtr& picture);
 
     // --- Placeholders, favourites ---
     std::unique_ptr<LBPlaceholderSettings> _placeholderSheet;

@@ -60,21 +60,9 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType, PictureReadi
     QString* field = imageFilePathSlot(imageType);
     if (!field)
         return false;
-    const QString oldPath = *field;
-    const QByteArray oldData = _imageFileData[imageType];
-    // Undone, the path and the bytes read from it come back as they were (the picture comes
-    // back by its own step), whether or not a file is there now: a graphic whose file was
-    // missing goes on naming it.
-    auto registerPathUndo = [this, oldPath, oldData, imageType] {
-        registerUndo([oldPath, oldData, imageType](LBGraphic& g) {
-            g.setImageFilePath(oldPath, imageType);
-            g.setImageFileData(oldData, imageType);
-        });
-    };
-
     if (path.isNull()) {
         // Only the path is forgotten; the picture stays.
-        registerPathUndo();
+        registerPathUndo(imageType);
         field->clear();
         _imageFileData[imageType].clear();
         return true;
@@ -125,10 +113,30 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType, PictureReadi
             << QStringLiteral("Image file \"%1\" cannot be read: %2").arg(found, error);
         return false;
     }
+    takeImageFile(found, image, imageType);
+    return true;
+}
 
+void LBGraphic::registerPathUndo(qint64 imageType)
+{
+    // Undone, the path and the bytes read from it come back as they were (the picture comes
+    // back by its own step), whether or not a file is there now: a graphic whose file was
+    // missing goes on naming it.
+    registerUndo([oldPath = *imageFilePathSlot(imageType), oldData = _imageFileData[imageType],
+                  imageType](LBGraphic& g) {
+        g.setImageFilePath(oldPath, imageType);
+        g.setImageFileData(oldData, imageType);
+    });
+}
+
+void LBGraphic::takeImageFile(const QString& found, const ImagePtr& image, qint64 imageType)
+{
+    QString* field = imageFilePathSlot(imageType);
+    if (!field || !image)
+        return;
     // Recorded once the change is certain, before the picture's own step, so undoing
     // puts the picture back first and then the path.
-    registerPathUndo();
+    registerPathUndo(imageType);
     setImage(image, imageType);
     *field = found;
     // Kept whole, as read: the file may be gone when the document is saved.
@@ -150,7 +158,6 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType, PictureReadi
         QTimer::singleShot(0, document->documentObject(),
                            [document] { document->forceSaveTemporaryFile(); });
     }
-    return true;
 }
 
 void LBGraphic::setImageFilePath(const QString& path, bool copyImageFile, bool locateMask,
@@ -296,10 +303,14 @@ QSizeF LBGraphic::fillImageDrawingSize() const
 
 QSize LBGraphic::fillImagePixelsNeeded() const
 {
-    const QSizeF drawingSize = fillImageDrawingSize();
-    const qint64 dpi = LBProcessState::imageDisplayResolution();
-    if (!_downsampleFillImage || !(drawingSize.width() > 1.0 && drawingSize.height() > 1.0)
-        || dpi <= 0)
+    if (!_downsampleFillImage)
+        return {};
+    return pixelsToDraw(fillImageDrawingSize(), LBProcessState::imageDisplayResolution());
+}
+
+QSize LBGraphic::pixelsToDraw(const QSizeF& drawingSize, qint64 dpi)
+{
+    if (!(drawingSize.width() > 1.0 && drawingSize.height() > 1.0) || dpi <= 0)
         return {};
     // Within what a picture can have on a side.
     const auto pixels = [dpi](double points) {

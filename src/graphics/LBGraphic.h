@@ -443,6 +443,12 @@ public:
     // picture not prepared yet becomes.
     bool setImageFile(const QString& path, qint64 imageType,
                       PictureReading pictures = PictureReading::LeftToTheDocument);
+    // What setImageFile() does once it has found the file at `found` and read its picture
+    // (a worker may have read it beforehand): the picture of that type, the path kept.
+    void takeImageFile(const QString& found, const ImagePtr& image, qint64 imageType);
+    // The pixels a picture drawn at the size (in points) needs at the resolution (dots per
+    // inch) pictures are brought to; none for no size or no resolution.
+    static QSize pixelsToDraw(const QSizeF& drawingSize, qint64 dpi);
     // The path with "." and ".." resolved and a leading "~" expanded: with copyImageFile the
     // file is loaded (setImageFile) and with locateMask its mask is looked for; without,
     // only the path is stored.
@@ -554,6 +560,8 @@ private:
     // Replaces the fill image without undo, also where the cache shows it unprocessed.
     void replaceFillImage(const ImagePtr& image);
     void downsampleFillImage(bool force, bool fromKeptData);
+    // Records in undo the path of that type and the bytes read from it, as they are now.
+    void registerPathUndo(qint64 imageType);
     // The size in points the fill image is drawn at: the whole picture's under a crop.
     QSizeF fillImageDrawingSize() const;
     // The pixels the fill image needs: its drawing size at the resolution pictures are

@@ -23,13 +23,13 @@ namespace {
 
 // Another program holding the clipboard, as the test makes it: it offers `offered` and
 // answers each kind of request at once, never (until its deadline, or until told to stop),
-// once the test lets it go, or in parts still coming at its deadline; held data larger than
-// the bound it is given is too large. It
-// keeps what it was asked, and the deadlines and bounds given.
+// once the test lets it go, in parts still coming at its deadline, or in parts that end
+// short of what it said was coming; held data larger than the bound it is given is too
+// large. It keeps what it was asked, and the deadlines and bounds given.
 class StandInClipboardOwner : public platform::ClipboardOwner
 {
 public:
-    enum class Answer { AtOnce, Never, WhenLetGo, InPartsPastTheDeadline };
+    enum class Answer { AtOnce, Never, WhenLetGo, InPartsPastTheDeadline, InPartsCutShort };
 
     ClipboardOwner::Answer formats(qint64 largestBytes, const QDeadlineTimer& deadline,
                                    const std::atomic<bool>& stop, QStringList* list) override
@@ -56,6 +56,8 @@ public:
             _deadlines.append(deadline);
             _bounds.append(largestBytes);
         }
+        if (dataAnswer == Answer::InPartsCutShort)
+            return ClipboardOwner::Answer::CutShort;
         if (!answers(dataAnswer, deadline, stop))
             return dataAnswer == Answer::InPartsPastTheDeadline ? ClipboardOwner::Answer::Unfinished
                                                                 : ClipboardOwner::Answer::Silent;
@@ -160,10 +162,10 @@ const QString printLineMime = QStringLiteral("application/x-quarn-print-line");
 
 } // namespace
 
-// A program that does not answer, the list of its formats or the data asked for, or that is
-// still handing the data over when the time is up: one list asked for and at most one data,
-// the two within one time limit; the user is told which, and the design and its undo are as
-// they were.
+// A program that does not answer, the list of its formats or the data asked for, that is
+// still handing the data over when the time is up, or whose data ends short: one list asked
+// for and at most one data, the two within one time limit; the user is told which, and the
+// design and its undo are as they were.
 TEST_F(OtherProgramsClipboard, AProgramThatDoesNotAnswerOrFinishInTimeIsToldAndNothingIsPasted)
 {
     using Answer = StandInClipboardOwner::Answer;
@@ -189,6 +191,11 @@ TEST_F(OtherProgramsClipboard, AProgramThatDoesNotAnswerOrFinishInTimeIsToldAndN
          Answer::InPartsPastTheDeadline,
          {printLineMime},
          QStringLiteral("What was copied takes too long to paste.")},
+        {"the data, in parts that end short",
+         Answer::AtOnce,
+         Answer::InPartsCutShort,
+         {printLineMime},
+         QStringLiteral("What was copied came cut short.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unanswered);

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -105,6 +106,14 @@ public:
         // served), added to three times, and the display let go only once the time given
         // to holdFirstPartUntil() is up; it answers no more then.
         bool stallsInFirstPart = false;
+        // Each part (the empty last one too) written in two steps, as some programs write
+        // them: the property replaced with the part's first half, then its second half added
+        // (the display held between the two, so that the requestor is told of both before
+        // it can take the part).
+        bool writesPartsInTwoSteps = false;
+        // The program ends (its connection to the display closed) once it has handed over
+        // this many parts (0: when asked for its data, before answering); -1: it stays.
+        int endsAfterParts = -1;
     };
 
     explicit PartWiseClipboardOwner(Offer offer) : _offer(offer)
@@ -139,7 +148,8 @@ public:
         _holdChanged.notify_all();
         if (_thread.joinable())
             _thread.join();
-        xcb_disconnect(_connection);
+        if (_connection)
+            xcb_disconnect(_connection);
     }
 
     bool owns() const { return _owns; }
@@ -226,6 +236,9 @@ private:
                 } else if (request->target == _targets) {
                     const xcb_atom_t offered[] = {_targets, _png};
                     put(_requestor, _property, XCB_ATOM_ATOM, 32, offered, 2);
+                } else if (_offer.endsAfterParts == 0) {
+                    xcb_disconnect(std::exchange(_connection, nullptr));
+                    return;
                 } else if (_offer.whole >= 0) {
                     handOver(_offer.whole);
                 } else {
@@ -255,9 +268,22 @@ private:
                     ended = true;
                     continue;
                 }
+                if (partsSent == _offer.endsAfterParts) {
+                    // Gone as a program that ends is: its window with its connection.
+                    xcb_disconnect(std::exchange(_connection, nullptr));
+                    return;
+                }
                 // The next part, or the empty one that ends the answer.
                 ended = partsSent == _offer.parts;
-                handOver(ended ? 0 : _offer.partBytes);
+                const qint64 bytes = ended ? 0 : _offer.partBytes;
+                if (_offer.writesPartsInTwoSteps) {
+                    xcb_grab_server(_connection);
+                    handOver(bytes / 2);
+                    handOver(bytes - bytes / 2, XCB_PROP_MODE_APPEND);
+                    xcb_ungrab_server(_connection);
+                } else {
+                    handOver(bytes);
+                }
                 ++partsSent;
             }
         }
@@ -406,5 +432,48 @@ TEST_F(ClipboardReadingTest, AnAnswerStillComingInPartsWhenTheTimeIsUpIsUnfinish
         EXPECT_GT(owner.bytesSent(), 0);
         EXPECT_TRUE(read.given.isEmpty());
         break;
+    }
+}
+
+// Answers in parts that come whole or not: one whose parts are each written in two steps
+// (two notices a part, the second for a part already taken) is read whole; one that ends
+// with less than the program said was coming, or whose program ends before handing it all
+// over, is told as cut short at once, and nothing is given.
+TEST_F(ClipboardReadingTest, AnAnswerInPartsIsTakenWholeOrToldAsCutShort)
+{
+    constexpr qint64 part = 4096;
+    constexpr int parts = 64;
+    // Long: each answer here ends by its parts or its program, never by the time limit.
+    platform::ClipboardReading::setAnswerLimitMs(10 * 60 * 1000);
+    PartWiseClipboardOwner::Offer twoSteps{-1, parts * part, part, parts};
+    twoSteps.writesPartsInTwoSteps = true;
+    PartWiseClipboardOwner::Offer fewer{-1, parts * part, part, parts / 2};
+    PartWiseClipboardOwner::Offer ends{-1, parts * part, part, parts};
+    ends.endsAfterParts = parts / 2;
+    PartWiseClipboardOwner::Offer endsInTwoSteps = ends;
+    endsInTwoSteps.writesPartsInTwoSteps = true;
+    PartWiseClipboardOwner::Offer endsWhenAsked = ends;
+    endsWhenAsked.endsAfterParts = 0;
+    const struct
+    {
+        const char* offered;
+        PartWiseClipboardOwner::Offer offer;
+        Answer answer;
+    } cases[] = {
+        {"parts written in two steps", twoSteps, Answer::Given},
+        {"parts that come to half what was said", fewer, Answer::CutShort},
+        {"a program that ends halfway", ends, Answer::CutShort},
+        {"a program writing in two steps that ends halfway", endsInTwoSteps, Answer::CutShort},
+        {"a program that ends when asked", endsWhenAsked, Answer::CutShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        const PartWiseClipboardOwner owner(c.offer);
+        ASSERT_TRUE(owner.owns());
+        const Read read = readPicture();
+        ASSERT_TRUE(read.answer.has_value()) << "the reading did not end";
+        EXPECT_EQ(*read.answer, c.answer);
+        EXPECT_EQ(read.given,
+                  c.answer == Answer::Given ? QByteArray(parts * part, 'v') : QByteArray());
     }
 }

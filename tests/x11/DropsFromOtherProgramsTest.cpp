@@ -6,13 +6,21 @@
 
 #include "ProgramFixture.h"
 
+#include "EventLoopWatch.h"
 #include "OtherProgramDrag.h"
+#include "ProgressSheet.h"
 #include "graphics/LBTextArea.h"
 #include "platform/text/TextStorage.h"
+#include "platform/ui/ClipboardReading.h"
+#include "platform/ui/OtherProgramDrop.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QWindow>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -52,9 +60,13 @@ protected:
     }
 
     // Another program drags the offers over the page from one point to another, letting go
-    // there; the window's answer once the drag is over.
-    OtherProgramDrag::Answer dragOntoPage(const QList<OtherProgramDrag::Offer>& offers,
-                                          const QPointF& from, const QPointF& to)
+    // there; the window's answer once the drag is over. `meanwhile` is done as the drag's
+    // end is waited for.
+    OtherProgramDrag::Answer
+    dragOntoPage(const QList<OtherProgramDrag::Offer>& offers, const QPointF& from,
+                 const QPointF& to,
+                 OtherProgramDrag::Handing handing = OtherProgramDrag::Handing::Whole,
+                 const std::function<void()>& meanwhile = {})
     {
         // In over the window's menu bar, as a drag from another window comes, then on over
         // the page as a hand moves it: a step at a time, the last ones a pixel apart.
@@ -65,9 +77,13 @@ protected:
         OtherProgramDrag drag(
             shown->winId(),
             {menuBar, start, (start + end) / 2, end - QPoint(2, 0), end - QPoint(1, 0), end},
-            offers);
+            offers, "XdndActionCopy", handing);
         EXPECT_TRUE(drag.connected());
-        EXPECT_TRUE(waitFor([&drag] { return drag.answer().ended; })) << "the drag did not end";
+        EXPECT_TRUE(waitFor([&drag, &meanwhile] {
+            if (meanwhile)
+                meanwhile();
+            return drag.answer().ended;
+        })) << "the drag did not end";
         return drag.answer();
     }
 
@@ -78,14 +94,23 @@ protected:
         return undo && undo->isEnabled();
     }
 
-    // A picture file as a file manager drags it: its URL, and its path as text.
+    // Picture files as a file manager drags them: their URLs, and their paths as text.
+    static QList<OtherProgramDrag::Offer> fileOffers(const QStringList& paths)
+    {
+        QByteArray urls;
+        QByteArray text;
+        for (const QString& path : paths) {
+            urls += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+            text += (text.isEmpty() ? "" : "\n") + path.toUtf8();
+        }
+        return {{"text/uri-list", urls},
+                {"UTF8_STRING", text},
+                {"text/plain;charset=utf-8", text},
+                {"text/plain", text}};
+    }
     static QList<OtherProgramDrag::Offer> fileOffers(const QString& path)
     {
-        const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
-        return {{"text/uri-list", url + "\r\n"},
-                {"UTF8_STRING", path.toUtf8()},
-                {"text/plain;charset=utf-8", path.toUtf8()},
-                {"text/plain", path.toUtf8()}};
+        return fileOffers(QStringList{path});
     }
 };
 
@@ -247,5 +272,154 @@ TEST_F(DropsFromOtherPrograms, OverATextBoxPicturesArePlacedAndTextJoinsItsText)
             EXPECT_EQ(layer().size(), 1);
         }
         EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+    }
+}
+
+// A program that does not hand over what it drags as a drop takes it: one that hangs, one
+// killed while handing it over, one offering more than a paste reads, one handing over
+// nothing. What the drop uses is asked for once, the window goes on answering while it is
+// awaited (no longer than a paste waits for the clipboard, and not at all once the program
+// is gone) and shows the wait with Cancel, the user is told why nothing came (not when the
+// user cancelled), the other program (if still there) that the drop was not taken, and the
+// design and its undo are as they were.
+TEST_F(DropsFromOtherPrograms, WhatAProgramDoesNotHandOverIsToldAndHoldsNothingUp)
+{
+    using Handing = OtherProgramDrag::Handing;
+    openDesign();
+    const int answerLimit = platform::ClipboardReading::answerLimitMs();
+    const qint64 largestAnswer = platform::ClipboardReading::largestAnswerBytes();
+    const auto limitsBack = qScopeGuard([answerLimit, largestAnswer] {
+        platform::ClipboardReading::setAnswerLimitMs(answerLimit);
+        platform::ClipboardReading::setLargestAnswerBytes(largestAnswer);
+    });
+    const QString picture = pictureFile("Photo.png", QSize(40, 30), Qt::darkGreen);
+    const QByteArray text(4000, 'x');
+    const struct
+    {
+        const char* program;
+        QList<OtherProgramDrag::Offer> offers;
+        Handing handing;
+        int answerLimitMs;
+        qint64 largestAnswer;
+        QByteArray asked;
+        QString told; // null: the wait is cancelled on its progress
+    } cases[] = {
+        {"one that hangs", fileOffers(picture), Handing::Never, 1000, largestAnswer,
+         "text/uri-list", QStringLiteral("The program the drop came from does not answer.")},
+        // Far beyond the test's patience: the end is the user's Cancel.
+        {"one that hangs, its wait cancelled", fileOffers(picture), Handing::Never, 10 * 60 * 1000,
+         largestAnswer, "text/uri-list", QString()},
+        // Far beyond the test's patience: the end is told by the program's going.
+        {"one killed while handing it over", fileOffers(picture), Handing::EndsHalfway,
+         10 * 60 * 1000, largestAnswer, "text/uri-list",
+         QStringLiteral("What was dropped came cut short.")},
+        {"one offering more than a paste reads",
+         {{"UTF8_STRING", text}},
+         Handing::Whole,
+         1000,
+         text.size() - 1,
+         "UTF8_STRING",
+         QStringLiteral("What was dropped is too large to place.")},
+        {"one handing over nothing",
+         {{"text/uri-list", ""}},
+         Handing::Whole,
+         1000,
+         largestAnswer,
+         "text/uri-list",
+         QStringLiteral("The drop brought nothing to place.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        alerts.clear();
+        platform::ClipboardReading::setAnswerLimitMs(c.answerLimitMs);
+        platform::ClipboardReading::setLargestAnswerBytes(c.largestAnswer);
+        LBGraphicView* view = canvas();
+        EventLoopWatch watch([view] { return platform::OtherProgramDrop::isReading(view); });
+        bool cancelled = false;
+        const OtherProgramDrag::Answer answer =
+            dragOntoPage(c.offers, QPointF(20, 20), QPointF(90, 40), c.handing, [&] {
+                QPushButton* cancel = steps::progressCancelButton(window->window());
+                if (c.told.isNull() && cancel && !std::exchange(cancelled, true))
+                    cancel->click();
+            });
+        if (c.told.isNull()) {
+            EXPECT_TRUE(cancelled) << "the wait showed no progress";
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+        } else if (!waitFor([this] { return !alerts.isEmpty(); })) {
+            ADD_FAILURE() << "the user was not told";
+            continue;
+        } else {
+            EXPECT_EQ(alerts.messages(), QStringList{c.told});
+        }
+        EXPECT_EQ(answer.asked, QList<QByteArray>{c.asked});
+        if (c.handing == Handing::Never) {
+            EXPECT_TRUE(watch.answered()) << "the window waited for the other program";
+        }
+        if (c.handing != Handing::EndsHalfway) {
+            EXPECT_TRUE(answer.finished);
+            EXPECT_FALSE(answer.taken);
+        }
+        EXPECT_FALSE(platform::OtherProgramDrop::isReading(view));
+        EXPECT_TRUE(layer().isEmpty());
+        EXPECT_FALSE(undoEnabled());
+    }
+}
+
+// Many picture files let go over the page: they are read while the window goes on
+// answering, with a progress sheet. Its Cancel places none of them; let go, every one is
+// placed centred on its point of the cascade, the last in front and selected, as one step
+// that Edit > Undo takes back.
+TEST_F(DropsFromOtherPrograms, ManyFilesArePlacedWhileTheWindowAnswersAndCancelPlacesNone)
+{
+    openDesign();
+    LBGraphicView* view = canvas();
+    view->setPlacingFilesProgressDelay(0);
+    const auto unhooked = qScopeGuard([view] { view->setPlacingFilesHook({}); });
+    constexpr int count = 300;
+    QStringList pictures;
+    for (int i = 0; i < count; ++i)
+        pictures.append(
+            pictureFile(qPrintable(QStringLiteral("Photo %1.png").arg(i)), QSize(4, 2), Qt::red));
+    const QPointF at(90, 40);
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "let go");
+        // The worker holds before the first file until the placing is cancelled.
+        if (cancelled)
+            view->setPlacingFilesHook([](const std::atomic<bool>& stop) { stop.wait(false); });
+        else
+            view->setPlacingFilesHook({});
+        EventLoopWatch watch([view] { return view->isPlacingFiles(); });
+        const OtherProgramDrag::Answer answer =
+            dragOntoPage(fileOffers(pictures), QPointF(20, 20), at);
+        EXPECT_TRUE(answer.taken);
+        if (cancelled) {
+            ASSERT_TRUE(waitFor([this] {
+                return steps::progressCancelButton(window->window()) != nullptr;
+            })) << "no progress sheet";
+            ASSERT_TRUE(waitFor([&watch] { return watch.answered(); }))
+                << "the window waited for the files";
+            EXPECT_TRUE(layer().isEmpty());
+            steps::progressCancelButton(window->window())->click();
+        }
+        ASSERT_TRUE(waitFor([view] { return !view->isPlacingFiles(); })) << "it did not end";
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+        if (cancelled) {
+            EXPECT_TRUE(layer().isEmpty());
+            EXPECT_FALSE(undoEnabled());
+            continue;
+        }
+        const QList<LBGraphicPtr> placed = layer();
+        ASSERT_EQ(placed.size(), count);
+        const double pixel = 1.0 / canvas()->zoomFactor();
+        for (int i = 0; i < count; ++i) {
+            // Front to back: the last file first.
+            const QPointF centre = placed.at(count - 1 - i)->bounds().center();
+            EXPECT_NEAR(centre.x(), at.x() + 10.0 * i, pixel) << i;
+            EXPECT_NEAR(centre.y(), at.y() + 10.0 * i, pixel) << i;
+        }
+        EXPECT_EQ(view->selectedGraphics(true), QList<LBGraphicPtr>{placed.first()});
+        ASSERT_TRUE(undoEnabled());
+        ASSERT_TRUE(choose("undo:"));
+        EXPECT_TRUE(layer().isEmpty());
     }
 }

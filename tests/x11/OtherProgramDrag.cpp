@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -23,8 +24,12 @@ using XcbPointer = std::unique_ptr<T, FreeWithC>;
 } // namespace
 
 OtherProgramDrag::OtherProgramDrag(xcb_window_t window, QList<QPoint> path, QList<Offer> offers,
-                                   QByteArray action)
-    : _target(window), _path(std::move(path)), _offers(std::move(offers)), _action(action)
+                                   QByteArray action, Handing handing)
+    : _target(window),
+      _path(std::move(path)),
+      _offers(std::move(offers)),
+      _action(action),
+      _handing(handing)
 {
     _connection = xcb_connect(nullptr, nullptr);
     if (!connected()) {
@@ -131,8 +136,25 @@ void OtherProgramDrag::handOver(const xcb_selection_request_event_t& request)
             _answer.asked.append(type);
         }
         const QByteArray& data = _offers.at(i).data;
-        xcb_change_property(_connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                            request.target, 8, std::uint32_t(data.size()), data.constData());
+        if (_handing == Handing::Never)
+            return;
+        if (_handing == Handing::EndsHalfway) {
+            // Said to come in parts, at least as large as the whole; told when the
+            // requestor takes each.
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(_connection, request.requestor, XCB_CW_EVENT_MASK,
+                                         &events);
+            const auto whole = std::uint32_t(data.size());
+            xcb_change_property(_connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                atom("INCR"), 32, 1, &whole);
+            _partsTo = request.requestor;
+            _partsProperty = property;
+            _partsType = request.target;
+            _nextPart = data.left(data.size() / 2);
+        } else {
+            xcb_change_property(_connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                request.target, 8, std::uint32_t(data.size()), data.constData());
+        }
     } else {
         property = XCB_NONE; // not offered
     }
@@ -147,16 +169,36 @@ void OtherProgramDrag::handOver(const xcb_selection_request_event_t& request)
                    reinterpret_cast<const char*>(&notify));
 }
 
+void OtherProgramDrag::partTaken(const xcb_property_notify_event_t& taken)
+{
+    if (taken.window != _partsTo || taken.atom != _partsProperty
+        || taken.state != XCB_PROPERTY_DELETE)
+        return;
+    if (_nextPart.isEmpty()) {
+        // Killed before its next part.
+        xcb_disconnect(std::exchange(_connection, nullptr));
+        return;
+    }
+    const QByteArray part = std::exchange(_nextPart, {});
+    xcb_change_property(_connection, XCB_PROP_MODE_REPLACE, _partsTo, _partsProperty, _partsType, 8,
+                        std::uint32_t(part.size()), part.constData());
+}
+
 bool OtherProgramDrag::awaitMessage(xcb_atom_t type, xcb_client_message_event_t* message)
 {
     const QDeadlineTimer deadline(generousDeadlineMs);
-    while (!_stop && !deadline.hasExpired() && !xcb_connection_has_error(_connection)) {
+    while (!_stop && !deadline.hasExpired() && _connection
+           && !xcb_connection_has_error(_connection)) {
         const XcbPointer<xcb_generic_event_t> event(nextEvent());
         if (!event)
             continue;
         const std::uint8_t kind = event->response_type & 0x7f;
         if (kind == XCB_SELECTION_REQUEST) {
             handOver(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
+        } else if (kind == XCB_PROPERTY_NOTIFY) {
+            partTaken(*reinterpret_cast<xcb_property_notify_event_t*>(event.get()));
+            if (!_connection)
+                return false;
         } else if (kind == XCB_CLIENT_MESSAGE) {
             const auto* received = reinterpret_cast<xcb_client_message_event_t*>(event.get());
             if (received->type == type && received->data.data32[0] == _target) {

@@ -5,7 +5,8 @@
 // own, speaking the display's drag protocol (version 5) to the window under the pointer.
 // It offers its data under MIME types, moves the pointer over the window through the given
 // points (each answered before the next), lets go at the last one when the window accepted
-// it there (leaves otherwise), hands over the data asked for, and keeps what the window
+// it there (leaves otherwise), hands over the data asked for (or, as a program that hangs
+// or is killed, never, or its first half in parts and then ends), and keeps what the window
 // answered.
 
 #include <QByteArray>
@@ -39,10 +40,16 @@ public:
         bool ended = false;      // the drag is over: finished, left, or the display gone
     };
 
+    // How it hands the data asked for over: whole at once; never (it answers no request
+    // for data, as a program that hangs); or in parts, of which it hands over the first,
+    // half the data, and then ends (its connection to the display closed, as a program
+    // killed while it hands its data over).
+    enum class Handing { Whole, Never, EndsHalfway };
+
     // Drags the offers onto the top-level `window` through `path` (points of the display),
     // letting go at the last, proposing `action` ("XdndActionCopy").
     OtherProgramDrag(xcb_window_t window, QList<QPoint> path, QList<Offer> offers,
-                     QByteArray action = "XdndActionCopy");
+                     QByteArray action = "XdndActionCopy", Handing handing = Handing::Whole);
     ~OtherProgramDrag();
     OtherProgramDrag(const OtherProgramDrag&) = delete;
     OtherProgramDrag& operator=(const OtherProgramDrag&) = delete;
@@ -59,6 +66,8 @@ private:
     // meanwhile; false when the drag is to end without it.
     bool awaitMessage(xcb_atom_t type, xcb_client_message_event_t* message);
     void handOver(const xcb_selection_request_event_t& request);
+    // The requestor took what its property held: the next part, or the end.
+    void partTaken(const xcb_property_notify_event_t& taken);
     void send(xcb_atom_t type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3,
               std::uint32_t d4);
     xcb_atom_t atom(const QByteArray& name) const;
@@ -72,6 +81,12 @@ private:
     QList<Offer> _offers;
     QList<xcb_atom_t> _types;
     QByteArray _action;
+    Handing _handing;
+    // An answer handed over in parts: where it goes, and the part to hand over next.
+    xcb_window_t _partsTo = XCB_NONE;
+    xcb_atom_t _partsProperty = XCB_NONE;
+    xcb_atom_t _partsType = XCB_NONE;
+    QByteArray _nextPart;
     mutable QMutex _guard;
     Answer _answer;
     std::atomic<bool> _stop{false};

@@ -11,7 +11,8 @@
 // meanwhile, and a program that does not answer in time is told as such: nothing is read.
 // Nor is an answer larger than largestAnswerBytes(): no more of it is taken than that, and
 // it is told as too large; nor one still coming in parts when the time is up, told as
-// unfinished.
+// unfinished; nor one that ended short of what the program said was coming, or whose
+// program went away while handing it over, told as cut short.
 
 #include "platform/core/VeltrinPlatformExport.h"
 
@@ -35,9 +36,11 @@ class VELTRIN_PLATFORM_EXPORT ClipboardOwner
 {
 public:
     // How a request ended: its answer given; none in time; one larger than the bound, which
-    // was not read on; one begun in parts and still coming when the time was up; or a list
-    // of formats that is no list of formats (nothing of the last three is given).
-    enum class Answer { Given, Silent, TooLarge, Unfinished, Malformed };
+    // was not read on; one begun in parts and still coming when the time was up; a list of
+    // formats that is no list of formats; or one in parts that ended with less than the
+    // program said was coming, or one whose program went away before its end (nothing of
+    // the last four is given).
+    enum class Answer { Given, Silent, TooLarge, Unfinished, Malformed, CutShort };
 
     virtual ~ClipboardOwner() = default;
     // The MIME types it offers into *offered; none when nobody holds the clipboard.

@@ -91,6 +91,10 @@ DraggingInfo::DraggingInfo(const QDropEvent* event, const QPointF& location, dou
     }
 }
 
+DraggingInfo::DraggingInfo(QMimeData* data, const QPointF& location)
+    : _location(location), _pasteboard(data), _actions(Qt::CopyAction), _scale(1.0)
+{}
+
 QPointF DraggingInfo::draggedImageLocation() const
 {
     if (_imageRect.isEmpty())

@@ -79,6 +79,9 @@ class VELTRIN_PLATFORM_EXPORT DraggingInfo
 {
 public:
     DraggingInfo(const QDropEvent* event, const QPointF& location, double scale = 1.0);
+    // A drop of another program whose data was read beforehand (OtherProgramDrop): no
+    // source here, no image known, copied.
+    DraggingInfo(QMimeData* data, const QPointF& location);
 
     // Where the pointer is, in the destination's coordinates.
     QPointF draggingLocation() const { return _location; }

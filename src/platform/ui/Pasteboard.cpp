@@ -288,16 +288,19 @@ QStringList Pasteboard::filenames() const
     return propertyListForType(FilenamesPboardType).toStringList();
 }
 
-QStringList Pasteboard::otherAddresses() const
+QStringList Pasteboard::filenames(QStringList* otherAddresses) const
 {
-    QStringList addresses;
+    QStringList paths;
+    otherAddresses->clear();
     if (const QMimeData* mime = mimeData()) {
         for (const QUrl& url : mime->urls()) {
-            if (!url.isLocalFile())
-                addresses.append(url.toDisplayString());
+            if (url.isLocalFile())
+                paths.append(pathOfFileUrl(url));
+            else
+                otherAddresses->append(url.toDisplayString());
         }
     }
-    return addresses;
+    return paths;
 }
 
 QString Pasteboard::availableImageType() const

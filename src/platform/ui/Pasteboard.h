@@ -112,9 +112,10 @@ public:
     // the data is left out).
     bool setFilenames(const QStringList& paths);
     QStringList filenames() const;
-    // The addresses under the file-names type that name no local file (a web page's link or
-    // picture dragged out of a browser), as the user would read them.
-    QStringList otherAddresses() const;
+    // The same, with the addresses under the type that name no local file (a web page's link
+    // or picture dragged out of a browser, as the user would read them) into
+    // *otherAddresses: the list read once (from another program each reading may ask it).
+    QStringList filenames(QStringList* otherAddresses) const;
     // The first of imagePasteboardTypes() offered; null when none is.
     QString availableImageType() const;
     // The data of that type (empty when none), and the type when asked for.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -28,10 +30,14 @@ struct FreeWithC
 template <typename T>
 using XcbPointer = std::unique_ptr<T, FreeWithC>;
 
+// The owner of a selection: the clipboard (asked as of now), or a drag's (as of its drop,
+// its formats the drag's list).
 class X11ClipboardOwner final : public ClipboardOwner
 {
 public:
-    X11ClipboardOwner()
+    X11ClipboardOwner(const QByteArray& selection, std::uint32_t time,
+                      std::optional<X11DragTypes> dragTypes)
+        : _time(time), _dragTypes(std::move(dragTypes))
     {
         int screenNumber = 0;
         _connection = xcb_connect(nullptr, &screenNumber);
@@ -51,7 +57,7 @@ public:
         xcb_create_window(_connection, XCB_COPY_FROM_PARENT, _window, screens.data->root, 0, 0, 1,
                           1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                           XCB_CW_EVENT_MASK, &events);
-        _clipboard = atom("CLIPBOARD");
+        _clipboard = atom(selection);
         _targets = atom("TARGETS");
         _incr = atom("INCR");
         _property = atom("VELTRIN_CLIPBOARD_ANSWER");
@@ -71,22 +77,28 @@ public:
         offered->clear();
         if (!_usable)
             return Answer::Given;
-        const XcbPointer<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-            _connection, xcb_get_selection_owner(_connection, _clipboard), nullptr));
-        if (!owner || owner->owner == XCB_NONE)
-            return Answer::Given;
-        // A list of formats is a few dozen atoms; one that is not a list of atoms, or is
-        // longer than any program offers, is no clipboard's answer.
-        QByteArray targets;
-        std::uint8_t format = 0;
-        if (const Answer answer =
-                convert(_targets, kLargestFormatList, deadline, stop, &targets, &format);
-            answer != Answer::Given)
-            return answer == Answer::TooLarge ? Answer::Malformed : answer;
-        if (!targets.isEmpty() && (format != 32 || targets.size() % sizeof(xcb_atom_t) != 0))
-            return Answer::Malformed;
-        std::vector<xcb_atom_t> atoms(std::size_t(targets.size()) / sizeof(xcb_atom_t));
-        std::memcpy(atoms.data(), targets.constData(), atoms.size() * sizeof(xcb_atom_t));
+        std::vector<xcb_atom_t> atoms;
+        if (_dragTypes) {
+            // A drag lists its formats itself, on the display: its source is not asked.
+            atoms = dragTypes();
+        } else {
+            const XcbPointer<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+                _connection, xcb_get_selection_owner(_connection, _clipboard), nullptr));
+            if (!owner || owner->owner == XCB_NONE)
+                return Answer::Given;
+            // A list of formats is a few dozen atoms; one that is not a list of atoms, or is
+            // longer than any program offers, is no clipboard's answer.
+            QByteArray targets;
+            std::uint8_t format = 0;
+            if (const Answer answer =
+                    convert(_targets, kLargestFormatList, deadline, stop, &targets, &format);
+                answer != Answer::Given)
+                return answer == Answer::TooLarge ? Answer::Malformed : answer;
+            if (!targets.isEmpty() && (format != 32 || targets.size() % sizeof(xcb_atom_t) != 0))
+                return Answer::Malformed;
+            atoms.resize(std::size_t(targets.size()) / sizeof(xcb_atom_t));
+            std::memcpy(atoms.data(), targets.constData(), atoms.size() * sizeof(xcb_atom_t));
+        }
         // The names asked for all at once: one trip to the display.
         std::vector<xcb_get_atom_name_cookie_t> cookies;
         for (const xcb_atom_t atom : atoms) {
@@ -125,7 +137,39 @@ private:
         return reply ? reply->atom : XCB_NONE;
     }
 
-    // The first event `wanted` takes, waited for until the deadline; null without one.
+    // The drag's formats: the three its entering named, or the list on its window.
+    std::vector<xcb_atom_t> dragTypes()
+    {
+        std::vector<xcb_atom_t> atoms(_dragTypes->first.begin(), _dragTypes->first.end());
+        if (!_dragTypes->more)
+            return atoms;
+        const XcbPointer<xcb_get_property_reply_t> list(xcb_get_property_reply(
+            _connection,
+            xcb_get_property(_connection, 0, _dragTypes->source, atom("XdndTypeList"),
+                             XCB_ATOM_ATOM, 0, std::uint32_t(kLargestFormatList / 4)),
+            nullptr));
+        if (list && list->format == 32) {
+            const auto* listed = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
+            atoms.assign(listed, listed + xcb_get_property_value_length(list.get()) / 4);
+        }
+        return atoms;
+    }
+
+    // Told when the selection's owner goes (its program ended): nothing more comes then.
+    void watchOwner()
+    {
+        const XcbPointer<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            _connection, xcb_get_selection_owner(_connection, _clipboard), nullptr));
+        _owner = owner ? owner->owner : XCB_NONE;
+        _ownerGone = false;
+        if (_owner == XCB_NONE)
+            return;
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(_connection, _owner, XCB_CW_EVENT_MASK, &events);
+    }
+
+    // The first event `wanted` takes, waited for until the deadline; null without one, or
+    // once the owner went.
     template <typename Wanted>
     XcbPointer<xcb_generic_event_t> waitFor(Wanted wanted, const QDeadlineTimer& deadline,
                                             const std::atomic<bool>& stop)
@@ -134,12 +178,19 @@ private:
         for (;;) {
             // Looked at before the events queued: an owner whose events never stop coming
             // (parts handed over as fast as they are taken) holds no one past the limit.
-            if (xcb_connection_has_error(_connection) || stop || deadline.hasExpired())
+            if (xcb_connection_has_error(_connection) || stop || deadline.hasExpired()
+                || _ownerGone)
                 return nullptr;
             while (xcb_generic_event_t* event = xcb_poll_for_event(_connection)) {
                 XcbPointer<xcb_generic_event_t> owned(event);
-                if (wanted(std::uint8_t(event->response_type & 0x7f), owned.get()))
+                const auto type = std::uint8_t(event->response_type & 0x7f);
+                if (wanted(type, owned.get()))
                     return owned;
+                if (type == XCB_DESTROY_NOTIFY
+                    && reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == _owner) {
+                    _ownerGone = true;
+                    return nullptr;
+                }
             }
             pollfd display{xcb_get_file_descriptor(_connection), POLLIN, 0};
             ::poll(&display, 1, int(std::clamp<qint64>(deadline.remainingTime(), 0, kLookMs)));
@@ -153,9 +204,9 @@ private:
                    std::uint8_t* format = nullptr)
     {
         answer->clear();
+        watchOwner();
         xcb_delete_property(_connection, _window, _property);
-        xcb_convert_selection(_connection, _window, _clipboard, target, _property,
-                              XCB_CURRENT_TIME);
+        xcb_convert_selection(_connection, _window, _clipboard, target, _property, _time);
         const XcbPointer<xcb_generic_event_t> notified = waitFor(
             [this](std::uint8_t type, xcb_generic_event_t* event) {
                 const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
@@ -164,7 +215,7 @@ private:
             },
             deadline, stop);
         if (!notified)
-            return Answer::Silent;
+            return _ownerGone ? Answer::CutShort : Answer::Silent;
         if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_NONE)
             return Answer::Given;
         xcb_atom_t type = XCB_NONE;
@@ -174,8 +225,8 @@ private:
             return Answer::Given;
         // In parts: each written to the property once the last was taken, an empty one
         // last. The first value says at least how large the whole is.
+        std::uint32_t atLeast = 0;
         if (answer->size() >= qsizetype(sizeof(std::uint32_t))) {
-            std::uint32_t atLeast = 0;
             std::memcpy(&atLeast, answer->constData(), sizeof(atLeast));
             if (qint64(atLeast) > largestBytes) {
                 answer->clear();
@@ -192,9 +243,11 @@ private:
                 },
                 deadline, stop);
             if (!part) {
-                // The time ran out before the next part.
+                // The owner went before its last part, or the time ran out.
                 const bool begun = !answer->isEmpty();
                 answer->clear();
+                if (_ownerGone)
+                    return Answer::CutShort;
                 return begun ? Answer::Unfinished : Answer::Silent;
             }
             // Past the bound nothing more is read, however much the owner would send.
@@ -204,8 +257,18 @@ private:
                 answer->clear();
                 return Answer::TooLarge;
             }
-            if (piece.isEmpty())
-                return Answer::Given;
+            // An owner that writes a part in two steps (replaced, then added to) tells of
+            // each: the second notice may come for a part already taken, and finds no
+            // property. Only a property there and empty ends the answer.
+            if (type == XCB_NONE)
+                continue;
+            if (piece.isEmpty()) {
+                if (answer->size() >= qint64(atLeast))
+                    return Answer::Given;
+                // Less than the owner said was coming: parts were lost on the way.
+                answer->clear();
+                return Answer::CutShort;
+            }
             if (format)
                 *format = pieceFormat;
             answer->append(piece);
@@ -239,8 +302,13 @@ private:
         return true;
     }
 
+    std::uint32_t _time = XCB_CURRENT_TIME;
+    std::optional<X11DragTypes> _dragTypes;
     xcb_connection_t* _connection = nullptr;
     xcb_window_t _window = XCB_NONE;
+    // The selection's owner while it is asked, and whether it went meanwhile.
+    xcb_window_t _owner = XCB_NONE;
+    bool _ownerGone = false;
     xcb_atom_t _clipboard = XCB_NONE;
     xcb_atom_t _targets = XCB_NONE;
     xcb_atom_t _incr = XCB_NONE;
@@ -252,7 +320,12 @@ private:
 
 std::unique_ptr<ClipboardOwner> makeX11ClipboardOwner()
 {
-    return std::make_unique<X11ClipboardOwner>();
+    return std::make_unique<X11ClipboardOwner>("CLIPBOARD", XCB_CURRENT_TIME, std::nullopt);
+}
+
+std::unique_ptr<ClipboardOwner> makeX11DragSource(const X11DragTypes& types, std::uint32_t time)
+{
+    return std::make_unique<X11ClipboardOwner>("XdndSelection", time, types);
 }
 
 } // namespace platform
