@@ -17,12 +17,14 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -234,6 +236,13 @@ void LBWelcomeWindowController::windowDidLoad()
                           pageHeight + (barHeight - _continueButton->height()) / 2);
     connect(_continueButton, &QPushButton::clicked, this,
             &LBWelcomeWindowController::continueAction);
+    // The window is no dialog, so nothing gives its default button Return: Return and Enter
+    // press it whatever has the keys (the check box, once offered, has them first), as in a
+    // dialog; Space still presses a focused button.
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, window);
+        connect(shortcut, &QShortcut::activated, _continueButton, &QPushButton::click);
+    }
 
     // Page 1 sits above the button bar (in bottom-up terms at (0, 50)), keeping its size,
     // behind the divider line.

@@ -343,6 +343,32 @@ TEST_F(WelcomeWindow, TheProgramsMenuKeysWorkInIt)
     EXPECT_EQ(documents.size(), 2);
 }
 
+// Return goes on as the Continue button does whatever has the keys, Enter too: on a later
+// start the check box is offered and has them first.
+TEST_F(WelcomeWindow, ReturnGoesOnAsContinueDoes)
+{
+    defaults().setBool(true, QStringLiteral("WelcomeWindowAlreadyShown"));
+    launch();
+    LBWelcomeWindowController* welcome = shownWelcomeWindow();
+    ASSERT_NE(welcome, nullptr);
+    QWidget* window = welcome->window();
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([window] { return QApplication::activeWindow() == window; }));
+    QCheckBox* box = welcome->showAtLaunchCheckBox();
+    ASSERT_TRUE(box->isVisibleTo(window));
+    box->setFocus();
+
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(welcome->continueButton()->text(), QStringLiteral("Close"))
+        << "Return did not turn to the second page";
+    EXPECT_TRUE(box->isChecked()) << "Return changed the box";
+    const QPointer<QWidget> closing = window;
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Enter,
+                    Qt::KeypadModifier);
+    EXPECT_TRUE(waitFor([&closing] { return !closing || !closing->isVisible(); }))
+        << "Enter did not close the window";
+}
+
 // With no window of menus open (the user cancelled the new document's chooser), the
 // welcome window still has the program's keys.
 TEST_F(WelcomeWindow, ItsMenuKeysWorkWithNoOtherWindowOpen)
