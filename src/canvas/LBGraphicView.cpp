@@ -568,6 +568,48 @@ QList<LBGraphicPtr> LBGraphicView::groupLedBy(LBGraphic* parent) const
     return shared->groupedChildrenCount() > 0 ? groupMembers(shared) : QList<LBGraphicPtr>{shared};
 }
 
+QList<LBGraphicPtr> LBGraphicView::withWholeGroups(const QList<LBGraphicPtr>& graphics) const
+{
+    QList<LBGraphicPtr> result;
+    QSet<const LBGraphic*> grouped;
+    for (const LBGraphicPtr& graphic : graphics) {
+        if (!graphic)
+            continue;
+        if (graphic->isGrouped())
+            grouped.insert(graphic.get());
+        else
+            result.append(graphic);
+    }
+    const LBDocument::Layer* layer = selectedLayer();
+    if (grouped.isEmpty() || !layer)
+        return result;
+    // Each group member stands for the run its parent, the nearest graphic at or before it
+    // that counts members, leads (the member alone without one); a member not in the
+    // layer stands for nothing.
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    qsizetype parent = -1;
+    for (qsizetype i = 0; i < layer->size(); ++i) {
+        const LBGraphic* graphic = layer->at(i).get();
+        if (graphic->groupedChildrenCount() > 0)
+            parent = i;
+        if (!grouped.contains(graphic))
+            continue;
+        if (parent < 0) {
+            runs.append({i, i});
+            continue;
+        }
+        const qsizetype last = std::min<qsizetype>(
+            parent + layer->at(parent)->groupedChildrenCount(), layer->size() - 1);
+        if (runs.isEmpty() || runs.last() != std::pair{parent, last})
+            runs.append({parent, last});
+    }
+    for (const auto& [first, last] : std::as_const(runs)) {
+        for (qsizetype i = first; i <= last; ++i)
+            result.append(layer->at(i));
+    }
+    return result;
+}
+
 void LBGraphicView::setGroupSelected(const LBGraphicPtr& graphic, bool select)
 {
     if (_imageGraphicForCrop && !_keepCropOnSelection && graphic != _imageGraphicForCrop

@@ -872,6 +872,9 @@ private:
     QList<LBGraphicPtr> groupMembers(const LBGraphicPtr& parent) const;
     // The members of the group the graphic leads, or the graphic alone.
     QList<LBGraphicPtr> groupLedBy(LBGraphic* parent) const;
+    // The graphics with every member of the groups of the selected layer they belong to,
+    // as selectGraphic() and deselectGraphic() take them, in one walk of the layer.
+    QList<LBGraphicPtr> withWholeGroups(const QList<LBGraphicPtr>& graphics) const;
     void postSelectionWillChange();
     void postSelectionDidChange();
     void setGroupSelected(const LBGraphicPtr& graphic, bool select);
@@ -943,6 +946,8 @@ private:
     LBGraphicPtr copyForThisPage(const LBGraphic& original) const;
     // Announces the removal, deselects the graphic and removes it from the selected layer.
     void removeGraphicFromPage(const LBGraphicPtr& graphic);
+    // The same for each of the graphics, as one change of the selection and one removal.
+    void removeGraphicsFromPage(const QList<LBGraphicPtr>& graphics);
     // Moves the ordered selection one by one (from the back-most first, or the front-most
     // first) to the index, which keeps its relative order.
     void moveSelectionInLayer(bool backToFront, qint64 toIndex);
