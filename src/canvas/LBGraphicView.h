@@ -42,10 +42,12 @@
 #include "platform/ui/RulerView.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QSizeF>
 #include <QVariantList>
 #include <QWidget>
@@ -999,6 +1001,17 @@ private:
 
     // --- Selection ---
     QList<LBGraphicPtr> _selectedGraphics;
+    // The same graphics by identity, kept with the list: whether a graphic is selected is
+    // asked for each graphic a command changes.
+    QSet<const LBGraphic*> _selectedSet;
+    // Where graphics stood in the selected layer when last looked for, each answer checked
+    // against the layer before it is given; made again from the whole layer once a few
+    // look-ups found their graphic elsewhere, and after longer runs while the graphics
+    // keep moving (each made again then serves few).
+    mutable QHash<const LBGraphic*, qsizetype> _layerIndexHints;
+    mutable qsizetype _layerIndexHits = 0;
+    mutable qsizetype _layerIndexMisses = 0;
+    mutable qsizetype _layerIndexMissesAllowed = 8;
     QRectF _rubberbandRect;
     std::optional<QList<LBGraphicPtr>> _rubberbandGraphics;
 
