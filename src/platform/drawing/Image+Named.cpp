@@ -34,6 +34,7 @@ struct RenderingKey
     qreal scaleY;
     int phaseX;
     int phaseY;
+    int hints; // the painter's render hints, which the rendering is drawn with
 
     bool operator==(const RenderingKey&) const = default;
 };
@@ -41,7 +42,7 @@ struct RenderingKey
 size_t qHash(const RenderingKey& key, size_t seed = 0)
 {
     return qHashMulti(seed, key.image, key.size.width(), key.size.height(), key.scaleX, key.scaleY,
-                      key.phaseX, key.phaseY);
+                      key.phaseX, key.phaseY, key.hints);
 }
 
 struct Rendering
@@ -189,7 +190,8 @@ void Image::compositeToPoint(const QPointF& point, QPainter::CompositionMode ope
         const QRectF onDevice = base.mapRect(rect);
         const auto [left, phaseX] = pixelAndPhase(onDevice.left());
         const auto [top, phaseY] = pixelAndPhase(onDevice.top());
-        const RenderingKey key{this, _size, base.m11(), base.m22(), phaseX, phaseY};
+        const RenderingKey key{
+            this, _size, base.m11(), base.m22(), phaseX, phaseY, int(painter->renderHints())};
         // Room around the picture's box for what its strokes draw beyond it.
         const QPoint margin(int(std::ceil(kMargin * base.m11())),
                             int(std::ceil(kMargin * base.m22())));
