@@ -56,6 +56,25 @@ void LBGraphicView::removeGraphicFromPage(const LBGraphicPtr& graphic)
         doc->removeGraphic(graphic, selectedLayerIndex(), _pageIndex);
 }
 
+void LBGraphicView::removeGraphicsFromPage(const QList<LBGraphicPtr>& graphics)
+{
+    if (graphics.isEmpty())
+        return;
+    if (graphics.size() == 1) {
+        removeGraphicFromPage(graphics.first());
+        return;
+    }
+    for (const LBGraphicPtr& graphic : graphics)
+        platform::NotificationCenter::defaultCenter().post(LBDeleteGraphicNotification,
+                                                           graphic.get());
+    scheduleUpdateLayersView();
+    // One change of the selection, one removal: each in turn would tell the window of
+    // every one, and move the graphics behind it in the layer.
+    deselectGraphics2(withWholeGroups(graphics));
+    if (LBDocument* doc = document())
+        doc->removeGraphics(graphics, selectedLayerIndex(), _pageIndex);
+}
+
 // ==== Selection ===========================================================================
 
 void LBGraphicView::selectAll(QObject* sender)
@@ -121,8 +140,9 @@ void LBGraphicView::delete_(QObject* sender)
 
     std::optional<QList<LBGraphicPtr>> regroup;
     std::swap(regroup, _graphicsToRegroup);
-    // Deselecting a member deselects its whole group, so the walk goes over a copy.
     const QList<LBGraphicPtr> selection = selectedGraphics(false);
+    QList<LBGraphicPtr> leaving;
+    leaving.reserve(selection.size());
     for (const LBGraphicPtr& graphic : selection) {
         auto* curve = dynamic_cast<LBCurvedLine*>(graphic.get());
         if (curve && !curve->selectedControlPoints().isEmpty()) {
@@ -131,8 +151,9 @@ void LBGraphicView::delete_(QObject* sender)
                 curve->removeControlPointOrModifierAtIndex(points.at(i));
             continue;
         }
-        removeGraphicFromPage(graphic);
+        leaving.append(graphic);
     }
+    removeGraphicsFromPage(leaving);
     if (!selection.isEmpty())
         setUndoActionName(QStringLiteral("Delete"));
     if (regroup)

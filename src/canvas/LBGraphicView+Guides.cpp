@@ -8,6 +8,7 @@
 #include "platform/core/UserDefaults.h"
 #include "shapes/LBCurvedLine.h"
 
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,11 +50,17 @@ QPointF LBGraphicView::checkDynamicGuidesAtPoint(const QPointF& point,
     QPointF p = point;
     LBDocument* doc = document();
     if (LBDocument::Page* page = graphics()) {
+        // Looked up by identity: a list searched for each graphic of the page made a nudge
+        // of many cost as many times the page as it moves.
+        QSet<const LBGraphic*> ignored;
+        ignored.reserve(ignoreGraphics.size());
+        for (const LBGraphicPtr& graphic : ignoreGraphics)
+            ignored.insert(graphic.get());
         for (qsizetype l = 0; l < page->size(); ++l) {
             if (!doc->layerAtIndexIsVisible(l))
                 continue;
             for (const LBGraphicPtr& graphic : page->at(l)) {
-                if (ignoreGraphics.contains(graphic))
+                if (ignored.contains(graphic.get()))
                     continue;
                 p = checkPoint(p, selOriginOffset, size, sensitivity, graphic->bounds(), match);
             }

@@ -184,9 +184,33 @@ qsizetype LBGraphicView::indexInSelectedLayer(const LBGraphic* graphic) const
     const LBDocument::Layer* layer = selectedLayer();
     if (!layer || !graphic)
         return -1;
+    // Asked for each graphic a command changes: a walk of the layer each time made a
+    // command on many cost as many times the layer.
+    const auto hint = _layerIndexHints.constFind(graphic);
+    if (hint != _layerIndexHints.cend() && *hint < layer->size()
+        && layer->at(*hint).get() == graphic) {
+        ++_layerIndexHits;
+        return *hint;
+    }
+    if (++_layerIndexMisses > _layerIndexMissesAllowed) {
+        constexpr qsizetype kFewestMissesAllowed = 8;
+        _layerIndexMissesAllowed = _layerIndexHits < _layerIndexMisses
+                                       ? std::min<qsizetype>(2 * _layerIndexMissesAllowed,
+                                                             layer->size() + kFewestMissesAllowed)
+                                       : kFewestMissesAllowed;
+        _layerIndexHits = 0;
+        _layerIndexMisses = 0;
+        _layerIndexHints.clear();
+        _layerIndexHints.reserve(layer->size());
+        for (qsizetype i = 0; i < layer->size(); ++i)
+            _layerIndexHints.insert(layer->at(i).get(), i);
+        return _layerIndexHints.value(graphic, -1);
+    }
     for (qsizetype i = 0; i < layer->size(); ++i) {
-        if (layer->at(i).get() == graphic)
+        if (layer->at(i).get() == graphic) {
+            _layerIndexHints.insert(graphic, i);
             return i;
+        }
     }
     return -1;
 }
@@ -414,8 +438,7 @@ QList<LBGraphicPtr> LBGraphicView::orderedSelectedGraphics() const
 
 bool LBGraphicView::graphicIsSelected(const LBGraphic* graphic) const
 {
-    return std::any_of(_selectedGraphics.cbegin(), _selectedGraphics.cend(),
-                       [graphic](const LBGraphicPtr& g) { return g.get() == graphic; });
+    return _selectedSet.contains(graphic);
 }
 
 void LBGraphicView::postSelectionWillChange()
@@ -442,6 +465,7 @@ void LBGraphicView::selectGraphic2(const LBGraphicPtr& graphic)
         });
     }
     _selectedGraphics.append(graphic);
+    _selectedSet.insert(graphic.get());
     invalidateGraphic(graphic.get());
     _pasteCascadeDelta = QPointF(10.0, 10.0);
     postSelectionDidChange();
@@ -462,6 +486,7 @@ void LBGraphicView::deselectGraphic2(const LBGraphicPtr& graphic)
         });
     }
     _selectedGraphics.removeIf([&graphic](const LBGraphicPtr& g) { return g == graphic; });
+    _selectedSet.remove(graphic.get());
     invalidateGraphic(graphic.get());
     _pasteCascadeDelta = QPointF(10.0, 10.0);
     postSelectionDidChange();
@@ -503,6 +528,8 @@ void LBGraphicView::selectGraphics2(const QList<LBGraphicPtr>& graphics)
     }
     _selectedGraphics.append(added);
     for (const LBGraphicPtr& graphic : std::as_const(added))
+        _selectedSet.insert(graphic.get());
+    for (const LBGraphicPtr& graphic : std::as_const(added))
         setNeedsDisplayInGraphicArea(*graphic);
     _pasteCascadeDelta = QPointF(10.0, 10.0);
     postSelectionDidChange();
@@ -534,6 +561,7 @@ void LBGraphicView::deselectGraphics2(const QList<LBGraphicPtr>& graphics)
     }
     _selectedGraphics.removeIf(
         [&leaving](const LBGraphicPtr& graphic) { return leaving.contains(graphic.get()); });
+    _selectedSet.subtract(leaving);
     for (const LBGraphicPtr& graphic : std::as_const(removed))
         setNeedsDisplayInGraphicArea(*graphic);
     _pasteCascadeDelta = QPointF(10.0, 10.0);
@@ -566,6 +594,48 @@ QList<LBGraphicPtr> LBGraphicView::groupLedBy(LBGraphic* parent) const
     if (!shared)
         return {};
     return shared->groupedChildrenCount() > 0 ? groupMembers(shared) : QList<LBGraphicPtr>{shared};
+}
+
+QList<LBGraphicPtr> LBGraphicView::withWholeGroups(const QList<LBGraphicPtr>& graphics) const
+{
+    QList<LBGraphicPtr> result;
+    QSet<const LBGraphic*> grouped;
+    for (const LBGraphicPtr& graphic : graphics) {
+        if (!graphic)
+            continue;
+        if (graphic->isGrouped())
+            grouped.insert(graphic.get());
+        else
+            result.append(graphic);
+    }
+    const LBDocument::Layer* layer = selectedLayer();
+    if (grouped.isEmpty() || !layer)
+        return result;
+    // Each group member stands for the run its parent, the nearest graphic at or before it
+    // that counts members, leads (the member alone without one); a member not in the
+    // layer stands for nothing.
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    qsizetype parent = -1;
+    for (qsizetype i = 0; i < layer->size(); ++i) {
+        const LBGraphic* graphic = layer->at(i).get();
+        if (graphic->groupedChildrenCount() > 0)
+            parent = i;
+        if (!grouped.contains(graphic))
+            continue;
+        if (parent < 0) {
+            runs.append({i, i});
+            continue;
+        }
+        const qsizetype last = std::min<qsizetype>(
+            parent + layer->at(parent)->groupedChildrenCount(), layer->size() - 1);
+        if (runs.isEmpty() || runs.last() != std::pair{parent, last})
+            runs.append({parent, last});
+    }
+    for (const auto& [first, last] : std::as_const(runs)) {
+        for (qsizetype i = first; i <= last; ++i)
+            result.append(layer->at(i));
+    }
+    return result;
 }
 
 void LBGraphicView::setGroupSelected(const LBGraphicPtr& graphic, bool select)
@@ -649,6 +719,7 @@ void LBGraphicView::clearSelection()
     }
     setUndoActionName(QStringLiteral("Selection Change"));
     _selectedGraphics.clear();
+    _selectedSet.clear();
     _pasteCascadeDelta = QPointF(10.0, 10.0);
     postSelectionDidChange();
     updateRulers();

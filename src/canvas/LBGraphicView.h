@@ -42,10 +42,12 @@
 #include "platform/ui/RulerView.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QSizeF>
 #include <QVariantList>
 #include <QWidget>
@@ -872,6 +874,9 @@ private:
     QList<LBGraphicPtr> groupMembers(const LBGraphicPtr& parent) const;
     // The members of the group the graphic leads, or the graphic alone.
     QList<LBGraphicPtr> groupLedBy(LBGraphic* parent) const;
+    // The graphics with every member of the groups of the selected layer they belong to,
+    // as selectGraphic() and deselectGraphic() take them, in one walk of the layer.
+    QList<LBGraphicPtr> withWholeGroups(const QList<LBGraphicPtr>& graphics) const;
     void postSelectionWillChange();
     void postSelectionDidChange();
     void setGroupSelected(const LBGraphicPtr& graphic, bool select);
@@ -943,6 +948,8 @@ private:
     LBGraphicPtr copyForThisPage(const LBGraphic& original) const;
     // Announces the removal, deselects the graphic and removes it from the selected layer.
     void removeGraphicFromPage(const LBGraphicPtr& graphic);
+    // The same for each of the graphics, as one change of the selection and one removal.
+    void removeGraphicsFromPage(const QList<LBGraphicPtr>& graphics);
     // Moves the ordered selection one by one (from the back-most first, or the front-most
     // first) to the index, which keeps its relative order.
     void moveSelectionInLayer(bool backToFront, qint64 toIndex);
@@ -994,6 +1001,17 @@ private:
 
     // --- Selection ---
     QList<LBGraphicPtr> _selectedGraphics;
+    // The same graphics by identity, kept with the list: whether a graphic is selected is
+    // asked for each graphic a command changes.
+    QSet<const LBGraphic*> _selectedSet;
+    // Where graphics stood in the selected layer when last looked for, each answer checked
+    // against the layer before it is given; made again from the whole layer once a few
+    // look-ups found their graphic elsewhere, and after longer runs while the graphics
+    // keep moving (each made again then serves few).
+    mutable QHash<const LBGraphic*, qsizetype> _layerIndexHints;
+    mutable qsizetype _layerIndexHits = 0;
+    mutable qsizetype _layerIndexMisses = 0;
+    mutable qsizetype _layerIndexMissesAllowed = 8;
     QRectF _rubberbandRect;
     std::optional<QList<LBGraphicPtr>> _rubberbandGraphics;
 

@@ -8,8 +8,11 @@
 #include "platform/ui/Beep.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <array>
 
 #include <utility>
 
@@ -266,16 +269,93 @@ void LBDocument::removeGraphicsAtIndex(qint64 index, qint64 count, qint64 onLaye
     const Layer removed = layer->mid(index, count);
     layer->remove(index, count);
     // Gone all together: a file only they used is no one's.
-    for (const LBGraphicPtr& graphic : removed) {
-        pruneImageFileBookkeeping(*graphic, onPage, onLayer, -1);
+    pruneImageFileBookkeeping(removed);
+    for (const LBGraphicPtr& graphic : removed)
         invalidateGraphic(graphic.get());
-    }
     registerUndo([this, removed, index, onLayer, onPage] {
         insertGraphics(removed, index, onLayer, onPage);
     });
     if (DocumentWindowController* controller = windowController();
         controller && controller->bezierMode())
         controller->setBezierMode(false);
+}
+
+void LBDocument::removeGraphics(const QList<LBGraphicPtr>& graphics, qint64 onLayer, qint64 onPage)
+{
+    Layer* layer = layerOrBeep(onLayer, onPage);
+    if (!layer)
+        return;
+    QSet<const LBGraphic*> leaving;
+    leaving.reserve(graphics.size());
+    for (const LBGraphicPtr& graphic : graphics) {
+        if (graphic)
+            leaving.insert(graphic.get());
+    }
+    // The layer made again without them: removing each in turn would move the graphics
+    // behind it once for every one.
+    Layer kept;
+    kept.reserve(layer->size());
+    Layer removed;
+    QList<qint64> indexes;
+    for (qsizetype i = 0; i < layer->size(); ++i) {
+        const LBGraphicPtr& graphic = layer->at(i);
+        if (leaving.contains(graphic.get())) {
+            removed.append(graphic);
+            indexes.append(i);
+        } else {
+            kept.append(graphic);
+        }
+    }
+    if (removed.isEmpty())
+        return;
+    *layer = std::move(kept);
+    pruneImageFileBookkeeping(removed);
+    for (const LBGraphicPtr& graphic : std::as_const(removed))
+        invalidateGraphic(graphic.get());
+    registerUndo([this, removed, indexes, onLayer, onPage] {
+        insertGraphicsAtIndexes(removed, indexes, onLayer, onPage);
+    });
+    if (DocumentWindowController* controller = windowController();
+        controller && controller->bezierMode())
+        controller->setBezierMode(false);
+}
+
+void LBDocument::insertGraphicsAtIndexes(const Layer& graphics, const QList<qint64>& indexes,
+                                         qint64 onLayer, qint64 onPage)
+{
+    Layer* layer = layerOrBeep(onLayer, onPage);
+    if (!layer)
+        return;
+    // Ascending, each within the layer as it grows, no graphic missing.
+    bool valid = graphics.size() == indexes.size();
+    for (qsizetype k = 0; valid && k < indexes.size(); ++k) {
+        valid = graphics.at(k) && indexes.at(k) >= k && indexes.at(k) - k <= layer->size()
+                && (k == 0 || indexes.at(k) > indexes.at(k - 1));
+    }
+    if (!valid) {
+        platform::beep();
+        return;
+    }
+    if (graphics.isEmpty())
+        return;
+    Layer joined;
+    joined.reserve(layer->size() + graphics.size());
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < graphics.size(); ++k) {
+        while (joined.size() < indexes.at(k))
+            joined.append(layer->at(from++));
+        joined.append(graphics.at(k));
+    }
+    while (from < layer->size())
+        joined.append(layer->at(from++));
+    *layer = std::move(joined);
+    for (const LBGraphicPtr& graphic : graphics) {
+        graphic->setDocument(this);
+        graphicEnteredPage(*graphic, onPage);
+        preparePicturesOfGraphic(*graphic);
+        invalidateGraphic(graphic.get());
+    }
+    registerUndo([this, graphics, onLayer, onPage] { removeGraphics(graphics, onLayer, onPage); });
 }
 
 void LBDocument::removeGraphicAtIndex(qint64 index, qint64 onLayer, qint64 onPage)
@@ -346,6 +426,57 @@ void LBDocument::pruneImageFileBookkeeping(const LBGraphic& removed, qint64 page
             break;
         }
     }
+}
+
+void LBDocument::pruneImageFileBookkeeping(const Layer& removed)
+{
+    const std::array<qint64, 3> types{LBGraphic::FillImageType, LBGraphic::ObjectMaskType,
+                                      LBGraphic::ExternalMaskType};
+    // How many entries of each name may go: one for each picture of a removed graphic.
+    QHash<QString, qsizetype> names;
+    for (const LBGraphicPtr& graphic : removed) {
+        for (qint64 type : types) {
+            const QString path = graphic->imageFilePathOfType(type);
+            if (!path.isEmpty())
+                ++names[QFileInfo(path).fileName()];
+        }
+    }
+    if (names.isEmpty())
+        return;
+    // Which of their files the graphics left in the document still use.
+    QSet<QString> used;
+    for (const Page& page : std::as_const(_documentGraphics)) {
+        for (const Layer& layer : page) {
+            for (const LBGraphicPtr& graphic : layer) {
+                for (qint64 type : types) {
+                    const QString path = graphic->imageFilePathOfType(type);
+                    if (path.isEmpty())
+                        continue;
+                    const QString name = QFileInfo(path).fileName();
+                    if (names.contains(name))
+                        used.insert(name);
+                }
+            }
+        }
+    }
+    // As for each graphic in turn: the first entries of a name no graphic uses go.
+    QStringList newPaths;
+    QStringList originalPaths;
+    for (qsizetype entry = 0; entry < _newImageFilePaths.size(); ++entry) {
+        const QString name = QFileInfo(_newImageFilePaths[entry]).fileName();
+        if (auto left = names.find(name); left != names.end() && *left > 0) {
+            --*left;
+            if (!used.contains(name)) {
+                // The name it was placed as outlives the entry: Redo puts the graphic back.
+                _pictureNames.insert(name, QFileInfo(_originalImageFilePaths[entry]).fileName());
+                continue;
+            }
+        }
+        newPaths.append(_newImageFilePaths[entry]);
+        originalPaths.append(_originalImageFilePaths.value(entry));
+    }
+    _newImageFilePaths = std::move(newPaths);
+    _originalImageFilePaths = std::move(originalPaths);
 }
 
 void LBDocument::removeGraphic(const LBGraphicPtr& graphic, qint64 onLayer, qint64 onPage)

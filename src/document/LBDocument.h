@@ -166,6 +166,15 @@ public:
     void insertGraphics(const Layer& graphics, qint64 atIndex, qint64 onLayer, qint64 onPage);
     // The graphics from the index on removed at once, as removeGraphicAtIndex() removes one.
     void removeGraphicsAtIndex(qint64 index, qint64 count, qint64 onLayer, qint64 onPage);
+    // The graphics of the layer that `graphics` holds (by identity; others are ignored)
+    // removed at once, as removeGraphicAtIndex() removes each, in one step that costs as
+    // many graphics as the layer holds; undone as one insertion that puts each back where
+    // it stood.
+    void removeGraphics(const QList<LBGraphicPtr>& graphics, qint64 onLayer, qint64 onPage);
+    // Each graphic put in so that, once all are in, it stands at its index (the indexes
+    // ascending), in one step; undone as one removal.
+    void insertGraphicsAtIndexes(const Layer& graphics, const QList<qint64>& indexes,
+                                 qint64 onLayer, qint64 onPage);
     // Also drops the picture-file bookkeeping entries no other graphic uses, and ends the
     // window's point-by-point curve drawing.
     void removeGraphicAtIndex(qint64 index, qint64 onLayer, qint64 onPage);
@@ -803,6 +812,8 @@ private:
     // removed, that no other graphic of the document uses.
     void pruneImageFileBookkeeping(const LBGraphic& removed, qint64 page, qint64 layer,
                                    qint64 index);
+    // The same for graphics already taken out of the tree together, in one walk of it.
+    void pruneImageFileBookkeeping(const Layer& removed);
     // --- The package ---
     struct PackageWrite;
     void addDocumentSettings(QVariantMap& dictionary, const QByteArray* recordsStandIn);

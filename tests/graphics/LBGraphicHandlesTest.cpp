@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPicture>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,80 @@ TEST(LBGraphicHandles, KnobPicturesKeepTheirSizeAndAreCrispOnADenseDisplay)
     EXPECT_EQ(qAlpha(device.pixel(408, 400)), 0);
     EXPECT_EQ(device.pixel(395, 400), qRgb(255, 255, 255));
     EXPECT_EQ(device.pixel(400, 400), QColor("#2f7df6").rgb());
+}
+
+// Every kind of handle, drawn into pixels again and again, looks as its picture drawn
+// itself (recorded on a vector device and played into the same pixels), wherever within a
+// pixel it lands, at any zoom, on a plain and on a dense display.
+TEST(LBGraphicHandles, HandlesInPixelsLookAsTheirPicturesDrawnThemselves)
+{
+    const auto kinds = [](double zoom) {
+        QList<std::shared_ptr<OutlinedGraphic>> graphics;
+        for (int i = 0; i < 5; ++i) {
+            auto graphic = knobbedGraphic(zoom);
+            graphic->setBounds(QRectF(40.3 + 0.37 * i, 50.71 + 0.29 * i, 61.13, 37.4));
+            graphics.append(graphic);
+        }
+        graphics[0]->mask = 0x3FF;
+        graphics[0]->modifier1 = {70.55, 60.2};
+        graphics[0]->modifier2 = {80.1, 71.93};
+        graphics[1]->setIsGrouped(true);
+        graphics[2]->setLocked(true);
+        addPointEffect(*graphics[3], {0.31, 0.47});
+        graphics[3]->setEffectLocationKnobType(1, 0);
+        addPerspectiveEffect(*graphics[4], {0.1, 0.9}, {0.8, 1}, {0, 0.2}, {1, 0});
+        graphics[4]->setEffectLocationKnobType(2, 0);
+        return graphics;
+    };
+    // The handles drawn on a device of that density, the painter scaled by the zoom.
+    const auto draw = [&](QPaintDevice& device, double ratio, double zoom) {
+        QPainter painter(&device);
+        painter.scale(ratio / device.devicePixelRatioF(), ratio / device.devicePixelRatioF());
+        platform::GraphicsContext context(&painter);
+        context.setBaseTransform(painter.deviceTransform());
+        platform::GraphicsContext::Scope scope(context);
+        painter.scale(zoom, zoom);
+        for (int round = 0; round < 2; ++round) { // the second from what the first kept
+            for (const auto& graphic : kinds(zoom))
+                graphic->drawHandlesInView(nullptr, QRectF(0, 0, 400, 300));
+        }
+    };
+    for (const double ratio : {1.0, 2.0}) {
+        for (const double zoom : {1.0, 2.26, 3.15}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", zoom " << zoom);
+            const QSize size(int(400 * ratio), int(300 * ratio));
+            QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(Qt::transparent);
+            draw(drawn, ratio, zoom);
+
+            QPicture recorded;
+            draw(recorded, ratio, zoom);
+            QImage played(size, QImage::Format_ARGB32_Premultiplied);
+            played.fill(Qt::transparent);
+            {
+                QPainter painter(&played);
+                recorded.play(&painter);
+            }
+            // The same pixels, but for the rounding of the edges' blending: a handle a
+            // quarter of a pixel off, or cut short, differs by far more.
+            int opaque = 0;
+            int mostApart = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(played.constScanLine(y));
+                for (int x = 0; x < size.width(); ++x) {
+                    opaque += qAlpha(b[x]) == 255;
+                    mostApart = std::max({mostApart, std::abs(qRed(a[x]) - qRed(b[x])),
+                                          std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                          std::abs(qBlue(a[x]) - qBlue(b[x])),
+                                          std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+                }
+            }
+            EXPECT_GT(opaque, 0) << "no handle was drawn";
+            EXPECT_LE(mostApart, 16);
+        }
+    }
 }
 
 TEST(LBGraphicHandles, LockGroupAndEffectKnobTypeDecideWhichKnobsAreDrawn)

@@ -7,10 +7,70 @@
 #include "platform/drawing/GraphicsContext.h"
 
 #include <QHash>
+#include <QPaintEngine>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
+#include <cmath>
+
 namespace platform {
+
+namespace {
+
+// A vector picture drawn at its own size into pixels is copied from a rendering of it made
+// once for the scale of the device and the place within a pixel it lands at, in 64ths of
+// a pixel: rendering the picture anew each time was most of drawing the handles of many
+// graphics. The renderings are few and small (a handle is 8 points wide); they are kept
+// for the thread's life, up to a bound.
+constexpr int kPhaseSteps = 64;
+constexpr qsizetype kMostRenderings = 16384;
+constexpr qreal kMargin = 2.0; // points
+
+struct RenderingKey
+{
+    const void* image;
+    QSizeF size;
+    qreal scaleX;
+    qreal scaleY;
+    int phaseX;
+    int phaseY;
+    int hints; // the painter's render hints, which the rendering is drawn with
+
+    bool operator==(const RenderingKey&) const = default;
+};
+
+size_t qHash(const RenderingKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.image, key.size.width(), key.size.height(), key.scaleX, key.scaleY,
+                      key.phaseX, key.phaseY, key.hints);
+}
+
+struct Rendering
+{
+    std::weak_ptr<const Image> image; // the entry stands only for the image it was made of
+    QImage pixels;
+};
+
+QHash<RenderingKey, Rendering>& renderings()
+{
+    thread_local QHash<RenderingKey, Rendering> kept;
+    return kept;
+}
+
+// The whole device pixel at or before v, and v's place within it in 64ths (a place of 64
+// is the next pixel's 0).
+std::pair<qint64, int> pixelAndPhase(qreal v)
+{
+    qint64 pixel = qint64(std::floor(v));
+    int phase = int(std::lround((v - qreal(pixel)) * kPhaseSteps));
+    if (phase == kPhaseSteps) {
+        ++pixel;
+        phase = 0;
+    }
+    return {pixel, phase};
+}
+
+} // namespace
 
 ImagePtr Image::imageNamed(const QString& name)
 {
@@ -115,13 +175,54 @@ void Image::compositeToPoint(const QPointF& point, QPainter::CompositionMode ope
         return;
     const QPointF at = deviceToBase.map(painter->deviceTransform().map(point));
 
+    // The lower-left corner at the point: the picture extends upwards on the page.
+    const QRectF rect(at.x(), at.y() - _size.height(), _size.width(), _size.height());
     context->saveGraphicsState();
     painter->setWorldTransform(QTransform());
     const QTransform view = painter->deviceTransform();
+    // Into pixels, unturned, a vector picture is copied from its rendering; any other
+    // device (a PDF, a printer) is given the picture itself.
+    const QPaintEngine* engine = painter->paintEngine();
+    if (_kind == RepresentationKind::SVG && _vector && !_pdf
+        && operation == QPainter::CompositionMode_SourceOver && engine
+        && engine->type() == QPaintEngine::Raster && base.type() <= QTransform::TxScale
+        && base.m11() > 0.0 && base.m22() > 0.0 && view.isInvertible()) {
+        const QRectF onDevice = base.mapRect(rect);
+        const auto [left, phaseX] = pixelAndPhase(onDevice.left());
+        const auto [top, phaseY] = pixelAndPhase(onDevice.top());
+        const RenderingKey key{
+            this, _size, base.m11(), base.m22(), phaseX, phaseY, int(painter->renderHints())};
+        // Room around the picture's box for what its strokes draw beyond it.
+        const QPoint margin(int(std::ceil(kMargin * base.m11())),
+                            int(std::ceil(kMargin * base.m22())));
+        QHash<RenderingKey, Rendering>& kept = renderings();
+        auto found = kept.find(key);
+        if (found == kept.end() || found->image.lock().get() != this) {
+            if (kept.size() >= kMostRenderings)
+                kept.clear();
+            const QPointF offset(margin.x() + qreal(phaseX) / kPhaseSteps,
+                                 margin.y() + qreal(phaseY) / kPhaseSteps);
+            const QSizeF pixelSize(_size.width() * base.m11(), _size.height() * base.m22());
+            QImage pixels(int(std::ceil(offset.x() + pixelSize.width() - 1e-9)) + margin.x(),
+                          int(std::ceil(offset.y() + pixelSize.height() - 1e-9)) + margin.y(),
+                          QImage::Format_ARGB32_Premultiplied);
+            pixels.fill(Qt::transparent);
+            if (!pixels.isNull()) {
+                QPainter rendering(&pixels);
+                rendering.setRenderHints(painter->renderHints());
+                drawVectorInRect(rendering, QRectF(offset, pixelSize), QRectF());
+            }
+            found = kept.insert(key, Rendering{weak_from_this(), pixels});
+        }
+        painter->setWorldTransform(view.inverted());
+        painter->setCompositionMode(operation);
+        painter->drawImage(QPointF(qreal(left - margin.x()), qreal(top - margin.y())),
+                           found->pixels);
+        context->restoreGraphicsState();
+        return;
+    }
     painter->setWorldTransform(base * view.inverted());
-    // The lower-left corner at the point: the picture extends upwards on the page.
-    drawInRect(QRectF(at.x(), at.y() - _size.height(), _size.width(), _size.height()), QRectF(),
-               operation, 1.0);
+    drawInRect(rect, QRectF(), operation, 1.0);
     context->restoreGraphicsState();
 }
 

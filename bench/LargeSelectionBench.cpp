@@ -1,0 +1,171 @@
+// The commands a user applies to a large selection, in a document window in design mode
+// with the program's menus: n filled rectangles on the page, all selected, each command
+// chosen from its menu (the menu validated as it opens) or typed (an arrow key), then the
+// window brought up to date and drawn once, then Edit > Undo and Edit > Redo, each brought
+// up to date and drawn likewise: the three are timed together. An untimed Edit > Undo
+// puts the page back for the next iteration.
+// - BM_<Command>/n against BM_<Command>_Baseline/n, which works on a tenth as many: a
+//   command that costs as many graphics as it touches takes 10 times as long.
+// - BM_RepaintSelection/n: the canvas drawn whole with the n selected, handles and all.
+// Goals: bench/targets.txt.
+
+#include "support/BusyPageGraphics.h"
+
+#include "canvas/LBGraphicView.h"
+#include "document/LBDocument.h"
+#include "graphics/LBProcessState.h"
+#include "platform/core/UndoManager.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/PrintInfo.h"
+#include "shapes/ShapeClasses.h"
+#include "window/LBEditController.h"
+#include "window/LBWindowController.h"
+#include "window/WindowMenus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A design window in design mode holding `count` rectangles, all selected.
+class SelectionScene
+{
+public:
+    explicit SelectionScene(int count)
+    {
+        registerShapeClasses();
+        LBProcessState::setTemporaryFolderPath(_folder.path() + QLatin1Char('/'));
+        platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
+        // As the program starts: a nudge looks for guides among the graphics it leaves.
+        platform::UserDefaults::standardUserDefaults().registerDefaults(
+            {{QStringLiteral("Draw Dynamic Guides"), true}});
+        DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
+        WindowMenus::table() = WindowMenus::defaultTable();
+        document = std::make_unique<LBDocument>();
+        window = new LBWindowController;
+        document->addWindowController(window);
+        window->window()->resize(1200, 800);
+        window->window()->show();
+        QApplication::processEvents();
+        auto* edit = static_cast<LBEditController*>(window->editController());
+        canvas = window->commandCanvas();
+        layer = document->selectedLayerIndex();
+        platform::UndoManager* undo = document->undoManager();
+        undo->disableUndoRegistration();
+        const QSizeF page = edit->paperSize();
+        for (int i = 0; i < count; ++i) {
+            const QRectF bounds(std::fmod(i * 7.0, page.width() - 20),
+                                std::fmod(i * 3.0, page.height() - 12), 15, 10);
+            document->insertGraphic(busyPageGraphic(i, false, bounds), 0, layer);
+        }
+        undo->enableUndoRegistration();
+        canvas->selectAll(nullptr);
+        undo->removeAllActions();
+        settled();
+    }
+    ~SelectionScene()
+    {
+        document->close();
+        document.reset();
+        WindowMenus::table().clear();
+        DesignModeController::setFactory({});
+        LBProcessState::setTemporaryFolderPath(QString());
+    }
+    SelectionScene(const SelectionScene&) = delete;
+    SelectionScene& operator=(const SelectionScene&) = delete;
+
+    // The menu bar's item chosen as a user does: its menu validated as it opens.
+    bool choose(const char* selector)
+    {
+        window->validateMenus();
+        QAction* item = window->menuItemWithSelector(QLatin1String(selector));
+        if (!item || !item->isEnabled())
+            return false;
+        item->trigger();
+        settled();
+        return true;
+    }
+    void type(Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &release);
+        settled();
+    }
+    // What the change posted, then the window drawn, as the event loop would once it came
+    // round.
+    void settled()
+    {
+        for (int round = 0; round < 2; ++round) {
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+            canvas->window()->repaint();
+        }
+    }
+
+    std::unique_ptr<LBDocument> document;
+    LBWindowController* window = nullptr;
+    LBGraphicView* canvas = nullptr;
+    qint64 layer = 0;
+
+private:
+    QTemporaryDir _folder;
+};
+
+// The command, Edit > Undo and Edit > Redo timed; Edit > Undo again untimed.
+void roundTrip(benchmark::State& state, int count,
+               const std::function<bool(SelectionScene&)>& command)
+{
+    SelectionScene scene(count);
+    for (auto _ : state) {
+        if (!command(scene) || !scene.choose("undo:") || !scene.choose("redo:")) {
+            state.SkipWithError("a command was not available");
+            return;
+        }
+        state.PauseTiming();
+        scene.choose("undo:");
+        state.ResumeTiming();
+    }
+}
+
+#define SELECTION_BENCHMARK(Name, Command)                                                         \
+    void BM_##Name(benchmark::State& state)                                                        \
+    {                                                                                              \
+        roundTrip(state, int(state.range(0)), Command);                                            \
+    }                                                                                              \
+    BENCHMARK(BM_##Name)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);                \
+    void BM_##Name##_Baseline(benchmark::State& state)                                             \
+    {                                                                                              \
+        roundTrip(state, int(state.range(0)) / 10, Command);                                       \
+    }                                                                                              \
+    BENCHMARK(BM_##Name##_Baseline)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+SELECTION_BENCHMARK(Delete, [](SelectionScene& s) { return s.choose("delete:"); })
+SELECTION_BENCHMARK(Cut, [](SelectionScene& s) { return s.choose("cut:"); })
+SELECTION_BENCHMARK(Deselect, [](SelectionScene& s) { return s.choose("deselectAll:"); })
+SELECTION_BENCHMARK(Group, [](SelectionScene& s) { return s.choose("group:"); })
+SELECTION_BENCHMARK(AlignLeft, [](SelectionScene& s) { return s.choose("alignLeftEdges:"); })
+SELECTION_BENCHMARK(Nudge, [](SelectionScene& s) {
+    s.type(Qt::Key_Right);
+    return true;
+})
+
+// The canvas drawn whole with every graphic selected: the graphics and their handles.
+void BM_RepaintSelection(benchmark::State& state)
+{
+    SelectionScene scene(int(state.range(0)));
+    for (auto _ : state)
+        scene.canvas->repaint();
+}
+BENCHMARK(BM_RepaintSelection)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
