@@ -503,6 +503,23 @@ QString LBLayoutSheetController::rowText(qint64 row) const
         .arg(code, Info::text(record, Info::description), width, height, units);
 }
 
+QString LBLayoutSheetController::shownSizeName(const QString& sizeName)
+{
+    const QStringList sides = sizeName.split(QLatin1Char('x'));
+    if (sides.size() != 2)
+        return sizeName;
+    const auto [width, widthUnit] = shownLength(sides.at(0));
+    const auto [height, unit] = shownLength(sides.at(1));
+    bool widthOk = false;
+    bool heightOk = false;
+    width.toDouble(&widthOk);
+    height.toDouble(&heightOk);
+    if (!widthOk || !heightOk || !widthUnit.isEmpty())
+        return sizeName;
+    return unit.isEmpty() ? QStringLiteral("%1x%2").arg(width, height)
+                          : QStringLiteral("%1x%2 %3").arg(width, height, unit);
+}
+
 bool LBLayoutSheetController::shouldSelectRow(qint64 row) const
 {
     if (_selectedProjectType == EnvelopesProject)

@@ -350,7 +350,7 @@ LBLayoutSheetController::buildDocumentListForStyleIndex(qint64 row, bool resetTo
                         _templatePrompt =
                             dialogString(
                                 QStringLiteral("Choose a template (showing %@ templates):"))
-                                .replace(QLatin1String("%@"), candidate);
+                                .replace(QLatin1String("%@"), shownSizeName(candidate));
                     }
                 }
             }

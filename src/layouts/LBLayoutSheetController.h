@@ -417,6 +417,9 @@ public:
     static double compareSize(const QString& size1, const QString& size2, bool isDisc);
     // "2.500" gives "2.5", "3.00" gives "3"; a text without "." is kept.
     static QString stripTrailingZerosFromString(const QString& string);
+    // A size text as the sheet list writes sizes: "4x3.333333333 in" gives "4x3.333 in",
+    // "4x2 in" stays; a text that is no size is kept.
+    static QString shownSizeName(const QString& sizeName);
     // The program's own designs ("Smart Templates" in the application data), ending in
     // "/"; empty when there is none. A test may give another.
     static QString smartTemplatesPath();

@@ -173,6 +173,9 @@ void LBEditController::scrollerFrameChangedForPaperSize(const QSizeF& paper)
         view->setCanvasSize(QSizeF(size.width() / z, size.height() / z));
         view->setVisiblePageRect(page);
     }
+    // The page moved on screen (a zoom, the area resized): the palette stays under the
+    // selection, wherever it now shows.
+    centerInspectorWindow();
 }
 
 QRectF LBEditController::topPageRect() const

@@ -170,7 +170,6 @@ bool LBEditController::eventFilter(QObject* watched, QEvent* event)
     if (watched == _mainView && event->type() == QEvent::Resize) {
         _scrollView->setGeometry(_mainView->rect());
         scrollerFrameChanged();
-        centerInspectorWindow();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,7 +1,8 @@
 // Edit > Undo and Edit > Redo put a graphic back where it was on its label, whatever the
 // window did between: a zoom chosen in the zoom pop-up, the browsers hidden, the window
 // made larger each show the page elsewhere in the canvas, and the graphics move with it.
-// The saved file holds the graphic where the label shows it.
+// The saved file holds the graphic where the label shows it. The palette under the selected
+// graphic goes with it to wherever each of those changes shows it.
 
 #include "KeyboardSteps.h"
 #include "ProgramFixture.h"
@@ -148,6 +149,59 @@ TEST_P(UndoPlaces, EditUndoAndRedoKeepTheBoxOnItsLabel)
     ASSERT_EQ(saved.size(), 1);
     EXPECT_TRUE(samePlace(saved.first()->bounds(), nudged)) << "saved elsewhere";
     EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+}
+
+// A text box typed on the label and left selected: the palette sits centred just below it.
+// Whatever shows the page elsewhere, the palette is found there under the box again.
+TEST_P(UndoPlaces, ThePaletteStaysUnderTheSelectedBox)
+{
+    // The inspector palette, made as the launch makes it.
+    app->makeInspectors();
+    LBDocument design;
+    design.dimensionInfo().insert(kShippingLabels);
+    openDocument(&design);
+    enterDesign();
+    ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
+    ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() == canvas(); }));
+    type(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([this] { return textBox() && canvas()->editorView(); }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Under the palette"));
+    type(Qt::Key_Escape);
+    ASSERT_EQ(canvas()->editorView(), nullptr) << "Escape did not end the editing";
+
+    QWidget* palette = app->smartInspector()->window();
+    // The box on screen, and how far the palette is from sitting centred just below it.
+    const auto offPlace = [&]() -> QString {
+        const LBGraphicPtr box = textBox();
+        if (!box)
+            return QStringLiteral("no box");
+        const QRectF shown(
+            canvas()->mapToGlobal(canvas()->convertToWidget(box->bounds().topLeft())),
+            canvas()->mapToGlobal(canvas()->convertToWidget(box->bounds().bottomRight())));
+        const QRect frame = palette->frameGeometry();
+        const double across = frame.center().x() - shown.normalized().center().x();
+        const double below = frame.top() - shown.normalized().bottom();
+        // Centred to a pixel's rounding; below the box by the gap and the box's handles.
+        if (palette->isVisible() && std::abs(across) <= 2 && below >= 0 && below <= 20)
+            return QString();
+        return QStringLiteral("palette at (%1, %2), box (%3, %4) to (%5, %6)")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(shown.left())
+            .arg(shown.top())
+            .arg(shown.right())
+            .arg(shown.bottom());
+    };
+    QString off;
+    ASSERT_TRUE(waitFor([&] { return (off = offPlace()).isEmpty(); }))
+        << "no palette under the new box: " << off.toStdString();
+
+    const QPointF before = pageCorner();
+    GetParam().apply(*this);
+    ASSERT_TRUE(waitFor([&] { return pageCorner() != before; }))
+        << "the page stayed where it was in the canvas";
+    EXPECT_TRUE(waitFor([&] { return (off = offPlace()).isEmpty(); }))
+        << "the palette stayed behind: " << off.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -249,19 +249,24 @@ TEST_F(DesignFoldersTest, DesignsOfTheNearestSizeAreOfferedCentredWhetherLargerO
 {
     // Around the 9.5 x 4.125 in (684 x 297 pt) stock: wider and lower, narrower and higher,
     // and a far smaller one. Each, once the nearer ones are gone, is offered centred (a
-    // larger design by a negative offset) and the prompt names its size.
+    // larger design by a negative offset) and the prompt names its size as the sheet list
+    // writes sizes (a size stored long, shortened).
     makePaths(designs(),
-              {"A/Envelopes/10x4 in/Wider/W.quarnev", "A/Envelopes/9x4.5 in/Higher/H.quarnev",
-               "A/Envelopes/6x3 in/Small/S.quarnev"});
+              {"A/Envelopes/9.666666667x4 in/Long/L.quarnev", "A/Envelopes/10x4 in/Wider/W.quarnev",
+               "A/Envelopes/9x4.5 in/Higher/H.quarnev", "A/Envelopes/6x3 in/Small/S.quarnev"});
     struct Case
     {
         const char* folder;
         const char* sizeFolder;
+        const char* shownSize;
         QPointF offset;
     };
-    const Case cases[] = {{"Wider", "10x4 in", QPointF((684 - 720) / 2.0, (297 - 288) / 2.0)},
-                          {"Higher", "9x4.5 in", QPointF((684 - 648) / 2.0, (297 - 324) / 2.0)},
-                          {"Small", "6x3 in", QPointF((684 - 432) / 2.0, (297 - 216) / 2.0)}};
+    const Case cases[] = {
+        {"Long", "9.666666667x4 in", "9.667x4 in",
+         QPointF((684 - 9.666666667 * 72) / 2.0, (297 - 288) / 2.0)},
+        {"Wider", "10x4 in", "10x4 in", QPointF((684 - 720) / 2.0, (297 - 288) / 2.0)},
+        {"Higher", "9x4.5 in", "9x4.5 in", QPointF((684 - 648) / 2.0, (297 - 324) / 2.0)},
+        {"Small", "6x3 in", "6x3 in", QPointF((684 - 432) / 2.0, (297 - 216) / 2.0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         auto chooser = envelopeChooser();
@@ -269,7 +274,7 @@ TEST_F(DesignFoldersTest, DesignsOfTheNearestSizeAreOfferedCentredWhetherLargerO
         ASSERT_EQ(chooser->topFolders().size(), 1);
         EXPECT_EQ(chooser->topFolders().at(0).offset, c.offset);
         EXPECT_EQ(chooser->templatePrompt(),
-                  QStringLiteral("Choose a template (showing %1 templates):").arg(c.sizeFolder));
+                  QStringLiteral("Choose a template (showing %1 templates):").arg(c.shownSize));
         // The hand-off moves the design by that offset.
         ChosenLayoutHost host;
         chooser->beginSheetForController(&host);
