@@ -3,26 +3,18 @@
 // that merely has the form of that name stay as they were.
 
 #include "LaunchFixture.h"
+#include "SavedDesignWithPicture.h"
 
 #include "FileTestSupport.h"
 #include "WaitFor.h"
 
-#include "document/LBDocument.h"
-#include "graphics/LBGraphic.h"
-#include "platform/core/Error.h"
-#include "shapes/LBImage.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QProcess>
-#include <QRectF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -44,23 +36,9 @@ protected:
 
 TEST_F(KilledSave, TheNextStartRemovesWhatASaveKilledWhileWritingLeft)
 {
-    // A design with a picture, saved.
-    const QString labels = folder.filePath(QStringLiteral("Labels.quarnlb"));
-    {
-        QImage pixels(120, 90, QImage::Format_RGB32);
-        pixels.fill(Qt::red);
-        const QString picture = folder.filePath(QStringLiteral("Logo.png"));
-        ASSERT_TRUE(pixels.save(picture));
-        LBDocument design;
-        auto image = std::make_shared<LBImage>();
-        image->setBoundsNoOtherChanges(QRectF(20, 20, 120, 90));
-        design.insertGraphic(image, 0, 1);
-        image->setImageFilePath(picture, true, false, LBGraphic::FillImageType);
-        platform::Error error;
-        ASSERT_TRUE(design.saveToFile(labels, LBDocument::LabelDocumentType,
-                                      platform::Document::SaveToOperation, &error))
-            << error.description.toStdString();
-    }
+    QString labels;
+    ASSERT_TRUE(
+        saveDesignWithPicture(QDir(folder.path()), QStringLiteral("Labels.quarnlb"), &labels));
     const QMap<QString, QByteArray> saved = treeOf(labels);
     const QString usersOwn = folder.filePath(QStringLiteral(".Labels.quarnlb-backup"));
     {
