@@ -5,7 +5,7 @@
 // (SIGKILL) once its steps are done.
 
 #include "LaunchFixture.h"
-#include "SavedDesignWithPicture.h"
+#include "WriterPrograms.h"
 
 #include "WaitFor.h"
 
@@ -40,14 +40,8 @@ protected:
     // once it holds the removal of its copy; what it said last.
     QString killedAfter(const QStringList& steps)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            environment.insert(QLatin1String(name), own.filePath(QLatin1String(name)));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS"))
-                               + QStringLiteral(":detect_leaks=0"));
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(writerEnvironment(QDir(own.path())));
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(VELTRIN_EDITS_WRITER), QStringList{labels} + steps);
         QString said;

@@ -3,7 +3,7 @@
 // that merely has the form of that name stay as they were.
 
 #include "LaunchFixture.h"
-#include "SavedDesignWithPicture.h"
+#include "WriterPrograms.h"
 
 #include "FileTestSupport.h"
 #include "WaitFor.h"
@@ -50,14 +50,8 @@ TEST_F(KilledSave, TheNextStartRemovesWhatASaveKilledWhileWritingLeft)
     // The program, with settings of its own and this one's "Temporary Files", killed in the
     // middle of its File > Save.
     QTemporaryDir own;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        environment.insert(QLatin1String(name), own.filePath(QLatin1String(name)));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS"))
-                           + QStringLiteral(":detect_leaks=0"));
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(writerEnvironment(QDir(own.path())));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(VELTRIN_SAVE_WRITER), {labels});
     QString writing;

@@ -24,9 +24,7 @@
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
-#include "shapes/ShapeClasses.h"
 #include "window/LBWindowController.h"
 
 #include "OpenedDesign.h"
@@ -92,12 +90,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     if (argc < 2)
         return 2;
-    LBAppController::initialize();
-    registerShapeClasses();
-    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
-    defaults.setBool(true, QStringLiteral("SkipWelcomeWindow"));
-    defaults.setBool(false, QStringLiteral("Check For Version 1 Files"));
-    defaults.setInteger(1, QStringLiteral("AutoRecover Save Interval"));
+    startAsTheProgram(1);
     LBDocument::setAutoRecoverMinuteLength(1000 * 1000);
     LBAppController controller;
 

@@ -1,11 +1,15 @@
 #pragma once
 
-// What the writer programs do first with the document they are given, as a user does: the
-// document opened in its window, showing its design canvas, and everything on it moved.
+// What the writer programs do first: start as the program does, then, as a user does, open
+// the document they are given in its window, showing its design canvas, and move everything
+// on it.
 
+#include "app/LBAppController.h"
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/DocumentController.h"
+#include "shapes/ShapeClasses.h"
 #include "window/LBWindowController.h"
 
 #include "ProgramSteps.h"
@@ -14,6 +18,19 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTest>
+
+// Once the application is made: the program's set-up and its shape classes, no welcome
+// window, no search for files of the first version, and the AutoRecover interval in minutes
+// (0: no copies).
+inline void startAsTheProgram(qint64 autoRecoverInterval)
+{
+    LBAppController::initialize();
+    registerShapeClasses();
+    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setBool(true, QStringLiteral("SkipWelcomeWindow"));
+    defaults.setBool(false, QStringLiteral("Check For Version 1 Files"));
+    defaults.setInteger(autoRecoverInterval, QStringLiteral("AutoRecover Save Interval"));
+}
 
 struct OpenedDesign
 {

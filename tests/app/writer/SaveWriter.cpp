@@ -11,8 +11,6 @@
 #include "app/LBAppController.h"
 #include "document/LBDocument.h"
 #include "platform/core/FileWrapper.h"
-#include "platform/core/UserDefaults.h"
-#include "shapes/ShapeClasses.h"
 #include "window/LBWindowController.h"
 
 #include "OpenedDesign.h"
@@ -51,12 +49,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     if (argc != 2)
         return 2;
-    LBAppController::initialize();
-    registerShapeClasses();
-    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
-    defaults.setBool(true, QStringLiteral("SkipWelcomeWindow"));
-    defaults.setBool(false, QStringLiteral("Check For Version 1 Files"));
-    defaults.setInteger(0, QStringLiteral("AutoRecover Save Interval"));
+    startAsTheProgram(0);
     LBAppController controller;
 
     const OpenedDesign opened = openDesign(argv[1]);

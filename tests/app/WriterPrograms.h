@@ -1,8 +1,7 @@
 #pragma once
 
-// A design holding one picture of a file beside it ("Logo.png"), saved in `folder` under
-// `name` as the program saves a document: for tests of what the program does with a saved
-// design and its package.
+// What the tests of the writer programs share: the program as a child working on a saved
+// design until it is killed, and the next start looking at what it left.
 
 #include "document/LBDocument.h"
 #include "graphics/LBGraphic.h"
@@ -11,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QRectF>
 #include <QString>
 
@@ -18,7 +18,8 @@
 
 #include <memory>
 
-// The design's path in `path`.
+// A design holding one picture of a file beside it ("Logo.png"), saved in `folder` under
+// `name` as the program saves a document; its path in `path`.
 inline ::testing::AssertionResult saveDesignWithPicture(const QDir& folder, const QString& name,
                                                         QString* path)
 {
@@ -38,4 +39,17 @@ inline ::testing::AssertionResult saveDesignWithPicture(const QDir& folder, cons
                            platform::Document::SaveToOperation, &error))
         return ::testing::AssertionFailure() << error.description.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+// The child's environment: settings of its own, in `own`, and no report of leaks (a process
+// killed in the middle of its work holds what it was working with).
+inline QProcessEnvironment writerEnvironment(const QDir& own)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        environment.insert(QLatin1String(name), own.filePath(QLatin1String(name)));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":detect_leaks=0"));
+    return environment;
 }
