@@ -7,18 +7,15 @@
 // Goals: bench/targets.txt.
 
 #include "support/BusyPageGraphics.h"
+#include "support/DesignWindow.h"
 
 #include "document/LBDocument.h"
-#include "graphics/LBProcessState.h"
-#include "platform/ui/PrintInfo.h"
-#include "shapes/ShapeClasses.h"
 #include "window/LBEditController.h"
 #include "window/LBWindowController.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -27,18 +24,10 @@ namespace {
 
 void BM_ZoomStep(benchmark::State& state)
 {
-    registerShapeClasses();
-    QTemporaryDir folder;
-    LBProcessState::setTemporaryFolderPath(folder.path() + QLatin1Char('/'));
-    platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
-    DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
-    auto document = std::make_unique<LBDocument>();
-    auto* window = new LBWindowController;
-    document->addWindowController(window);
-    window->window()->resize(1200, 800);
-    window->window()->show();
-    QApplication::processEvents();
-    auto* edit = static_cast<LBEditController*>(window->editController());
+    DesignWindow design;
+    LBDocument* document = design.document.get();
+    LBWindowController* window = design.window;
+    LBEditController* edit = design.edit;
     const QSizeF page = edit->paperSize();
     const int columns = 25;
     const double w = page.width() / columns;
@@ -60,10 +49,6 @@ void BM_ZoomStep(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(screen.constBits());
     }
-    document->close();
-    document.reset();
-    DesignModeController::setFactory({});
-    LBProcessState::setTemporaryFolderPath(QString());
 }
 BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 

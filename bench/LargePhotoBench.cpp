@@ -5,15 +5,9 @@
 
 #include "platform/drawing/Image.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
-#include <QPainter>
-#include <QRandomGenerator>
-
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include "support/NoisyPhoto.h"
 
 using platform::Image;
 
@@ -22,33 +16,7 @@ namespace {
 // The photo's bytes, made once per run: soft gradients with noise, at quality 85.
 const QByteArray& photo()
 {
-    static const QByteArray bytes = [] {
-        QImage pixels(12000, 8400, QImage::Format_RGB32);
-        QPainter painter(&pixels);
-        QLinearGradient sky(0, 0, 12000, 8400);
-        sky.setColorAt(0, QColor(40, 90, 160));
-        sky.setColorAt(1, QColor(230, 190, 120));
-        painter.fillRect(pixels.rect(), sky);
-        painter.end();
-        QRandomGenerator random(7);
-        for (int y = 0; y < pixels.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-            for (int x = 0; x < pixels.width(); ++x) {
-                const int noise = int(random.bounded(24)) - 12;
-                const QRgb p = row[x];
-                row[x] =
-                    qRgb(std::clamp(qRed(p) + noise, 0, 255), std::clamp(qGreen(p) + noise, 0, 255),
-                         std::clamp(qBlue(p) + noise, 0, 255));
-            }
-        }
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(85);
-        writer.write(pixels);
-        return out;
-    }();
+    static const QByteArray bytes = noisyPhotoJpeg(QSize(12000, 8400));
     return bytes;
 }
 

@@ -25,17 +25,12 @@
 #include "shapes/LBImage.h"
 #include "window/LBWindowController.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include "support/NoisyPhoto.h"
 #include "support/PeakMemory.h"
 
 #include <algorithm>
@@ -52,30 +47,10 @@ QString photoFile(const QTemporaryDir& folder)
     const QString path = folder.filePath(QStringLiteral("Photo.jpg"));
     if (QFile::exists(path))
         return path;
-    QImage pixels(kPhotoSide, kPhotoSide, QImage::Format_RGB32);
-    QPainter painter(&pixels);
-    QLinearGradient sky(0, 0, kPhotoSide, kPhotoSide);
-    sky.setColorAt(0, QColor(40, 90, 160));
-    sky.setColorAt(1, QColor(230, 190, 120));
-    painter.fillRect(pixels.rect(), sky);
-    painter.end();
-    QRandomGenerator random(7);
-    for (int y = 0; y < pixels.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            const int noise = int(random.bounded(24)) - 12;
-            const QRgb p = row[x];
-            row[x] =
-                qRgb(std::clamp(qRed(p) + noise, 0, 255), std::clamp(qGreen(p) + noise, 0, 255),
-                     std::clamp(qBlue(p) + noise, 0, 255));
-        }
-    }
+    const QByteArray bytes = noisyPhotoJpeg(QSize(kPhotoSide, kPhotoSide));
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return QString();
-    QImageWriter writer(&out, "jpeg");
-    writer.setQuality(85);
-    if (!writer.write(pixels) || !out.commit())
+    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()
+        || !out.commit())
         return QString();
     return path;
 }

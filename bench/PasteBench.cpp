@@ -13,28 +13,22 @@
 // Goals: bench/targets.txt.
 
 #include "support/BusyPageGraphics.h"
+#include "support/DesignWindow.h"
 #include "support/LoopWatch.h"
 
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
-#include "graphics/LBProcessState.h"
 #include "platform/core/UndoManager.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/ui/PrintInfo.h"
-#include "shapes/ShapeClasses.h"
 #include "window/LBEditController.h"
-#include "window/LBWindowController.h"
-#include "window/WindowMenus.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -42,59 +36,40 @@ namespace {
 class PasteScene
 {
 public:
-    explicit PasteScene(int count)
+    explicit PasteScene(int count) : _design(DesignWindow::ProgramMenus)
     {
-        registerShapeClasses();
-        LBProcessState::setTemporaryFolderPath(_folder.path() + QLatin1Char('/'));
-        platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
-        DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
-        WindowMenus::table() = WindowMenus::defaultTable();
-        document = std::make_unique<LBDocument>();
-        auto* window = new LBWindowController;
-        document->addWindowController(window);
-        window->window()->resize(1200, 800);
-        window->window()->show();
-        QApplication::processEvents();
-        auto* edit = static_cast<LBEditController*>(window->editController());
-        canvas = window->commandCanvas();
-        layer = document->selectedLayerIndex();
-        platform::UndoManager* undo = document->undoManager();
+        LBEditController* edit = _design.edit;
+        canvas = _design.window->commandCanvas();
+        layer = _design.document->selectedLayerIndex();
+        platform::UndoManager* undo = _design.document->undoManager();
         undo->disableUndoRegistration();
         const QSizeF page = edit->paperSize();
         for (int i = 0; i < count; ++i) {
             const QRectF bounds(std::fmod(i * 7.0, page.width() - 20),
                                 std::fmod(i * 3.0, page.height() - 12), 15, 10);
-            document->insertGraphic(busyPageGraphic(i, false, bounds), 0, layer);
+            _design.document->insertGraphic(busyPageGraphic(i, false, bounds), 0, layer);
         }
         undo->enableUndoRegistration();
-        originals = document->pageGraphics().at(layer);
+        originals = _design.document->pageGraphics().at(layer);
         canvas->selectAll(nullptr);
         canvas->copy(nullptr);
         undo->removeAllActions();
         QApplication::processEvents();
-    }
-    ~PasteScene()
-    {
-        document->close();
-        document.reset();
-        WindowMenus::table().clear();
-        DesignModeController::setFactory({});
-        LBProcessState::setTemporaryFolderPath(QString());
     }
     PasteScene(const PasteScene&) = delete;
     PasteScene& operator=(const PasteScene&) = delete;
 
     bool pastedAll() const
     {
-        return document->pageGraphics().at(layer).size() == 2 * originals.size();
+        return _design.document->pageGraphics().at(layer).size() == 2 * originals.size();
     }
     // The pasted rectangles taken away again.
     void takeBack()
     {
         canvas->clearSelection();
-        platform::UndoManager* undo = document->undoManager();
+        platform::UndoManager* undo = _design.document->undoManager();
         undo->disableUndoRegistration();
-        document->pageGraphics()[layer] = originals;
+        _design.document->pageGraphics()[layer] = originals;
         undo->enableUndoRegistration();
         undo->removeAllActions();
         QApplication::processEvents();
@@ -111,13 +86,12 @@ public:
         }
     }
 
-    std::unique_ptr<LBDocument> document;
     LBGraphicView* canvas = nullptr;
     qint64 layer = 0;
     LBDocument::Layer originals;
 
 private:
-    QTemporaryDir _folder;
+    DesignWindow _design;
 };
 
 void pasteRectangles(benchmark::State& state, int count)

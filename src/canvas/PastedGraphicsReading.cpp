@@ -1,5 +1,6 @@
 #include "canvas/PastedGraphicsReading.h"
 
+#include "canvas/WorkerHandOver.h"
 #include "document/LBDocument.h"
 #include "graphics/GraphicDictionary.h"
 #include "platform/core/Error.h"
@@ -10,10 +11,7 @@
 #include "shapes/ShapeClasses.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QWaitCondition>
 
-#include <deque>
 #include <utility>
 
 namespace {
@@ -57,7 +55,7 @@ QVariant withGraphics(const QVariant& value, const QList<LBGraphicPtr>& made)
 
 } // namespace
 
-// What the worker and the steps share, behind the guard.
+// What the worker and the steps share.
 struct PastedGraphicsReading::Shared
 {
     struct Waiting
@@ -72,18 +70,13 @@ struct PastedGraphicsReading::Shared
     std::unique_ptr<platform::ClipboardExchange> exchange;
     QStringList graphicsTypes;
 
-    QMutex guard;
-    // The worker waits here for room among those waiting.
-    QWaitCondition room;
-    std::deque<Waiting> waiting;
-    // Set under the guard; read by the worker's hook and the exchange without it.
-    std::atomic<bool> cancelled = false;
-    // The worker has ended: what it read is below.
-    bool finished = false;
+    // Its stop is read by the worker's hook and the exchange.
+    WorkerHandOver<Waiting> handOver{kMostWaiting};
     // What the exchange learnt, once it has (nothing more is read unless it gave graphics).
-    bool asked = false;
-    // The text's value, each element's place holding its number; nothing for text that is
-    // no property list, with the reason.
+    std::atomic<bool> asked = false;
+    // Written by the worker before it finishes, read once it has: the text's value, each
+    // element's place holding its number; nothing for text that is no property list, with
+    // the reason.
     std::optional<QVariant> read;
     QString error;
     std::atomic<qint64> textBytes = 0;
@@ -132,24 +125,18 @@ bool PastedGraphicsReading::start(platform::Document* document, QWidget* window,
     const std::shared_ptr<Shared> shared = _shared;
     reading.work = [shared, hook = _hook](platform::WorkProgress& progress, platform::Error*) {
         const auto finished = [&] {
-            {
-                QMutexLocker locked(&shared->guard);
-                shared->finished = true;
-            }
+            shared->handOver.finish();
             progress.wakeSteps();
             return true;
         };
         QByteArray text = std::exchange(shared->text, QByteArray());
         if (shared->exchange) {
             platform::ClipboardExchange& exchange = *shared->exchange;
-            exchange.ask(shared->cancelled);
+            exchange.ask(shared->handOver.stopped());
             const bool graphics = exchange.answer == platform::ClipboardOwner::Answer::Given
                                   && shared->graphicsTypes.contains(exchange.mimeType);
-            {
-                QMutexLocker locked(&shared->guard);
-                shared->asked = true;
-            }
-            if (!graphics || shared->cancelled)
+            shared->asked = true;
+            if (!graphics || shared->handOver.stopped())
                 return finished();
             text = std::exchange(exchange.data, QByteArray());
             shared->textBytes = text.size();
@@ -161,22 +148,15 @@ bool PastedGraphicsReading::start(platform::Document* document, QWidget* window,
             text, kGraphicsListKey,
             [&](const platform::PropertyListEntries& entries) -> QVariant {
                 if (hook)
-                    hook(shared->cancelled);
-                QMutexLocker locked(&shared->guard);
-                while (!shared->cancelled && shared->waiting.size() >= kMostWaiting)
-                    shared->room.wait(&shared->guard);
-                if (shared->cancelled)
+                    hook(shared->handOver.stopped());
+                if (!shared->handOver.put({entries, shared->bytesRead.load()}))
                     return QVariant();
-                shared->waiting.push_back({entries, shared->bytesRead.load()});
                 progress.wakeSteps();
                 return QVariant::fromValue(PastedElement{count++});
             },
             &error, &shared->bytesRead);
-        {
-            QMutexLocker locked(&shared->guard);
-            shared->read = std::move(read);
-            shared->error = error;
-        }
+        shared->read = std::move(read);
+        shared->error = error;
         return finished();
     };
     reading.step = [this](platform::WorkProgress& progress) {
@@ -185,14 +165,9 @@ bool PastedGraphicsReading::start(platform::Document* document, QWidget* window,
         progress.setFraction(fraction());
         if (over)
             return Step::Done;
-        QMutexLocker locked(&_shared->guard);
-        return _shared->waiting.empty() && !_shared->finished ? Step::Wait : Step::More;
+        return _shared->handOver.waitsForWorker() ? Step::Wait : Step::More;
     };
-    reading.stopping = [shared] {
-        QMutexLocker locked(&shared->guard);
-        shared->cancelled = true;
-        shared->room.wakeAll();
-    };
+    reading.stopping = [shared] { shared->handOver.stop(); };
     reading.ended = [this](const platform::Error& error) {
         _running = 0;
         Done told = std::exchange(_done, {});
@@ -230,19 +205,8 @@ bool PastedGraphicsReading::makeGraphics()
     QElapsedTimer turn;
     turn.start();
     for (;;) {
-        std::optional<Shared::Waiting> next;
-        bool finished = false;
-        bool asked = false;
-        {
-            QMutexLocker locked(&_shared->guard);
-            if (!_shared->waiting.empty()) {
-                next = std::move(_shared->waiting.front());
-                _shared->waiting.pop_front();
-                _shared->room.wakeOne();
-            }
-            finished = _shared->finished;
-            asked = _shared->asked;
-        }
+        const bool asked = _shared->asked;
+        auto [next, finished] = _shared->handOver.take();
         // Once the program that copied has handed graphics over, the progress says so.
         if (asked && !_toldReadingGraphics && _shared->textBytes > 0) {
             _toldReadingGraphics = true;

@@ -1,6 +1,7 @@
 #include "canvas/PictureFilesPlacing.h"
 
 #include "canvas/LBGraphicView.h"
+#include "canvas/WorkerHandOver.h"
 #include "platform/core/Error.h"
 #include "platform/core/Strings.h"
 #include "platform/core/WorkProgress.h"
@@ -9,11 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMutex>
-#include <QWaitCondition>
 
 #include <algorithm>
-#include <deque>
 #include <utility>
 
 namespace {
@@ -38,13 +36,7 @@ struct PictureFilesPlacing::Shared
         LBGraphic::ImagePtr picture;
     };
 
-    QMutex guard;
-    // The worker waits here for room among those waiting.
-    QWaitCondition room;
-    std::deque<Read> waiting;
-    // Set under the guard; read by the worker's hook without it.
-    std::atomic<bool> cancelled = false;
-    bool finished = false;
+    WorkerHandOver<Read> handOver{kMostWaiting};
 };
 
 QSizeF PictureFilesPlacing::placedSize(const QSizeF& natural, const QRectF& page)
@@ -99,8 +91,8 @@ bool PictureFilesPlacing::start(platform::Document* document, QWidget* window, i
                                                              platform::Error*) {
         for (const QString& path : paths) {
             if (hook)
-                hook(shared->cancelled);
-            if (shared->cancelled)
+                hook(shared->handOver.stopped());
+            if (shared->handOver.stopped())
                 break;
             // As a picture file placed alone is read (LBGraphicView::
             // makeNewImageFromContentsOfFile()).
@@ -123,18 +115,11 @@ bool PictureFilesPlacing::start(platform::Document* document, QWidget* window, i
                     qWarning("The picture \"%s\" could not be read: %s", qPrintable(path),
                              qPrintable(error));
             }
-            QMutexLocker locked(&shared->guard);
-            while (!shared->cancelled && shared->waiting.size() >= kMostWaiting)
-                shared->room.wait(&shared->guard);
-            if (shared->cancelled)
+            if (!shared->handOver.put(std::move(read)))
                 break;
-            shared->waiting.push_back(std::move(read));
             progress.wakeSteps();
         }
-        {
-            QMutexLocker locked(&shared->guard);
-            shared->finished = true;
-        }
+        shared->handOver.finish();
         progress.wakeSteps();
         return true;
     };
@@ -144,15 +129,9 @@ bool PictureFilesPlacing::start(platform::Document* document, QWidget* window, i
         progress.setFraction(_files.isEmpty() ? 1.0 : double(_handled) / double(_files.size()));
         if (over)
             return Step::Done;
-        QMutexLocker locked(&_shared->guard);
-        return _shared->waiting.empty() && !_shared->finished ? Step::Wait : Step::More;
+        return _shared->handOver.waitsForWorker() ? Step::Wait : Step::More;
     };
-    placing.stopping = [shared = _shared] {
-        QMutexLocker locked(&shared->guard);
-        shared->cancelled = true;
-        shared->cancelled.notify_all();
-        shared->room.wakeAll();
-    };
+    placing.stopping = [shared = _shared] { shared->handOver.stop(); };
     placing.ended = [this](const platform::Error& error) {
         _running = 0;
         Done told = std::exchange(_done, {});
@@ -181,17 +160,7 @@ bool PictureFilesPlacing::makeGraphics()
     QElapsedTimer turn;
     turn.start();
     for (;;) {
-        std::optional<Shared::Read> next;
-        bool finished = false;
-        {
-            QMutexLocker locked(&_shared->guard);
-            if (!_shared->waiting.empty()) {
-                next = std::move(_shared->waiting.front());
-                _shared->waiting.pop_front();
-                _shared->room.wakeOne();
-            }
-            finished = _shared->finished;
-        }
+        auto [next, finished] = _shared->handOver.take();
         if (!next)
             return finished;
         const File& file = _files.at(_handled++);

@@ -118,27 +118,11 @@ QString formatFixed(const FixedReal& real)
     return real.decimals == 2 ? platform::format2f(real.value) : platform::format6f(real.value);
 }
 
-RecentTexts<FixedReal>& fixedTexts()
+// The recent texts of one kind of value, this thread's.
+template <typename Value>
+RecentTexts<Value>& recentTexts()
 {
-    thread_local RecentTexts<FixedReal> texts;
-    return texts;
-}
-
-RecentTexts<qint64>& integerTexts()
-{
-    thread_local RecentTexts<qint64> texts;
-    return texts;
-}
-
-RecentTexts<QRectF>& rectTexts()
-{
-    thread_local RecentTexts<QRectF> texts;
-    return texts;
-}
-
-RecentTexts<QPointF>& pointTexts()
-{
-    thread_local RecentTexts<QPointF> texts;
+    thread_local RecentTexts<Value> texts;
     return texts;
 }
 
@@ -342,12 +326,15 @@ GraphicDictionaryWriter::Entry& GraphicDictionaryWriter::add(const QString& key,
 QVariant GraphicDictionaryWriter::takeValue(Entry& entry)
 {
     switch (entry.kind) {
-    case Entry::Kind::Integer: return integerTexts().text(entry.integer, platform::formatLong);
+    case Entry::Kind::Integer:
+        return recentTexts<qint64>().text(entry.integer, platform::formatLong);
     case Entry::Kind::Real2:
-    case Entry::Kind::Real6: return fixedTexts().text(fixedOf(entry), formatFixed);
+    case Entry::Kind::Real6: return recentTexts<FixedReal>().text(fixedOf(entry), formatFixed);
     case Entry::Kind::Bool: return entry.integer ? yesText : noText;
-    case Entry::Kind::Rect: return rectTexts().text(rectOf(entry), platform::stringFromRect);
-    case Entry::Kind::Point: return pointTexts().text(pointOf(entry), platform::stringFromPoint);
+    case Entry::Kind::Rect:
+        return recentTexts<QRectF>().text(rectOf(entry), platform::stringFromRect);
+    case Entry::Kind::Point:
+        return recentTexts<QPointF>().text(pointOf(entry), platform::stringFromPoint);
     case Entry::Kind::Data: return std::move(_data[size_t(entry.index)]);
     case Entry::Kind::Value: break;
     }
@@ -379,16 +366,18 @@ void GraphicDictionaryWriter::write(platform::PropertyList::TextBuilder& text)
         const QByteArray& key = layout.writtenKeys[k];
         switch (entry.kind) {
         case Entry::Kind::Integer:
-            integerTexts().write(text, key, entry.integer, platform::formatLong);
+            recentTexts<qint64>().write(text, key, entry.integer, platform::formatLong);
             break;
         case Entry::Kind::Real2:
-        case Entry::Kind::Real6: fixedTexts().write(text, key, fixedOf(entry), formatFixed); break;
+        case Entry::Kind::Real6:
+            recentTexts<FixedReal>().write(text, key, fixedOf(entry), formatFixed);
+            break;
         case Entry::Kind::Bool: text.writtenEntry(key, entry.integer ? yes : no); break;
         case Entry::Kind::Rect:
-            rectTexts().write(text, key, rectOf(entry), platform::stringFromRect);
+            recentTexts<QRectF>().write(text, key, rectOf(entry), platform::stringFromRect);
             break;
         case Entry::Kind::Point:
-            pointTexts().write(text, key, pointOf(entry), platform::stringFromPoint);
+            recentTexts<QPointF>().write(text, key, pointOf(entry), platform::stringFromPoint);
             break;
         case Entry::Kind::Data:
             RecentWrittenData::ofThisThread().write(text, key, _data[size_t(entry.index)]);

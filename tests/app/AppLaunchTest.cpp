@@ -47,7 +47,6 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -121,18 +120,7 @@ protected:
     bool stopAsTheSystemDoes()
     {
         controller->quitOnTerminationSignals();
-        // The bound goes with the test: a timer left running would end a later test's loops.
-        bool ranOut = false;
-        QTimer bound;
-        bound.setSingleShot(true);
-        QObject::connect(&bound, &QTimer::timeout, [&ranOut] {
-            ranOut = true;
-            QCoreApplication::exit(1);
-        });
-        bound.start(generousDeadlineMs);
-        if (::raise(SIGTERM) != 0)
-            return false;
-        return QApplication::exec() == 0 && !ranOut;
+        return programEndsTheLoop([] { return ::raise(SIGTERM) == 0; });
     }
 
     // The window controller of the document's window.

@@ -5,21 +5,18 @@
 // (SIGKILL) once its steps are done.
 
 #include "LaunchFixture.h"
+#include "WriterPrograms.h"
 
 #include "WaitFor.h"
 
 #include "document/LBDocument.h"
-#include "graphics/LBGraphic.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileOperations.h"
-#include "shapes/LBImage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QProcess>
-#include <QRectF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,35 +32,16 @@ protected:
     {
         LaunchFixture::SetUp();
         ASSERT_TRUE(folder.isValid());
-        labels = folder.filePath(QStringLiteral("Labels.quarnlb"));
-        // A design with a picture, saved.
-        QImage pixels(120, 90, QImage::Format_RGB32);
-        pixels.fill(Qt::darkGreen);
-        const QString picture = folder.filePath(QStringLiteral("Logo.png"));
-        ASSERT_TRUE(pixels.save(picture));
-        LBDocument design;
-        auto image = std::make_shared<LBImage>();
-        image->setBoundsNoOtherChanges(QRectF(20, 20, 120, 90));
-        design.insertGraphic(image, 0, 1);
-        image->setImageFilePath(picture, true, false, LBGraphic::FillImageType);
-        platform::Error error;
-        ASSERT_TRUE(design.saveToFile(labels, LBDocument::LabelDocumentType,
-                                      platform::Document::SaveToOperation, &error))
-            << error.description.toStdString();
+        ASSERT_TRUE(
+            saveDesignWithPicture(QDir(folder.path()), QStringLiteral("Labels.quarnlb"), &labels));
     }
 
     // The program does the steps on the saved design, and is killed once it is done, or
     // once it holds the removal of its copy; what it said last.
     QString killedAfter(const QStringList& steps)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            environment.insert(QLatin1String(name), own.filePath(QLatin1String(name)));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS"))
-                               + QStringLiteral(":detect_leaks=0"));
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(writerEnvironment(QDir(own.path())));
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(VELTRIN_EDITS_WRITER), QStringList{labels} + steps);
         QString said;

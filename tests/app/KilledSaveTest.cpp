@@ -3,26 +3,18 @@
 // that merely has the form of that name stay as they were.
 
 #include "LaunchFixture.h"
+#include "WriterPrograms.h"
 
 #include "FileTestSupport.h"
 #include "WaitFor.h"
 
-#include "document/LBDocument.h"
-#include "graphics/LBGraphic.h"
-#include "platform/core/Error.h"
-#include "shapes/LBImage.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QProcess>
-#include <QRectF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -44,23 +36,9 @@ protected:
 
 TEST_F(KilledSave, TheNextStartRemovesWhatASaveKilledWhileWritingLeft)
 {
-    // A design with a picture, saved.
-    const QString labels = folder.filePath(QStringLiteral("Labels.quarnlb"));
-    {
-        QImage pixels(120, 90, QImage::Format_RGB32);
-        pixels.fill(Qt::red);
-        const QString picture = folder.filePath(QStringLiteral("Logo.png"));
-        ASSERT_TRUE(pixels.save(picture));
-        LBDocument design;
-        auto image = std::make_shared<LBImage>();
-        image->setBoundsNoOtherChanges(QRectF(20, 20, 120, 90));
-        design.insertGraphic(image, 0, 1);
-        image->setImageFilePath(picture, true, false, LBGraphic::FillImageType);
-        platform::Error error;
-        ASSERT_TRUE(design.saveToFile(labels, LBDocument::LabelDocumentType,
-                                      platform::Document::SaveToOperation, &error))
-            << error.description.toStdString();
-    }
+    QString labels;
+    ASSERT_TRUE(
+        saveDesignWithPicture(QDir(folder.path()), QStringLiteral("Labels.quarnlb"), &labels));
     const QMap<QString, QByteArray> saved = treeOf(labels);
     const QString usersOwn = folder.filePath(QStringLiteral(".Labels.quarnlb-backup"));
     {
@@ -72,14 +50,8 @@ TEST_F(KilledSave, TheNextStartRemovesWhatASaveKilledWhileWritingLeft)
     // The program, with settings of its own and this one's "Temporary Files", killed in the
     // middle of its File > Save.
     QTemporaryDir own;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        environment.insert(QLatin1String(name), own.filePath(QLatin1String(name)));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS"))
-                           + QStringLiteral(":detect_leaks=0"));
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(writerEnvironment(QDir(own.path())));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(VELTRIN_SAVE_WRITER), {labels});
     QString writing;

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -96,16 +95,10 @@ protected:
         QAction* quit = window->menuItemWithSelector(QStringLiteral("terminate:"));
         if (!quit || !quit->isEnabled())
             return false;
-        bool ranOut = false;
-        QTimer bound;
-        bound.setSingleShot(true);
-        QObject::connect(&bound, &QTimer::timeout, [&ranOut] {
-            ranOut = true;
-            QCoreApplication::exit(1);
+        return programEndsTheLoop([quit] {
+            quit->trigger();
+            return true;
         });
-        bound.start(generousDeadlineMs);
-        quit->trigger();
-        return QCoreApplication::exec() == 0 && !ranOut;
     }
 
     static constexpr const char* changedKey = "Settings At Quit Test";

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QThread>
+#include <QTimer>
 
 // The deadline for a condition expected to hold soon; long enough for a loaded CI machine.
 inline constexpr int generousDeadlineMs = 30000;
@@ -42,4 +43,24 @@ inline void runPostedEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Runs the event loop after `start()` (false: it could not start, and the loop does not run)
+// until the program ends it, as its quit does; whether it ended it with 0 before the deadline,
+// past which the loop is ended for it.
+template <typename Start>
+[[nodiscard]] bool programEndsTheLoop(Start&& start, int deadlineMs = generousDeadlineMs)
+{
+    // The bound goes with the call: a timer left running would end a later test's loops.
+    bool ranOut = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&ranOut] {
+        ranOut = true;
+        QCoreApplication::exit(1);
+    });
+    bound.start(deadlineMs);
+    if (!start())
+        return false;
+    return QCoreApplication::exec() == 0 && !ranOut;
 }

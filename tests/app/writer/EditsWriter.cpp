@@ -20,17 +20,14 @@
 // It says "done" once the steps are done (or "removing" while it is held there).
 
 #include "app/LBAppController.h"
-#include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/DocumentController.h"
-#include "shapes/ShapeClasses.h"
 #include "window/LBWindowController.h"
 
+#include "OpenedDesign.h"
 #include "ProgramSteps.h"
 #include "WaitFor.h"
 
@@ -38,7 +35,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -94,12 +90,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     if (argc < 2)
         return 2;
-    LBAppController::initialize();
-    registerShapeClasses();
-    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
-    defaults.setBool(true, QStringLiteral("SkipWelcomeWindow"));
-    defaults.setBool(false, QStringLiteral("Check For Version 1 Files"));
-    defaults.setInteger(1, QStringLiteral("AutoRecover Save Interval"));
+    startAsTheProgram(1);
     LBDocument::setAutoRecoverMinuteLength(1000 * 1000);
     LBAppController controller;
 
@@ -113,29 +104,19 @@ int main(int argc, char** argv)
         return response;
     });
 
-    const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    QPointer<LBDocument> document = dynamic_cast<LBDocument*>(
-        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-            path));
-    if (!document)
-        return failed("the document did not open");
-    runPostedEvents();
-    auto* window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
-    if (!window)
-        return failed("the document has no window");
-    window->switchToDesignMode(nullptr);
-    if (!waitFor([window] { return window->commandCanvas() != nullptr; }))
-        return failed("no design canvas");
+    const OpenedDesign opened = openDesign(argv[1]);
+    if (opened.failure)
+        return failed(opened.failure);
+    QPointer<LBDocument> document = opened.document;
+    LBWindowController* window = opened.window;
 
     for (int i = 2; i < argc; ++i) {
         const QByteArray step(argv[i]);
         if (!document)
             return failed("the document is gone");
         if (step == "nudge") {
-            if (!steps::choose(*window, "selectAll:"))
+            if (!nudgeEverything(*window))
                 return failed("Edit > Select All is not there");
-            window->commandCanvas()->setFocus();
-            QTest::keyClick(window->commandCanvas(), Qt::Key_Right);
             runPostedEvents();
             if (!document->isDocumentEdited())
                 return failed("the nudge changed nothing");

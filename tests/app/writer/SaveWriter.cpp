@@ -9,21 +9,17 @@
 // the package beside the document, and writes nothing more.
 
 #include "app/LBAppController.h"
-#include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
 #include "platform/core/FileWrapper.h"
-#include "platform/core/UserDefaults.h"
-#include "platform/ui/DocumentController.h"
-#include "shapes/ShapeClasses.h"
 #include "window/LBWindowController.h"
 
+#include "OpenedDesign.h"
 #include "ProgramSteps.h"
 #include "WaitFor.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 
 #include <cstdio>
 
@@ -53,36 +49,22 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     if (argc != 2)
         return 2;
-    LBAppController::initialize();
-    registerShapeClasses();
-    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
-    defaults.setBool(true, QStringLiteral("SkipWelcomeWindow"));
-    defaults.setBool(false, QStringLiteral("Check For Version 1 Files"));
-    defaults.setInteger(0, QStringLiteral("AutoRecover Save Interval"));
+    startAsTheProgram(0);
     LBAppController controller;
 
-    const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    auto* document = dynamic_cast<LBDocument*>(
-        platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
-            path));
-    if (!document)
-        return failed("the document did not open");
-    runPostedEvents();
-    auto* window = dynamic_cast<LBWindowController*>(document->windowControllers().value(0));
-    if (!window)
-        return failed("the document has no window");
-    window->switchToDesignMode(nullptr);
-    if (!waitFor([window] { return window->commandCanvas() != nullptr; }))
-        return failed("no design canvas");
-    if (!steps::choose(*window, "selectAll:"))
+    const OpenedDesign opened = openDesign(argv[1]);
+    if (opened.failure)
+        return failed(opened.failure);
+    LBDocument* document = opened.document;
+    LBWindowController* window = opened.window;
+    if (!nudgeEverything(*window))
         return failed("Edit > Select All is not there");
-    window->commandCanvas()->setFocus();
-    QTest::keyClick(window->commandCanvas(), Qt::Key_Right);
     if (!waitFor([document] { return document->isDocumentEdited(); }))
         return failed("the nudge changed nothing");
 
     // The first bytes written into the package's hidden sibling hold the save there.
-    const QByteArray sibling = '/' + QFile::encodeName('.' + QFileInfo(path).fileName()) + '-';
+    const QByteArray sibling =
+        '/' + QFile::encodeName('.' + QFileInfo(opened.path).fileName()) + '-';
     platform::FileWrapper::setWriteHook([&sibling](int descriptor, const char* data, size_t size) {
         const QByteArray file = fileOf(descriptor);
         if (file.contains(sibling)) {
