@@ -9,27 +9,21 @@
 // - BM_RepaintSelection/n: the canvas drawn whole with the n selected, handles and all.
 // Goals: bench/targets.txt.
 
-#include "support/BusyPageGraphics.h"
+#include "support/DesignWindow.h"
 
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
-#include "graphics/LBProcessState.h"
 #include "platform/core/UndoManager.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/PrintInfo.h"
-#include "shapes/ShapeClasses.h"
-#include "window/LBEditController.h"
 #include "window/LBWindowController.h"
 #include "window/WindowMenus.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -39,45 +33,18 @@ namespace {
 class SelectionScene
 {
 public:
-    explicit SelectionScene(int count)
+    explicit SelectionScene(int count) : _design(DesignWindow::ProgramMenus)
     {
-        registerShapeClasses();
-        LBProcessState::setTemporaryFolderPath(_folder.path() + QLatin1Char('/'));
-        platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
         // As the program starts: a nudge looks for guides among the graphics it leaves.
         platform::UserDefaults::standardUserDefaults().registerDefaults(
             {{QStringLiteral("Draw Dynamic Guides"), true}});
-        DesignModeController::setFactory([] { return std::make_unique<LBEditController>(); });
-        WindowMenus::table() = WindowMenus::defaultTable();
-        document = std::make_unique<LBDocument>();
-        window = new LBWindowController;
-        document->addWindowController(window);
-        window->window()->resize(1200, 800);
-        window->window()->show();
-        QApplication::processEvents();
-        auto* edit = static_cast<LBEditController*>(window->editController());
+        document = _design.document.get();
+        window = _design.window;
         canvas = window->commandCanvas();
-        layer = document->selectedLayerIndex();
-        platform::UndoManager* undo = document->undoManager();
-        undo->disableUndoRegistration();
-        const QSizeF page = edit->paperSize();
-        for (int i = 0; i < count; ++i) {
-            const QRectF bounds(std::fmod(i * 7.0, page.width() - 20),
-                                std::fmod(i * 3.0, page.height() - 12), 15, 10);
-            document->insertGraphic(busyPageGraphic(i, false, bounds), 0, layer);
-        }
-        undo->enableUndoRegistration();
+        layer = _design.fillWithRectangles(count);
         canvas->selectAll(nullptr);
-        undo->removeAllActions();
+        document->undoManager()->removeAllActions();
         settled();
-    }
-    ~SelectionScene()
-    {
-        document->close();
-        document.reset();
-        WindowMenus::table().clear();
-        DesignModeController::setFactory({});
-        LBProcessState::setTemporaryFolderPath(QString());
     }
     SelectionScene(const SelectionScene&) = delete;
     SelectionScene& operator=(const SelectionScene&) = delete;
@@ -112,13 +79,14 @@ public:
         }
     }
 
-    std::unique_ptr<LBDocument> document;
+private:
+    DesignWindow _design;
+
+public:
+    LBDocument* document = nullptr;
     LBWindowController* window = nullptr;
     LBGraphicView* canvas = nullptr;
     qint64 layer = 0;
-
-private:
-    QTemporaryDir _folder;
 };
 
 // The command, Edit > Undo and Edit > Redo timed; Edit > Undo again untimed.

@@ -12,7 +12,6 @@
 //   drawing is the canvas's, as for any change of that many graphics, and is not counted.
 // Goals: bench/targets.txt.
 
-#include "support/BusyPageGraphics.h"
 #include "support/DesignWindow.h"
 #include "support/LoopWatch.h"
 
@@ -20,15 +19,12 @@
 #include "document/LBDocument.h"
 #include "platform/core/UndoManager.h"
 #include "platform/ui/Pasteboard.h"
-#include "window/LBEditController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <cmath>
 
 namespace {
 
@@ -38,22 +34,12 @@ class PasteScene
 public:
     explicit PasteScene(int count) : _design(DesignWindow::ProgramMenus)
     {
-        LBEditController* edit = _design.edit;
         canvas = _design.window->commandCanvas();
-        layer = _design.document->selectedLayerIndex();
-        platform::UndoManager* undo = _design.document->undoManager();
-        undo->disableUndoRegistration();
-        const QSizeF page = edit->paperSize();
-        for (int i = 0; i < count; ++i) {
-            const QRectF bounds(std::fmod(i * 7.0, page.width() - 20),
-                                std::fmod(i * 3.0, page.height() - 12), 15, 10);
-            _design.document->insertGraphic(busyPageGraphic(i, false, bounds), 0, layer);
-        }
-        undo->enableUndoRegistration();
+        layer = _design.fillWithRectangles(count);
         originals = _design.document->pageGraphics().at(layer);
         canvas->selectAll(nullptr);
         canvas->copy(nullptr);
-        undo->removeAllActions();
+        _design.document->undoManager()->removeAllActions();
         QApplication::processEvents();
     }
     PasteScene(const PasteScene&) = delete;

@@ -5,8 +5,11 @@
 // files in a folder of its own, and (when asked) the program's menus. Gone, it closes the
 // document and leaves the process's settings as it found them.
 
+#include "BusyPageGraphics.h"
+
 #include "document/LBDocument.h"
 #include "graphics/LBProcessState.h"
+#include "platform/core/UndoManager.h"
 #include "platform/ui/PrintInfo.h"
 #include "shapes/ShapeClasses.h"
 #include "window/LBEditController.h"
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
 
 class DesignWindow
@@ -51,6 +55,24 @@ public:
     }
     DesignWindow(const DesignWindow&) = delete;
     DesignWindow& operator=(const DesignWindow&) = delete;
+
+    // `count` filled rectangles of 15 x 10 points spread over the page, put on the selected
+    // layer with no undo left of them; that layer's index.
+    qint64 fillWithRectangles(int count)
+    {
+        const qint64 layer = document->selectedLayerIndex();
+        platform::UndoManager* undo = document->undoManager();
+        undo->disableUndoRegistration();
+        const QSizeF page = edit->paperSize();
+        for (int i = 0; i < count; ++i) {
+            const QRectF bounds(std::fmod(i * 7.0, page.width() - 20),
+                                std::fmod(i * 3.0, page.height() - 12), 15, 10);
+            document->insertGraphic(busyPageGraphic(i, false, bounds), 0, layer);
+        }
+        undo->enableUndoRegistration();
+        undo->removeAllActions();
+        return layer;
+    }
 
 private:
     const Menus _menus;

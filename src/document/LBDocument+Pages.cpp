@@ -268,13 +268,18 @@ void LBDocument::removeGraphicsAtIndex(qint64 index, qint64 count, qint64 onLaye
     }
     const Layer removed = layer->mid(index, count);
     layer->remove(index, count);
+    graphicsTakenOut(removed, [this, removed, index, onLayer, onPage] {
+        insertGraphics(removed, index, onLayer, onPage);
+    });
+}
+
+void LBDocument::graphicsTakenOut(const Layer& removed, std::function<void()> undo)
+{
     // Gone all together: a file only they used is no one's.
     pruneImageFileBookkeeping(removed);
     for (const LBGraphicPtr& graphic : removed)
         invalidateGraphic(graphic.get());
-    registerUndo([this, removed, index, onLayer, onPage] {
-        insertGraphics(removed, index, onLayer, onPage);
-    });
+    registerUndo(std::move(undo));
     if (DocumentWindowController* controller = windowController();
         controller && controller->bezierMode())
         controller->setBezierMode(false);
@@ -309,15 +314,9 @@ void LBDocument::removeGraphics(const QList<LBGraphicPtr>& graphics, qint64 onLa
     if (removed.isEmpty())
         return;
     *layer = std::move(kept);
-    pruneImageFileBookkeeping(removed);
-    for (const LBGraphicPtr& graphic : std::as_const(removed))
-        invalidateGraphic(graphic.get());
-    registerUndo([this, removed, indexes, onLayer, onPage] {
+    graphicsTakenOut(removed, [this, removed, indexes, onLayer, onPage] {
         insertGraphicsAtIndexes(removed, indexes, onLayer, onPage);
     });
-    if (DocumentWindowController* controller = windowController();
-        controller && controller->bezierMode())
-        controller->setBezierMode(false);
 }
 
 void LBDocument::insertGraphicsAtIndexes(const Layer& graphics, const QList<qint64>& indexes,

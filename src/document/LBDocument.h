@@ -814,6 +814,9 @@ private:
                                    qint64 index);
     // The same for graphics already taken out of the tree together, in one walk of it.
     void pruneImageFileBookkeeping(const Layer& removed);
+    // Graphics taken out of a layer together: their picture files and drawn places go, the
+    // undo that puts them back is registered, and a path being edited ends.
+    void graphicsTakenOut(const Layer& removed, std::function<void()> undo);
     // --- The package ---
     struct PackageWrite;
     void addDocumentSettings(QVariantMap& dictionary, const QByteArray* recordsStandIn);

@@ -90,6 +90,22 @@ protected:
         runPostedEvents();
     }
 
+    // The design opened on a shipping label in design mode: Ctrl+T, the text typed, Escape.
+    void typeTextBox(LBDocument& design, const QString& text)
+    {
+        design.dimensionInfo().insert(kShippingLabels);
+        openDocument(&design);
+        enterDesign();
+        ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
+        ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() == canvas(); }));
+        type(Qt::Key_T, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([this] { return textBox() && canvas()->editorView(); }))
+            << "Ctrl+T placed no text box to type into";
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        type(Qt::Key_Escape);
+        ASSERT_EQ(canvas()->editorView(), nullptr) << "Escape did not end the editing";
+    }
+
     QString undoName() const { return document->undoManager()->undoActionName(); }
     static QString undoStrings(const char* key)
     {
@@ -106,18 +122,9 @@ protected:
 TEST_P(UndoPlaces, EditUndoAndRedoKeepTheBoxOnItsLabel)
 {
     LBDocument design;
-    design.dimensionInfo().insert(kShippingLabels);
-    openDocument(&design);
-    enterDesign();
-    ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
-    ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() == canvas(); }));
-
-    type(Qt::Key_T, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([this] { return textBox() && canvas()->editorView(); }))
-        << "Ctrl+T placed no text box to type into";
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Covering text"));
-    type(Qt::Key_Escape);
-    ASSERT_EQ(canvas()->editorView(), nullptr) << "Escape did not end the editing";
+    typeTextBox(design, QStringLiteral("Covering text"));
+    if (HasFatalFailure())
+        return;
     const QRectF typed = placeOnLabel();
     type(Qt::Key_Right);
     ASSERT_EQ(undoName(), undoStrings("Nudge"));
@@ -158,16 +165,9 @@ TEST_P(UndoPlaces, ThePaletteStaysUnderTheSelectedBox)
     // The inspector palette, made as the launch makes it.
     app->makeInspectors();
     LBDocument design;
-    design.dimensionInfo().insert(kShippingLabels);
-    openDocument(&design);
-    enterDesign();
-    ASSERT_TRUE(activateWindow(window->window())) << "the design window is not in front";
-    ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() == canvas(); }));
-    type(Qt::Key_T, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([this] { return textBox() && canvas()->editorView(); }));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Under the palette"));
-    type(Qt::Key_Escape);
-    ASSERT_EQ(canvas()->editorView(), nullptr) << "Escape did not end the editing";
+    typeTextBox(design, QStringLiteral("Under the palette"));
+    if (HasFatalFailure())
+        return;
 
     QWidget* palette = app->smartInspector()->window();
     // The box on screen, and how far the palette is from sitting centred just below it.
