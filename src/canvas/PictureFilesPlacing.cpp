@@ -3,11 +3,14 @@
 #include "canvas/LBGraphicView.h"
 #include "canvas/WorkerHandOver.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/core/WorkProgress.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/DocumentController.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -101,19 +104,24 @@ bool PictureFilesPlacing::start(platform::Document* document, QWidget* window, i
             if (extension == QLatin1String("eps") || extension == QLatin1String("pdf")) {
                 read.kind = Shared::Read::LeftToPrepare;
             } else if (types.contains(extension)) {
+                // The file read once: its stated size, then its picture at the size it is
+                // drawn, both from the same bytes.
                 QString error;
-                if (const std::optional<QSizeF> natural =
-                        platform::Image::statedSizeOfFile(path, &error);
-                    natural && natural->width() > 0.0 && natural->height() > 0.0) {
-                    read.size = placedSize(*natural, page);
-                    read.picture = platform::Image::fromFile(
-                        path, &error, LBGraphic::pixelsToDraw(read.size, dpi));
+                if (const std::optional<QByteArray> data =
+                        platform::readOutsideFile(path, platform::FileBound::Picture, &error)) {
+                    if (const std::optional<QSizeF> natural =
+                            platform::Image::statedSize(*data, &error);
+                        natural && natural->width() > 0.0 && natural->height() > 0.0) {
+                        read.size = placedSize(*natural, page);
+                        read.picture = platform::Image::fromData(
+                            *data, &error, LBGraphic::pixelsToDraw(read.size, dpi));
+                    }
                 }
                 if (read.picture)
                     read.kind = Shared::Read::Picture;
                 else
-                    qWarning("The picture \"%s\" could not be read: %s", qPrintable(path),
-                             qPrintable(error));
+                    qWarning().noquote()
+                        << platform::shownPath(path) << "could not be read:" << error;
             }
             if (!shared->handOver.put(std::move(read)))
                 break;
