@@ -245,16 +245,21 @@ void LBDocument::insertGraphics(const Layer& graphics, qint64 atIndex, qint64 on
     joined.append(graphics);
     joined.append(layer->mid(atIndex));
     *layer = std::move(joined);
+    graphicsBroughtIn(graphics, onPage);
+    const qint64 count = graphics.size();
+    registerUndo([this, atIndex, count, onLayer, onPage] {
+        removeGraphicsAtIndex(atIndex, count, onLayer, onPage);
+    });
+}
+
+void LBDocument::graphicsBroughtIn(const Layer& graphics, qint64 onPage)
+{
     for (const LBGraphicPtr& graphic : graphics) {
         graphic->setDocument(this);
         graphicEnteredPage(*graphic, onPage);
         preparePicturesOfGraphic(*graphic);
         invalidateGraphic(graphic.get());
     }
-    const qint64 count = graphics.size();
-    registerUndo([this, atIndex, count, onLayer, onPage] {
-        removeGraphicsAtIndex(atIndex, count, onLayer, onPage);
-    });
 }
 
 void LBDocument::removeGraphicsAtIndex(qint64 index, qint64 count, qint64 onLayer, qint64 onPage)
@@ -348,12 +353,7 @@ void LBDocument::insertGraphicsAtIndexes(const Layer& graphics, const QList<qint
     while (from < layer->size())
         joined.append(layer->at(from++));
     *layer = std::move(joined);
-    for (const LBGraphicPtr& graphic : graphics) {
-        graphic->setDocument(this);
-        graphicEnteredPage(*graphic, onPage);
-        preparePicturesOfGraphic(*graphic);
-        invalidateGraphic(graphic.get());
-    }
+    graphicsBroughtIn(graphics, onPage);
     registerUndo([this, graphics, onLayer, onPage] { removeGraphics(graphics, onLayer, onPage); });
 }
 

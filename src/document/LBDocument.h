@@ -817,6 +817,9 @@ private:
     // Graphics taken out of a layer together: their picture files and drawn places go, the
     // undo that puts them back is registered, and a path being edited ends.
     void graphicsTakenOut(const Layer& removed, std::function<void()> undo);
+    // Graphics just put in a layer of the page: they take the document, the page's frame and
+    // their pictures, and are drawn.
+    void graphicsBroughtIn(const Layer& graphics, qint64 onPage);
     // --- The package ---
     struct PackageWrite;
     void addDocumentSettings(QVariantMap& dictionary, const QByteArray* recordsStandIn);
