@@ -11,6 +11,7 @@
 
 #include "graphics/LBProcessState.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
 #include "platform/core/Strings.h"
 #include "platform/drawing/Image.h"
@@ -177,7 +178,7 @@ void LBGraphicView::alertPictureFileRefused(const QString& path, QWidget* window
 {
     platform::Alert alert;
     alert.messageText = dialogString(QStringLiteral("The file \u201c%1\u201d cannot be imported."))
-                            .arg(QFileInfo(path).fileName());
+                            .arg(platform::shownFileName(path));
     alert.informativeText = pictureFileRefusal(path);
     alert.buttons = {dialogString(QStringLiteral("OK"))};
     alert.beginSheetModalForWindow(window);

@@ -7,6 +7,8 @@
 // and the system decides what it may do as it does for any user. Elsewhere the tests' own
 // user is such a user, and nothing changes.
 
+#include "platform/core/FileNames.h"
+
 #include <QFile>
 #include <QString>
 
@@ -54,7 +56,7 @@ public:
     // it; whether it could be.
     static bool giveItem(const QString& path)
     {
-        return ::lchown(QFile::encodeName(path).constData(), user(), group()) == 0;
+        return ::lchown(platform::nativeFromPath(path).constData(), user(), group()) == 0;
     }
 
 private:

@@ -6,8 +6,10 @@
 // then made read-only). As it was again when the object goes. Where neither can be done
 // (the administrator without the right to mount), whyNot() says why, for the test to skip.
 
+#include "platform/core/FileNames.h"
 #include <QByteArray>
 #include <QDir>
+
 #include <QFile>
 #include <QMap>
 #include <QString>
@@ -22,7 +24,7 @@
 class ReadOnlyFolder
 {
 public:
-    explicit ReadOnlyFolder(const QString& path) : _name(QFile::encodeName(path))
+    explicit ReadOnlyFolder(const QString& path) : _name(platform::nativeFromPath(path))
     {
         struct stat status = {};
         if (::stat(_name.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {

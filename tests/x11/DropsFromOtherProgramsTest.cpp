@@ -10,6 +10,8 @@
 #include "OtherProgramDrag.h"
 #include "ProgressSheet.h"
 #include "graphics/LBTextArea.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/ClipboardReading.h"
 #include "platform/ui/OtherProgramDrop.h"
@@ -100,8 +102,9 @@ protected:
         QByteArray urls;
         QByteArray text;
         for (const QString& path : paths) {
-            urls += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
-            text += (text.isEmpty() ? "" : "\n") + path.toUtf8();
+            // As a file manager offers a name: its own bytes, whether text or not.
+            urls += platform::fileUrl(path).toEncoded() + "\r\n";
+            text += (text.isEmpty() ? "" : "\n") + platform::nativeFromPath(path);
         }
         return {{"text/uri-list", urls},
                 {"UTF8_STRING", text},
@@ -380,6 +383,11 @@ TEST_F(DropsFromOtherPrograms, ManyFilesArePlacedWhileTheWindowAnswersAndCancelP
     for (int i = 0; i < count; ++i)
         pictures.append(
             pictureFile(qPrintable(QStringLiteral("Photo %1.png").arg(i)), QSize(4, 2), Qt::red));
+    // One name is a user's bytes that are not UTF-8 ("\xe9t\xe9" in Latin-1): placed as any.
+    const QString latin1 =
+        platform::pathFromNative(QFile::encodeName(folder.path()) + "/Photo \xe9t\xe9.png");
+    ASSERT_TRUE(platform::renameItem(pictures.last(), latin1));
+    pictures.last() = latin1;
     const QPointF at(90, 40);
     for (const bool cancelled : {true, false}) {
         SCOPED_TRACE(cancelled ? "cancelled" : "let go");

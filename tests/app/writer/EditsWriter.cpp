@@ -21,6 +21,8 @@
 
 #include "app/LBAppController.h"
 #include "document/LBDocument.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/NotificationCenter.h"
@@ -32,7 +34,6 @@
 #include "WaitFor.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
@@ -151,10 +152,9 @@ int main(int argc, char** argv)
             const QString folder = QFileInfo(document->temporaryFilePath()).path();
             platform::FileOperationHooks hooks;
             hooks.removing = [folder](const QString& removed) {
-                const QFileInfo item(removed);
-                if (item.path() != folder || !item.isDir())
+                if (QFileInfo(removed).path() != folder || !platform::isFolder(removed))
                     return;
-                say("removing " + QFile::encodeName(removed));
+                say("removing " + platform::nativeFromPath(removed));
                 for (;;)
                     ::pause();
             };
@@ -169,9 +169,8 @@ int main(int argc, char** argv)
             const QString folder = QFileInfo(document->temporaryFilePath()).path();
             platform::FileOperationHooks hooks;
             hooks.removing = [folder](const QString& removed) {
-                const QFileInfo item(removed);
-                if (QThread::currentThread() == qApp->thread() || item.path() != folder
-                    || !item.isDir())
+                if (QThread::currentThread() == qApp->thread()
+                    || QFileInfo(removed).path() != folder || !platform::isFolder(removed))
                     return;
                 heldRemovals.fetch_add(1);
                 for (;;)

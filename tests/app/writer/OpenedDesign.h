@@ -7,6 +7,7 @@
 #include "app/LBAppController.h"
 #include "canvas/LBGraphicView.h"
 #include "document/LBDocument.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/DocumentController.h"
 #include "shapes/ShapeClasses.h"
@@ -15,7 +16,6 @@
 #include "ProgramSteps.h"
 #include "WaitFor.h"
 
-#include <QFileInfo>
 #include <QString>
 #include <QTest>
 
@@ -45,7 +45,7 @@ struct OpenedDesign
 inline OpenedDesign openDesign(const char* argument)
 {
     OpenedDesign opened;
-    opened.path = QFileInfo(QString::fromLocal8Bit(argument)).absoluteFilePath();
+    opened.path = platform::absolutePathFromNative(QByteArray(argument));
     opened.document = dynamic_cast<LBDocument*>(
         platform::DocumentController::sharedDocumentController().openDocumentWithContentsOfFile(
             opened.path));

@@ -10,6 +10,7 @@
 
 #include "app/LBAppController.h"
 #include "document/LBDocument.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileWrapper.h"
 #include "window/LBWindowController.h"
 
@@ -18,10 +19,10 @@
 #include "WaitFor.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <string>
 
 #include <unistd.h>
 
@@ -36,7 +37,11 @@ int failed(const char* why)
 // The file open as the descriptor.
 QByteArray fileOf(int descriptor)
 {
-    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor)).toLocal8Bit();
+    // Its bytes as the system has them: a name need not be text.
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    char target[4096];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? QByteArray(target, qsizetype(length)) : QByteArray();
 }
 
 } // namespace
@@ -64,7 +69,7 @@ int main(int argc, char** argv)
 
     // The first bytes written into the package's hidden sibling hold the save there.
     const QByteArray sibling =
-        '/' + QFile::encodeName('.' + QFileInfo(opened.path).fileName()) + '-';
+        '/' + platform::nativeFromPath('.' + QFileInfo(opened.path).fileName()) + '-';
     platform::FileWrapper::setWriteHook([&sibling](int descriptor, const char* data, size_t size) {
         const QByteArray file = fileOf(descriptor);
         if (file.contains(sibling)) {
