@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -78,4 +79,23 @@ TEST_F(ModalsInFrontTest, ASheetLeavesTheKeysToAnotherWindowTheUserTurnsTo)
     // The document clicked again: its sheet comes with it.
     document.activateWindow();
     EXPECT_TRUE(waitFor([sheet] { return QApplication::activeWindow() == sheet; }));
+}
+
+// An alert of the whole program shown while another is up: the later one, which takes the
+// input, stays in front; the earlier one never comes back over it.
+TEST_F(ModalsInFrontTest, AnAlertShownOverAnotherStaysInFrontOfIt)
+{
+    QDialog earlier;
+    earlier.setWindowModality(Qt::ApplicationModal);
+    earlier.show();
+    ASSERT_TRUE(waitFor([&earlier] { return QApplication::activeWindow() == &earlier; }));
+    QDialog later;
+    later.setWindowModality(Qt::ApplicationModal);
+    later.show();
+    ASSERT_TRUE(waitFor([&later] { return QApplication::activeWindow() == &later; }));
+    // Each turn of the event loop that could bring the other forward.
+    for (int turn = 0; turn < 20; ++turn) {
+        runPostedEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &later) << "the earlier alert came over it";
+    }
 }

@@ -105,7 +105,11 @@ QWidget* ModalsInFront::blockerOf(const QWidget* window)
 {
     const QList<QPointer<QWidget>>& modals = shownModals();
     for (auto it = modals.crbegin(); it != modals.crend(); ++it) {
-        if (*it && *it != window && blocks(*it, window))
+        // A modal window is blocked only by those shown after it: the last one shown takes
+        // the input, and one shown before it brought forward would hide it.
+        if (*it == window)
+            return nullptr;
+        if (*it && blocks(*it, window))
             return *it;
     }
     // Modal windows shown before the watch began.
