@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
@@ -115,17 +116,24 @@ protected:
         if (!welcome || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (isWithin(widget->window(), welcome))
-            return false;
+        const bool within = isWithin(widget->window(), welcome);
         if (input) {
-            if (event->spontaneous()) {
-                // The user turned to another window.
+            // The user turned to another window, or called for one with a command key typed
+            // in this one (File > New, File > Open…: the welcome window takes the program's
+            // keys).
+            const bool commandKey =
+                type == QEvent::KeyPress
+                && (static_cast<QKeyEvent*>(event)->modifiers()
+                    & (Qt::ControlModifier | Qt::MetaModifier));
+            if (event->spontaneous() && (!within || commandKey)) {
                 _ended = true;
                 qApp->removeEventFilter(this);
                 deleteLater();
             }
             return false;
         }
+        if (within)
+            return false;
         if (!widget->isWindow() || widget->windowType() == Qt::Popup
             || widget->windowType() == Qt::ToolTip || !welcome->isVisible()
             || platform::ModalsInFront::blockerOf(welcome))

@@ -195,3 +195,34 @@ TEST_F(AlertsInFront, AtTheLaunchTheWelcomeWindowStaysInFrontOfTheWindowsAfterIt
     welcome->closeWelcomeWindowAction();
     defaults().removeObjectForKey(QStringLiteral("WelcomeWindowAlreadyShown"));
 }
+
+// A window the user calls for with a command key typed in the welcome window (File > New
+// by Ctrl+N) comes in front of it and stays there.
+TEST_F(AlertsInFront, AWindowCalledForFromTheWelcomeWindowComesInFrontOfIt)
+{
+    app->openWelcomeWindowAction(true);
+    LBWelcomeWindowController* welcome = app->welcomeWindowController();
+    ASSERT_NE(welcome, nullptr);
+    QWidget* front = welcome->window();
+    showOnDisplay(front);
+    // The launch's document behind it (its window brings the program's menus and keys).
+    openDocument(nullptr, "Late.quarnlb");
+    showOnDisplay(window->window());
+    ASSERT_TRUE(waitFor([&] { return stacking.isAbove(front, window->window()); }));
+    const auto& documents = platform::DocumentController::sharedDocumentController().documents();
+    const qsizetype before = documents.size();
+
+    front->activateWindow();
+    ASSERT_TRUE(waitFor([front] { return QApplication::activeWindow() == front; }));
+    QTest::keyClick(welcome->continueButton(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return documents.size() == before + 1; })) << "no new document";
+    QWidget* asked = documents.last()->windowControllers().value(0)->window();
+    showOnDisplay(asked);
+    EXPECT_TRUE(waitFor([&] { return stacking.isAbove(asked, front); }));
+    runPostedEvents();
+    runPostedEvents();
+    EXPECT_TRUE(stacking.isAbove(asked, front)) << "the welcome window came over it again";
+
+    welcome->closeWelcomeWindowAction();
+    defaults().removeObjectForKey(QStringLiteral("WelcomeWindowAlreadyShown"));
+}
