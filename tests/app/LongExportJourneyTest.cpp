@@ -19,6 +19,8 @@
 #include "merge/LBExportPanel.h"
 #include "merge/LBMergeServices.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadsLetGo.h"
@@ -158,10 +160,25 @@ protected:
                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     // What the program's folder notes of replacements under way.
+    // The notes of the export's replacement of its file: the program's other files (its
+    // settings, written on a worker of their own) are noted beside them while replaced.
     QStringList replacementNotes() const
     {
-        return QDir(temporaryFolder)
-            .entryList({QStringLiteral("Replacing-*")}, QDir::Files | QDir::Hidden);
+        QStringList ofTheExport;
+        const QDir folder(temporaryFolder);
+        for (const QString& note :
+             folder.entryList({QStringLiteral("Replacing-*")}, QDir::Files | QDir::Hidden)) {
+            for (const QByteArray& line : platform::readFile(folder.filePath(note)).split('\n')) {
+                const QList<QByteArray> fields = line.split(' ');
+                if (fields.size() == 5
+                    && platform::pathFromNative(QByteArray::fromPercentEncoding(fields.at(4)))
+                           == pdf) {
+                    ofTheExport.append(note);
+                    break;
+                }
+            }
+        }
+        return ofTheExport;
     }
 
     // The members of the package that differ from the tree (bytes, or missing on either side).
