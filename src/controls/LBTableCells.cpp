@@ -156,8 +156,6 @@ void LBImageTextCell::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QRectF imagePart(frame.x(), frame.y(), split, frame.height());
     // The row's background and selection run under the icon too, as a row's do.
     drawRowBackground(painter, row);
-    if (option.backgroundBrush.style() != Qt::NoBrush)
-        painter->fillRect(imagePart, option.backgroundBrush);
     {
         PainterContext context(painter);
         const QSizeF size = image->size();

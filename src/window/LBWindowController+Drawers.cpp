@@ -340,7 +340,6 @@ void LBWindowController::updateSelectedPeopleCountPosition()
     // shows again.)
     if (_searchField && _searchFieldToolbarItem) {
         _searchField->setFixedSize(searchFieldWidth(), 32);
-        _searchField->setEnabled(true);
     }
 }
 
