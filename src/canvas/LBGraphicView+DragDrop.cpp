@@ -581,8 +581,11 @@ bool LBGraphicView::dropGraphics(platform::DraggingInfo& info, const QPointF& at
         _dragDroppedHere = true;
         snapMovedSelectionToGuides();
     } else {
-        changed = makeNewGraphicsFromPasteboard(info.draggingPasteboard(), at,
-                                                isLibraryDragSource(info.draggingSource()));
+        QString unreadable;
+        changed = makeNewGraphicsFromPasteboard(
+            info.draggingPasteboard(), at, isLibraryDragSource(info.draggingSource()), &unreadable);
+        if (!unreadable.isEmpty())
+            alertGraphicsNotRead(window(), true);
     }
     setFocus();
     return changed;
@@ -625,8 +628,13 @@ bool LBGraphicView::makeNewTextObjectFromPasteboard(platform::Pasteboard& pasteb
         return true;
     }
     if (!pasteboard.availableTypeFromArray({LBPrintLinePboardType, LBPrintLine1PboardType})
-             .isNull())
-        return makeNewGraphicsFromPasteboard(pasteboard, atPoint, false);
+             .isNull()) {
+        QString unreadable;
+        const bool made = makeNewGraphicsFromPasteboard(pasteboard, atPoint, false, &unreadable);
+        if (!unreadable.isEmpty())
+            alertGraphicsNotRead(window(), true);
+        return made;
+    }
 
     LBDocument* doc = document();
     if (!doc)

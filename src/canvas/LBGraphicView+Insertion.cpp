@@ -62,9 +62,11 @@ void LBGraphicView::scheduleUpdateLayersView()
 
 bool LBGraphicView::makeNewGraphicsFromPasteboard(platform::Pasteboard& pasteboard,
                                                   const QPointF& atPoint,
-                                                  bool originatedInShapesMatrix)
+                                                  bool originatedInShapesMatrix,
+                                                  QString* unreadable)
 {
-    const std::optional<QList<LBGraphicPtr>> graphics = graphicsFromPasteboard(pasteboard);
+    const std::optional<QList<LBGraphicPtr>> graphics =
+        graphicsFromPasteboard(pasteboard, unreadable);
     if (!graphics || graphics->isEmpty() || !document())
         return false;
     insertGraphics(*graphics, atPoint, originatedInShapesMatrix);

@@ -24,7 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -108,31 +110,74 @@ void alertClipboardNotRead(QWidget* window, platform::ClipboardOwner::Answer ans
 } // namespace
 
 std::optional<QList<LBGraphicPtr>>
-LBGraphicView::graphicsFromPasteboard(const platform::Pasteboard& pasteboard)
+LBGraphicView::graphicsFromPasteboard(const platform::Pasteboard& pasteboard, QString* unreadable)
 {
     const QString type =
         pasteboard.availableTypeFromArray({LBPrintLinePboardType, LBPrintLine1PboardType});
     if (type.isNull())
         return std::nullopt;
-    return graphicsFromPasteboardText(pasteboard.dataForType(type));
+    return graphicsFromPasteboardText(pasteboard.dataForType(type), unreadable);
 }
 
-std::optional<QList<LBGraphicPtr>> LBGraphicView::graphicsFromPasteboardText(const QByteArray& text)
+std::optional<QList<LBGraphicPtr>> LBGraphicView::graphicsFromPasteboardText(const QByteArray& text,
+                                                                             QString* unreadable)
 {
     platform::Error error;
     const std::optional<LBDocument::GraphicsList> list =
         LBDocument::graphicsForData(text, &error, PictureReading::LeftToTheDocument);
-    if (!list) {
-        qWarning("The graphics on the pasteboard cannot be read: %s",
-                 qPrintable(error.description));
-        return std::nullopt;
-    }
-    QList<LBGraphicPtr> graphics = list->graphics;
-    if (list->isPages && !list->pages.isEmpty()) {
-        for (const LBDocument::Layer& layer : list->pages.first())
-            graphics.append(layer);
+    QString why = error.description;
+    std::optional<QList<LBGraphicPtr>> graphics;
+    if (list)
+        graphics = graphicsToPlace(*list, &why);
+    if (!graphics) {
+        qWarning("The graphics on the pasteboard cannot be read: %s", qPrintable(why));
+        if (unreadable)
+            *unreadable = why;
     }
     return graphics;
+}
+
+std::optional<QList<LBGraphicPtr>>
+LBGraphicView::graphicsToPlace(const LBDocument::GraphicsList& list, QString* unreadable)
+{
+    QList<LBGraphicPtr> graphics = list.graphics;
+    if (list.isPages && !list.pages.isEmpty()) {
+        for (const LBDocument::Layer& layer : list.pages.first())
+            graphics.append(layer);
+    }
+    if (graphics.isEmpty() && list.leftOut > 0) {
+        *unreadable = QStringLiteral("none of its %1 graphics could be made").arg(list.leftOut);
+        return std::nullopt;
+    }
+    return graphics;
+}
+
+void LBGraphicView::alertGraphicsNotRead(QWidget* window, bool dropped)
+{
+    const auto string = [](const QString& key) {
+        return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
+    };
+    platform::Alert alert;
+    if (dropped) {
+        alert.messageText = string(QStringLiteral("What was dropped cannot be read."));
+        alert.informativeText = string(
+            QStringLiteral("The graphics dropped are damaged or cut short, or come from a later "
+                           "version of Veltrin. Nothing was placed."));
+    } else {
+        alert.messageText = string(QStringLiteral("What was copied cannot be read."));
+        alert.informativeText = string(
+            QStringLiteral("The graphics copied are damaged or cut short, or come from a later "
+                           "version of Veltrin. Nothing was pasted."));
+    }
+    alert.buttons = {string(QStringLiteral("OK"))};
+    if (!dropped) {
+        alert.beginSheetModalForWindow(window);
+        return;
+    }
+    QTimer::singleShot(0, window, [alert, window = QPointer<QWidget>(window)]() mutable {
+        if (window)
+            alert.beginSheetModalForWindow(window);
+    });
 }
 
 QList<LBGraphicPtr>
@@ -297,8 +342,12 @@ void LBGraphicView::pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64
         startLongPaste(std::make_unique<PastedGraphicsReading>(text, _longPasteHook), changeCount);
         return;
     }
-    if (const std::optional<QList<LBGraphicPtr>> read = graphicsFromPasteboardText(text))
+    QString unreadable;
+    if (const std::optional<QList<LBGraphicPtr>> read =
+            graphicsFromPasteboardText(text, &unreadable))
         placePastedGraphics(*read, changeCount);
+    else if (!unreadable.isEmpty())
+        alertGraphicsNotRead(window(), false);
 }
 
 void LBGraphicView::startLongPaste(std::unique_ptr<PastedGraphicsReading> reading,
@@ -323,6 +372,7 @@ void LBGraphicView::startLongPaste(std::unique_ptr<PastedGraphicsReading> readin
             if (!read.error.isEmpty()) {
                 qWarning("The graphics on the pasteboard cannot be read: %s",
                          qPrintable(read.error));
+                alertGraphicsNotRead(window(), false);
                 return;
             }
             // Another program's picture or files, pasted as they would be from this

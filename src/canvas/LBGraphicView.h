@@ -452,9 +452,11 @@ public:
     // ==== Inserting ====================================================================
     // The point (-1, -1) means no point: the graphics go to the middle of the visible part
     // of the page. originatedInShapesMatrix: they come from a library palette.
-    // False when the pasteboard holds no readable graphics.
+    // False when the pasteboard holds no readable graphics; then `unreadable`, when given,
+    // says why for graphics that cannot be read.
     bool makeNewGraphicsFromPasteboard(platform::Pasteboard& pasteboard, const QPointF& atPoint,
-                                       bool originatedInShapesMatrix);
+                                       bool originatedInShapesMatrix,
+                                       QString* unreadable = nullptr);
     void insertGraphics(const QList<LBGraphicPtr>& graphics, const QPointF& atPoint,
                         bool originatedInShapesMatrix);
     qsizetype insertGroupStartingAtIndex(qsizetype index, const QList<LBGraphicPtr>& inArray,
@@ -570,13 +572,22 @@ public:
     // duplicate of the file (one duplicate per file); the list itself when none has one.
     QList<LBGraphicPtr> duplicateImageFilesInSelectedGraphics(const QList<LBGraphicPtr>& graphics);
     // The graphics of the pasteboard's "Quarn Print Line" (else "Quarn Print Line 1")
-    // data, a page's layers flattened; nullopt, logged, when there is none or it cannot be
-    // read. Read to be placed: their PDF and EPS pictures not prepared yet are left to the
-    // document they are placed in.
+    // data, a page's layers flattened; nullopt when there is none, or, with the reason in
+    // `unreadable`, when it cannot be read. Read to be placed: their PDF and EPS pictures
+    // not prepared yet are left to the document they are placed in.
     static std::optional<QList<LBGraphicPtr>>
-    graphicsFromPasteboard(const platform::Pasteboard& pasteboard);
+    graphicsFromPasteboard(const platform::Pasteboard& pasteboard, QString* unreadable = nullptr);
     // The same for text of the pasteboard's type.
-    static std::optional<QList<LBGraphicPtr>> graphicsFromPasteboardText(const QByteArray& text);
+    static std::optional<QList<LBGraphicPtr>>
+    graphicsFromPasteboardText(const QByteArray& text, QString* unreadable = nullptr);
+    // The graphics a read list gives to place: flat, or its first page's layers flattened;
+    // nullopt, with the reason, when it held graphics and none of them could be made (they
+    // are damaged, or of a later version).
+    static std::optional<QList<LBGraphicPtr>> graphicsToPlace(const LBDocument::GraphicsList& list,
+                                                              QString* unreadable);
+    // Tells the user, on `window`, that the graphics pasted (`dropped`: dropped) cannot be
+    // read and nothing was placed; a drop's is told once the drop is over.
+    static void alertGraphicsNotRead(QWidget* window, bool dropped);
 
     // ==== Pictures from files and pasteboards (LBGraphicView+Images.cpp) ===============
     // Dropped files from this many on are placed while the window goes on answering, with a

@@ -1,5 +1,6 @@
 #include "canvas/PastedGraphicsReading.h"
 
+#include "canvas/LBGraphicView.h"
 #include "canvas/WorkerHandOver.h"
 #include "document/LBDocument.h"
 #include "graphics/GraphicDictionary.h"
@@ -255,10 +256,5 @@ void PastedGraphicsReading::finish()
         *list = withGraphics(*list, std::exchange(_made, {}));
     const LBDocument::GraphicsList graphics =
         LBDocument::graphicsFromDocumentDictionary(dictionary, PictureReading::LeftToTheDocument);
-    QList<LBGraphicPtr> flat = graphics.graphics;
-    if (graphics.isPages && !graphics.pages.isEmpty()) {
-        for (const LBDocument::Layer& layer : graphics.pages.first())
-            flat.append(layer);
-    }
-    _read.graphics = flat;
+    _read.graphics = LBGraphicView::graphicsToPlace(graphics, &_read.error);
 }

@@ -42,7 +42,8 @@ public:
         platform::ClipboardOwner::Answer answer = platform::ClipboardOwner::Answer::Given;
         // What the text held: its "GraphicsList" made into graphics, a page's layers
         // flattened (their PDF and EPS pictures not prepared yet left to the document they
-        // are placed in); nullopt, with the reason, for text that is no graphics list.
+        // are placed in); nullopt, with the reason, for text that is no graphics list or
+        // whose graphics none could be made.
         std::optional<QList<LBGraphicPtr>> graphics;
         QString error;
         // What the program holding the clipboard handed over that is not graphics (a

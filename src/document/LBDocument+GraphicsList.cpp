@@ -42,8 +42,8 @@ bool isGraphic(const QVariant& value)
 }
 
 // The graphics a list of property lists describes. An entry that is not a dictionary, or
-// names no graphic class, is left out and logged.
-LBDocument::Layer graphicsOf(const QVariantList& list, PictureReading pictures)
+// names no graphic class, is left out and logged, and counted in `leftOut`.
+LBDocument::Layer graphicsOf(const QVariantList& list, PictureReading pictures, qsizetype* leftOut)
 {
     LBDocument::Layer graphics;
     graphics.reserve(list.size());
@@ -51,17 +51,22 @@ LBDocument::Layer graphicsOf(const QVariantList& list, PictureReading pictures)
         if (isGraphic(entry)) {
             if (LBGraphicPtr graphic = entry.value<LBGraphicPtr>())
                 graphics.append(std::move(graphic));
+            else
+                ++*leftOut;
             continue;
         }
         if (entry.typeId() != QMetaType::QVariantMap) {
             qWarning().noquote() << QStringLiteral("Graphics list: an entry that is not a graphic "
                                                    "(%1) is left out")
                                         .arg(QString::fromLatin1(entry.typeName()));
+            ++*leftOut;
             continue;
         }
         if (LBGraphicPtr graphic =
                 LBGraphic::graphicWithPropertyListRepresentation(entry.toMap(), pictures))
             graphics.append(std::move(graphic));
+        else
+            ++*leftOut;
     }
     return graphics;
 }
@@ -203,7 +208,7 @@ LBDocument::GraphicsList LBDocument::graphicsFromDocumentDictionary(const QVaria
 
     // The shape is decided once, from the first entry (and the first page's first entry).
     if (!isList(list.first())) {
-        result.graphics = graphicsOf(list, pictures);
+        result.graphics = graphicsOf(list, pictures, &result.leftOut);
         return result;
     }
     result.isPages = true;
@@ -215,13 +220,13 @@ LBDocument::GraphicsList LBDocument::graphicsFromDocumentDictionary(const QVaria
         if (!pagesOfLayers) {
             // Older files: a page of graphics is an empty layer under a layer of them, as
             // a new document's two layers.
-            result.pages.append(Page{Layer(), graphicsOf(page, pictures)});
+            result.pages.append(Page{Layer(), graphicsOf(page, pictures, &result.leftOut)});
             continue;
         }
         Page layers;
         layers.reserve(page.size());
         for (const QVariant& layer : page)
-            layers.append(graphicsOf(listOf(layer, "a layer"), pictures));
+            layers.append(graphicsOf(listOf(layer, "a layer"), pictures, &result.leftOut));
         result.pages.append(layers);
     }
     return result;

@@ -273,6 +273,9 @@ public:
         bool isPages = false;
         Layer graphics; // flat
         Pages pages;
+        // Entries of the list that made no graphic (not a dictionary, or of a class this
+        // version does not know): left out.
+        qsizetype leftOut = 0;
     };
     // {"GraphicsList": the graphics' property lists}, flat or as pages of layers.
     static QVariantMap dictionaryForGraphics(const Layer& graphics);

@@ -2,11 +2,13 @@
 // X display, another program (another client of the display: a file manager, a text editor,
 // a browser) dragging a picture file, a text or a web address over the page and letting go.
 // What can be placed is placed where it was let go, as one undoable step; what cannot is
-// refused, to the other program and to the user.
+// refused, to the other program and to the user. So is what another program holds on the
+// clipboard, pasted.
 
 #include "ProgramFixture.h"
 
 #include "EventLoopWatch.h"
+#include "OtherProgramClipboard.h"
 #include "OtherProgramDrag.h"
 #include "ProgressSheet.h"
 #include "graphics/LBTextArea.h"
@@ -15,9 +17,13 @@
 #include "platform/text/TextStorage.h"
 #include "platform/ui/ClipboardReading.h"
 #include "platform/ui/OtherProgramDrop.h"
+#include "platform/ui/Pasteboard.h"
+#include "shapes/LBRectangle.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QTest>
 #include <QUrl>
 #include <QWindow>
 
@@ -429,5 +435,80 @@ TEST_F(DropsFromOtherPrograms, ManyFilesArePlacedWhileTheWindowAnswersAndCancelP
         ASSERT_TRUE(undoEnabled());
         ASSERT_TRUE(choose("undo:"));
         EXPECT_TRUE(layer().isEmpty());
+    }
+}
+
+// This program's own graphics, copied or dragged in another program that holds them under
+// their type, that cannot be read: cut short, damaged, or of a later version (of a kind this
+// one does not know). Pasted by Edit > Paste or its keys, or dropped on the page, the user is
+// told why nothing came, the other program hears the drop was not taken, and the design and
+// its undo are as they were; the same whole are placed.
+TEST_F(DropsFromOtherPrograms, GraphicsThatCannotBeReadAreToldAndPlaceNothing)
+{
+    openDesign();
+    QList<LBGraphicPtr> rectangles;
+    for (int i = 0; i < 2; ++i) {
+        auto rectangle = std::make_shared<LBRectangle>();
+        rectangle->setBoundsNoOtherChanges(QRectF(40 + 60 * i, 50, 40, 30));
+        rectangles.append(rectangle);
+    }
+    const QByteArray whole = LBDocument::dataForGraphics(rectangles);
+    const QByteArray type = platform::mimeTypeForPasteboardType(LBPrintLinePboardType).toLatin1();
+    const struct
+    {
+        const char* copied;
+        QByteArray data;
+    } cases[] = {
+        {"whole", whole},
+        {"cut short", whole.left(whole.size() / 2)},
+        {"damaged", QByteArray(whole).replace('{', '\x01')},
+        {"of a later version",
+         "{GraphicsList = ({Class = LBHologram; Bounds = \"{{40, 50}, {40, 30}}\";});}"},
+    };
+    enum class Route { Menu, Keys, Drop };
+    for (const auto& c : cases) {
+        for (const Route route : {Route::Menu, Route::Keys, Route::Drop}) {
+            SCOPED_TRACE(std::string(c.copied)
+                         + (route == Route::Menu   ? ", Edit > Paste"
+                            : route == Route::Keys ? ", its keys"
+                                                   : ", dropped"));
+            alerts.clear();
+            if (route == Route::Drop) {
+                const OtherProgramDrag::Answer answer =
+                    dragOntoPage({{type, c.data}}, QPointF(20, 20), QPointF(90, 40));
+                EXPECT_EQ(answer.taken, c.data == whole);
+            } else {
+                const OtherProgramClipboard other({{type, c.data}});
+                ASSERT_TRUE(other.owns());
+                if (route == Route::Menu) {
+                    ASSERT_TRUE(choose("paste:"));
+                } else {
+                    window->window()->activateWindow();
+                    ASSERT_TRUE(waitFor(
+                        [this] { return QApplication::activeWindow() == window->window(); }));
+                    QTest::keyClick(window->window(), Qt::Key_V, Qt::ControlModifier);
+                }
+                ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty() || !layer().isEmpty(); }))
+                    << "the paste did not end";
+                EXPECT_EQ(other.asked(), QList<QByteArray>{type});
+            }
+            if (c.data == whole) {
+                ASSERT_TRUE(waitFor([this] { return layer().size() == 2; }))
+                    << layer().size() << " graphics placed";
+                EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+                ASSERT_TRUE(choose("undo:"));
+                EXPECT_TRUE(layer().isEmpty());
+                continue;
+            }
+            ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the user was not told";
+            EXPECT_EQ(alerts.messages(),
+                      QStringList{route == Route::Drop ? "What was dropped cannot be read."
+                                                       : "What was copied cannot be read."});
+            EXPECT_TRUE(alerts.first().informativeText.contains(
+                QLatin1String("damaged or cut short, or come from a later version")))
+                << alerts.first().informativeText.toStdString();
+            EXPECT_TRUE(layer().isEmpty());
+            EXPECT_FALSE(undoEnabled());
+        }
     }
 }
