@@ -1168,6 +1168,7 @@ void LBAppController::myTerminateAction()
             _isTerminating = false;
             return;
         }
+        _quitDecided = true;
         controller.closeAllDocuments();
         // 3. The standalone inspector palettes, to come back at the next launch.
         saveStandaloneInspectors();
@@ -1230,6 +1231,7 @@ void LBAppController::terminateWithoutAsking()
         return;
     }
     _isTerminating = true;
+    _quitDecided = true;
     platform::DocumentController::sharedDocumentController().stopOperations();
     // Nobody is there to answer questions. Each edited document's changes go to its
     // AutoRecover copy (written now, whatever the AutoRecover interval), which the next

@@ -256,6 +256,9 @@ public:
 
     // --- Quit ---
     void myTerminateAction();
+    // Whether the quit is decided (the user answered its questions, or the system asked for
+    // it): nothing is opened any more.
+    bool isQuitting() const { return _quitDecided; }
     // The user's fields written, the program's folder in "Temporary Files" removed (emptied
     // but for the AutoRecover copies named). The quit then writes the settings.
     void applicationWillTerminate(const QStringList& keptCopies = {});
@@ -296,6 +299,7 @@ private:
     bool _foundTemporaryFiles = false;
     bool _documentWasOpened = false;
     bool _isTerminating = false;
+    bool _quitDecided = false;
     bool _applicationDidFinishLaunching = false;
     bool _allowDocumentCreation = false;
     bool _terminated = false;

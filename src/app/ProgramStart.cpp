@@ -8,10 +8,14 @@
 
 ProgramStart::ProgramStart(SingleInstance& instance, const QStringList& files)
 {
-    instance.listen([handed = QPointer<HandedFiles>(&_handed)](const QStringList& files) {
-        if (handed)
-            handed->hand(files);
-    });
+    // Once the quit is decided, later starts keep their files and wait for this program's
+    // end, to open them themselves.
+    instance.listen(
+        [handed = QPointer<HandedFiles>(&_handed)](const QStringList& files) {
+            if (handed)
+                handed->hand(files);
+        },
+        [this] { return _controller && _controller->isQuitting(); });
     _controller = std::make_unique<LBAppController>();
     LBAppController* controller = _controller.get();
     QTimer::singleShot(0, controller, [this, controller, files] {

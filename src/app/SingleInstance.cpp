@@ -151,16 +151,25 @@ private:
 // The most a later start hands over: the paths of its command line take far less.
 constexpr qsizetype kLargestHandOver = 4 * 1024 * 1024;
 
+// What the running program answers a later start once its files are whole.
+constexpr char kFilesTaken = '1';
+constexpr char kQuitting = 'q';
+
 // A later start's connection, read as its bytes come between the window's other events:
 // once its files are whole it is told they arrived, and it goes; their handler runs on a
-// later turn, since the files may put up an alert (a nested event loop).
+// later turn, since the files may put up an alert (a nested event loop). While the program
+// quits, the start is told so instead, and the connection stays until the program's end,
+// which the start waits for.
 class LaterStart : public QObject
 {
 public:
-    LaterStart(int descriptor, std::function<void(const QStringList&)> handler, QObject* parent)
+    LaterStart(int descriptor, std::function<void(const QStringList&)> handler,
+               std::function<bool()> quitting, int* waitingForTheEnd, QObject* parent)
         : QObject(parent),
           _descriptor(descriptor),
           _handler(std::move(handler)),
+          _quitting(std::move(quitting)),
+          _waitingForTheEnd(waitingForTheEnd),
           _readable(descriptor, QSocketNotifier::Read, this)
     {
         connect(&_readable, &QSocketNotifier::activated, this, [this] { read(); });
@@ -202,7 +211,14 @@ private:
                 end();
             return;
         }
-        (void)::send(_descriptor, "1", 1, MSG_NOSIGNAL);
+        if (_quitting && _quitting()) {
+            // The start keeps its files; the connection goes with this program.
+            (void)::send(_descriptor, &kQuitting, 1, MSG_NOSIGNAL);
+            _readable.setEnabled(false);
+            ++*_waitingForTheEnd;
+            return;
+        }
+        (void)::send(_descriptor, &kFilesTaken, 1, MSG_NOSIGNAL);
         QMetaObject::invokeMethod(
             parent(), [handler = _handler, files] { handler(files); }, Qt::QueuedConnection);
         end();
@@ -216,6 +232,8 @@ private:
 
     int _descriptor;
     std::function<void(const QStringList&)> _handler;
+    std::function<bool()> _quitting;
+    int* _waitingForTheEnd;
     QSocketNotifier _readable;
     QByteArray _message;
 };
@@ -240,8 +258,25 @@ bool sendBefore(int descriptor, const QByteArray& message, const QDeadlineTimer&
     return true;
 }
 
-// Whether the running program says, before the deadline, that it read the files.
-bool answeredBefore(int descriptor, const QDeadlineTimer& deadline)
+// What the running program answers once it read the files, before the deadline; 0 for no
+// answer.
+char answerBefore(int descriptor, const QDeadlineTimer& deadline)
+{
+    pollfd readable{descriptor, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&readable, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (ready < 0 && errno == EINTR && !deadline.hasExpired())
+            continue;
+        if (ready <= 0)
+            return 0;
+        char answer = 0;
+        return ::recv(descriptor, &answer, 1, 0) == 1 ? answer : 0;
+    }
+}
+
+// Whether the other end of the connection closed it before the deadline: a program that
+// said it quits, at its end.
+bool closedBefore(int descriptor, const QDeadlineTimer& deadline)
 {
     pollfd readable{descriptor, POLLIN, 0};
     for (;;) {
@@ -250,10 +285,18 @@ bool answeredBefore(int descriptor, const QDeadlineTimer& deadline)
             continue;
         if (ready <= 0)
             return false;
-        char answer = 0;
-        return ::recv(descriptor, &answer, 1, 0) == 1;
+        char bytes[64];
+        const ssize_t got = ::recv(descriptor, bytes, sizeof bytes, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return true;
     }
 }
+
+// How often a later start hands its files over: again after a quitting program ended and
+// another start took its place first.
+constexpr int kMostHandOverRounds = 3;
 
 } // namespace
 
@@ -269,27 +312,37 @@ SingleInstance::SingleInstance()
                    .arg(platform::shownPath(folder), problem);
         return;
     }
+    takeLock();
+}
+
+bool SingleInstance::takeLock()
+{
+    if (_lockDescriptor >= 0)
+        return true;
     // The file stays when the lock goes: removing it would let a later start lock a file
     // no longer in the folder while a third locks a new one.
     const int descriptor = ::open(platform::nativeFromPath(lockFilePath()).constData(),
                                   O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0)
-        return;
+        return false;
     // Held per open file, so a second instance in this process does not get it either.
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
         _lockDescriptor = descriptor;
     else
         ::close(descriptor);
+    return _lockDescriptor >= 0;
 }
 
 SingleInstance::~SingleInstance()
 {
+    // The lock first: the later starts waiting for this program's end find it free once
+    // their connections close.
+    if (_lockDescriptor >= 0)
+        ::close(_lockDescriptor);
     // (Its later starts with it.)
     delete _server;
     if (_serverDescriptor >= 0)
         ::close(_serverDescriptor);
-    if (_lockDescriptor >= 0)
-        ::close(_lockDescriptor);
 }
 
 bool SingleInstance::isRunningProgram() const
@@ -312,7 +365,8 @@ QString SingleInstance::serverName()
     return runtimeFolder() + QStringLiteral("/Veltrin.socket");
 }
 
-bool SingleInstance::listen(std::function<void(const QStringList&)> handler)
+bool SingleInstance::listen(std::function<void(const QStringList&)> handler,
+                            std::function<bool()> quitting)
 {
     if (_lockDescriptor < 0)
         return false;
@@ -339,7 +393,7 @@ bool SingleInstance::listen(std::function<void(const QStringList&)> handler)
     // bytes a start, and starts without loading one.
     _serverDescriptor = socket;
     _server = new QSocketNotifier(socket, QSocketNotifier::Read);
-    QObject::connect(_server, &QSocketNotifier::activated, _server, [this, handler] {
+    QObject::connect(_server, &QSocketNotifier::activated, _server, [this, handler, quitting] {
         for (;;) {
             const int connection =
                 ::accept4(_serverDescriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -347,13 +401,19 @@ bool SingleInstance::listen(std::function<void(const QStringList&)> handler)
                 continue;
             if (connection < 0)
                 return;
-            new LaterStart(connection, handler, _server);
+            new LaterStart(connection, handler, quitting, &_waitingForTheEnd, _server);
         }
     });
     return true;
 }
 
-bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds) const
+int SingleInstance::laterStartsWaitingForTheEnd() const
+{
+    return _waitingForTheEnd;
+}
+
+SingleInstance::HandOver SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds,
+                                                  int quitMilliseconds)
 {
     QStringList absolute;
     for (const QString& file : files)
@@ -366,9 +426,39 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds)
         stream << absolute;
     }
 
+    // A running program gone meanwhile (its quit ended, or it died) leaves the lock free:
+    // this start takes its place.
+    for (int round = 0; round < kMostHandOverRounds; ++round) {
+        const QDeadlineTimer deadline(timeoutMilliseconds);
+        const int descriptor = connectedBefore(deadline);
+        if (descriptor < 0)
+            return isRunningProgram() ? HandOver::TookOver : HandOver::NotAnswered;
+        // Done once the running program confirms it read the files.
+        const char answer =
+            sendBefore(descriptor, message, deadline) ? answerBefore(descriptor, deadline) : 0;
+        if (answer != kQuitting) {
+            ::close(descriptor);
+            if (answer != 0)
+                return HandOver::Handed;
+            return takeLock() ? HandOver::TookOver : HandOver::NotAnswered;
+        }
+        // It quits: its end closes the connection, its lock let go first.
+        const bool ended = closedBefore(descriptor, QDeadlineTimer(quitMilliseconds));
+        ::close(descriptor);
+        if (!ended)
+            return HandOver::StillQuitting;
+        if (takeLock())
+            return HandOver::TookOver;
+        // Another start took its place first (or it still goes): the files go to whoever
+        // runs now.
+    }
+    return HandOver::NotAnswered;
+}
+
+int SingleInstance::connectedBefore(const QDeadlineTimer& deadline)
+{
     // The running program may still be starting: its socket is waited for until it takes its
     // name (listen()), by the system's word on the folder, not by trying again and again.
-    const QDeadlineTimer deadline(timeoutMilliseconds);
     const SocketAppearing appearing(serverName());
     while (true) {
         sockaddr_un address;
@@ -382,17 +472,13 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMilliseconds)
             && ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) == 0
             && ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address)
                    == 0;
-        if (connected) {
-            // Done once the running program confirms it read the files.
-            const bool handed =
-                sendBefore(descriptor, message, deadline) && answeredBefore(descriptor, deadline);
-            ::close(descriptor);
-            return handed;
-        }
+        if (connected)
+            return descriptor;
         if (descriptor >= 0)
             ::close(descriptor);
-        if (!appearing.wait(deadline))
-            return false;
+        // No program listens: one still starting holds the lock, one gone let it go.
+        if (takeLock() || !appearing.wait(deadline))
+            return -1;
     }
 }
 
@@ -413,6 +499,28 @@ void SingleInstance::alertRunningProgramDoesNotAnswer(const QStringList& files)
         alert.informativeText =
             text("These files were not opened: %1. Wait until it responds, or quit it, and "
                  "open them again.")
+                .arg(names.join(QStringLiteral(", ")));
+    }
+    qWarning().noquote() << alert.messageText << alert.informativeText;
+    alert.runModal();
+}
+
+void SingleInstance::alertRunningProgramStillQuits(const QStringList& files)
+{
+    const auto text = [](const char* key) {
+        return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
+    };
+    platform::Alert alert;
+    alert.style = platform::Alert::Critical;
+    alert.messageText = text("Veltrin is still quitting.");
+    if (files.isEmpty()) {
+        alert.informativeText = text("Start Veltrin again once it has quit.");
+    } else {
+        QStringList names;
+        for (const QString& file : files)
+            names << platform::shownFileName(file);
+        alert.informativeText =
+            text("These files were not opened: %1. Open them again once it has quit.")
                 .arg(names.join(QStringLiteral(", ")));
     }
     qWarning().noquote() << alert.messageText << alert.informativeText;

@@ -38,14 +38,21 @@ int main(int argc, char** argv)
     const QStringList files = filesOnCommandLine(argc, argv);
 
     // A second start hands its files to the running program and ends; when that program
-    // does not answer, it says so first.
+    // does not answer, or is still quitting once this start has waited for it, it says so
+    // first. When the program ended meanwhile, this start goes on as the program.
     SingleInstance instance;
     if (!instance.isRunningProgram()) {
-        if (instance.handOver(files))
+        const SingleInstance::HandOver handing = instance.handOver(files);
+        if (handing == SingleInstance::HandOver::Handed)
             return 0;
-        QApplication application(argc, argv);
-        SingleInstance::alertRunningProgramDoesNotAnswer(files);
-        return 1;
+        if (handing != SingleInstance::HandOver::TookOver) {
+            QApplication application(argc, argv);
+            if (handing == SingleInstance::HandOver::StillQuitting)
+                SingleInstance::alertRunningProgramStillQuits(files);
+            else
+                SingleInstance::alertRunningProgramDoesNotAnswer(files);
+            return 1;
+        }
     }
 
     // Floating palettes are placed by the program, which Wayland does not allow: with an X

@@ -1,23 +1,30 @@
 // Files a later start of the program hands to the running one (a file opened from a file
 // manager) while the running one waits for the user: the later start is answered at once
 // and ends, and the files open once the alert or panel of the whole program that waits is
-// answered, or at once beside a window that waits for the user alone. This test process is
-// the running program, started as the program starts; the later starts are the program.
+// answered, or at once beside a window that waits for the user alone. Once the running one's
+// quit is decided, a later start keeps its files, waits for its end and opens them itself.
+// This test process is the running program, started as the program starts; the later
+// starts are the program.
 
 #include "LaunchFixture.h"
 #include "LayoutChooser.h"
+#include "SettingsLockHolder.h"
 
 #include "app/LBWelcomeWindowController.h"
 #include "app/ProgramStart.h"
 #include "app/SingleInstance.h"
 #include "document/LBDocument.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -148,4 +155,87 @@ TEST_F(HandedOver, FilesHandedOverAfterTheLaunchOpenOnceNothingOfTheWholeProgram
     EXPECT_EQ(documentAt(second), nullptr) << "it opened behind the alert";
     alert.accept();
     EXPECT_TRUE(waitFor([&] { return documentAt(second); })) << "it did not open after the alert";
+}
+
+// The user opens a card from the file manager while the program's quit waits for its
+// settings (another program holds their lock): the later start is told that the program
+// quits and keeps the card, and once the program has ended it runs as the program itself
+// and opens the card.
+TEST_F(HandedOver, FilesHandedOverWhileTheQuitWaitsForTheSettingsOpenOnceTheProgramEnded)
+{
+    const QString card = savedCardAt(QStringLiteral("Card"));
+    auto running = std::make_unique<SingleInstance>();
+    ASSERT_TRUE(running->isRunningProgram());
+    auto start = std::make_unique<ProgramStart>(*running, QStringList{});
+    // The launch's new document.
+    ASSERT_TRUE(waitFor([] { return !documents().documents().isEmpty(); }));
+    platform::WindowController* window =
+        documents().documents().first()->windowControllers().value(0);
+    ASSERT_NE(window, nullptr);
+
+    // The quit waits for the settings as long as the other program holds their lock.
+    const int lockWaitLimit = platform::UserDefaults::lockWaitLimitMs();
+    const auto limitBack =
+        qScopeGuard([lockWaitLimit] { platform::UserDefaults::setLockWaitLimitMs(lockWaitLimit); });
+    platform::UserDefaults::setLockWaitLimitMs(2 * generousDeadlineMs);
+    const std::unique_ptr<QProcess> holder = settingsLockHolder();
+    const auto holderGone = qScopeGuard([&holder] {
+        holder->closeWriteChannel();
+        holder->waitForFinished(generousDeadlineMs);
+    });
+
+    // Once the quit is decided, the card is opened from the file manager; once that start
+    // waits for the program's end, the other program lets go of the settings.
+    QProcess later;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // (Ended by the test once it has seen what it opened.)
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":detect_leaks=0"));
+    later.setProcessEnvironment(environment);
+    const auto laterGone = qScopeGuard([&later] {
+        later.kill();
+        later.waitForFinished(generousDeadlineMs);
+    });
+    bool laterStarted = false;
+    bool letGo = false;
+    QTimer meanwhile;
+    meanwhile.setInterval(5);
+    QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+        if (!laterStarted && start->controller().isQuitting()) {
+            laterStarted = true;
+            later.start(QStringLiteral(VELTRIN_PROGRAM), {card});
+        }
+        if (!letGo && running->laterStartsWaitingForTheEnd() == 1) {
+            letGo = true;
+            holder->closeWriteChannel();
+        }
+    });
+    EXPECT_TRUE(programEndsTheLoop([&] {
+        meanwhile.start();
+        return steps::choose(*window, "terminate:");
+    })) << "the quit did not end";
+    meanwhile.stop();
+    ASSERT_TRUE(letGo) << "the later start was not told that the program quits: "
+                       << later.readAllStandardError().toStdString();
+    EXPECT_EQ(later.state(), QProcess::Running) << later.readAllStandardError().toStdString();
+    EXPECT_TRUE(documents().documents().isEmpty());
+
+    // The program's end.
+    start.reset();
+    running.reset();
+    // The later start is the program now: the card is its document, among its recent ones.
+    const auto recentDocuments = [] {
+        QStringList paths;
+        for (const QVariant& entry :
+             platform::UserDefaults(settingsFile()).arrayForKey(QStringLiteral("Recent Documents")))
+            paths << platform::pathFromStored(entry);
+        return paths;
+    };
+    EXPECT_TRUE(waitFor([&] { return recentDocuments().contains(card); }))
+        << "the card was not opened: " << later.readAllStandardError().toStdString();
+    EXPECT_FALSE(SingleInstance().isRunningProgram()) << "the later start does not run";
+    later.terminate();
+    EXPECT_TRUE(later.waitForFinished(generousDeadlineMs));
 }

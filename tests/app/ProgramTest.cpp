@@ -191,7 +191,8 @@ TEST(Program, ASecondStartSaysSoWhenTheRunningProgramDoesNotAnswer)
     ASSERT_TRUE(running.listen([&](const QStringList& files) { handed << files; }));
 
     SingleInstance second;
-    EXPECT_FALSE(second.handOver({QStringLiteral("/cards/Card.quarnlb")}, 200));
+    EXPECT_EQ(second.handOver({QStringLiteral("/cards/Card.quarnlb")}, 200),
+              SingleInstance::HandOver::NotAnswered);
     QStringList alerts;
     {
         const RecordedAlerts recorded;

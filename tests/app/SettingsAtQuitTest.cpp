@@ -8,6 +8,7 @@
 
 #include "EventLoopWatch.h"
 #include "ReadOnlyFolder.h"
+#include "SettingsLockHolder.h"
 
 #include "platform/core/UserDefaults.h"
 #include "window/DesignModeController.h"
@@ -24,33 +25,6 @@
 #include <memory>
 
 namespace {
-
-// The folder of the program's settings and their file, in the tests' config home.
-QString settingsFolder()
-{
-    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvane");
-}
-
-QString settingsFile()
-{
-    return settingsFolder() + QStringLiteral("/Veltrin.ini");
-}
-
-// Another program holding the settings' lock, as Qt's settings take it, once it says it
-// holds it; it lets go once its input is closed.
-std::unique_ptr<QProcess> settingsLockHolder()
-{
-    // (The settings' folder is there once they were first written.)
-    EXPECT_TRUE(QDir().mkpath(settingsFolder()));
-    auto holder = std::make_unique<QProcess>();
-    holder->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    holder->start(QStringLiteral(VELTRIN_SETTINGS_WRITER),
-                  {QStringLiteral("hold"), settingsFile()});
-    while (!holder->canReadLine() && holder->waitForReadyRead(generousDeadlineMs)) {
-    }
-    EXPECT_EQ(holder->readLine(), "held\n") << "the other program does not hold the lock";
-    return holder;
-}
 
 // What keeps the settings from being written, for as long as it lives.
 using SettingsBlock = std::shared_ptr<void>;
