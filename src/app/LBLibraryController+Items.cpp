@@ -500,17 +500,18 @@ void LBLibraryController::makeNewGraphicsFromPasteboard(platform::Pasteboard& pa
         pasteboard.availableTypeFromArray({LBPrintLinePboardType, LBPrintLine1PboardType});
     if (type.isNull())
         return;
-    QList<LBGraphicPtr> graphics;
-    if (const auto list = LBDocument::graphicsForData(pasteboard.dataForType(type))) {
-        if (!list->isPages) {
-            graphics = list->graphics;
-        } else if (!list->pages.isEmpty()) {
-            for (const LBDocument::Layer& layer : list->pages.first())
-                graphics += layer;
-        }
-    }
+    QString unreadable;
+    const QList<LBGraphicPtr> graphics =
+        LBGraphicView::graphicsFromPasteboard(pasteboard, &unreadable)
+            .value_or(QList<LBGraphicPtr>());
     if (storePath().endsWith(QStringLiteral("Favorites")))
         platform::NotificationCenter::defaultCenter().post(LBGraphicAddedToFavorites);
+    // Graphics that cannot be read (cut short, damaged, of a later version) add nothing, and
+    // the user hears why.
+    if (!unreadable.isEmpty()) {
+        LBGraphicView::alertGraphicsNotRead(documentWindow(), true);
+        return;
+    }
     LBLibraryStore* library = store();
     const qint64 category = categoryForRow(selectedRow());
     if (graphics.isEmpty() || !library || category == 0)

@@ -21,6 +21,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "shapes/LBImage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -174,9 +175,10 @@ void LBGraphicView::alertGraphicsNotRead(QWidget* window, bool dropped)
         alert.beginSheetModalForWindow(window);
         return;
     }
-    QTimer::singleShot(0, window, [alert, window = QPointer<QWidget>(window)]() mutable {
-        if (window)
-            alert.beginSheetModalForWindow(window);
+    // (On the window, gone with it; with none, of the whole program.)
+    QObject* context = window ? static_cast<QObject*>(window) : QCoreApplication::instance();
+    QTimer::singleShot(0, context, [alert, window = QPointer<QWidget>(window)] {
+        alert.beginSheetModalForWindow(window);
     });
 }
 

@@ -414,11 +414,14 @@ TEST_F(Favorites, DroppedGraphicsAreAddedGroupedAndAnnounced)
     ASSERT_EQ(favourites.graphicCount(), 1);
     EXPECT_EQ(favourites.graphicsForCell(0).size(), 2);
 
-    // Nothing readable: nothing added.
+    // Nothing readable: nothing added, and the user hears why once the drop is over.
+    alerts.clear();
     pasteboard.declareTypes({QStringLiteral("Quarn Print Line")});
     pasteboard.setData("garbage(", QStringLiteral("Quarn Print Line"));
     favourites.makeNewGraphicsFromPasteboard(pasteboard, 0);
     EXPECT_EQ(favourites.graphicCount(), 1);
+    EXPECT_TRUE(waitFor([this] { return !alerts.isEmpty(); })) << "the user was not told";
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("What was dropped cannot be read.")});
 }
 
 TEST_F(Favorites, ZoomSliderSetsTheCellSizeAndColumnsFollowTheWidth)
