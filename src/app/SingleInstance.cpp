@@ -476,9 +476,14 @@ int SingleInstance::connectedBefore(const QDeadlineTimer& deadline)
             return descriptor;
         if (descriptor >= 0)
             ::close(descriptor);
-        // No program listens: one still starting holds the lock, one gone let it go.
-        if (takeLock() || !appearing.wait(deadline))
+        // No program listens: one still starting holds the lock, one gone let it go (one
+        // that died, a moment after its socket).
+        if (takeLock())
             return -1;
+        if (!appearing.wait(deadline)) {
+            takeLock();
+            return -1;
+        }
     }
 }
 
