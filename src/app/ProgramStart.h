@@ -5,7 +5,9 @@
 // AutoRecover offer waits for the user) hands its files over rather than hearing nothing;
 // the application's controller is made (the launch's first steps); and on the event loop's
 // first turn the files of the command line and those handed over meanwhile are opened and
-// the launch is finished. From then on files handed over open as HandedFiles says.
+// the launch is finished. From then on files handed over open as HandedFiles says, until
+// the quit is decided: later starts then keep their files and wait for this program's end
+// (SingleInstance).
 
 #include "app/HandedFiles.h"
 
