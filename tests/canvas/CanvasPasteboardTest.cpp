@@ -3,6 +3,7 @@
 // duplicated once, the types offered, and bad data.
 
 #include "CanvasTestSupport.h"
+#include "RecordedAlerts.h"
 #include "WaitFor.h"
 
 #include "graphics/LBProcessState.h"
@@ -251,12 +252,16 @@ TEST_F(CanvasPasteboard, APictureNamedInLatin1IsDuplicatedAndPasted)
     EXPECT_NE(pasted->imageOfType(LBGraphic::FillImageType), nullptr);
 }
 
-TEST_F(CanvasPasteboard, UnreadableGraphicsChangeNothing)
+// Graphics that cannot be read (damaged, cut short, of a later version) change nothing, and
+// the user hears why.
+TEST_F(CanvasPasteboard, UnreadableGraphicsChangeNothingAndAreTold)
 {
     add("old", QRectF(10, 10, 10, 10));
     platform::Pasteboard& general = platform::Pasteboard::generalPasteboard();
-    for (const QByteArray& data : {QByteArray("( not a dictionary"), QByteArray("(1, 2)")}) {
+    for (const QByteArray& data : {QByteArray("( not a dictionary"), QByteArray("(1, 2)"),
+                                   QByteArray("{GraphicsList = ({Class = LBHologram;});}")}) {
         SCOPED_TRACE(data.constData());
+        const RecordedAlerts alerts;
         general.declareTypes({kPrintLine});
         general.setData(data, kPrintLine);
         undo()->removeAllActions();
@@ -264,5 +269,7 @@ TEST_F(CanvasPasteboard, UnreadableGraphicsChangeNothing)
         EXPECT_EQ(layer(), QStringList({"old"}));
         closeStep();
         EXPECT_FALSE(undo()->canUndo());
+        EXPECT_EQ(alerts.messages(),
+                  QStringList{QStringLiteral("What was copied cannot be read.")});
     }
 }
