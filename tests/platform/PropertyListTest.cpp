@@ -257,6 +257,47 @@ TEST(PropertyListText, BuilderWritesWhatTheTreeWrites)
     }
 }
 
+TEST(PropertyListText, BuilderLeavesEveryTextItHandedOutAsItWasWritten)
+{
+    // A builder writes into the buffer of the thread's last text once no one holds that
+    // text: a text still held stays as it was however many are written after it, and a
+    // small text written in the buffer of a large one does not keep that buffer.
+    const auto listOf = [](const QString& form, int count) {
+        QVariantList list;
+        for (int i = 0; i < count; ++i)
+            list.append(form.arg(i));
+        return QVariant(list);
+    };
+    const auto written = [](const QVariant& value) {
+        PropertyList::TextBuilder builder;
+        build(builder, value, 1);
+        return builder.text();
+    };
+    const QVariant large = listOf(QStringLiteral("first %1"), 200000);
+    const QVariant other = listOf(QStringLiteral("second %1"), 150000);
+    const QVariant small = listOf(QStringLiteral("small %1"), 3);
+    const QByteArray largeText = PropertyList::toText(large);
+    const QByteArray otherText = PropertyList::toText(other);
+    const QByteArray smallText = PropertyList::toText(small);
+
+    QByteArray held = written(large);
+    EXPECT_EQ(written(other), otherText); // held meanwhile: written elsewhere
+    EXPECT_EQ(held, largeText);
+    held = written(other); // the first let go: its buffer taken again
+    EXPECT_EQ(held, otherText);
+    const QByteArray smallHeld = written(small);
+    EXPECT_EQ(smallHeld, smallText);
+    EXPECT_EQ(held, otherText);
+    held.clear();
+    for (int round = 0; round < 3; ++round) {
+        const QByteArray text = written(small);
+        EXPECT_EQ(text, smallText);
+        EXPECT_LT(text.capacity(), 64 * 1024) << "a small text holds a large buffer";
+        EXPECT_EQ(written(large), largeText);
+    }
+    EXPECT_EQ(smallHeld, smallText);
+}
+
 TEST(PropertyListText, WrittenTextIsSevenBitAndReadsBackAsStrings)
 {
     const QVariantMap map{

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -1060,6 +1061,52 @@ public:
         return _out;              // shared, not copied
     }
 
+    // Writes into the buffer this thread wrote its last text in, when no one holds that
+    // text any more (and it is large enough for `size`): its pages are present already,
+    // where a new buffer of megabytes is mapped, cleared and unmapped by the system again
+    // for every text, which cost as much as writing the text.
+    void beginInSpare(qsizetype size)
+    {
+        Spare& spare = spareOfThisThread();
+        if (!spare.buffer.isNull() && !spare.buffer.data_ptr()->isShared()
+            && spare.buffer.capacity() >= size) {
+            // What its last holder did with it, on whatever thread, is done before this
+            // thread writes into it (the count it let go was seen above).
+            std::atomic_thread_fence(std::memory_order_acquire);
+            _out = std::move(spare.buffer);
+            _out.resize(_out.capacity());
+            _begin = _out.data();
+            _p = _begin;
+            _end = _begin + spare.reached;
+            spare = Spare();
+            return;
+        }
+        if (size > 0)
+            expect(size);
+    }
+
+    // The text written, its buffer kept as this thread's spare (beginInSpare()). A text
+    // that fills less than half of the pages the buffer has reached is copied out, so that
+    // no one holds much more memory than their text, and the buffer stays the spare,
+    // unshared. A buffer that reached more than LargestSpare goes with its text.
+    QByteArray textKeepingSpare()
+    {
+        const qsizetype used = _p - _begin;
+        const qsizetype reached = _end - _begin;
+        Spare& spare = spareOfThisThread();
+        if (reached > LargestSpare) {
+            spare = Spare();
+            return text();
+        }
+        if (used < reached / 2) {
+            QByteArray text(_begin, used);
+            spare = Spare{std::move(_out), reached};
+            return text;
+        }
+        spare = Spare{text(), reached}; // shared until its holder lets it go
+        return spare.buffer;
+    }
+
     // Takes a buffer of the size at once; its pages are made present a stretch at a time
     // as they are reached, so a size beyond the text costs little more than its address.
     void expect(qsizetype size)
@@ -1444,6 +1491,20 @@ private:
     }
 
     static constexpr qsizetype ReadyStretch = 1024 * 1024;
+    // A spare larger than this is let go with its text rather than held by the thread.
+    static constexpr qsizetype LargestSpare = qsizetype(32) << 20;
+
+    // The buffer, and how far its pages were written or made present.
+    struct Spare
+    {
+        QByteArray buffer;
+        qsizetype reached = 0;
+    };
+    static Spare& spareOfThisThread()
+    {
+        thread_local Spare spare;
+        return spare;
+    }
 
     QByteArray _out;
     char* _begin = nullptr;
@@ -2596,8 +2657,7 @@ QByteArray PropertyList::toText(const QVariant& value)
 PropertyList::TextBuilder::TextBuilder(qsizetype expectedSize)
     : _writer(std::make_unique<PropertyListTextWriter>())
 {
-    if (expectedSize > 0)
-        _writer->expect(expectedSize);
+    _writer->beginInSpare(expectedSize);
 }
 
 PropertyList::TextBuilder::~TextBuilder() = default;
@@ -2697,7 +2757,7 @@ void PropertyList::TextBuilder::writtenEntry(QByteArrayView key, QByteArrayView 
 QByteArray PropertyList::TextBuilder::text()
 {
     Q_ASSERT(_frames.empty());
-    return _writer->text();
+    return _writer->textKeepingSpare();
 }
 
 QByteArray PropertyList::toXml(const QVariant& value)

@@ -90,7 +90,10 @@ public:
     // graphic's dictionary at a time, each dropped once written, instead of standing in
     // memory as one tree. A dictionary's keys are written in the order given, so a caller
     // gives them sorted. A value is value(), or a container begun and ended; inside a
-    // dictionary each follows its key().
+    // dictionary each follows its key(). The text is written into the buffer this thread
+    // wrote its last text in once no one holds that text any more (a buffer of up to
+    // 32 MiB kept a thread), so a text written again and again does not have the system
+    // make megabytes of fresh pages each time.
     class TextBuilder
     {
     public:
