@@ -205,6 +205,76 @@ namespace {
 using Entry = GraphicDictionaryWriter::Entry;
 using Entries = std::vector<Entry>;
 
+// An entry as a dictionary wrote it into the text: its value and where its line lies.
+// Graphics of a class write most of their entries alike (their defaults, the design's
+// colours), so a dictionary takes the lines of the entries whose values are those of the
+// last dictionary of its keys from that one, as one piece for each stretch of them. A value
+// is known by its exact bits, data by the bytes it holds, kept here (so that they cannot
+// change or be freed meanwhile: see RecentWrittenData); other values (texts, lists) are
+// written every time.
+struct WrittenEntry
+{
+    Entry::Kind kind = Entry::Kind::Value;
+    std::array<quint64, 4> bits{};
+    QByteArray data;
+    qsizetype from = 0;
+    qsizetype to = 0;
+
+    // How many words of the entry's union its kind uses; 0 for a kind never taken again.
+    static int wordsOf(Entry::Kind kind)
+    {
+        switch (kind) {
+        case Entry::Kind::Integer:
+        case Entry::Kind::Real2:
+        case Entry::Kind::Real6:
+        case Entry::Kind::Bool: return 1;
+        case Entry::Kind::Point: return 2;
+        case Entry::Kind::Rect: return 4;
+        case Entry::Kind::Data:
+        case Entry::Kind::Value: break;
+        }
+        return 0;
+    }
+
+    // Data at most this large is kept to be met again (a colour's archive is some 400
+    // bytes; a text's is its own).
+    static constexpr qsizetype LargestData = 1024;
+
+    static bool isKept(const QByteArray& data)
+    {
+        // (data_ptr() only looks: it does not detach.)
+        return !data.isEmpty() && data.size() <= LargestData
+               && const_cast<QByteArray&>(data).data_ptr().isMutable();
+    }
+
+    bool matches(const Entry& entry, const std::vector<QByteArray>& dataOf) const
+    {
+        if (entry.kind != kind)
+            return false;
+        if (kind == Entry::Kind::Data) {
+            const QByteArray& given = dataOf[size_t(entry.index)];
+            return !data.isNull() && given.constData() == data.constData()
+                   && given.size() == data.size();
+        }
+        const int words = wordsOf(kind);
+        return words > 0 && std::memcmp(bits.data(), &entry.integer, size_t(words) * 8) == 0;
+    }
+
+    void take(const Entry& entry, const std::vector<QByteArray>& dataOf)
+    {
+        kind = entry.kind;
+        if (kind == Entry::Kind::Data) {
+            const QByteArray& given = dataOf[size_t(entry.index)];
+            data = isKept(given) ? given : QByteArray();
+            return;
+        }
+        data = QByteArray();
+        const int words = wordsOf(kind);
+        if (words > 0)
+            std::memcpy(bits.data(), &entry.integer, size_t(words) * 8);
+    }
+};
+
 // Where each entry of a dictionary goes in key order, for the sequences of keys met last:
 // a graphic of a class writes the same keys in the same order as every other (but for the
 // few it writes only when they apply), so sorting them once serves all of its kind. A
@@ -220,6 +290,11 @@ public:
         // and their keys' written forms in that order.
         std::vector<qint32> order;
         std::vector<QByteArray> writtenKeys;
+        // The entries in that order as the last dictionary of this layout wrote them, and
+        // the text (the builder's number and depth) they lie in.
+        std::vector<WrittenEntry> written;
+        quint64 text = 0;
+        int depth = -1;
 
         bool matches(const Entries& entries) const
         {
@@ -249,6 +324,8 @@ public:
             });
             order.clear();
             writtenKeys.clear();
+            written.clear();
+            text = 0;
             for (size_t i = 0; i < sorted.size(); ++i) {
                 if (i + 1 < sorted.size()
                     && !(entries[size_t(sorted[i])].key < entries[size_t(sorted[i + 1])].key))
@@ -269,7 +346,7 @@ public:
         return *layouts;
     }
 
-    const Layout& layoutOf(const Entries& entries)
+    Layout& layoutOf(const Entries& entries)
     {
         quint64 hash = quint64(entries.size());
         for (const Entry& entry : entries) {
@@ -359,10 +436,40 @@ void GraphicDictionaryWriter::write(platform::PropertyList::TextBuilder& text)
 {
     static const QByteArray yes = platform::PropertyList::toText(yesText);
     static const QByteArray no = platform::PropertyList::toText(noText);
-    const KeyLayouts::Layout& layout = KeyLayouts::ofThisThread().layoutOf(_entries);
+    KeyLayouts::Layout& layout = KeyLayouts::ofThisThread().layoutOf(_entries);
     text.beginDictionary();
-    for (size_t k = 0; k < layout.order.size(); ++k) {
+    // The entries written last in this text by a dictionary of these keys, whose lines a
+    // stretch of entries of the same values takes from there (WrittenEntry).
+    const size_t count = layout.order.size();
+    const bool again = layout.text == text.number() && layout.depth == text.depth()
+                       && layout.written.size() == count;
+    if (!again) {
+        layout.written.assign(count, WrittenEntry());
+        layout.text = text.number();
+        layout.depth = text.depth();
+    }
+    size_t stretch = 0; // the first entry of the stretch taken again
+    const auto takeStretch = [&](size_t end) {
+        if (stretch == end)
+            return;
+        const qsizetype from = layout.written[stretch].from;
+        const qsizetype to = layout.written[end - 1].to;
+        const qsizetype shift = text.size() - from;
+        text.writtenAgain(from, to, qsizetype(end - stretch));
+        for (size_t k = stretch; k < end; ++k) {
+            layout.written[k].from += shift;
+            layout.written[k].to += shift;
+        }
+    };
+    for (size_t k = 0; k < count; ++k) {
         const Entry& entry = _entries[size_t(layout.order[k])];
+        WrittenEntry& written = layout.written[k];
+        if (again && written.matches(entry, _data))
+            continue;
+        takeStretch(k);
+        stretch = k + 1;
+        written.from = text.size();
+        written.take(entry, _data);
         const QByteArray& key = layout.writtenKeys[k];
         switch (entry.kind) {
         case Entry::Kind::Integer:
@@ -387,7 +494,9 @@ void GraphicDictionaryWriter::write(platform::PropertyList::TextBuilder& text)
             text.value(_values[size_t(entry.index)]);
             break;
         }
+        written.to = text.size();
     }
+    takeStretch(count);
     text.endDictionary();
     _entries.clear();
     _data.clear();

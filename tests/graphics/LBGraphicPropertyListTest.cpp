@@ -683,7 +683,7 @@ TEST(LBGraphicPropertyList, TheTextOfValuesMetAgainIsEachValuesOwn)
             w->setNumber("Number", again);
             w->setColor("Color", QColor::fromHsv(round % 400 % 360, 200, again));
             w->setData("Shared", shared);
-            w->setData("Fresh", fresh);
+            w->setData("Fresh", w == &text ? fresh : QByteArray(fresh.constData(), 300));
             w->setData("Raw", rawData);
             w->setData("Changing", changing);
         }
@@ -691,6 +691,69 @@ TEST(LBGraphicPropertyList, TheTextOfValuesMetAgainIsEachValuesOwn)
         text.write(builder);
         ASSERT_EQ(builder.text(), platform::PropertyList::toText(dictionary.dictionary()));
     }
+}
+
+TEST(LBGraphicPropertyList, DictionariesOfOneTextEachWriteTheirOwnValues)
+{
+    // In one text, a dictionary takes the lines of the entries whose values are those of
+    // the last dictionary of its keys. Each must still write its own values: through values
+    // that stay, change every few dictionaries, or come back; data shared, made anew at one
+    // size, changed in place or not its own; another set of keys between two of a set; and
+    // dictionaries of the same keys nested deeper in the text.
+    char raw[] = "raw bytes that change";
+    const QByteArray shared = colorData(Qt::darkBlue);
+    QByteArray changing(200, 'x');
+    platform::PropertyList::TextBuilder builder;
+    QVariantList expected;
+    builder.beginArray();
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        raw[round % 20] = char('a' + round % 3);
+        const QByteArray rawData = QByteArray::fromRawData(raw, qsizetype(sizeof raw - 1));
+        const QByteArray fresh(300, char(round / 4)); // where the last one lay, mostly
+        if (round % 5 == 0)
+            changing[round % 200] = char('a' + round % 26);
+        GraphicDictionaryWriter text, dictionary;
+        for (GraphicDictionaryWriter* w : {&text, &dictionary}) {
+            w->setString("Class", round % 2 ? "LBRectangle" : "LBCircle");
+            w->setInteger("Integer", round % 3 ? 7 : round);
+            w->setReal2("Real2", round % 4 == 0 ? -0.0 : 0.0);
+            w->setReal6("Real6", round / 2 * 0.25);
+            w->setBool("Bool", round % 7 < 3);
+            if (round % 3 == 0) // another set of keys
+                w->setPoint("Point", QPointF(1, round / 6));
+            w->setRect("Rect", QRectF(0, 2, 10, round % 11 ? 5 : round));
+            w->setNumber("Number", 4);
+            w->setColor("Color", QColor::fromHsv(round / 9 % 360, 200, 100));
+            w->setData("Shared", shared);
+            w->setData("Fresh", fresh);
+            // (The expected dictionaries, compared at the end, hold copies of the bytes.)
+            w->setData("Raw", w == &text ? rawData : QByteArray(raw, rawData.size()));
+            w->setData("Changing", w == &text ? changing : QByteArray(changing.constData(), 200));
+            w->setReal2("Real2Too", round % 4 == 0 ? -0.0 : 0.0);
+            // Data met once, more than the written forms kept of data met before.
+            for (int k = 0; k < 8; ++k) {
+                const QByteArray once(100 + k, char(round * 8 + k));
+                w->setData(QStringLiteral("Once%1").arg(k),
+                           w == &text ? once : QByteArray(once.constData(), once.size()));
+            }
+        }
+        if (round % 13 == 0) { // the same keys one level deeper
+            builder.beginArray();
+            text.write(builder);
+            builder.endArray();
+            expected.append(QVariant(QVariantList{dictionary.dictionary()}));
+        } else {
+            text.write(builder);
+            expected.append(dictionary.dictionary());
+        }
+    }
+    builder.endArray();
+    const QList<QByteArray> lines = builder.text().split('\n');
+    const QList<QByteArray> expectedLines = platform::PropertyList::toText(expected).split('\n');
+    ASSERT_EQ(lines.size(), expectedLines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], expectedLines[i]) << "line " << i + 1;
 }
 
 TEST(LBGraphicPropertyList, VectorPicturesAreStoredAsTheirOwnBytes)

@@ -1107,6 +1107,17 @@ public:
         return spare.buffer;
     }
 
+    qsizetype size() const { return _p - _begin; }
+
+    // Copies the text's bytes [from, to) to its end.
+    void again(qsizetype from, qsizetype to)
+    {
+        const qsizetype n = to - from;
+        reserve(n);
+        std::memcpy(_p, _begin + from, size_t(n));
+        _p += n;
+    }
+
     // Takes a buffer of the size at once; its pages are made present a stretch at a time
     // as they are reached, so a size beyond the text costs little more than its address.
     void expect(qsizetype size)
@@ -2657,6 +2668,8 @@ QByteArray PropertyList::toText(const QVariant& value)
 PropertyList::TextBuilder::TextBuilder(qsizetype expectedSize)
     : _writer(std::make_unique<PropertyListTextWriter>())
 {
+    static std::atomic<quint64> builders{0};
+    _number = ++builders;
     _writer->beginInSpare(expectedSize);
 }
 
@@ -2752,6 +2765,21 @@ void PropertyList::TextBuilder::writtenEntry(QByteArrayView key, QByteArrayView 
     Q_ASSERT(!_frames.empty() && _frames.back().dictionary);
     ++_frames.back().count;
     _writer->writtenEntry(int(_frames.size()), key, value);
+}
+
+qsizetype PropertyList::TextBuilder::size() const
+{
+    return _writer->size();
+}
+
+void PropertyList::TextBuilder::writtenAgain(qsizetype from, qsizetype to, qsizetype entries)
+{
+    Q_ASSERT(!_frames.empty() && _frames.back().dictionary);
+    Q_ASSERT(0 <= from && from <= to && to <= _writer->size());
+    if (_frames.empty() || from < 0 || to < from || to > _writer->size())
+        return;
+    _frames.back().count += entries;
+    _writer->again(from, to);
 }
 
 QByteArray PropertyList::TextBuilder::text()

@@ -118,6 +118,16 @@ public:
         // Both: writtenKey(key), then writtenValue(value).
         void writtenEntry(QByteArrayView key, QByteArrayView value);
 
+        // Where the text written so far ends, how deep it is in containers, and the
+        // builder's number (no other builder of the process has it): what a writer that
+        // writes the same entries over and over needs to find them again in this text.
+        qsizetype size() const;
+        int depth() const { return int(_frames.size()); }
+        quint64 number() const { return _number; }
+        // Writes again, as the current dictionary's next entries, `entries` entries that
+        // were written earlier in this text at this depth: the bytes [from, to) of it.
+        void writtenAgain(qsizetype from, qsizetype to, qsizetype entries);
+
         // The text written; every container begun must have been ended.
         QByteArray text();
 
@@ -132,6 +142,7 @@ public:
 
         std::unique_ptr<PropertyListTextWriter> _writer;
         std::vector<Frame> _frames;
+        quint64 _number;
     };
 };
 
