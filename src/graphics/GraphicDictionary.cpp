@@ -257,7 +257,13 @@ struct WrittenEntry
                    && given.size() == data.size();
         }
         const int words = wordsOf(kind);
-        return words > 0 && std::memcmp(bits.data(), &entry.integer, size_t(words) * 8) == 0;
+        for (int i = 0; i < words; ++i) {
+            quint64 word;
+            std::memcpy(&word, reinterpret_cast<const char*>(&entry.integer) + 8 * i, 8);
+            if (word != bits[size_t(i)])
+                return false;
+        }
+        return words > 0;
     }
 
     void take(const Entry& entry, const std::vector<QByteArray>& dataOf)
