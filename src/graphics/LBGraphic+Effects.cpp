@@ -291,7 +291,7 @@ void LBGraphic::setImageFilePath(const QString& path, qint64 imageType)
     *field = path;
     // Another file has not been read yet.
     if (path != old)
-        _imageFileData[imageType].clear();
+        platform::Image::letGoOfData(_imageFileData[imageType]);
 }
 
 void LBGraphic::setMaskImage(const QImage& maskImage)

@@ -64,7 +64,7 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType, PictureReadi
         // Only the path is forgotten; the picture stays.
         registerPathUndo(imageType);
         field->clear();
-        _imageFileData[imageType].clear();
+        platform::Image::letGoOfData(_imageFileData[imageType]);
         return true;
     }
 
@@ -190,8 +190,10 @@ QByteArray LBGraphic::imageFileData(qint64 type) const
 
 void LBGraphic::setImageFileData(const QByteArray& data, qint64 type)
 {
-    if (type >= FillImageType && type <= ExternalMaskType)
-        _imageFileData[type] = data;
+    if (type >= FillImageType && type <= ExternalMaskType) {
+        QByteArray before = std::exchange(_imageFileData[type], data);
+        platform::Image::letGoOfData(before);
+    }
 }
 
 LBGraphic::ImagePtr LBGraphic::unmaskedImageOfType(qint64 type) const

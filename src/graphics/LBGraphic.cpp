@@ -30,7 +30,13 @@ LBGraphic::LBGraphic()
       _placeholderLabelColor(QColor::fromRgbF(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0))
 {}
 
-LBGraphic::~LBGraphic() = default;
+LBGraphic::~LBGraphic()
+{
+    // The bytes of a picture file may be held by this graphic alone (its picture replaced by
+    // the one brought to the design's resolution): the process's copy goes with them.
+    for (QByteArray& data : _imageFileData)
+        platform::Image::letGoOfData(data);
+}
 
 std::shared_ptr<LBGraphic> LBGraphic::newInstance() const
 {

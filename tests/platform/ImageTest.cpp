@@ -265,6 +265,72 @@ TEST(Image, FilesAndRetainedData)
     EXPECT_TRUE(error.contains(QStringLiteral("“missing.png”"))) << error.toStdString();
 }
 
+// Pictures read from equal bytes (two reads of one file, a copy pasted, a package opened)
+// hold one copy of the bytes and, read at the same pixels, one bitmap; each is still an
+// image of its own. Once nothing holds them, the bytes are let go: bytes equal to them read
+// afterwards are their own.
+TEST(Image, PicturesOfEqualBytesShareThemUntilTheLastGoes)
+{
+    const QByteArray bytes = encodeAtResolution(samplePicture(64, 48), "png", 72.0);
+    const auto separateCopy = [&bytes] { return QByteArray(bytes.constData(), bytes.size()); };
+    {
+        const QByteArray first = separateCopy();
+        const QByteArray second = separateCopy();
+        ASSERT_NE(first.constData(), second.constData());
+        const ImagePtr one = Image::fromData(first);
+        const ImagePtr other = Image::fromData(second);
+        const ImagePtr smaller = Image::fromData(separateCopy(), nullptr, QSize(16, 12));
+        ASSERT_TRUE(one && other && smaller);
+        for (const ImagePtr& image : {one, other, smaller})
+            image->setDataRetained(true);
+        EXPECT_NE(one, other);
+        EXPECT_EQ(other->data().constData(), one->data().constData());
+        EXPECT_EQ(smaller->data().constData(), one->data().constData());
+        EXPECT_EQ(other->bitmap().cacheKey(), one->bitmap().cacheKey());
+        EXPECT_EQ(smaller->pixelsWide(), 16);
+        EXPECT_EQ(other->bitmap().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  samplePicture(64, 48));
+        other->setSize(QSizeF(10, 10));
+        EXPECT_EQ(one->size(), QSizeF(64, 48));
+
+        // Bytes that differ in one byte are others.
+        QByteArray changed = separateCopy();
+        changed[changed.size() - 1] = char(changed.back() ^ 1);
+        const ImagePtr changedImage = Image::fromData(changed);
+        if (changedImage) {
+            changedImage->setDataRetained(true);
+            EXPECT_NE(changedImage->data().constData(), one->data().constData());
+        }
+    }
+    const auto readOwnBytes = [](const QByteArray& data) {
+        const ImagePtr image = Image::fromData(data);
+        return image ? (image->setDataRetained(true), image->data().constData()) : nullptr;
+    };
+    {
+        const QByteArray later = separateCopy();
+        EXPECT_EQ(readOwnBytes(later), later.constData()) << "the earlier bytes were kept";
+    }
+
+    // A holder that outlives its image (a graphic keeps its file's bytes) lets go of them.
+    QByteArray kept;
+    {
+        const ImagePtr image = Image::fromData(separateCopy());
+        ASSERT_TRUE(image);
+        image->setDataRetained(true);
+        kept = image->data();
+    }
+    Image::letGoOfData(kept);
+    EXPECT_TRUE(kept.isEmpty());
+    const QByteArray afterwards = separateCopy();
+    EXPECT_EQ(readOwnBytes(afterwards), afterwards.constData()) << "the kept bytes stayed";
+
+    // Bytes that only view someone else's memory are copied, never kept as a view.
+    const QByteArray viewed = QByteArray::fromRawData(bytes.constData(), bytes.size());
+    const QByteArray shared = Image::sharedData(viewed);
+    EXPECT_EQ(shared, bytes);
+    EXPECT_NE(shared.constData(), bytes.constData());
+}
+
 TEST(Image, DrawsAPartOfThePictureIntoTheCurrentContext)
 {
     // 8 × 4 pixels drawn at 4 × 2 points: left half red, right half blue.

@@ -769,7 +769,7 @@ void Image::prepare(const QByteArray& data, const std::atomic<bool>* cancelled)
 ImagePtr Image::awaitingPreparation(const QByteArray& data, const QSizeF& size)
 {
     auto image = std::make_shared<Image>(Key{});
-    image->_sourceData = data;
+    image->_sourceData = sharedData(data);
     image->_kind = data.startsWith("%PDF-") ? RepresentationKind::PDF : RepresentationKind::EPS;
     if (image->_kind == RepresentationKind::EPS)
         image->_size = boundingBoxSize(postScriptSection(data));
@@ -879,6 +879,7 @@ ImagePtr Image::copy() const
     image->_passedItsBound = _passedItsBound;
     image->_awaitingPreparation = _awaitingPreparation;
     image->_fromLossyData = _fromLossyData;
+    image->_origin = _origin;
     return image;
 }
 

@@ -716,12 +716,13 @@ QString Image::fileExtensionForData(const QByteArray& data)
     return QString();
 }
 
-ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& enough)
+ImagePtr Image::fromData(const QByteArray& given, QString* error, const QSize& enough)
 {
-    if (data.isEmpty()) {
+    if (given.isEmpty()) {
         setError(error, QStringLiteral("The image data is empty."));
         return nullptr;
     }
+    const QByteArray data = sharedData(given);
     const Format format = sniffFormat(data);
     if (format == Format::Pdf || format == Format::PostScript)
         return fromVectorData(data, error);
@@ -748,6 +749,8 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& en
         stored.isValid() ? imagedecoding::decodeSize(stored, turned ? enough.transposed() : enough)
                          : QSize();
     const bool reduced = stored.isValid() && decode != stored;
+    if (ImagePtr shared = sharedDecoding(data, decode))
+        return shared;
     QImage bitmap = readScaledImage(reader, reduced ? decode : QSize());
     if (bitmap.isNull()) {
         setError(error, QStringLiteral("The %1 picture could not be read: %2.")
@@ -774,7 +777,7 @@ ImagePtr Image::fromData(const QByteArray& data, QString* error, const QSize& en
     image->_bitmap = std::move(bitmap);
     image->_sourceData = data;
     image->_fromLossyData = format == Format::Jpeg;
-    return image;
+    return keptDecoding(image, decode);
 }
 
 std::optional<QSize> Image::tooLargeToRead(const QByteArray& data)

@@ -141,7 +141,19 @@ public:
     // bundle means the program's own (see Bundle).
     static ImagePtr imageNamed(const QString& name, const QString& bundle);
 
+    // Identical bytes are held once in the process: the process's copy of bytes equal to
+    // these (compared by their size and a strong digest), these themselves when none is held
+    // yet. Every image read from data holds its bytes so, and the bitmaps decoded from the
+    // same bytes at the same pixels are one bitmap shared by the images read (each image
+    // still its own, with its own size and retention). Nothing is kept alive by it: bytes no
+    // one else holds are let go (see letGoOfData()). Any thread.
+    static QByteArray sharedData(const QByteArray& data);
+    // Empties `data`, letting go of the process's copy of its bytes when no one else holds
+    // them any longer; for holders of an image's bytes (data()) that outlive the image.
+    static void letGoOfData(QByteArray& data);
+
     explicit Image(Key);
+    ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
@@ -265,6 +277,13 @@ private:
     static ImagePtr fromPSDData(const QByteArray& data, QString* error, const QSize& enough);
     static std::optional<QSize> psdTooLargeToRead(const QByteArray& data);
     static std::optional<QSizeF> psdStatedSize(const QByteArray& data, QString* error);
+    // The image decoded from the (shared) data at those pixels before, as a copy sharing its
+    // bitmap; nullptr when none is held.
+    static ImagePtr sharedDecoding(const QByteArray& data, const QSize& decoded);
+    // The image just decoded from its (shared) data at those pixels kept for the next reads
+    // of the same, and a copy of it (or of one another thread kept meanwhile) handed out.
+    static ImagePtr keptDecoding(const ImagePtr& image, const QSize& decoded);
+    ImagePtr handedOutCopy(const std::shared_ptr<const Image>& self) const;
     // Draws the PDF (or converted EPS) picture: from the screen bitmap or as vector.
     void drawPDFInRect(QPainter& painter, bool onScreen, const QRectF& rect,
                        const QRectF& fromRect) const;
@@ -287,6 +306,9 @@ private:
     QString _loadError;
     bool _passedItsBound = false;
     bool _awaitingPreparation = false;
+    // The image first decoded from the same bytes at the same pixels, whose bitmap this one
+    // shares: kept alive while an image sharing it lives (keptDecoding()).
+    std::shared_ptr<const Image> _origin;
 };
 
 // The mark of a picture that cannot be drawn, or not yet, in rect of the painter: a crossed
