@@ -30,7 +30,8 @@ PrintPictures::~PrintPictures()
 
 void PrintPictures::adopt(const std::shared_ptr<LBGraphic>& graphic)
 {
-    if (graphic && graphic->readsFillImageFromFile())
+    // (A graphic adopted already may hold a picture of the job's.)
+    if (graphic && graphic->readsFillImageFromFile() && !_adopted.contains(graphic.get()))
         _adopted.insert(graphic.get(), Entry{graphic, {}});
 }
 
@@ -46,45 +47,76 @@ bool PrintPictures::hold(const LBGraphic& graphic)
     const std::shared_ptr<LBGraphic> g = entry->graphic.lock();
     if (!g)
         return false;
-    if (const qsizetype at = _held.indexOf(&graphic); at >= 0) {
-        _held.move(at, _held.size() - 1);
+    measureLastDrawn();
+    if (entry->heldAt) {
+        _held.splice(_held.end(), _held, *entry->heldAt);
         return true;
     }
     // Room made first for what the picture will take at the least, then for what it took.
     makeRoom(g->fillImageBytesNeeded());
     entry->screen = g->fillPictureState();
     g->readFillImageAgain();
-    _held.append(&graphic);
+    entry->heldAt = _held.insert(_held.end(), &graphic);
+    entry->bytes = 0;
+    measure(*entry);
     makeRoom(0);
     return true;
 }
 
 void PrintPictures::makeRoom(qint64 coming)
 {
-    qint64 bytes = coming;
-    for (const LBGraphic* held : std::as_const(_held))
-        bytes += bytesHeldBy(*held);
-    while (!_held.isEmpty() && bytes > _budgetBytes && (coming > 0 || _held.size() > 1)) {
-        bytes -= bytesHeldBy(*_held.first());
-        letGo(_held.first());
+    while (!_held.empty() && _heldBytes + coming > _budgetBytes
+           && (coming > 0 || _held.size() > 1)) {
+        const auto first = _adopted.find(_held.front());
+        Q_ASSERT(first != _adopted.end());
+        if (first == _adopted.end()) {
+            _held.pop_front();
+            continue;
+        }
+        letGo(*first);
     }
 }
 
 void PrintPictures::letGoAll()
 {
-    while (!_held.isEmpty())
-        letGo(_held.first());
+    measureLastDrawn();
+    while (!_held.empty()) {
+        const auto first = _adopted.find(_held.front());
+        if (first == _adopted.end())
+            _held.pop_front();
+        else
+            letGo(*first);
+    }
+    _heldBytes = 0;
 }
 
-void PrintPictures::letGo(const LBGraphic* graphic)
+void PrintPictures::letGo(Entry& entry)
 {
-    _held.removeOne(graphic);
-    const auto entry = _adopted.find(graphic);
-    if (entry == _adopted.end())
+    if (!entry.heldAt)
         return;
-    if (const std::shared_ptr<LBGraphic> g = entry->graphic.lock())
-        g->restoreFillPictureState(entry->screen);
-    entry->screen = {};
+    _held.erase(*entry.heldAt);
+    entry.heldAt.reset();
+    _heldBytes -= entry.bytes;
+    entry.bytes = 0;
+    if (const std::shared_ptr<LBGraphic> g = entry.graphic.lock())
+        g->restoreFillPictureState(entry.screen);
+    entry.screen = {};
+}
+
+void PrintPictures::measureLastDrawn()
+{
+    if (_held.empty())
+        return;
+    if (const auto last = _adopted.find(_held.back()); last != _adopted.end())
+        measure(*last);
+}
+
+void PrintPictures::measure(Entry& entry)
+{
+    const std::shared_ptr<LBGraphic> g = entry.graphic.lock();
+    const qint64 bytes = g ? bytesHeldBy(*g) : 0;
+    _heldBytes += bytes - entry.bytes;
+    entry.bytes = bytes;
 }
 
 qint64 PrintPictures::bytesHeldBy(const LBGraphic& graphic)

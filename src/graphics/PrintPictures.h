@@ -16,9 +16,10 @@
 #include "graphics/LBGraphic.h"
 
 #include <QHash>
-#include <QList>
 
+#include <list>
 #include <memory>
+#include <optional>
 
 class PrintPictures
 {
@@ -48,7 +49,7 @@ public:
     void letGoAll();
 
     // How many graphics hold a picture of the job's now.
-    qsizetype heldCount() const { return _held.size(); }
+    qsizetype heldCount() const { return qsizetype(_held.size()); }
 
     // The budget of the jobs set up from now on: DefaultBudgetBytes, unless a test set
     // another (setBudgetBytes(), 0 puts the default back).
@@ -56,20 +57,31 @@ public:
     static void setBudgetBytes(qint64 bytes);
 
 private:
+    // The graphics holding a picture of the job's, the one drawn longest ago first.
+    using HeldList = std::list<const LBGraphic*>;
     struct Entry
     {
         std::weak_ptr<LBGraphic> graphic;
         // The graphic's picture for the screen, while it holds the job's.
         LBGraphic::FillPictureState screen;
+        // Its place in the held list, while it holds a picture of the job's.
+        std::optional<HeldList::iterator> heldAt;
+        // What its pictures took when last looked at, counted in _heldBytes.
+        qint64 bytes = 0;
     };
-    void letGo(const LBGraphic* graphic);
+    void letGo(Entry& entry);
     // Lets the pictures drawn longest ago go until those held and `coming` bytes more fit
     // the budget; the one drawn last stays when nothing is coming.
     void makeRoom(qint64 coming);
+    // Looks again at what the graphic drawn last takes: its processed picture is built as
+    // it is drawn, after it was held.
+    void measureLastDrawn();
+    void measure(Entry& entry);
     static qint64 bytesHeldBy(const LBGraphic& graphic);
 
     qint64 _budgetBytes;
     QHash<const LBGraphic*, Entry> _adopted;
-    // The graphics holding a picture of the job's, the one drawn longest ago first.
-    QList<const LBGraphic*> _held;
+    HeldList _held;
+    // What the held pictures take together, as last looked at.
+    qint64 _heldBytes = 0;
 };
