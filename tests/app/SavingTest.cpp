@@ -250,6 +250,62 @@ TEST_F(Saving, APlacedPictureWhoseFileWasDeletedIsSavedWhole)
     }
 }
 
+// A photo or logo put on a label many times, through Insert > Image File…, Edit > Copy and
+// Paste and Edit > Duplicate, holds its file's bytes once, and its picture once, and so
+// does the document opened again; the save writes each graphic's picture whole, as it
+// writes one placed alone.
+TEST_F(Saving, PicturesOfOneFileAreHeldOnceAndEachIsSavedWhole)
+{
+    openDocument();
+    enterDesign();
+    const QString file = pictureFile("Logo.png", QSize(120, 80), Qt::red);
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    placePicture(file);
+    placePicture(file);
+    // The picture placed last is the one selected.
+    ASSERT_TRUE(choose("copy:"));
+    ASSERT_TRUE(choose("paste:"));
+    ASSERT_TRUE(choose("duplicate:"));
+    ASSERT_EQ(layer().size(), 4);
+
+    const auto expectHeldOnce = [&bytes](const QList<LBGraphicPtr>& graphics) {
+        const LBGraphicPtr first = graphics.first();
+        for (const LBGraphicPtr& graphic : graphics) {
+            const QByteArray held = graphic->imageFileData(LBGraphic::FillImageType);
+            EXPECT_EQ(held, bytes);
+            EXPECT_EQ(held.constData(), first->imageFileData(LBGraphic::FillImageType).constData())
+                << "the file's bytes are held again";
+            const platform::ImagePtr picture = graphic->imageOfType(LBGraphic::FillImageType);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->bitmap().cacheKey(),
+                      first->imageOfType(LBGraphic::FillImageType)->bitmap().cacheKey())
+                << "the picture is held again";
+        }
+    };
+    expectHeldOnce(layer());
+
+    saveByTheKeys();
+    ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+    const QString package = document->fileName();
+    for (const LBGraphicPtr& graphic : layer()) {
+        const QString saved = graphic->imageFilePathOfType(LBGraphic::FillImageType);
+        EXPECT_TRUE(saved.startsWith(package + u'/')) << saved.toStdString();
+        QFile picture(saved);
+        ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << saved.toStdString();
+        EXPECT_EQ(picture.readAll(), bytes) << saved.toStdString();
+    }
+
+    closeEverything();
+    ASSERT_NO_FATAL_FAILURE(openSavedDocument(package));
+    ASSERT_EQ(layer().size(), 4);
+    expectHeldOnce(layer());
+    EXPECT_EQ(layer().first()->imageOfType(LBGraphic::FillImageType)->bitmap().pixelColor(60, 40),
+              QColor(Qt::red));
+}
+
 TEST_F(Saving, ASaveWhosePackageWasRenamedAsksWhereTheDocumentGoes)
 {
     struct Case
