@@ -3,13 +3,23 @@
 // from its JPEG file (the design holds it at the "Image Quality" of 150 dpi, some 1,100
 // pixels across), and the page printed to a PDF file by the print job (which draws each
 // photo at the "Print Quality" of 300 dpi, read at 4,000 pixels across: 64 MB) or exported
-// as a PNG picture at 300 dpi. The photos' file is made once per run.
+// as a PNG picture at 300 dpi. The photos are N files, each of the same pixels but bytes of
+// its own (a comment of its own), as a camera's photos are: the design holds each file's
+// bytes and picture once, however many times it is placed. The first file is made once per
+// run, the others from it.
 // - BM_PrintToPdf/N, BM_ExportToPng/N: the job's time; counters held_MiB, what the process
 //   held with the document before the job, and job_MiB, the most the process held during
 //   the job beyond that.
 // - BM_PrintToPdfMemory/N: the same job, its job_MiB reported as its (manual) time, in
 //   milliseconds, so that a goal holds it; BM_PrintToPdfMemory_Baseline/N the same with a
 //   quarter of the photos, so that the pair's ratio is how the memory grows with the photos.
+// - BM_PlacedMemory/N: what the process holds for the document with N placements of the
+//   photo's one file, in MiB, as milliseconds; BM_PlacedMemory_Baseline/N the same with one
+//   placement: placements of the same file hold its bytes and the pictures read from them
+//   once.
+// - BM_PrintLogos/N: a sheet of N placements of a small logo's file printed to a PDF file;
+//   BM_PrintLogos_Baseline/N the same with an eighth of them: the job's bookkeeping of its
+//   pictures grows with the logos no more than linearly.
 // Goals: bench/targets.txt.
 
 #include "document/DimensionInfo.h"
@@ -25,7 +35,9 @@
 #include "shapes/LBImage.h"
 #include "window/LBWindowController.h"
 
+#include <QImage>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -41,13 +53,29 @@ namespace {
 constexpr int kPhotoSide = 8000;
 constexpr double kPlacedSide = 540.0; // 7.5 inches
 
-// The photo's file: soft gradients with noise at quality 85, as a camera's photo compresses.
-QString photoFile(const QTemporaryDir& folder)
+// The photo's file: soft gradients with noise at quality 85, as a camera's photo compresses;
+// beyond the first, the same photo with a comment of its own (the number), so that each file
+// holds bytes of its own.
+QString photoFile(const QTemporaryDir& folder, qint64 number = 0)
 {
-    const QString path = folder.filePath(QStringLiteral("Photo.jpg"));
+    const QString path = folder.filePath(QStringLiteral("Photo%1.jpg").arg(number));
     if (QFile::exists(path))
         return path;
-    const QByteArray bytes = noisyPhotoJpeg(QSize(kPhotoSide, kPhotoSide));
+    QByteArray bytes;
+    if (number == 0) {
+        bytes = noisyPhotoJpeg(QSize(kPhotoSide, kPhotoSide));
+    } else {
+        QFile first(photoFile(folder));
+        if (!first.open(QIODevice::ReadOnly))
+            return QString();
+        bytes = first.readAll();
+        // A comment segment right after the start of the picture: its marker, its length
+        // (two bytes, counting themselves) and the number.
+        const QByteArray text = QByteArray::number(number);
+        QByteArray comment("\xFF\xFE", 2);
+        comment.append(char((text.size() + 2) >> 8)).append(char((text.size() + 2) & 0xFF));
+        bytes.insert(2, comment + text);
+    }
     QSaveFile out(path);
     if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()
         || !out.commit())
@@ -61,14 +89,25 @@ QTemporaryDir& benchFolder()
     return folder;
 }
 
-// A Letter page designed with `count` photos placed from the file, overlapping, as a
-// document window holds them.
+// A small logo's file, 300 x 200 pixels.
+QString logoFile(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("Logo.png"));
+    if (QFile::exists(path))
+        return path;
+    QImage logo(300, 200, QImage::Format_RGB32);
+    logo.fill(QColor(200, 40, 40));
+    return logo.save(path) ? path : QString();
+}
+
+// A Letter page designed with `count` pictures placed from the files (one after the other,
+// over again), `side` points wide, overlapping, as a document window holds them.
 struct PhotoPage
 {
     LBDocument document;
     LBWindowController* controller = nullptr;
 
-    explicit PhotoPage(const QString& photo, qint64 count)
+    explicit PhotoPage(const QStringList& files, qint64 count, double side = kPlacedSide)
     {
         platform::UserDefaults::standardUserDefaults().registerDefaults(
             {{QStringLiteral("Print Quality"), 300}, {QStringLiteral("Image Quality"), 150}});
@@ -92,10 +131,14 @@ struct PhotoPage
         for (qint64 i = 0; i < count; ++i) {
             auto picture = std::make_shared<LBImage>();
             const double step = 6.0 * double(i % 12);
-            picture->setBoundsNoOtherChanges(
-                QRectF(10.0 + step, 10.0 + step + 20.0 * double(i / 12), kPlacedSide, kPlacedSide));
+            // Small pictures tile the page, over and over.
+            const QPointF at = side < kPlacedSide
+                                   ? QPointF(side * double(i % 16), side * double(i / 16 % 21))
+                                   : QPointF(10.0 + step, 10.0 + step + 20.0 * double(i / 12));
+            picture->setBoundsNoOtherChanges(QRectF(at, QSizeF(side, side)));
             document.insertGraphic(picture, 0, 1);
-            picture->setImageFilePath(photo, true, false, LBGraphic::FillImageType);
+            picture->setImageFilePath(files.at(i % files.size()), true, false,
+                                      LBGraphic::FillImageType);
         }
         document.undoManager()->enableUndoRegistration();
     }
@@ -124,13 +167,15 @@ bool runJob(PhotoPage& page, Output output, const QString& pdfPath)
 // beyond what the process held before it, in MiB, as milliseconds.
 void printPage(benchmark::State& state, Output output, qint64 count, bool memoryAsTime)
 {
-    const QString photo = photoFile(benchFolder());
-    if (photo.isEmpty()) {
-        state.SkipWithError("the photo's file cannot be made");
+    QStringList photos;
+    for (qint64 i = 0; i < count; ++i)
+        photos.append(photoFile(benchFolder(), i));
+    if (photos.contains(QString())) {
+        state.SkipWithError("the photos' files cannot be made");
         return;
     }
     platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
-    PhotoPage page(photo, count);
+    PhotoPage page(photos, count);
     const QString pdf = benchFolder().filePath(QStringLiteral("Sheet.pdf"));
     double held = 0.0;
     double job = 0.0;
@@ -168,6 +213,66 @@ void BM_PrintToPdfMemory_Baseline(benchmark::State& state)
     printPage(state, Output::Pdf, state.range(0) / 4, true);
 }
 
+// What the process holds for a page of `count` photos, in MiB, as milliseconds.
+void placedMemory(benchmark::State& state, qint64 count)
+{
+    const QString photo = photoFile(benchFolder());
+    if (photo.isEmpty()) {
+        state.SkipWithError("the photo's file cannot be made");
+        return;
+    }
+    double held = 0.0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const double before = residentMiB();
+        {
+            PhotoPage page({photo}, count);
+            malloc_trim(0);
+            held = residentMiB() - before;
+        }
+        state.SetIterationTime(held / 1000.0);
+    }
+    state.counters["held_MiB"] = held;
+}
+
+void BM_PlacedMemory(benchmark::State& state)
+{
+    placedMemory(state, state.range(0));
+}
+
+void BM_PlacedMemory_Baseline(benchmark::State& state)
+{
+    placedMemory(state, 1);
+}
+
+// A job printing a page of `count` logos, each a quarter of an inch wide (at the print
+// resolution 75 pixels across: some 6,000 fit the job's budget at once).
+void printLogos(benchmark::State& state, qint64 count)
+{
+    const QString logo = logoFile(benchFolder());
+    if (logo.isEmpty()) {
+        state.SkipWithError("the logo's file cannot be made");
+        return;
+    }
+    platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
+    PhotoPage page({logo}, count, 18.0);
+    const QString pdf = benchFolder().filePath(QStringLiteral("Logos.pdf"));
+    for (auto _ : state) {
+        if (!runJob(page, Output::Pdf, pdf))
+            state.SkipWithError("the job failed");
+    }
+}
+
+void BM_PrintLogos(benchmark::State& state)
+{
+    printLogos(state, state.range(0));
+}
+
+void BM_PrintLogos_Baseline(benchmark::State& state)
+{
+    printLogos(state, state.range(0) / 8);
+}
+
 } // namespace
 
 BENCHMARK(BM_PrintToPdf)->Arg(12)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -182,3 +287,11 @@ BENCHMARK(BM_PrintToPdfMemory_Baseline)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacedMemory)->Arg(12)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacedMemory_Baseline)
+    ->Arg(12)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintLogos)->Arg(8000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintLogos_Baseline)->Arg(8000)->Iterations(3)->Unit(benchmark::kMillisecond);
