@@ -1,16 +1,15 @@
 // Pictures of the same bytes held once in the process: a user puts the same photo or logo on
 // every label of a sheet, pastes copies of it, opens a design holding it many times, and
 // each of those reads the file's bytes again and decodes them again. The bytes every image
-// is read from pass through one index by content (their size and a strong digest), which
-// answers bytes met before with the process's own copy of them, and the bitmaps decoded from
-// them at the same pixels with a copy sharing that bitmap. The index keeps nothing alive
-// that no one else holds: bytes it alone holds are let go once their last other holder lets
-// go of them (or at the next look-up, for a holder that just dropped them), and a bitmap
-// once the last image sharing it goes.
+// is read from pass through one index by content, which answers bytes met before with the
+// process's own copy of them, and the bitmaps decoded from them at the same pixels with a
+// copy sharing that bitmap. The index keeps nothing alive that no one else holds: bytes it
+// alone holds are let go once their last other holder lets go of them (or at the next
+// look-up, for a holder that just dropped them), and a bitmap once the last image sharing
+// it goes.
 
 #include "platform/drawing/Image.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 
 #include <mutex>
@@ -21,10 +20,39 @@ namespace platform {
 
 namespace {
 
+// Bytes are found by their size and a hash of a few samples of them, and taken for others
+// only when they are equal byte for byte: a digest of the whole of a large photo took longer
+// than comparing it with the one it matches (a sheet of one photo is read again for every
+// label it is on), and samples that match bytes that differ cost one comparison more.
+struct ContentKey
+{
+    qsizetype size = 0;
+    size_t hash = 0;
+    friend bool operator==(const ContentKey&, const ContentKey&) = default;
+};
+
+size_t qHash(const ContentKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.size, key.hash);
+}
+
+ContentKey contentKey(const QByteArray& data)
+{
+    // The start (a picture's header), the middle and the end, each this long.
+    constexpr qsizetype sample = 16 * 1024;
+    const QByteArrayView bytes(data);
+    if (bytes.size() <= 3 * sample)
+        return {bytes.size(), qHash(bytes, 0)};
+    const size_t hash =
+        qHashMulti(0, bytes.first(sample), bytes.sliced((bytes.size() - sample) / 2, sample),
+                   bytes.last(sample));
+    return {bytes.size(), hash};
+}
+
 struct SharedBytes
 {
     QByteArray bytes;
-    QByteArray key;
+    ContentKey key;
     // The bitmaps decoded from the bytes, by the pixels they were decoded at: each the first
     // image decoded (never handed out itself), which the copies handed out keep alive.
     std::vector<std::pair<QSize, std::weak_ptr<const Image>>> decoded;
@@ -33,9 +61,9 @@ struct SharedBytes
 struct BytesIndex
 {
     std::mutex lock;
-    QHash<QByteArray, SharedBytes*> byContent;
+    QMultiHash<ContentKey, SharedBytes*> byContent;
     // The same entries by where their bytes lie: bytes handed out before are known again
-    // without digesting them.
+    // without looking at them.
     QHash<const char*, SharedBytes*> byPlace;
 
     SharedBytes* atPlace(const QByteArray& data) const
@@ -47,7 +75,7 @@ struct BytesIndex
     void forget(SharedBytes* entry)
     {
         byPlace.remove(entry->bytes.constData());
-        byContent.remove(entry->key);
+        byContent.remove(entry->key, entry);
         delete entry;
     }
 
@@ -70,14 +98,6 @@ BytesIndex& bytesIndex()
     return *index;
 }
 
-QByteArray contentKey(const QByteArray& data)
-{
-    QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Blake2b_256);
-    const qint64 size = data.size();
-    key.append(reinterpret_cast<const char*>(&size), sizeof size);
-    return key;
-}
-
 } // namespace
 
 QByteArray Image::sharedData(const QByteArray& data)
@@ -90,11 +110,14 @@ QByteArray Image::sharedData(const QByteArray& data)
         if (const SharedBytes* entry = index.atPlace(data))
             return entry->bytes;
     }
-    const QByteArray key = contentKey(data);
+    const ContentKey key = contentKey(data);
     std::lock_guard guard(index.lock);
     index.forgetUnheld();
-    if (const SharedBytes* entry = index.byContent.value(key))
-        return entry->bytes;
+    for (auto at = index.byContent.constFind(key); at != index.byContent.cend() && at.key() == key;
+         ++at) {
+        if ((*at)->bytes == data)
+            return (*at)->bytes;
+    }
     auto* entry = new SharedBytes;
     // Bytes that merely view someone else's memory (no capacity of their own) are copied:
     // the index outlives the view.

@@ -142,11 +142,11 @@ public:
     static ImagePtr imageNamed(const QString& name, const QString& bundle);
 
     // Identical bytes are held once in the process: the process's copy of bytes equal to
-    // these (compared by their size and a strong digest), these themselves when none is held
-    // yet. Every image read from data holds its bytes so, and the bitmaps decoded from the
-    // same bytes at the same pixels are one bitmap shared by the images read (each image
-    // still its own, with its own size and retention). Nothing is kept alive by it: bytes no
-    // one else holds are let go (see letGoOfData()). Any thread.
+    // these byte for byte, these themselves when none is held yet. Every image read from
+    // data holds its bytes so, and the bitmaps decoded from the same bytes at the same
+    // pixels are one bitmap shared by the images read (each image still its own, with its
+    // own size and retention). Nothing is kept alive by it: bytes no one else holds are let
+    // go (see letGoOfData()). Any thread.
     static QByteArray sharedData(const QByteArray& data);
     // Empties `data`, letting go of the process's copy of its bytes when no one else holds
     // them any longer; for holders of an image's bytes (data()) that outlive the image.
