@@ -1,7 +1,5 @@
 #include "platform/imaging/FilterKernels.h"
 
-#include "platform/drawing/BoxBlur.h"
-
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
@@ -13,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -243,6 +242,10 @@ QRgb Sampler::nearest(double x, double y) const
 // memory in order. Small deviations are convolved with the Gaussian itself; larger ones go
 // through five box passes whose ends carry a fractional weight, so their variances add up
 // to sigma² exactly and their succession stays within a byte step of the Gaussian.
+//
+// A box pass sums whole numbers, so each of its samples depends on the samples within its
+// reach alone, wherever the pass starts: a band whose rows all lie beyond a transparent
+// picture's edge blurs to zeros, and is written as such without a pass.
 
 namespace {
 
@@ -298,19 +301,48 @@ std::vector<BlurPass> blurPasses(double sigma)
     return passes;
 }
 
-struct ExtendedBox
+// A row of zeros standing for the samples beyond a block's first and last row.
+alignas(64) constexpr Sample kZeroRow[kBandSamples] = {};
+
+// One row of an extended-box pass: each output is float(run) inner + float(ends) edge +
+// 0.5 truncated, run the sum of the 2 radius + 1 samples centred on it (the running sum
+// the row entering it makes) and ends the sum of the two just outside; then the row a
+// radius above leaves the running sum. The conversions go through signed 32-bit integers,
+// which vector units convert (the sums stay far below 2^31, the result below 65536). The
+// source file is built without fused multiply-adds, which would round the two products
+// differently where the processor has them.
+inline void boxRow(std::uint32_t* __restrict sums, const Sample* __restrict entering,
+                   const Sample* __restrict leaving, const Sample* __restrict above,
+                   const Sample* __restrict below, Sample* __restrict out, float inner, float edge)
 {
-    static constexpr bool extended = true;
-    float inner, edge;
-    // Through signed 32-bit integers both ways (the sums stay far below 2^31, the result
-    // below 65536): vector units convert those, not unsigned ones, so the loop this is
-    // called in is vectorised. The values are the same as straight conversions.
-    Sample operator()(std::uint32_t run, std::uint32_t ends) const
-    {
-        return Sample(std::int32_t(float(std::int32_t(run)) * inner
-                                   + float(std::int32_t(ends)) * edge + 0.5f));
+    for (int x = 0; x < kBandSamples; ++x) {
+        const std::uint32_t run = sums[x] + entering[x];
+        const std::uint32_t ends = std::uint32_t(above[x]) + below[x];
+        out[x] = Sample(std::int32_t(float(std::int32_t(run)) * inner
+                                     + float(std::int32_t(ends)) * edge + 0.5f));
+        sums[x] = run - leaving[x];
     }
-};
+}
+
+// One extended-box pass down the kBandSamples columns of a block of h rows, into another
+// block (samples beyond the block's rows count as 0): the running sums of the runs are
+// kept in one array, and each row is gone over once.
+inline void boxPass(const Sample* source, Sample* target, int h, const BlurPass& pass)
+{
+    const int radius = pass.radius;
+    const auto line = [source, h](int row) {
+        return row >= 0 && row < h ? source + std::size_t(row) * kBandSamples : kZeroRow;
+    };
+    alignas(64) std::uint32_t sums[kBandSamples] = {};
+    for (int y = 0; y < radius && y < h; ++y) {
+        const Sample* in = line(y);
+        for (int x = 0; x < kBandSamples; ++x)
+            sums[x] += in[x];
+    }
+    for (int y = 0; y < h; ++y)
+        boxRow(sums, line(y + radius), line(y - radius), line(y - radius - 1), line(y + radius + 1),
+               target + std::size_t(y) * kBandSamples, pass.inner, pass.edge);
+}
 
 void convolveColumns(const Sample* source, Sample* target, int h, const BlurPass& pass)
 {
@@ -334,12 +366,12 @@ void convolveColumns(const Sample* source, Sample* target, int h, const BlurPass
 // Every pass down the columns of a block of h rows of kBandSamples samples, between the
 // block and the scratch of the same size; returns where the result is. Made for wide
 // vector units too where the processor has them (the results are the same either way:
-// no fused operations). Clang takes no inlining hint on functions with clones (fuzzing
-// builds).
+// the same operations on each sample, none fused). Clang takes no inlining hint on
+// functions with clones (fuzzing builds).
 #if defined(__clang__)
-__attribute__((target_clones("avx2", "default"))) Sample*
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) Sample*
 #else
-__attribute__((flatten, target_clones("avx2", "default"))) Sample*
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) Sample*
 #endif
 blurBlock(Sample* block, Sample* scratch, int h, const std::vector<BlurPass>& passes)
 {
@@ -349,97 +381,242 @@ blurBlock(Sample* block, Sample* scratch, int h, const std::vector<BlurPass>& pa
         if (!pass.kernel.empty())
             convolveColumns(from, to, h, pass);
         else
-            boxblur::passColumns<Sample, std::uint32_t>(from, to, kBandSamples, 0, kBandSamples, h,
-                                                        pass.radius,
-                                                        ExtendedBox{pass.inner, pass.edge});
+            boxPass(from, to, h, pass);
         std::swap(from, to);
     }
     return from;
+}
+
+// Blocks for the passes, for the length of one blur: each band or strip takes its blocks
+// while it works and gives them back, so the blur asks the system for as many as threads
+// run it, not for fresh pages at every band.
+class BlockPairs
+{
+public:
+    // Each taking `blocks` blocks of `samples` samples, side by side.
+    BlockPairs(std::size_t samples, int blocks) : _samples(samples * std::size_t(blocks)) {}
+    // The blocks; null when memory cannot be had.
+    Sample* take()
+    {
+        {
+            const QMutexLocker locker(&_mutex);
+            if (!_free.empty()) {
+                Sample* pair = _free.back();
+                _free.pop_back();
+                return pair;
+            }
+        }
+        auto pair = std::unique_ptr<Sample[]>(new (std::nothrow) Sample[_samples]);
+        if (!pair)
+            return nullptr;
+        const QMutexLocker locker(&_mutex);
+        _free.reserve(_all.size() + 1);
+        _all.push_back(std::move(pair));
+        return _all.back().get();
+    }
+    void giveBack(Sample* pair)
+    {
+        const QMutexLocker locker(&_mutex);
+        _free.push_back(pair); // room reserved when the pair was made
+    }
+
+private:
+    std::size_t _samples;
+    QMutex _mutex;
+    std::vector<std::unique_ptr<Sample[]>> _all;
+    std::vector<Sample*> _free;
+};
+
+// Blocks held for the time of a band's work.
+class HeldPair
+{
+public:
+    explicit HeldPair(BlockPairs& pairs) : _pairs(pairs), _pair(pairs.take()) {}
+    ~HeldPair()
+    {
+        if (_pair)
+            _pairs.giveBack(_pair);
+    }
+    HeldPair(const HeldPair&) = delete;
+    HeldPair& operator=(const HeldPair&) = delete;
+    Sample* first() const { return _pair; }
+    // The second of blocks of `samples` samples.
+    Sample* second(std::size_t samples) const { return _pair + samples; }
+
+private:
+    BlockPairs& _pairs;
+    Sample* _pair;
+};
+
+// A pixel's four samples: red, green, blue, alpha, each byte times 256.
+inline void putSamples(Sample* to, QRgb p)
+{
+    to[0] = Sample(qRed(p) << 8);
+    to[1] = Sample(qGreen(p) << 8);
+    to[2] = Sample(qBlue(p) << 8);
+    to[3] = Sample(qAlpha(p) << 8);
+}
+
+// A blur under way: its passes, the pixels padded by its reach, and the strips of columns
+// (ph rows of kBandSamples samples each) that its rows are blurred into.
+struct PlaneBlur
+{
+    std::vector<BlurPass> passes;
+    Edge edge = Edge::Transparent;
+    int reach = 0;
+    int w = 0, h = 0;   // the pixels
+    int pw = 0, ph = 0; // padded
+    int strips = 0;
+    Sample* samples = nullptr;
+
+    Sample* strip(int index) const
+    {
+        return samples + std::size_t(index) * std::size_t(ph) * kBandSamples;
+    }
+
+    // Along the rows: a band of kBand padded rows, transposed into a block of a row of
+    // samples per column, blurred, and laid into the strips. False when memory ran out.
+    bool blurRows(const QImage& pixels) const
+    {
+        BlockPairs pairs(std::size_t(pw) * kBandSamples, 2);
+        std::atomic<bool> failed{false};
+        forEachBand((ph + kBand - 1) / kBand, [&](int begin, int end) {
+            for (int band = begin; band < end; ++band) {
+                const int top = band * kBand;
+                const int rows = std::min(kBand, ph - top);
+                if (edge == Edge::Transparent && (top + rows - 1 - reach < 0 || top - reach >= h)) {
+                    // Beyond the picture's top or bottom: transparent, blurred or not.
+                    for (int s = 0; s < strips; ++s)
+                        std::memset(strip(s) + std::size_t(top) * kBandSamples, 0,
+                                    sizeof(Sample) * kBandSamples * std::size_t(rows));
+                    continue;
+                }
+                const HeldPair pair(pairs);
+                if (!pair.first()) {
+                    failed = true;
+                    return;
+                }
+                Sample* block = pair.first();
+                for (int j = 0; j < kBand; ++j)
+                    transposeRow(pixels, j < rows ? top + j - reach : -1, block + j * kChannels);
+                const Sample* blurred =
+                    blurBlock(block, pair.second(std::size_t(pw) * kBandSamples), pw, passes);
+                layIntoStrips(blurred, top, rows);
+            }
+        });
+        return !failed;
+    }
+
+    // Padded row `sy` of the pixels (none: transparent) into a lane of a band's block:
+    // its pixel at padded column px goes to lane + px kBandSamples.
+    void transposeRow(const QImage& pixels, int sy, Sample* lane) const
+    {
+        const auto put = [lane](int px, QRgb p) {
+            putSamples(lane + std::size_t(px) * kBandSamples, p);
+        };
+        if (edge == Edge::Clamp)
+            sy = std::clamp(sy, 0, h - 1);
+        if (sy < 0 || sy >= h) {
+            for (int px = 0; px < pw; ++px)
+                put(px, 0);
+            return;
+        }
+        const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
+        const QRgb before = edge == Edge::Clamp ? line[0] : 0;
+        const QRgb after = edge == Edge::Clamp ? line[w - 1] : 0;
+        for (int px = 0; px < reach; ++px)
+            put(px, before);
+        for (int x = 0; x < w; ++x)
+            put(reach + x, line[x]);
+        for (int px = reach + w; px < pw; ++px)
+            put(px, after);
+    }
+
+    // A band's blurred block (a row of samples per padded column) laid into the strips'
+    // rows top to top + rows; columns of the last strip beyond the padded ones hold zeros.
+    void layIntoStrips(const Sample* blurred, int top, int rows) const
+    {
+        for (int s = 0; s < strips; ++s) {
+            for (int j = 0; j < rows; ++j) {
+                Sample* to = strip(s) + std::size_t(top + j) * kBandSamples;
+                for (int i = 0; i < kBand; ++i) {
+                    const int px = s * kBand + i;
+                    if (px < pw)
+                        std::memcpy(to + i * kChannels,
+                                    blurred + std::size_t(px) * kBandSamples + j * kChannels,
+                                    sizeof(Sample) * kChannels);
+                    else
+                        std::memset(to + i * kChannels, 0, sizeof(Sample) * kChannels);
+                }
+            }
+        }
+    }
+
+    // Down the columns: each strip blurred, then handed to done(strip, samples), its
+    // result (ph rows of kBandSamples, in the strip or a scratch block). False when memory
+    // ran out.
+    template <typename Done>
+    bool blurColumns(Done done) const
+    {
+        BlockPairs pairs(std::size_t(ph) * kBandSamples, 1);
+        std::atomic<bool> failed{false};
+        forEachBand(strips, [&](int begin, int end) {
+            const HeldPair pair(pairs);
+            if (!pair.first()) {
+                failed = true;
+                return;
+            }
+            for (int s = begin; s < end; ++s)
+                done(s, blurBlock(strip(s), pair.first(), ph, passes));
+        });
+        return !failed;
+    }
+};
+
+// The blur's passes and padding for the pixels; the plane's memory not yet had.
+PlaneBlur planeBlur(const QImage& pixels, double sigma, Edge edge)
+{
+    PlaneBlur blur;
+    blur.passes = blurPasses(sigma);
+    blur.edge = edge;
+    for (const BlurPass& pass : blur.passes)
+        blur.reach += pass.reach();
+    blur.w = pixels.width();
+    blur.h = pixels.height();
+    blur.pw = blur.w + 2 * blur.reach;
+    blur.ph = blur.h + 2 * blur.reach;
+    blur.strips = (blur.pw + kBand - 1) / kBand;
+    return blur;
 }
 
 } // namespace
 
 BlurredPlane gaussianBlurPlane(const QImage& pixels, double sigma, Edge edge, int* grownBy)
 {
-    const std::vector<BlurPass> passes = blurPasses(sigma);
-    int reach = 0;
-    for (const BlurPass& pass : passes)
-        reach += pass.reach();
+    PlaneBlur blur = planeBlur(pixels, sigma, edge);
     if (grownBy)
-        *grownBy = edge == Edge::Transparent ? reach : 0;
+        *grownBy = edge == Edge::Transparent ? blur.reach : 0;
     if (pixels.isNull())
         return {};
 
-    const int w = pixels.width();
-    const int h = pixels.height();
-    const int pw = w + 2 * reach;
-    const int ph = h + 2 * reach;
-    const int strips = (pw + kBand - 1) / kBand;
     BlurredPlane plane;
-    plane.samples = largeArray<Sample>(std::size_t(strips) * std::size_t(ph) * kBandSamples);
+    plane.samples =
+        largeArray<Sample>(std::size_t(blur.strips) * std::size_t(blur.ph) * kBandSamples);
     if (!plane.samples)
         return {};
-    plane.rows = ph;
-    plane.offset = edge == Edge::Clamp ? QPoint(reach, reach) : QPoint();
-    plane.size = edge == Edge::Clamp ? QSize(w, h) : QSize(pw, ph);
-    // The last strip's columns beyond the picture are blurred too, so they hold zeros.
-    std::fill_n(plane.samples.get() + std::size_t(strips - 1) * std::size_t(ph) * kBandSamples,
-                std::size_t(ph) * kBandSamples, Sample(0));
-
-    // Along the rows: a band of kBand padded rows, transposed into a block of a row of
-    // samples per column, blurred, and laid into the strips.
-    const int bands = (ph + kBand - 1) / kBand;
-    forEachBand(bands, [&](int begin, int end) {
-        std::vector<Sample> block(std::size_t(pw) * kBandSamples), scratch(block.size());
-        for (int band = begin; band < end; ++band) {
-            const int top = band * kBand;
-            const int rows = std::min(kBand, ph - top);
-            std::fill(block.begin(), block.end(), Sample(0));
-            for (int j = 0; j < rows; ++j) {
-                int sy = top + j - reach;
-                if (edge == Edge::Clamp)
-                    sy = std::clamp(sy, 0, h - 1);
-                if (sy < 0 || sy >= h)
-                    continue;
-                const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
-                for (int px = 0; px < pw; ++px) {
-                    int sx = px - reach;
-                    if (edge == Edge::Clamp)
-                        sx = std::clamp(sx, 0, w - 1);
-                    const QRgb p = sx >= 0 && sx < w ? line[sx] : 0;
-                    Sample* to =
-                        block.data() + std::size_t(px) * kBandSamples + std::size_t(j) * kChannels;
-                    to[0] = Sample(qRed(p) << 8);
-                    to[1] = Sample(qGreen(p) << 8);
-                    to[2] = Sample(qBlue(p) << 8);
-                    to[3] = Sample(qAlpha(p) << 8);
-                }
-            }
-            const Sample* blurred = blurBlock(block.data(), scratch.data(), pw, passes);
-            for (int px = 0; px < pw; ++px) {
-                Sample* strip = plane.samples.get()
-                                + std::size_t(px / kBand) * std::size_t(ph) * kBandSamples
-                                + std::size_t(px % kBand) * kChannels;
-                for (int j = 0; j < rows; ++j)
-                    std::memcpy(strip + std::size_t(top + j) * kBandSamples,
-                                blurred + std::size_t(px) * kBandSamples
-                                    + std::size_t(j) * kChannels,
-                                sizeof(Sample) * kChannels);
-            }
-        }
+    plane.rows = blur.ph;
+    plane.offset = edge == Edge::Clamp ? QPoint(blur.reach, blur.reach) : QPoint();
+    plane.size = edge == Edge::Clamp ? QSize(blur.w, blur.h) : QSize(blur.pw, blur.ph);
+    blur.samples = plane.samples.get();
+    if (!blur.blurRows(pixels))
+        return {};
+    const bool blurred = blur.blurColumns([&blur](int s, const Sample* result) {
+        Sample* strip = blur.strip(s);
+        if (result != strip)
+            std::memcpy(strip, result, sizeof(Sample) * std::size_t(blur.ph) * kBandSamples);
     });
-
-    // Down the columns: each strip, in place.
-    forEachBand(strips, [&](int begin, int end) {
-        std::vector<Sample> scratch(std::size_t(ph) * kBandSamples);
-        for (int strip = begin; strip < end; ++strip) {
-            Sample* block =
-                plane.samples.get() + std::size_t(strip) * std::size_t(ph) * kBandSamples;
-            const Sample* blurred = blurBlock(block, scratch.data(), ph, passes);
-            if (blurred != block)
-                std::memcpy(block, blurred, sizeof(Sample) * scratch.size());
-        }
-    });
+    if (!blurred)
+        return {};
     return plane;
 }
 
@@ -450,43 +627,42 @@ QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy)
             *grownBy = 0;
         return pixels;
     }
-    const BlurredPlane plane = gaussianBlurPlane(pixels, sigma, edge, grownBy);
-    if (plane.isNull())
+    PlaneBlur blur = planeBlur(pixels, sigma, edge);
+    if (grownBy)
+        *grownBy = edge == Edge::Transparent ? blur.reach : 0;
+    if (pixels.isNull())
         return {};
-    QImage out = newPixels(plane.size);
-    if (out.isNull())
+    const LargeArray<Sample> samples =
+        largeArray<Sample>(std::size_t(blur.strips) * std::size_t(blur.ph) * kBandSamples);
+    if (!samples)
         return {};
-    // A band of rows at a time, strip by strip: each strip's rows lie one after the other,
-    // so the samples are read in order (row by row across the strips would touch a page of
-    // every strip for each row).
-    const int width = plane.size.width();
-    const int firstStrip = plane.offset.x() / kBand;
-    const int lastStrip = (plane.offset.x() + width - 1) / kBand;
+    blur.samples = samples.get();
+    const QPoint offset = edge == Edge::Clamp ? QPoint(blur.reach, blur.reach) : QPoint();
+    const QSize size = edge == Edge::Clamp ? QSize(blur.w, blur.h) : QSize(blur.pw, blur.ph);
+    QImage out = newPixels(size);
+    if (out.isNull() || !blur.blurRows(pixels))
+        return {};
+    // Each strip's columns rounded to bytes as soon as they are blurred, straight into the
+    // picture's rows.
     uchar* const bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
-    constexpr int kRowsAtOnce = 64;
-    const int rowBands = (plane.size.height() + kRowsAtOnce - 1) / kRowsAtOnce;
-    forEachBand(rowBands, [&](int begin, int end) {
-        for (int band = begin; band < end; ++band) {
-            const int top = band * kRowsAtOnce;
-            const int bottom = std::min(plane.size.height(), top + kRowsAtOnce);
-            for (int strip = firstStrip; strip <= lastStrip; ++strip) {
-                // The strip's columns within the result.
-                const int x0 = std::max(0, strip * kBand - plane.offset.x());
-                const int x1 = std::min(width, (strip + 1) * kBand - plane.offset.x());
-                for (int y = top; y < bottom; ++y) {
-                    QRgb* to = reinterpret_cast<QRgb*>(bits + y * stride);
-                    const Sample* in = plane.at(x0, y);
-                    for (int x = x0; x < x1; ++x, in += kChannels) {
-                        const int alpha = std::min(255, (in[3] + 128) >> 8);
-                        to[x] = qRgba(std::min(alpha, (in[0] + 128) >> 8),
-                                      std::min(alpha, (in[1] + 128) >> 8),
-                                      std::min(alpha, (in[2] + 128) >> 8), alpha);
-                    }
-                }
+    const bool blurred = blur.blurColumns([&](int s, const Sample* result) {
+        const int x0 = std::max(0, s * kBand - offset.x());
+        const int x1 = std::min(size.width(), (s + 1) * kBand - offset.x());
+        for (int y = 0; y < size.height(); ++y) {
+            QRgb* to = reinterpret_cast<QRgb*>(bits + y * stride);
+            const Sample* in = result + std::size_t(y + offset.y()) * kBandSamples
+                               + std::size_t(x0 + offset.x() - s * kBand) * kChannels;
+            for (int x = x0; x < x1; ++x, in += kChannels) {
+                const int alpha = std::min(255, (in[3] + 128) >> 8);
+                to[x] =
+                    qRgba(std::min(alpha, (in[0] + 128) >> 8), std::min(alpha, (in[1] + 128) >> 8),
+                          std::min(alpha, (in[2] + 128) >> 8), alpha);
             }
         }
     });
+    if (!blurred)
+        return {};
     return out;
 }
 
