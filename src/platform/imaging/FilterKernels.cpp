@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -448,13 +449,14 @@ private:
     Sample* _pair;
 };
 
-// A pixel's four samples: red, green, blue, alpha, each byte times 256.
-inline void putSamples(Sample* to, QRgb p)
+// A pixel's four samples, red, green, blue and alpha, each byte times 256, as the eight
+// bytes they take in memory: one store where there would be four.
+static_assert(std::endian::native == std::endian::little);
+inline std::uint64_t samplesOf(QRgb p)
 {
-    to[0] = Sample(qRed(p) << 8);
-    to[1] = Sample(qGreen(p) << 8);
-    to[2] = Sample(qBlue(p) << 8);
-    to[3] = Sample(qAlpha(p) << 8);
+    const std::uint64_t v = p;
+    return ((v >> 8) & 0xff00u) | ((v << 16) & 0xff000000u) | ((v & 0xffu) << 40)
+           | ((v & 0xff000000u) << 32);
 }
 
 // A blur under way: its passes, the pixels padded by its reach, and the strips of columns
@@ -511,43 +513,44 @@ struct PlaneBlur
     // its pixel at padded column px goes to lane + px kBandSamples.
     void transposeRow(const QImage& pixels, int sy, Sample* lane) const
     {
-        const auto put = [lane](int px, QRgb p) {
-            putSamples(lane + std::size_t(px) * kBandSamples, p);
+        const auto put = [lane](int px, std::uint64_t samples) {
+            std::memcpy(lane + std::size_t(px) * kBandSamples, &samples, sizeof(samples));
         };
+        const int width = w, padded = pw, before = reach;
         if (edge == Edge::Clamp)
             sy = std::clamp(sy, 0, h - 1);
         if (sy < 0 || sy >= h) {
-            for (int px = 0; px < pw; ++px)
+            for (int px = 0; px < padded; ++px)
                 put(px, 0);
             return;
         }
         const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
-        const QRgb before = edge == Edge::Clamp ? line[0] : 0;
-        const QRgb after = edge == Edge::Clamp ? line[w - 1] : 0;
-        for (int px = 0; px < reach; ++px)
-            put(px, before);
-        for (int x = 0; x < w; ++x)
-            put(reach + x, line[x]);
-        for (int px = reach + w; px < pw; ++px)
-            put(px, after);
+        const std::uint64_t first = edge == Edge::Clamp ? samplesOf(line[0]) : 0;
+        const std::uint64_t last = edge == Edge::Clamp ? samplesOf(line[width - 1]) : 0;
+        for (int px = 0; px < before; ++px)
+            put(px, first);
+        for (int x = 0; x < width; ++x)
+            put(before + x, samplesOf(line[x]));
+        for (int px = before + width; px < padded; ++px)
+            put(px, last);
     }
 
     // A band's blurred block (a row of samples per padded column) laid into the strips'
     // rows top to top + rows; columns of the last strip beyond the padded ones hold zeros.
     void layIntoStrips(const Sample* blurred, int top, int rows) const
     {
-        for (int s = 0; s < strips; ++s) {
-            for (int j = 0; j < rows; ++j) {
-                Sample* to = strip(s) + std::size_t(top + j) * kBandSamples;
-                for (int i = 0; i < kBand; ++i) {
-                    const int px = s * kBand + i;
-                    if (px < pw)
-                        std::memcpy(to + i * kChannels,
-                                    blurred + std::size_t(px) * kBandSamples + j * kChannels,
-                                    sizeof(Sample) * kChannels);
-                    else
-                        std::memset(to + i * kChannels, 0, sizeof(Sample) * kChannels);
-                }
+        constexpr std::size_t kPixelBytes = sizeof(Sample) * kChannels;
+        const int count = strips, padded = pw;
+        for (int s = 0; s < count; ++s) {
+            const int columns = std::min(kBand, padded - s * kBand);
+            const Sample* from = blurred + std::size_t(s) * kBand * kBandSamples;
+            Sample* to = strip(s) + std::size_t(top) * kBandSamples;
+            for (int j = 0; j < rows; ++j, to += kBandSamples) {
+                for (int i = 0; i < columns; ++i)
+                    std::memcpy(to + i * kChannels, from + i * kBandSamples + j * kChannels,
+                                kPixelBytes);
+                if (columns < kBand)
+                    std::memset(to + columns * kChannels, 0, kPixelBytes * (kBand - columns));
             }
         }
     }
@@ -572,6 +575,40 @@ struct PlaneBlur
         return !failed;
     }
 };
+
+// Samples rounded to premultiplied pixels: each byte (sample + 128) / 256, alpha at most
+// 255 and each colour at most alpha. Four pixels at a time, in sixteen-bit lanes, where
+// (s + 128) >> 8 is (s >> 8) plus the bit below the top byte (no lane overflows); the
+// channels then go to their places in a pixel (blue, green, red, alpha in memory).
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#endif
+roundedPixels(const Sample* in, QRgb* to, int count)
+{
+    using Lanes = Sample __attribute__((vector_size(16 * sizeof(Sample))));
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 4 <= count; x += 4, in += 4 * kChannels) {
+        Lanes samples;
+        std::memcpy(&samples, in, sizeof(samples));
+        const Lanes whole = (samples >> 8) + ((samples >> 7) & 1);
+        Lanes alpha =
+            __builtin_shuffle(whole, Lanes{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+        alpha = alpha < 255 ? alpha : 255;
+        const Lanes capped = whole < alpha ? whole : alpha;
+        const Lanes placed =
+            __builtin_shuffle(capped, Lanes{2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15});
+        const Bytes pixels = __builtin_convertvector(placed, Bytes);
+        std::memcpy(to + x, &pixels, sizeof(pixels));
+    }
+    for (; x < count; ++x, in += kChannels) {
+        const int alpha = std::min(255, (in[3] + 128) >> 8);
+        to[x] = qRgba(std::min(alpha, (in[0] + 128) >> 8), std::min(alpha, (in[1] + 128) >> 8),
+                      std::min(alpha, (in[2] + 128) >> 8), alpha);
+    }
+}
 
 // The blur's passes and padding for the pixels; the plane's memory not yet had.
 PlaneBlur planeBlur(const QImage& pixels, double sigma, Edge edge)
@@ -650,15 +687,9 @@ QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy)
         const int x0 = std::max(0, s * kBand - offset.x());
         const int x1 = std::min(size.width(), (s + 1) * kBand - offset.x());
         for (int y = 0; y < size.height(); ++y) {
-            QRgb* to = reinterpret_cast<QRgb*>(bits + y * stride);
             const Sample* in = result + std::size_t(y + offset.y()) * kBandSamples
                                + std::size_t(x0 + offset.x() - s * kBand) * kChannels;
-            for (int x = x0; x < x1; ++x, in += kChannels) {
-                const int alpha = std::min(255, (in[3] + 128) >> 8);
-                to[x] =
-                    qRgba(std::min(alpha, (in[0] + 128) >> 8), std::min(alpha, (in[1] + 128) >> 8),
-                          std::min(alpha, (in[2] + 128) >> 8), alpha);
-            }
+            roundedPixels(in, reinterpret_cast<QRgb*>(bits + y * stride) + x0, x1 - x0);
         }
     });
     if (!blurred)
