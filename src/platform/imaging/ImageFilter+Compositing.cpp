@@ -4,6 +4,9 @@
 #include "platform/imaging/FilterRegistry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace platform::filters {
 
@@ -54,13 +57,30 @@ private:
     bool _failed = false;
 };
 
-// out = combine(s, b, m) for the pixels of the images over an extent (or infinitely when
-// `extent` is not given); m is the mask's pixel, 0 without a mask.
+// The pixels of a run where the images all have pixels (a missing image's pointer null,
+// its pixels 0), one at a time.
 template <typename Combine>
-FilterImage combined(const FilterImage& s, const FilterImage& b, const FilterImage& m,
-                     std::optional<QRect> extent, Combine combine)
+struct PixelByPixel
 {
-    const auto render = [s, b, m, combine](const QRect& rect) -> QImage {
+    Combine combine;
+    void operator()(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count) const
+    {
+        for (int x = 0; x < count; ++x)
+            to[x] = combine(sp ? sp[x] : 0u, bp ? bp[x] : 0u, mp ? mp[x] : 0u);
+    }
+};
+
+// out = combine(s, b, m) for the pixels of the images over an extent (or infinitely when
+// `extent` is not given); m is the mask's pixel, 0 without a mask. Where all the images
+// have pixels, a run of them is made by run(sp, bp, mp, to, count), which gives what
+// combine gives.
+template <typename Combine, typename Run = PixelByPixel<Combine>>
+FilterImage combined(const FilterImage& s, const FilterImage& b, const FilterImage& m,
+                     std::optional<QRect> extent, Combine combine, Run run = {})
+{
+    if constexpr (std::is_same_v<Run, PixelByPixel<Combine>>)
+        run.combine = combine;
+    const auto render = [s, b, m, combine, run](const QRect& rect) -> QImage {
         const Rows source(s, rect);
         const Rows background(b, rect);
         const Rows mask(m, rect);
@@ -89,8 +109,8 @@ FilterImage combined(const FilterImage& s, const FilterImage& b, const FilterIma
                     to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
                 if (!whole)
                     continue;
-                for (int x = inner0; x < inner1; ++x)
-                    to[x] = combine(sp ? sp[x] : 0u, bp ? bp[x] : 0u, mp ? mp[x] : 0u);
+                run(sp ? sp + inner0 : nullptr, bp ? bp + inner0 : nullptr,
+                    mp ? mp + inner0 : nullptr, to + inner0, inner1 - inner0);
                 for (int x = inner1; x < rect.width(); ++x)
                     to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
             }
@@ -117,6 +137,106 @@ inline QRgb wholePixel(int r, int g, int b, int a)
     return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
 }
 
+// --- Four pixels at a time ---
+//
+// The same whole numbers as the pixel-by-pixel formulas below, four pixels in sixteen
+// lanes (their channels in memory order: blue, green, red, alpha), for vector units of
+// any width. A quotient by 255 of y < 65535 is (y + 1 + (y >> 8)) >> 8.
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Lanes16 = std::uint16_t __attribute__((vector_size(32)));
+using Wide16 = std::uint32_t __attribute__((vector_size(64)));
+
+// (Written out in each function rather than in helpers: a vector passed to a function not
+// made for the same vector unit, as happens in unoptimised builds, is passed differently.)
+
+// S + B (255 - S alpha) / 255, the product rounded, as sourceOver().
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) int
+#endif
+sourceOverFours(const QRgb* sp, const QRgb* bp, QRgb* to, int count)
+{
+    int x = 0;
+    const Lanes16 alphas = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    for (; x + 4 <= count; x += 4) {
+        Bytes16 sourceBytes, backgroundBytes;
+        std::memcpy(&sourceBytes, sp + x, sizeof(sourceBytes));
+        std::memcpy(&backgroundBytes, bp + x, sizeof(backgroundBytes));
+        const Lanes16 source = __builtin_convertvector(sourceBytes, Lanes16);
+        const Lanes16 background = __builtin_convertvector(backgroundBytes, Lanes16);
+        const Lanes16 y = background * (255 - __builtin_shuffle(source, alphas)) + 127;
+        const Lanes16 sum = source + ((y + 1 + (y >> 8)) >> 8);
+        Lanes16 alpha = __builtin_shuffle(sum, alphas);
+        alpha = alpha < 255 ? alpha : 255;
+        const Bytes16 out = __builtin_convertvector(sum < alpha ? sum : alpha, Bytes16);
+        std::memcpy(to + x, &out, sizeof(out));
+    }
+    return x;
+}
+
+// S m + B (1 - m) for the mask's luma m in 65536ths of full, rounded, as blendWithMask();
+// no background is transparent. The sums stay below 2^32.
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) int
+#endif
+blendWithMaskFours(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count)
+{
+    constexpr std::uint32_t full = 255 * 65536;
+    const Wide16 weights = {4732, 46871, 13933, 0, 4732, 46871, 13933, 0,
+                            4732, 46871, 13933, 0, 4732, 46871, 13933, 0};
+    int x = 0;
+    const Wide16 alphas = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    for (; x + 4 <= count; x += 4) {
+        Bytes16 sourceBytes, backgroundBytes = {}, maskBytes;
+        std::memcpy(&sourceBytes, sp + x, sizeof(sourceBytes));
+        if (bp)
+            std::memcpy(&backgroundBytes, bp + x, sizeof(backgroundBytes));
+        std::memcpy(&maskBytes, mp + x, sizeof(maskBytes));
+        const Wide16 source = __builtin_convertvector(sourceBytes, Wide16);
+        const Wide16 background = __builtin_convertvector(backgroundBytes, Wide16);
+        const Wide16 m = __builtin_convertvector(maskBytes, Wide16) * weights;
+        const Wide16 l =
+            __builtin_shuffle(m, Wide16{0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12})
+            + __builtin_shuffle(m, Wide16{1, 1, 1, 1, 5, 5, 5, 5, 9, 9, 9, 9, 13, 13, 13, 13})
+            + __builtin_shuffle(m, Wide16{2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14});
+        const Wide16 y = (source * l + background * (full - l) + full / 2) >> 16;
+        const Wide16 mixed = (y + 1 + (y >> 8)) >> 8;
+        Wide16 alpha = __builtin_shuffle(mixed, alphas);
+        alpha = alpha < 255 ? alpha : 255;
+        const Bytes16 out = __builtin_convertvector(mixed < alpha ? mixed : alpha, Bytes16);
+        std::memcpy(to + x, &out, sizeof(out));
+    }
+    return x;
+}
+
+// Runs made four pixels at a time, the rest pixel by pixel.
+template <typename Combine>
+struct SourceOverRun
+{
+    Combine combine;
+    void operator()(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count) const
+    {
+        const int done = sp && bp ? sourceOverFours(sp, bp, to, count) : 0;
+        for (int x = done; x < count; ++x)
+            to[x] = combine(sp ? sp[x] : 0u, bp ? bp[x] : 0u, mp ? mp[x] : 0u);
+    }
+};
+template <typename Combine>
+struct BlendWithMaskRun
+{
+    Combine combine;
+    void operator()(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count) const
+    {
+        const int done = sp && mp ? blendWithMaskFours(sp, bp, mp, to, count) : 0;
+        for (int x = done; x < count; ++x)
+            to[x] = combine(sp ? sp[x] : 0u, bp ? bp[x] : 0u, mp ? mp[x] : 0u);
+    }
+};
+
 std::optional<QRect> unionOf(const FilterImage& a, const FilterImage& b)
 {
     QRect extent;
@@ -132,11 +252,12 @@ FilterImage sourceOver(const ImageFilter& f)
     if (f.failed())
         return {};
     // In whole numbers: S + B (255 - S alpha) / 255, the product rounded.
-    return combined(s, b, {}, unionOf(s, b), [](QRgb sp, QRgb bp, QRgb) {
+    const auto combine = [](QRgb sp, QRgb bp, QRgb) {
         const int k = 255 - qAlpha(sp);
         return wholePixel(qRed(sp) + over255(qRed(bp) * k), qGreen(sp) + over255(qGreen(bp) * k),
                           qBlue(sp) + over255(qBlue(bp) * k), qAlpha(sp) + over255(qAlpha(bp) * k));
-    });
+    };
+    return combined(s, b, {}, unionOf(s, b), combine, SourceOverRun<decltype(combine)>{combine});
 }
 
 FilterImage sourceAtop(const ImageFilter& f)
@@ -169,7 +290,7 @@ FilterImage blendWithMask(const ImageFilter& f)
         b.isNull() ? (s.isInfinite() ? std::nullopt : std::optional(s.extent())) : unionOf(s, b);
     // The mask's luma in 65536ths of full (weights rounded to sum to 65536): each channel
     // v m + w (1 - m), rounded, within a hair of the exact weights.
-    return combined(s, b, m, extent, [](QRgb sp, QRgb bp, QRgb mp) {
+    const auto combine = [](QRgb sp, QRgb bp, QRgb mp) {
         constexpr qint64 full = 255 * 65536;
         const qint64 l = 13933 * qRed(mp) + 46871 * qGreen(mp) + 4732 * qBlue(mp);
         if (l == 0)
@@ -181,7 +302,8 @@ FilterImage blendWithMask(const ImageFilter& f)
         };
         return wholePixel(mix(qRed(sp), qRed(bp)), mix(qGreen(sp), qGreen(bp)),
                           mix(qBlue(sp), qBlue(bp)), mix(qAlpha(sp), qAlpha(bp)));
-    });
+    };
+    return combined(s, b, m, extent, combine, BlendWithMaskRun<decltype(combine)>{combine});
 }
 
 } // namespace
