@@ -1,5 +1,5 @@
 // Compositing in whole numbers, pixel for pixel: source over and blending through a mask
-// against their formulas evaluated one pixel at a time. The filters make most pixels four
+// against their formulas evaluated one pixel at a time. The filters make most pixels sixteen
 // at a time on vector units of any width; no byte may differ from the formula, whatever
 // the bytes (extremes, and colours above their alpha as a picture from outside may hold),
 // for runs of every length, and where the pictures only partly overlap.
@@ -82,9 +82,9 @@ QRgb compositedAt(const FilterImage& image, const QPoint& at)
 TEST(CompositingTest, EveryPixelIsItsFormulasOwn)
 {
     ImageFilter::setMaximumThreadCount(8);
-    // Widths leaving every remainder of four; the background and mask moved so that rows
+    // Widths leaving many remainders of sixteen; the background and mask moved so that rows
     // overlap in runs of every length.
-    for (const int width : {1, 2, 3, 4, 7, 64, 203, 1021}) {
+    for (const int width : {1, 3, 15, 16, 17, 33, 64, 203, 1021}) {
         SCOPED_TRACE(width);
         const FilterImage source(compositedPicture(1, QSize(width, 33)), QPoint(0, 0));
         const FilterImage background(compositedPicture(2, QSize(width + 3, 33)), QPoint(-1, 2));

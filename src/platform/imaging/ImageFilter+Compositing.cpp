@@ -137,90 +137,90 @@ inline QRgb wholePixel(int r, int g, int b, int a)
     return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
 }
 
-// --- Four pixels at a time ---
+// --- Sixteen pixels at a time ---
 //
-// The same whole numbers as the pixel-by-pixel formulas below, four pixels in sixteen
-// lanes (their channels in memory order: blue, green, red, alpha), for vector units of
-// any width. A quotient by 255 of y < 65535 is (y + 1 + (y >> 8)) >> 8.
+// The same whole numbers as the pixel-by-pixel formulas below, sixteen pixels in the lanes
+// of a vector, each channel taken out of them in turn, for vector units of any width (a
+// narrower unit takes the lanes in parts). A quotient by 255 of y < 65535 is
+// (y + 1 + (y >> 8)) >> 8. (Written out in each function rather than in helpers: a vector
+// passed to a function made for another vector unit, as unoptimised builds do, is passed
+// differently.)
 
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-using Lanes16 = std::uint16_t __attribute__((vector_size(32)));
-using Wide16 = std::uint32_t __attribute__((vector_size(64)));
+constexpr int kRunPixels = 16;
+using Pixels16 = std::uint32_t __attribute__((vector_size(kRunPixels * sizeof(std::uint32_t))));
 
-// (Written out in each function rather than in helpers: a vector passed to a function not
-// made for the same vector unit, as happens in unoptimised builds, is passed differently.)
-
-// S + B (255 - S alpha) / 255, the product rounded, as sourceOver().
+// S + B (255 - S alpha) / 255, the product rounded, as sourceOver(); returns how many
+// pixels it made.
 #if defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int
 #else
 __attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) int
 #endif
-sourceOverFours(const QRgb* sp, const QRgb* bp, QRgb* to, int count)
+sourceOverRuns(const QRgb* sp, const QRgb* bp, QRgb* to, int count)
 {
     int x = 0;
-    const Lanes16 alphas = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-    for (; x + 4 <= count; x += 4) {
-        Bytes16 sourceBytes, backgroundBytes;
-        std::memcpy(&sourceBytes, sp + x, sizeof(sourceBytes));
-        std::memcpy(&backgroundBytes, bp + x, sizeof(backgroundBytes));
-        const Lanes16 source = __builtin_convertvector(sourceBytes, Lanes16);
-        const Lanes16 background = __builtin_convertvector(backgroundBytes, Lanes16);
-        const Lanes16 y = background * (255 - __builtin_shuffle(source, alphas)) + 127;
-        const Lanes16 sum = source + ((y + 1 + (y >> 8)) >> 8);
-        Lanes16 alpha = __builtin_shuffle(sum, alphas);
-        alpha = alpha < 255 ? alpha : 255;
-        const Bytes16 out = __builtin_convertvector(sum < alpha ? sum : alpha, Bytes16);
+    for (; x + kRunPixels <= count; x += kRunPixels) {
+        Pixels16 source, background;
+        std::memcpy(&source, sp + x, sizeof(source));
+        std::memcpy(&background, bp + x, sizeof(background));
+        const Pixels16 k = 255 - (source >> 24);
+        Pixels16 sums[4];
+        for (int c = 0; c < 4; ++c) {
+            const Pixels16 y = ((background >> (8 * c)) & 255) * k + 127;
+            sums[c] = ((source >> (8 * c)) & 255) + ((y + 1 + (y >> 8)) >> 8);
+        }
+        const Pixels16 alpha = sums[3] < 255 ? sums[3] : 255;
+        Pixels16 out = alpha << 24;
+        for (int c = 0; c < 3; ++c)
+            out |= (sums[c] < alpha ? sums[c] : alpha) << (8 * c);
         std::memcpy(to + x, &out, sizeof(out));
     }
     return x;
 }
 
 // S m + B (1 - m) for the mask's luma m in 65536ths of full, rounded, as blendWithMask();
-// no background is transparent. The sums stay below 2^32.
+// no background is transparent. The sums stay below 2^32. Returns how many pixels it made.
 #if defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int
 #else
 __attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) int
 #endif
-blendWithMaskFours(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count)
+blendWithMaskRuns(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count)
 {
     constexpr std::uint32_t full = 255 * 65536;
-    const Wide16 weights = {4732, 46871, 13933, 0, 4732, 46871, 13933, 0,
-                            4732, 46871, 13933, 0, 4732, 46871, 13933, 0};
     int x = 0;
-    const Wide16 alphas = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-    for (; x + 4 <= count; x += 4) {
-        Bytes16 sourceBytes, backgroundBytes = {}, maskBytes;
-        std::memcpy(&sourceBytes, sp + x, sizeof(sourceBytes));
+    for (; x + kRunPixels <= count; x += kRunPixels) {
+        Pixels16 source, background = {}, mask;
+        std::memcpy(&source, sp + x, sizeof(source));
         if (bp)
-            std::memcpy(&backgroundBytes, bp + x, sizeof(backgroundBytes));
-        std::memcpy(&maskBytes, mp + x, sizeof(maskBytes));
-        const Wide16 source = __builtin_convertvector(sourceBytes, Wide16);
-        const Wide16 background = __builtin_convertvector(backgroundBytes, Wide16);
-        const Wide16 m = __builtin_convertvector(maskBytes, Wide16) * weights;
-        const Wide16 l =
-            __builtin_shuffle(m, Wide16{0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12})
-            + __builtin_shuffle(m, Wide16{1, 1, 1, 1, 5, 5, 5, 5, 9, 9, 9, 9, 13, 13, 13, 13})
-            + __builtin_shuffle(m, Wide16{2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14});
-        const Wide16 y = (source * l + background * (full - l) + full / 2) >> 16;
-        const Wide16 mixed = (y + 1 + (y >> 8)) >> 8;
-        Wide16 alpha = __builtin_shuffle(mixed, alphas);
-        alpha = alpha < 255 ? alpha : 255;
-        const Bytes16 out = __builtin_convertvector(mixed < alpha ? mixed : alpha, Bytes16);
+            std::memcpy(&background, bp + x, sizeof(background));
+        std::memcpy(&mask, mp + x, sizeof(mask));
+        const Pixels16 l =
+            13933 * ((mask >> 16) & 255) + 46871 * ((mask >> 8) & 255) + 4732 * (mask & 255);
+        Pixels16 mixed[4];
+        for (int c = 0; c < 4; ++c) {
+            const Pixels16 y = (((source >> (8 * c)) & 255) * l
+                                + ((background >> (8 * c)) & 255) * (full - l) + full / 2)
+                               >> 16;
+            mixed[c] = (y + 1 + (y >> 8)) >> 8;
+        }
+        const Pixels16 alpha = mixed[3] < 255 ? mixed[3] : 255;
+        Pixels16 out = alpha << 24;
+        for (int c = 0; c < 3; ++c)
+            out |= (mixed[c] < alpha ? mixed[c] : alpha) << (8 * c);
         std::memcpy(to + x, &out, sizeof(out));
     }
     return x;
 }
 
-// Runs made four pixels at a time, the rest pixel by pixel.
+// Runs made sixteen pixels at a time, the rest pixel by pixel.
 template <typename Combine>
 struct SourceOverRun
 {
     Combine combine;
     void operator()(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count) const
     {
-        const int done = sp && bp ? sourceOverFours(sp, bp, to, count) : 0;
+        const int done = sp && bp ? sourceOverRuns(sp, bp, to, count) : 0;
         for (int x = done; x < count; ++x)
             to[x] = combine(sp ? sp[x] : 0u, bp ? bp[x] : 0u, mp ? mp[x] : 0u);
     }
@@ -231,7 +231,7 @@ struct BlendWithMaskRun
     Combine combine;
     void operator()(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count) const
     {
-        const int done = sp && mp ? blendWithMaskFours(sp, bp, mp, to, count) : 0;
+        const int done = sp && mp ? blendWithMaskRuns(sp, bp, mp, to, count) : 0;
         for (int x = done; x < count; ++x)
             to[x] = combine(sp ? sp[x] : 0u, bp ? bp[x] : 0u, mp ? mp[x] : 0u);
     }
