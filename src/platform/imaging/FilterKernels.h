@@ -189,11 +189,12 @@ FilterImage mapPixels(const FilterImage& input, PixelFunction f)
         QImage out = newPixels(source.size());
         if (out.isNull())
             return {};
+        const int width = source.width(); // (not asked of the picture at every pixel)
         forEachBand(source.height(), [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
                 const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
                 QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(y));
-                for (int x = 0; x < source.width(); ++x)
+                for (int x = 0; x < width; ++x)
                     to[x] = f(in[x]);
             }
         });
