@@ -594,12 +594,12 @@ roundedPixels(const Sample* in, QRgb* to, int count)
         Lanes samples;
         std::memcpy(&samples, in, sizeof(samples));
         const Lanes whole = (samples >> 8) + ((samples >> 7) & 1);
-        Lanes alpha =
-            __builtin_shuffle(whole, Lanes{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+        Lanes alpha = __builtin_shufflevector(whole, whole, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11,
+                                              15, 15, 15, 15);
         alpha = alpha < 255 ? alpha : 255;
         const Lanes capped = whole < alpha ? whole : alpha;
-        const Lanes placed =
-            __builtin_shuffle(capped, Lanes{2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15});
+        const Lanes placed = __builtin_shufflevector(capped, capped, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9,
+                                                     8, 11, 14, 13, 12, 15);
         const Bytes pixels = __builtin_convertvector(placed, Bytes);
         std::memcpy(to + x, &pixels, sizeof(pixels));
     }
