@@ -499,8 +499,7 @@ struct PlaneBlur
                     return;
                 }
                 Sample* block = pair.first();
-                for (int j = 0; j < kBand; ++j)
-                    transposeRow(pixels, j < rows ? top + j - reach : -1, block + j * kChannels);
+                transposeBand(pixels, top, rows, block);
                 const Sample* blurred =
                     blurBlock(block, pair.second(std::size_t(pw) * kBandSamples), pw, passes);
                 layIntoStrips(blurred, top, rows);
@@ -509,30 +508,50 @@ struct PlaneBlur
         return !failed;
     }
 
-    // Padded row `sy` of the pixels (none: transparent) into a lane of a band's block:
-    // its pixel at padded column px goes to lane + px kBandSamples.
-    void transposeRow(const QImage& pixels, int sy, Sample* lane) const
+    // The band's padded rows into its block, each into its lane (its pixel at padded column
+    // px to lane + px kBandSamples), a run of columns of every row at a time, so that the
+    // block's lines being filled stay in the nearest cache. Rows beyond the band or, when
+    // transparent, beyond the picture are zeros.
+    void transposeBand(const QImage& pixels, int top, int rows, Sample* block) const
     {
-        const auto put = [lane](int px, std::uint64_t samples) {
-            std::memcpy(lane + std::size_t(px) * kBandSamples, &samples, sizeof(samples));
-        };
         const int width = w, padded = pw, before = reach;
-        if (edge == Edge::Clamp)
-            sy = std::clamp(sy, 0, h - 1);
-        if (sy < 0 || sy >= h) {
-            for (int px = 0; px < padded; ++px)
-                put(px, 0);
-            return;
+        const QRgb* lines[kBand];
+        for (int j = 0; j < kBand; ++j) {
+            int sy = top + j - reach;
+            if (edge == Edge::Clamp)
+                sy = std::clamp(sy, 0, h - 1);
+            lines[j] = j < rows && sy >= 0 && sy < h
+                           ? reinterpret_cast<const QRgb*>(pixels.constScanLine(sy))
+                           : nullptr;
         }
-        const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
-        const std::uint64_t first = edge == Edge::Clamp ? samplesOf(line[0]) : 0;
-        const std::uint64_t last = edge == Edge::Clamp ? samplesOf(line[width - 1]) : 0;
-        for (int px = 0; px < before; ++px)
-            put(px, first);
-        for (int x = 0; x < width; ++x)
-            put(before + x, samplesOf(line[x]));
-        for (int px = before + width; px < padded; ++px)
-            put(px, last);
+        constexpr int kRun = 64;
+        for (int px0 = 0; px0 < padded; px0 += kRun) {
+            const int px1 = std::min(padded, px0 + kRun);
+            // The run's columns before, within and after the picture.
+            const int in0 = std::clamp(before, px0, px1);
+            const int in1 = std::clamp(before + width, px0, px1);
+            for (int j = 0; j < kBand; ++j) {
+                Sample* lane = block + j * kChannels;
+                const auto put = [lane](int px, std::uint64_t samples) {
+                    std::memcpy(lane + std::size_t(px) * kBandSamples, &samples, sizeof(samples));
+                };
+                const QRgb* line = lines[j];
+                if (!line) {
+                    for (int px = px0; px < px1; ++px)
+                        put(px, 0);
+                    continue;
+                }
+                const bool clamp = edge == Edge::Clamp;
+                const std::uint64_t first = clamp ? samplesOf(line[0]) : 0;
+                const std::uint64_t last = clamp ? samplesOf(line[width - 1]) : 0;
+                for (int px = px0; px < in0; ++px)
+                    put(px, first);
+                for (int px = in0; px < in1; ++px)
+                    put(px, samplesOf(line[px - before]));
+                for (int px = in1; px < px1; ++px)
+                    put(px, last);
+            }
+        }
     }
 
     // A band's blurred block (a row of samples per padded column) laid into the strips'
