@@ -7,6 +7,7 @@
 #include "TestFont.h"
 
 #include <QColor>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -72,6 +73,44 @@ protected:
     {
         return manager.lineFragmentRectForGlyphAtIndex(glyph).topLeft()
                + manager.locationForGlyphAtIndex(glyph);
+    }
+
+    // Everything the layout answers: every glyph, font, place, line and used rect, to be
+    // compared number for number.
+    struct Answers
+    {
+        QList<quint32> glyphs;
+        QList<QString> fonts;
+        QList<qsizetype> characters;
+        QList<qsizetype> glyphOfCharacter;
+        QList<double> numbers; // locations, fragments and used rects, coordinate by coordinate
+        QList<bool> shown;
+        bool operator==(const Answers&) const = default;
+    };
+    Answers answers()
+    {
+        const auto add = [](QList<double>& numbers, const QRectF& r) {
+            numbers << r.x() << r.y() << r.width() << r.height();
+        };
+        Answers a;
+        for (qsizetype g = 0; g < manager.numberOfGlyphs(); ++g) {
+            a.glyphs.append(manager.glyphAtIndex(g));
+            const QRawFont font = manager.fontForGlyphAtIndex(g);
+            a.fonts.append(font.isValid() ? font.familyName() + QString::number(font.pixelSize())
+                                          : QString());
+            a.characters.append(manager.characterIndexForGlyphAtIndex(g));
+            const QPointF at = manager.locationForGlyphAtIndex(g);
+            a.numbers << at.x() << at.y();
+            add(a.numbers, manager.lineFragmentRectForGlyphAtIndex(g));
+            add(a.numbers, manager.lineFragmentUsedRectForGlyphAtIndex(g));
+            a.shown.append(!manager.notShownAttributeForGlyphAtIndex(g));
+        }
+        for (qsizetype c = 0; c < storage.length(); ++c)
+            a.glyphOfCharacter.append(manager.glyphIndexForCharacterAtIndex(c));
+        a.glyphOfCharacter.append(manager.glyphRangeForTextContainer(container).length);
+        add(a.numbers, manager.usedRectForTextContainer(container));
+        add(a.numbers, manager.extraLineFragmentRect());
+        return a;
     }
 
     QImage draw(const Range& glyphs, const QPointF& origin, const QSize& size = QSize(120, 40))
@@ -937,40 +976,6 @@ TEST_F(LayoutManagerTest, OddAttributeValuesDoNotBreakLayout)
 // way: every glyph, font, place, line and used rect, compared number for number.
 TEST_F(LayoutManagerTest, ShortcutsLayTextOutExactlyAsTheLongWay)
 {
-    struct Answers
-    {
-        QList<quint32> glyphs;
-        QList<QString> fonts;
-        QList<qsizetype> characters;
-        QList<qsizetype> glyphOfCharacter;
-        QList<double> numbers; // locations, fragments and used rects, coordinate by coordinate
-        QList<bool> shown;
-        bool operator==(const Answers&) const = default;
-    };
-    const auto add = [](QList<double>& numbers, const QRectF& r) {
-        numbers << r.x() << r.y() << r.width() << r.height();
-    };
-    const auto answers = [&] {
-        Answers a;
-        for (qsizetype g = 0; g < manager.numberOfGlyphs(); ++g) {
-            a.glyphs.append(manager.glyphAtIndex(g));
-            const QRawFont font = manager.fontForGlyphAtIndex(g);
-            a.fonts.append(font.isValid() ? font.familyName() + QString::number(font.pixelSize())
-                                          : QString());
-            a.characters.append(manager.characterIndexForGlyphAtIndex(g));
-            const QPointF at = manager.locationForGlyphAtIndex(g);
-            a.numbers << at.x() << at.y();
-            add(a.numbers, manager.lineFragmentRectForGlyphAtIndex(g));
-            add(a.numbers, manager.lineFragmentUsedRectForGlyphAtIndex(g));
-            a.shown.append(!manager.notShownAttributeForGlyphAtIndex(g));
-        }
-        for (qsizetype c = 0; c < storage.length(); ++c)
-            a.glyphOfCharacter.append(manager.glyphIndexForCharacterAtIndex(c));
-        a.glyphOfCharacter.append(manager.glyphRangeForTextContainer(container).length);
-        add(a.numbers, manager.usedRectForTextContainer(container));
-        add(a.numbers, manager.extraLineFragmentRect());
-        return a;
-    };
     const auto text = [](const QString& string, qreal size = 12, const QVariantMap& more = {}) {
         QVariantMap attributes{{FontAttributeName, testFont(size)}};
         attributes.insert(more);
@@ -1108,6 +1113,100 @@ TEST_F(LayoutManagerTest, ShortcutsLayTextOutExactlyAsTheLongWay)
         const Answers longWay = answers();
         LayoutManager::setTakesShortcuts(true);
         EXPECT_TRUE(taken == longWay);
+    }
+}
+
+// A plain paragraph that comes once (a street, a town with its zip code) is put together
+// from the glyphs its characters got between the same neighbours in paragraphs laid out
+// before. Every label of a merge, laid out after those before it, is exactly the one laid
+// out the long way: in a font that kerns across a space, with names that are not ASCII, in
+// several looks, boxes and heights; and where the typesetter must shape it anew instead
+// (right-to-left and mixed scripts, marks, quotes beyond Latin, centred or letter-spaced
+// text, a raised baseline, a line too long for its box).
+TEST_F(LayoutManagerTest, ParagraphsPutTogetherFromKnownGlyphsAreLaidOutAsTheLongWay)
+{
+    // Liberation Sans kerns a space with the letter after it: the "Y" after a space does not
+    // stand where an "x" would.
+    const auto liberation = [](qreal size) {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSizeF(size);
+        return font;
+    };
+    ASSERT_EQ(QFontInfo(liberation(10)).family(), QStringLiteral("Liberation Sans"));
+    LayoutManager::setTakesShortcuts(false);
+    storage.setAttributedString(
+        AttributedString(QStringLiteral("x Y"), {{FontAttributeName, liberation(10)}}));
+    const double beforeY = manager.locationForGlyphAtIndex(2).x();
+    storage.setAttributedString(
+        AttributedString(QStringLiteral("x x"), {{FontAttributeName, liberation(10)}}));
+    ASSERT_NE(manager.locationForGlyphAtIndex(2).x(), beforeY);
+    LayoutManager::setTakesShortcuts(true);
+
+    const char* const first[] = {"Jordan", "Avery", "Tyler", "Yves", "Wanda", "Vito"};
+    const char* const last[] = {"Example", "Sample", "Fielding", "Yarrow", "Ávila", "Lane"};
+    const char* const foreign[] = {"Zoë Ångström", "Jiří Dvořák", "Łukasz Wójcik",
+                                   "Dagný Þórsdóttir", "François Lefèvre"};
+    const char* const towns[] = {"Springfield, IL", "Fairview, North, OR", "Yonkers, NY",
+                                 "Tacoma, WA", "Provo, UT"};
+    const char* const odd[] = {"שלום עולם",       "Zoë שלום",     "مرحبا 17",
+                               "e\u0301te\u0301", "“Quoted” Way", "Ǆemal\tTab"};
+    QStringList labels;
+    for (int r = 0; r < 90; ++r) {
+        QString label = r % 7 == 3 ? QString::fromUtf8(foreign[(r / 7) % 5])
+                                   : QString::fromUtf8(first[r % 6]) + u' '
+                                         + QString::fromUtf8(last[(r / 6) % 6]);
+        label += QStringLiteral("\n%1 %2 Avenue").arg(r * 37 % 997 + 1).arg(r % 2 ? "Wye" : "Tay");
+        if (r % 3 == 0)
+            label += QStringLiteral("\nP.O. Box %1").arg(r % 40 + 100);
+        if (r % 10 == 9)
+            label += u'\n' + QString::fromUtf8(odd[(r / 10) % 6]);
+        label += QStringLiteral("\n%1 %2")
+                     .arg(QString::fromUtf8(towns[r % 5]))
+                     .arg(10000 + r * 7919 % 89999);
+        if (r % 11 == 0)
+            label += QStringLiteral("\n%1").arg(r * 13 % 900 + 100); // common text alone
+        labels.append(label);
+    }
+    const auto styled = [&](const std::function<void(ParagraphStyle&)>& change) {
+        return QVariantMap{{FontAttributeName, liberation(10)},
+                           {ParagraphStyleAttributeName, style(change)}};
+    };
+    struct Look
+    {
+        const char* name;
+        QVariantMap attributes;
+    };
+    const Look looks[] = {
+        {"plain", {{FontAttributeName, liberation(10)}}},
+        {"without kerning", {{FontAttributeName, liberation(11)}, {KernAttributeName, 0.0}}},
+        {"in a font that starts chains at some letters", {{FontAttributeName, testFont(9)}}},
+        {"indented and spaced", styled([](ParagraphStyle& s) {
+             s.firstLineHeadIndent = 5.3;
+             s.lineSpacing = 1.5;
+             s.paragraphSpacing = 2;
+             s.lineHeightMultiple = 1.2;
+         })},
+        {"centred",
+         styled([](ParagraphStyle& s) { s.alignment = ParagraphStyle::Alignment::Center; })},
+        {"letter-spaced", {{FontAttributeName, liberation(10)}, {KernAttributeName, 0.7}}},
+        {"raised", {{FontAttributeName, liberation(10)}, {BaselineOffsetAttributeName, 2.5}}},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        // Every label in a label's box (some too low for all their lines), then again in
+        // one too narrow for many of their lines, whose glyphs are all known by then.
+        for (qsizetype l = 0; l < 2 * labels.size(); ++l) {
+            SCOPED_TRACE(labels.at(l % labels.size()).toStdString());
+            container->setContainerSize(
+                QSizeF(l < labels.size() ? 190 : 70, l % 8 == 5 ? 40 : 100));
+            const AttributedString text(labels.at(l % labels.size()), look.attributes);
+            LayoutManager::setTakesShortcuts(false);
+            storage.setAttributedString(text);
+            const Answers longWay = answers();
+            LayoutManager::setTakesShortcuts(true);
+            storage.setAttributedString(text);
+            ASSERT_TRUE(answers() == longWay);
+        }
     }
 }
 

@@ -20,11 +20,20 @@
 // breaks where the ink of a line's last glyph would pass the width, which keeps a glyph
 // that overhangs its advance (a final "f") off a line its advances fit; a paragraph where
 // that happened is laid out again, each line given the room of its overhang.
+//
+// Paragraphs of labels repeat (kept whole, see KeptParagraph), and those that do not are
+// made of letters that do. In a font that shapes each glyph by its neighbours alone (pair
+// kerning, short ligatures: NeighbourShaping.h), a plain left-aligned paragraph of one
+// line takes each character's glyph, advance and offset as the font gave them between the
+// same neighbours in a paragraph laid out before, added up as Qt adds its fixed-point
+// advances, so exactly Qt's line; any character not known yet sends it the long way, which
+// teaches its characters (see addAssembledParagraph).
 
 #include "platform/text/LayoutManager+Layout.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/GlyphOutlines.h"
+#include "platform/text/NeighbourShaping.h"
 
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -233,7 +242,12 @@ public:
         if (keepable)
             std::fill(_layout.glyphForCharacter.begin() + start,
                       _layout.glyphForCharacter.begin() + end, -1);
+        _learning = nullptr;
+        const bool assembled =
+            keepable && addAssembledParagraph(*paragraphReading, contentEnd, end);
         for (bool byAdvances : {false, true}) {
+            if (assembled)
+                break;
             QTextLayout textLayout(_content, fontFor(first));
             // Keeps the shaped glyphs after endLayout(), which the glyph runs read.
             textLayout.setCacheEnabled(true);
@@ -253,6 +267,7 @@ public:
             _y = y;
             _full = full;
         }
+        _learning = nullptr;
         if (keepable)
             keepParagraph(key, std::move(paragraphReading), breakLength, glyphCount, lineCount,
                           fontCount);
@@ -571,6 +586,29 @@ private:
     // are kept, so a label's paragraphs read nothing again, and Qt finds the font engines
     // it resolved for their fonts rather than resolving a new font's for every label. (A
     // kept map is held, so its data cannot come back as another's.)
+    // How the font shaped a character between two others in a plain paragraph of one line
+    // (see addAssembledParagraph).
+    struct Shape
+    {
+        quint32 glyph = 0;
+        qreal advance = 0; // from the character's place along the line to the next one's
+        qreal offset = 0;  // of the glyph's origin from the character's place
+        qreal y = 0;       // of the glyph's origin off the baseline
+    };
+    // The shapes a look's font gave the characters of its plain one-line paragraphs, by the
+    // character and its neighbours, with the metrics of such a line.
+    struct NeighbourShapes
+    {
+        bool read = false;                                 // the font's tables
+        std::optional<std::vector<bool>> beyondNeighbours; // see NeighbourShaping.h
+        QRawFont font;
+        qreal ascent = 0;
+        qreal descent = 0;
+        qreal leading = 0;
+        QHash<quint64, Shape> shapes;
+        static constexpr qsizetype Capacity = 1 << 14;
+    };
+
     struct Reading
     {
         QVariantMap attributes;
@@ -580,6 +618,7 @@ private:
         qreal baselineOffset = 0;
         // The paragraph's text option, left-to-right and right-to-left, made when asked.
         std::optional<QTextOption> options[2];
+        std::unique_ptr<NeighbourShapes> shapes; // made when first asked for
     };
 
     Reading& readingOf(const QVariantMap& attributes)
@@ -740,6 +779,159 @@ private:
         paragraphs.kept[key % paragraphs.kept.size()] = std::move(kept);
     }
 
+    // The key of a character's shape: the character, its neighbours (ParagraphEnd at either
+    // end of the paragraph) and whether its paragraph is shaped as Latin text (one with a
+    // letter of that script) or as common text alone (digits, punctuation).
+    static constexpr char16_t ParagraphEnd = 0xFFFF;
+    static quint64 shapeKey(char16_t before, char16_t c, char16_t after, bool latin)
+    {
+        return (quint64(latin) << 48) | (quint64(before) << 32) | (quint64(c) << 16) | after;
+    }
+    quint64 shapeKeyAt(qsizetype i, bool latin) const
+    {
+        const qsizetype length = _content.size();
+        return shapeKey(i > 0 ? _content.at(i - 1).unicode() : ParagraphEnd,
+                        _content.at(i).unicode(),
+                        i + 1 < length ? _content.at(i + 1).unicode() : ParagraphEnd, latin);
+    }
+
+    // A plain paragraph that comes once (a street, a zip code) still repeats the letters and
+    // neighbours of others: in a font that shapes a glyph by its neighbours alone (see
+    // NeighbourShaping.h), a left-aligned paragraph of Latin letters, digits and punctuation
+    // that surely fits its line takes each character's glyph as it was shaped between the
+    // same neighbours before, and its line as such lines were laid out, instead of having
+    // Qt shape and break it. Answers whether it was laid out so; where a character is not
+    // known yet, the paragraph laid out the long way teaches its characters (learnLine).
+    bool addAssembledParagraph(Reading& reading, qsizetype contentEnd, qsizetype end)
+    {
+        const qsizetype length = _content.size();
+        if (_rightToLeft || reading.baselineOffset != 0 || length == 0
+            || (_option.alignment() & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify))
+            || reading.font.letterSpacing() != 0 || reading.font.wordSpacing() != 0
+            || reading.font.capitalization() != QFont::MixedCase || _content.back().isSpace())
+            return false;
+        bool latin = false;
+        for (const QChar c : std::as_const(_content)) {
+            if (c.unicode() >= 0x250 || !isPlain(c.unicode()))
+                return false;
+            latin = latin || c.script() == QChar::Script_Latin;
+        }
+        if (!reading.shapes)
+            reading.shapes = std::make_unique<NeighbourShapes>();
+        NeighbourShapes& shapes = *reading.shapes;
+        if (shapes.read && !shapes.beyondNeighbours)
+            return false;
+        _learning = &shapes;
+        _learningLatin = latin;
+        if (shapes.shapes.isEmpty())
+            return false;
+        QVarLengthArray<const Shape*, 64> found(length);
+        for (qsizetype i = 0; i < length; ++i) {
+            const auto shape = shapes.shapes.constFind(shapeKeyAt(i, latin));
+            if (shape == shapes.shapes.cend())
+                return false;
+            found[i] = &*shape;
+        }
+        _learning = nullptr;
+
+        // Where each glyph lies along the line (as Qt adds up its fixed-point advances, so
+        // exactly), and where the text ends.
+        QVarLengthArray<qreal, 64> at(length);
+        qreal place = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            at[i] = place + found[i]->offset;
+            if (i > 0 && at[i] < at[i - 1])
+                return false; // not a plain line
+            place += found[i]->advance;
+        }
+        const qreal textEnd = place;
+        // The line as placeLines() gives it, surely one: no glyph overhangs its advance by
+        // more than its size.
+        const qreal available = _containerSize.width() - 2 * _padding;
+        const qreal head = _style.firstLineHeadIndent;
+        const qreal trailingEdge =
+            _style.tailIndent > 0 ? _style.tailIndent : available + _style.tailIndent;
+        const qreal width = std::clamp(trailingEdge - head, qreal(0), MaximumLineWidth);
+        if (textEnd + std::max(_largestSize, qreal(1)) + 1 >= width)
+            return false;
+        const qreal origin = _padding + head;
+        const qreal natural = shapes.ascent + shapes.descent + shapes.leading;
+        _firstLineHeight =
+            _style.lineHeightMultiple > 0 ? natural * _style.lineHeightMultiple : natural;
+        exceedsHeight(_y + _firstLineHeight);
+
+        // The glyphs as addPlainClusters() makes them.
+        const int fontNumber = fontIndex(shapes.font);
+        const qsizetype firstGlyph = _layout.glyphs.size();
+        const int lineNumber = int(_layout.lines.size());
+        _layout.glyphs.resize(firstGlyph + length);
+        LayoutManager::Layout::Glyph* glyph = _layout.glyphs.data() + firstGlyph;
+        for (qsizetype i = 0; i < length; ++i, ++glyph) {
+            const qreal x = origin + at[i];
+            glyph->glyph = found[i]->glyph;
+            glyph->font = fontNumber;
+            glyph->character = _start + i;
+            glyph->line = lineNumber;
+            glyph->location = QPointF(x, found[i]->y); // y off the baseline for now
+            glyph->left = x;
+            glyph->right = i + 1 < length ? origin + at[i + 1] : origin + textEnd;
+            glyph->shown = true;
+            _layout.glyphForCharacter[_start + i] = firstGlyph + i;
+        }
+        finishLine(firstGlyph, origin, origin + textEnd, shapes.ascent, shapes.descent,
+                   shapes.leading, nullptr, contentEnd, end);
+        return true;
+    }
+
+    // Keeps the shapes of the characters of the plain paragraph addAssembledParagraph() did
+    // not know, just laid out on one line the long way by addPlainClusters(): its glyphs
+    // from firstGlyph on, their places along the line, and where its text ends.
+    void learnLine(const QTextLine& line, qsizetype firstGlyph, qreal textEnd)
+    {
+        NeighbourShapes& shapes = *_learning;
+        _learning = nullptr;
+        const qsizetype length = _content.size();
+        if (_learnedPlaces.size() != length || _layout.glyphs.size() - firstGlyph < length)
+            return;
+        const LayoutManager::Layout::Glyph* glyphs = _layout.glyphs.constData() + firstGlyph;
+        const int font = glyphs[0].font;
+        for (qsizetype i = 0; i < length; ++i) {
+            if (glyphs[i].font != font)
+                return;
+        }
+        const QRawFont& rawFont = _layout.fonts.at(font);
+        if (!shapes.read) {
+            shapes.read = true;
+            shapes.beyondNeighbours = glyphsShapedBeyondNeighbours(rawFont);
+            shapes.font = rawFont;
+            shapes.ascent = line.ascent();
+            shapes.descent = line.descent();
+            shapes.leading = line.leading();
+        }
+        if (!shapes.beyondNeighbours || rawFont != shapes.font || line.ascent() != shapes.ascent
+            || line.descent() != shapes.descent || line.leading() != shapes.leading
+            || shapes.shapes.size() + length > NeighbourShapes::Capacity)
+            return;
+        const std::vector<bool>& beyond = *shapes.beyondNeighbours;
+        for (qsizetype i = 0; i < length; ++i) {
+            if (beyond[glyphs[i].glyph & 0xFFFF] || glyphs[i].glyph > 0xFFFF)
+                return;
+        }
+        qreal place = line.cursorToX(0);
+        if (place != 0)
+            return;
+        for (qsizetype i = 0; i < length; ++i) {
+            const qreal next = i + 1 < length ? line.cursorToX(int(i + 1)) : textEnd;
+            Shape shape;
+            shape.glyph = glyphs[i].glyph;
+            shape.advance = next - place;
+            shape.offset = _learnedPlaces[i] - place;
+            shape.y = glyphs[i].location.y();
+            shapes.shapes.insert(shapeKeyAt(i, _learningLatin), shape);
+            place = next;
+        }
+    }
+
     // The end of the grapheme cluster that starts at c, -1 at the end.
     int nextCluster(int c)
     {
@@ -790,7 +982,6 @@ private:
         const QTextLine& line = placed.line;
         const qreal origin = placed.origin;
         const qsizetype firstGlyph = _layout.glyphs.size();
-        const int lineStart = line.textStart();
         qreal ascent = line.ascent();
         qreal descent = line.descent();
 
@@ -808,15 +999,26 @@ private:
         if (placed.widened && !_rightToLeft)
             narrowJustifiedLine(firstGlyph, origin + placed.width);
 
+        finishLine(firstGlyph, origin, end, ascent, descent, line.leading(), &line, breakStart,
+                   breakEnd);
+    }
+
+    // Ends the line whose glyphs were added from firstGlyph on: the paragraph's break
+    // (breakStart/breakEnd, -1 when this is not its last line) where its text ends (end, or
+    // where line puts it), its place in the container and its used rect.
+    void finishLine(qsizetype firstGlyph, qreal origin, std::optional<qreal> end, qreal ascent,
+                    qreal descent, qreal leading, const QTextLine* line, qsizetype breakStart,
+                    qsizetype breakEnd)
+    {
         if (breakStart >= 0) {
-            const qreal x = end ? *end : origin + line.cursorToX(int(_content.size()));
+            const qreal x = end ? *end : origin + line->cursorToX(int(_content.size()));
             for (qsizetype c = breakStart; c < breakEnd; ++c)
                 _layout.glyphForCharacter[c] = addGlyph(0, -1, c, x, 0, x, x, false);
         }
 
         // The line's place in the container; a line height multiple adds (or takes) its
         // share above the baseline.
-        const qreal natural = ascent + descent + line.leading();
+        const qreal natural = ascent + descent + leading;
         const qreal height =
             _style.lineHeightMultiple > 0 ? natural * _style.lineHeightMultiple : natural;
         ascent += height - natural;
@@ -844,7 +1046,7 @@ private:
             usedRight = std::max(usedRight, _layout.glyphs.at(g).right);
         }
         if (usedLeft > usedRight) // nothing drawn: the insertion point's place
-            usedLeft = usedRight = origin + line.cursorToX(lineStart);
+            usedLeft = usedRight = line ? origin + line->cursorToX(line->textStart()) : origin;
         entry.used = QRectF(usedLeft - _padding, _y, usedRight - usedLeft + 2 * _padding, height);
 
         LayoutManager::Layout::Glyph* glyphs = _layout.glyphs.data();
@@ -1112,6 +1314,10 @@ private:
         const qsizetype firstGlyph = _layout.glyphs.size();
         _layout.glyphs.resize(firstGlyph + count);
         LayoutManager::Layout::Glyph* const made = _layout.glyphs.data() + firstGlyph;
+        // A paragraph of one line whose shapes are to be learned (see learnLine).
+        const bool learning = _learning && lineStart == 0 && lineEnd == _content.size();
+        if (learning)
+            _learnedPlaces.clear();
         const int lineNumber = int(_layout.lines.size());
         qsizetype madeCount = 0; // the glyphs made so far
         for (const QGlyphRun& run : runs) {
@@ -1141,6 +1347,8 @@ private:
                 const qreal offset = offsetAt(c, offsetRun);
                 const qsizetype character = _start + c;
                 const qreal x = origin + position.x();
+                if (learning)
+                    _learnedPlaces.append(position.x());
                 // The glyph before reaches this one's origin.
                 if (previous >= 0)
                     made[previous - firstGlyph].right = x;
@@ -1172,6 +1380,8 @@ private:
         if (previous >= 0) {
             x += runs.last().boundingRect().right();
             _layout.glyphs[previous].right = x;
+            if (learning && c == lineEnd)
+                learnLine(line, firstGlyph, runs.last().boundingRect().right());
         } else {
             x += line.cursorToX(c);
         }
@@ -1289,6 +1499,11 @@ private:
     QList<std::pair<int, qreal>> _offsets;
     qreal _largestSize = 0;
     std::optional<QTextBoundaryFinder> _clusters; // made when first needed
+    // The shapes the paragraph being laid out teaches (see addAssembledParagraph), and the
+    // places along its line of the glyphs learned.
+    NeighbourShapes* _learning = nullptr;
+    bool _learningLatin = false;
+    QVarLengthArray<qreal, 64> _learnedPlaces;
     // The reading of the last map asked for (see readingOf()).
     std::shared_ptr<Reading> _reading;
     // The height placeLines() gave the paragraph's first line.
