@@ -783,6 +783,7 @@ private:
     // end of the paragraph) and whether its paragraph is shaped as Latin text (one with a
     // letter of that script) or as common text alone (digits, punctuation).
     static constexpr char16_t ParagraphEnd = 0xFFFF;
+    static constexpr qsizetype MaximumLearnedLength = 200;
     static quint64 shapeKey(char16_t before, char16_t c, char16_t after, bool latin)
     {
         return (quint64(latin) << 48) | (quint64(before) << 32) | (quint64(c) << 16) | after;
@@ -821,7 +822,9 @@ private:
         NeighbourShapes& shapes = *reading.shapes;
         if (shapes.read && !shapes.beyondNeighbours)
             return false;
-        _learning = &shapes;
+        // (Learning asks Qt where each character lies, a walk along the line each.)
+        if (length <= MaximumLearnedLength)
+            _learning = &shapes;
         _learningLatin = latin;
         if (shapes.shapes.isEmpty())
             return false;
