@@ -480,6 +480,55 @@ TEST_F(UserDefaultsTest, TheQuitWaitsOnceForTheLockAndTheEndOfTheProcessNoMore)
     EXPECT_TRUE(fileText().contains("Kept=")) << fileText().constData();
 }
 
+// A program ending with changes to its settings not yet written (the system stopped it)
+// writes them as its application ends, and nothing after, while the file layer's own state
+// still lives: with the lock free, every change is in the file; while another program holds
+// the lock to the end of the application and lets go as the rest of the process ends, the
+// write gives up within its wait and says the changes are lost, and the file stays as it
+// was. Either way the program ends cleanly, and leaves no lock.
+TEST(UserDefaultsAtTheEnd, AProgramEndingWithChangesWritesThemWholeOrSaysTheyAreLost)
+{
+    constexpr int count = 20;
+    struct Case
+    {
+        const char* name;
+        bool held;
+    };
+    for (const Case& c : {Case{"the lock free", false}, Case{"the lock held to the end", true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        program.setProcessEnvironment(environment);
+        QStringList arguments{QStringLiteral("end"), QString::number(count)};
+        if (c.held)
+            arguments << QStringLiteral("held");
+        program.start(QStringLiteral(VELTRIN_SETTINGS_WRITER), arguments);
+        ASSERT_TRUE(program.waitForFinished(generousDeadlineMs)) << "the program did not end";
+        const QString told = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << told.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << told.toStdString();
+
+        const QString file = config.path() + QStringLiteral("/Orvane/Veltrin.ini");
+        UserDefaults written(file);
+        int kept = 0;
+        for (int n = 0; n < count; ++n) {
+            const QString key = QStringLiteral("End/Key %1").arg(n);
+            kept += written.objectForKey(key).isValid() && written.integerForKey(key) == n;
+        }
+        if (c.held) {
+            EXPECT_EQ(kept, 0) << "written after the end's write gave up";
+            EXPECT_TRUE(told.contains(QStringLiteral("What was changed is lost with the program.")))
+                << told.toStdString();
+        } else {
+            EXPECT_EQ(kept, count);
+        }
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".lock")));
+    }
+}
+
 TEST(UserDefaultsStandard, LivesInTheRedirectedConfigFolder)
 {
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");

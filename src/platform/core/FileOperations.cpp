@@ -36,8 +36,8 @@ namespace {
 
 FileOperationHooks& hooks()
 {
-    // Never destroyed: the settings' last write, made as the process ends (from the
-    // destructor of another static), still reaches the file operations.
+    // Never destroyed: what still reaches the file operations while the process's statics
+    // go (a removal the end waits for) finds them.
     static FileOperationHooks* const instance = new FileOperationHooks;
     return *instance;
 }

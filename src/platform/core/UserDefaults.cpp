@@ -336,7 +336,7 @@ struct UserDefaults::Private
         writing.ended = [this, outcome](const Error& error) {
             backgroundWrite = 0;
             const std::optional<WriteResult> result = outcome->get();
-            if (quitWrite)
+            if (quitWrite || applicationEnded)
                 return;
             if (error.domain == CancelledErrorDomain || !result) {
                 // Stopped (documents closing stop what runs): written later.
@@ -364,7 +364,7 @@ struct UserDefaults::Private
     {
         state->change(key, value);
         QMetaObject::invokeMethod(&timer, [this] {
-            if (!timer.isActive() && !quitWrite)
+            if (!timer.isActive() && !quitWrite && !applicationEnded)
                 timer.start();
         });
     }
@@ -390,6 +390,9 @@ struct UserDefaults::Private
     QTimer quitBound;
     // Why the end's last write failed, as the log was told.
     QString toldAtEnd;
+    // Whether the application has ended (the standard settings' last write made): no write
+    // starts on a worker after it.
+    bool applicationEnded = false;
     // The owner of the operations: gone first, it stops them untold.
     QObject context;
 };
@@ -405,15 +408,23 @@ UserDefaults::~UserDefaults()
 
 UserDefaults& UserDefaults::standardUserDefaults()
 {
-    static UserDefaults defaults(standardPath());
-    static const bool writtenAtExit = [] {
-        // Pending changes reach the file while the application still exists; whatever is
-        // left is written when the instance goes away.
-        qAddPostRoutine([] { standardUserDefaults().synchronizeBeforeExit(); });
-        return true;
+    // Never destroyed: its destructor would run among those of the other statics, and write
+    // after some of what a write uses (the file layer's known digests, its removals) went.
+    // What is left to write is written as the application ends instead, while all of it
+    // lives, the writes on workers stopped first so that none runs on past the end; nothing
+    // is written after.
+    static UserDefaults* const defaults = [] {
+        auto* made = new UserDefaults(standardPath());
+        qAddPostRoutine([] {
+            UserDefaults& standard = standardUserDefaults();
+            standard.d->applicationEnded = true;
+            standard.d->timer.stop();
+            standard.d->stopWrites();
+            standard.synchronizeBeforeExit();
+        });
+        return made;
     }();
-    Q_UNUSED(writtenAtExit);
-    return defaults;
+    return *defaults;
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)

@@ -24,12 +24,17 @@ class VELTRIN_PLATFORM_EXPORT UserDefaults
 public:
     // Settings kept in the INI file at `path`.
     explicit UserDefaults(const QString& path);
+    // Writes what is left to write, as synchronizeBeforeExit() does. (The standard settings
+    // are never destroyed.)
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
     // The application's settings, in the config folder of the organisation and
-    // application names set on QCoreApplication.
+    // application names set on QCoreApplication. Their last write is made as the
+    // application (QCoreApplication) ends, and nothing after: they are never destroyed, so
+    // that no write runs among the destructors of the process's other statics. A process
+    // with no application writes them by synchronize().
     static UserDefaults& standardUserDefaults();
 
     void registerDefaults(const QVariantMap& defaults);
@@ -79,8 +84,8 @@ public:
     // moment, its progress shows in a window of its own, with Cancel. `ended` learns on the
     // window's thread, once (unless `receiver` went first), an empty text when every change
     // is in the file, else why not: what was not written is lost with the program. The
-    // writes of the process's end that follow (the application's, the instance's) only
-    // try, and never wait.
+    // write of the process's end that follows (the application's end for the standard
+    // settings, the instance's destructor for others) only tries, and never waits.
     void synchronizeBeforeQuitting(QObject* receiver,
                                    std::function<void(const QString& failure)> ended);
     // The same waited for, where the event loops end at once (the system stops the program):
