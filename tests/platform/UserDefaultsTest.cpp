@@ -441,6 +441,66 @@ TEST_F(UserDefaultsTest, AChangeMadeWhileAWriteIsUnderWayIsWrittenToo)
     EXPECT_TRUE(fileText().contains("First="));
 }
 
+// A lock file this process left (its write, held here in its write of the file's bytes,
+// could not remove it: the process acted meanwhile as a user who may not reach the folder,
+// as the tests of what the system refuses a user do) is no lock once nothing of the
+// process holds it: the next write takes it at once and writes every change.
+TEST_F(UserDefaultsTest, ALockThisProcessLeftIsNotWaitedFor)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the administrator may act as another user";
+    struct Hold
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+    };
+    const auto hold = std::make_shared<Hold>();
+    const QThread* window = QThread::currentThread();
+    platform::FileWrapper::setWriteHook(
+        [hold, window](int descriptor, const char* data, size_t size) -> long {
+            if (QThread::currentThread() != window) {
+                std::unique_lock lock(hold->mutex);
+                hold->entered = true;
+                hold->changed.notify_all();
+                hold->changed.wait(lock, [&hold] { return hold->released; });
+            }
+            return ::write(descriptor, data, size);
+        });
+    const auto release = [hold] {
+        const std::lock_guard lock(hold->mutex);
+        hold->released = true;
+        hold->changed.notify_all();
+    };
+    const int limit = UserDefaults::lockWaitLimitMs();
+    const auto restore = qScopeGuard([release, limit] {
+        release();
+        platform::FileWrapper::setWriteHook(nullptr);
+        UserDefaults::setLockWaitLimitMs(limit);
+    });
+
+    UserDefaults defaults(path());
+    defaults.setInteger(1, "First");
+    ASSERT_TRUE(waitFor([&hold] {
+        const std::lock_guard lock(hold->mutex);
+        return hold->entered;
+    })) << "no write came a moment after the change";
+    {
+        const MessageLog log;
+        const AsOrdinaryUser other;
+        release();
+        ASSERT_TRUE(waitFor([&log] { return log.contains(QStringLiteral("cannot be written")); }))
+            << "the write did not end";
+    }
+    ASSERT_TRUE(QFile::exists(path() + ".lock")) << "the write could remove its lock file";
+
+    UserDefaults::setLockWaitLimitMs(0);
+    EXPECT_TRUE(defaults.synchronize()) << defaults.lastFailure().toStdString();
+    EXPECT_TRUE(fileText().contains("First=")) << fileText().constData();
+    EXPECT_FALSE(QFile::exists(path() + ".lock"));
+}
+
 // The quit's write waits for another program holding the settings' lock once, bounded, and
 // says why it could not write; the writes of the process's end after it (the application's,
 // the instance's) only try, never wait again. The change is kept all along, and a write once

@@ -63,9 +63,13 @@ QByteArray holderText()
            + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
 }
 
-// Whether the holder that the lock file's text names is gone: a process of this machine
-// that no longer runs, or runs another program (its number given anew), or one of an
-// earlier boot; or, where no holder can be looked for, a file last written long ago.
+// Whether the holder that the lock file's text names is gone, the system's lock on the file
+// being free: a process of this machine that no longer runs, or runs another program (its
+// number given anew), or one of an earlier boot; this process itself, whose holders hold
+// the system's lock from before they name themselves until they have removed the file, so
+// that such a file is one a holder could not remove (the process acted as another user
+// meanwhile, or the folder turned read-only); or, where no holder can be looked for, a file
+// last written long ago.
 bool holderIsGone(const QByteArray& text, qint64 ageMs)
 {
     const QList<QByteArray> lines = text.split('\n');
@@ -80,6 +84,8 @@ bool holderIsGone(const QByteArray& text, qint64 ageMs)
         if (here) {
             const QByteArray boot = lines.value(4);
             if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+                return true;
+            if (pid == QCoreApplication::applicationPid())
                 return true;
             if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
                 return true;

@@ -8,9 +8,10 @@
 // The lock is the file: made anew by its holder (never over another's), saying who holds it
 // (the program's process and name, the machine and its boot), locked by the system (flock)
 // for as long as it is held and removed when let go. A file whose holder has gone (a program
-// that was killed, or a machine restarted since) is no lock: it is removed and the lock
-// taken at once, never waited for; one whose holder still holds the system's lock on it is
-// never removed, however old. The path is reached by its own bytes (FileNames.h).
+// that was killed, or a machine restarted since) is no lock, nor is one this process left
+// that nothing holds (its holder could not remove it): it is removed and the lock taken at
+// once, never waited for; one whose holder still holds the system's lock on it is never
+// removed, however old. The path is reached by its own bytes (FileNames.h).
 
 #include <QString>
 
