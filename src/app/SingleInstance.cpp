@@ -487,47 +487,43 @@ int SingleInstance::connectedBefore(const QDeadlineTimer& deadline)
     }
 }
 
-void SingleInstance::alertRunningProgramDoesNotAnswer(const QStringList& files)
+namespace {
+
+// An alert that the running program did not take this start's files: the message, and what
+// to do with no files or with the files (named by %1).
+void alertFilesNotTaken(const QStringList& files, const char* message, const char* withoutFiles,
+                        const char* withFiles)
 {
     const auto text = [](const char* key) {
         return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
     };
     platform::Alert alert;
     alert.style = platform::Alert::Critical;
-    alert.messageText = text("Veltrin is already running but does not respond.");
+    alert.messageText = text(message);
     if (files.isEmpty()) {
-        alert.informativeText = text("Wait until it responds, or quit it and start Veltrin again.");
+        alert.informativeText = text(withoutFiles);
     } else {
         QStringList names;
         for (const QString& file : files)
             names << platform::shownFileName(file);
-        alert.informativeText =
-            text("These files were not opened: %1. Wait until it responds, or quit it, and "
-                 "open them again.")
-                .arg(names.join(QStringLiteral(", ")));
+        alert.informativeText = text(withFiles).arg(names.join(QStringLiteral(", ")));
     }
     qWarning().noquote() << alert.messageText << alert.informativeText;
     alert.runModal();
 }
 
+} // namespace
+
+void SingleInstance::alertRunningProgramDoesNotAnswer(const QStringList& files)
+{
+    alertFilesNotTaken(files, "Veltrin is already running but does not respond.",
+                       "Wait until it responds, or quit it and start Veltrin again.",
+                       "These files were not opened: %1. Wait until it responds, or quit it, and "
+                       "open them again.");
+}
+
 void SingleInstance::alertRunningProgramStillQuits(const QStringList& files)
 {
-    const auto text = [](const char* key) {
-        return platform::LocalizedString(QString::fromUtf8(key), QStringLiteral("DialogStrings"));
-    };
-    platform::Alert alert;
-    alert.style = platform::Alert::Critical;
-    alert.messageText = text("Veltrin is still quitting.");
-    if (files.isEmpty()) {
-        alert.informativeText = text("Start Veltrin again once it has quit.");
-    } else {
-        QStringList names;
-        for (const QString& file : files)
-            names << platform::shownFileName(file);
-        alert.informativeText =
-            text("These files were not opened: %1. Open them again once it has quit.")
-                .arg(names.join(QStringLiteral(", ")));
-    }
-    qWarning().noquote() << alert.messageText << alert.informativeText;
-    alert.runModal();
+    alertFilesNotTaken(files, "Veltrin is still quitting.", "Start Veltrin again once it has quit.",
+                       "These files were not opened: %1. Open them again once it has quit.");
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/ClipboardReading.h"
 
 #include "WaitFor.h"
+#include "XcbClient.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -164,15 +165,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name)
-    {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(
-                _connection,
-                xcb_intern_atom(_connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
-            &std::free);
-        return reply ? reply->atom : XCB_NONE;
-    }
+    xcb_atom_t atom(const char* name) { return xcbclient::atom(_connection, QByteArray(name)); }
 
     void put(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::uint8_t format,
              const void* data, std::uint32_t units)
@@ -249,15 +242,7 @@ private:
                     const auto claimed = std::uint32_t(_offer.claimedBytes);
                     put(_requestor, _property, _incr, 32, &claimed, 1);
                 }
-                xcb_selection_notify_event_t notify{};
-                notify.response_type = XCB_SELECTION_NOTIFY;
-                notify.time = request->time;
-                notify.requestor = request->requestor;
-                notify.selection = request->selection;
-                notify.target = request->target;
-                notify.property = request->property;
-                xcb_send_event(_connection, 0, _requestor, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char*>(&notify));
+                xcbclient::notifyRequestor(_connection, *request, request->property);
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
                 if (change->window != _requestor || change->atom != _property

@@ -394,11 +394,45 @@ TEST_F(UserDefaultsTest, AChangeWaitsForAProgramHoldingTheLockAndIsWrittenOnceIt
     EXPECT_TRUE(fileText().contains("Before="));
 }
 
-// A change made while a write is under way on its worker (held here in its write of the
-// file's bytes) is not taken for one that write wrote: it reaches the file with the next,
-// and so does what the first wrote.
-TEST_F(UserDefaultsTest, AChangeMadeWhileAWriteIsUnderWayIsWrittenToo)
+namespace {
+
+// Holds every write of the settings' bytes made off the window's thread (their worker's)
+// until released; released and undone as it goes.
+class HeldWorkerWrites
 {
+public:
+    HeldWorkerWrites()
+    {
+        platform::FileWrapper::setWriteHook(
+            [hold = _hold, window = QThread::currentThread()](int descriptor, const char* data,
+                                                              size_t size) -> long {
+                if (QThread::currentThread() != window) {
+                    std::unique_lock lock(hold->mutex);
+                    hold->entered = true;
+                    hold->changed.notify_all();
+                    hold->changed.wait(lock, [&hold] { return hold->released; });
+                }
+                return ::write(descriptor, data, size);
+            });
+    }
+    ~HeldWorkerWrites()
+    {
+        release();
+        platform::FileWrapper::setWriteHook(nullptr);
+    }
+    bool entered() const
+    {
+        const std::lock_guard lock(_hold->mutex);
+        return _hold->entered;
+    }
+    void release() const
+    {
+        const std::lock_guard lock(_hold->mutex);
+        _hold->released = true;
+        _hold->changed.notify_all();
+    }
+
+private:
     struct Hold
     {
         std::mutex mutex;
@@ -406,36 +440,24 @@ TEST_F(UserDefaultsTest, AChangeMadeWhileAWriteIsUnderWayIsWrittenToo)
         bool entered = false;
         bool released = false;
     };
-    const auto hold = std::make_shared<Hold>();
-    const QThread* window = QThread::currentThread();
-    platform::FileWrapper::setWriteHook(
-        [hold, window](int descriptor, const char* data, size_t size) -> long {
-            if (QThread::currentThread() != window) {
-                std::unique_lock lock(hold->mutex);
-                hold->entered = true;
-                hold->changed.notify_all();
-                hold->changed.wait(lock, [&hold] { return hold->released; });
-            }
-            return ::write(descriptor, data, size);
-        });
-    const auto release = [hold] {
-        const std::lock_guard lock(hold->mutex);
-        hold->released = true;
-        hold->changed.notify_all();
-    };
-    const auto restore = qScopeGuard([release] {
-        release();
-        platform::FileWrapper::setWriteHook(nullptr);
-    });
+    const std::shared_ptr<Hold> _hold = std::make_shared<Hold>();
+};
+
+} // namespace
+
+// A change made while a write is under way on its worker (held here in its write of the
+// file's bytes) is not taken for one that write wrote: it reaches the file with the next,
+// and so does what the first wrote.
+TEST_F(UserDefaultsTest, AChangeMadeWhileAWriteIsUnderWayIsWrittenToo)
+{
+    const HeldWorkerWrites held;
 
     UserDefaults defaults(path());
     defaults.setInteger(1, "First");
-    ASSERT_TRUE(waitFor([&hold] {
-        const std::lock_guard lock(hold->mutex);
-        return hold->entered;
-    })) << "no write came a moment after the change";
+    ASSERT_TRUE(waitFor([&held] { return held.entered(); }))
+        << "no write came a moment after the change";
     defaults.setInteger(2, "Second");
-    release();
+    held.release();
     EXPECT_TRUE(waitFor([this] { return fileText().contains("Second="); }))
         << "the change made during the write was never written: " << fileText().constData();
     EXPECT_TRUE(fileText().contains("First="));
@@ -449,47 +471,18 @@ TEST_F(UserDefaultsTest, ALockThisProcessLeftIsNotWaitedFor)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the administrator may act as another user";
-    struct Hold
-    {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool entered = false;
-        bool released = false;
-    };
-    const auto hold = std::make_shared<Hold>();
-    const QThread* window = QThread::currentThread();
-    platform::FileWrapper::setWriteHook(
-        [hold, window](int descriptor, const char* data, size_t size) -> long {
-            if (QThread::currentThread() != window) {
-                std::unique_lock lock(hold->mutex);
-                hold->entered = true;
-                hold->changed.notify_all();
-                hold->changed.wait(lock, [&hold] { return hold->released; });
-            }
-            return ::write(descriptor, data, size);
-        });
-    const auto release = [hold] {
-        const std::lock_guard lock(hold->mutex);
-        hold->released = true;
-        hold->changed.notify_all();
-    };
+    const HeldWorkerWrites held;
     const int limit = UserDefaults::lockWaitLimitMs();
-    const auto restore = qScopeGuard([release, limit] {
-        release();
-        platform::FileWrapper::setWriteHook(nullptr);
-        UserDefaults::setLockWaitLimitMs(limit);
-    });
+    const auto restore = qScopeGuard([limit] { UserDefaults::setLockWaitLimitMs(limit); });
 
     UserDefaults defaults(path());
     defaults.setInteger(1, "First");
-    ASSERT_TRUE(waitFor([&hold] {
-        const std::lock_guard lock(hold->mutex);
-        return hold->entered;
-    })) << "no write came a moment after the change";
+    ASSERT_TRUE(waitFor([&held] { return held.entered(); }))
+        << "no write came a moment after the change";
     {
         const MessageLog log;
         const AsOrdinaryUser other;
-        release();
+        held.release();
         ASSERT_TRUE(waitFor([&log] { return log.contains(QStringLiteral("cannot be written")); }))
             << "the write did not end";
     }

@@ -1,5 +1,7 @@
 #include "OtherProgramClipboard.h"
 
+#include "XcbClient.h"
+
 #include <poll.h>
 
 #include <cstdlib>
@@ -8,12 +10,8 @@
 
 namespace {
 
-struct FreeXcbReply
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
 template <typename T>
-using XcbReply = std::unique_ptr<T, FreeXcbReply>;
+using XcbReply = xcbclient::Reply<T>;
 
 } // namespace
 
@@ -56,10 +54,7 @@ QList<QByteArray> OtherProgramClipboard::asked() const
 
 xcb_atom_t OtherProgramClipboard::atom(const QByteArray& name) const
 {
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        _connection, xcb_intern_atom(_connection, 0, std::uint16_t(name.size()), name.constData()),
-        nullptr));
-    return reply ? reply->atom : XCB_NONE;
+    return xcbclient::atom(_connection, name);
 }
 
 void OtherProgramClipboard::handOver(const xcb_selection_request_event_t& request)
@@ -80,15 +75,7 @@ void OtherProgramClipboard::handOver(const xcb_selection_request_event_t& reques
     } else {
         property = XCB_NONE; // not offered
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
+    xcbclient::notifyRequestor(_connection, request, property);
 }
 
 void OtherProgramClipboard::run()

@@ -4,6 +4,8 @@
 
 #include <QDeadlineTimer>
 
+#include "XcbClient.h"
+
 #include <poll.h>
 
 #include <cstdlib>
@@ -14,12 +16,8 @@ namespace {
 
 constexpr std::uint32_t kProtocolVersion = 5;
 
-struct FreeWithC
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
 template <typename T>
-using XcbPointer = std::unique_ptr<T, FreeWithC>;
+using XcbPointer = xcbclient::Reply<T>;
 
 } // namespace
 
@@ -65,10 +63,7 @@ OtherProgramDrag::Answer OtherProgramDrag::answer() const
 
 xcb_atom_t OtherProgramDrag::atom(const QByteArray& name) const
 {
-    const XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        _connection, xcb_intern_atom(_connection, 0, std::uint16_t(name.size()), name.constData()),
-        nullptr));
-    return reply ? reply->atom : XCB_NONE;
+    return xcbclient::atom(_connection, name);
 }
 
 QByteArray OtherProgramDrag::nameOf(xcb_atom_t atom) const
@@ -158,15 +153,7 @@ void OtherProgramDrag::handOver(const xcb_selection_request_event_t& request)
     } else {
         property = XCB_NONE; // not offered
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
+    xcbclient::notifyRequestor(_connection, request, property);
 }
 
 void OtherProgramDrag::partTaken(const xcb_property_notify_event_t& taken)
