@@ -258,40 +258,39 @@ bool sendBefore(int descriptor, const QByteArray& message, const QDeadlineTimer&
     return true;
 }
 
-// What the running program answers once it read the files, before the deadline; 0 for no
-// answer.
-char answerBefore(int descriptor, const QDeadlineTimer& deadline)
+// Whether the connection has something to read (or was closed) before the deadline.
+bool readableBefore(int descriptor, const QDeadlineTimer& deadline)
 {
     pollfd readable{descriptor, POLLIN, 0};
     for (;;) {
         const int ready = ::poll(&readable, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
         if (ready < 0 && errno == EINTR && !deadline.hasExpired())
             continue;
-        if (ready <= 0)
-            return 0;
-        char answer = 0;
-        return ::recv(descriptor, &answer, 1, 0) == 1 ? answer : 0;
+        return ready > 0;
     }
+}
+
+// What the running program answers once it read the files, before the deadline; 0 for no
+// answer.
+char answerBefore(int descriptor, const QDeadlineTimer& deadline)
+{
+    if (!readableBefore(descriptor, deadline))
+        return 0;
+    char answer = 0;
+    return ::recv(descriptor, &answer, 1, 0) == 1 ? answer : 0;
 }
 
 // Whether the other end of the connection closed it before the deadline: a program that
 // said it quits, at its end.
 bool closedBefore(int descriptor, const QDeadlineTimer& deadline)
 {
-    pollfd readable{descriptor, POLLIN, 0};
-    for (;;) {
-        const int ready = ::poll(&readable, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
-        if (ready < 0 && errno == EINTR && !deadline.hasExpired())
-            continue;
-        if (ready <= 0)
-            return false;
+    while (readableBefore(descriptor, deadline)) {
         char bytes[64];
         const ssize_t got = ::recv(descriptor, bytes, sizeof bytes, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        if (got <= 0 && !(got < 0 && errno == EINTR))
             return true;
     }
+    return false;
 }
 
 // How often a later start hands its files over: again after a quitting program ended and
