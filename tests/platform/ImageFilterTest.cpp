@@ -6,6 +6,7 @@
 #include "platform/imaging/ImageFilter.h"
 #include "EffectFilterNames.h"
 #include "platform/imaging/FilterImage.h"
+#include "platform/imaging/FilterKernels.h"
 
 #include <QColor>
 #include <QPolygonF>
@@ -1217,6 +1218,35 @@ TEST(ImageFilterTest, FiltersGiveTheSamePixelsInMemoryAnEarlierPictureFilled)
         EXPECT_EQ(again.extent(), alone.extent());
         EXPECT_TRUE(again.pixels() == alone.pixels());
     }
+}
+
+TEST(ImageFilterTest, ALargeBufferKeptAWhileWaitsForAStepOfItsSize)
+{
+    // A chain's steps in miniature, as a photo with two blurs drops and asks for its
+    // buffers: the first blur's samples dropped, a scratch buffer dropped, a picture of half
+    // their size asked for while none of its own size is kept, then the second blur's
+    // samples. The picture takes fresh memory, and the second blur the first one's; a larger
+    // buffer dropped last is lent to a smaller picture.
+    using platform::kernels::allocateLarge;
+    using platform::kernels::freeLarge;
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    const ImageFilter::BufferReuse reuse;
+    void* samples = allocateLarge(100 * MiB);
+    void* blurred = allocateLarge(50 * MiB);
+    freeLarge(samples);
+    freeLarge(allocateLarge(20 * MiB));
+    void* blended = allocateLarge(55 * MiB);
+    EXPECT_NE(blended, samples);
+    freeLarge(blurred);
+    void* samplesAgain = allocateLarge(120 * MiB);
+    EXPECT_EQ(samplesAgain, samples) << "the second blur cleared fresh pages";
+    void* over = allocateLarge(60 * MiB);
+    EXPECT_EQ(over, blurred);
+    freeLarge(samplesAgain);
+    void* lent = allocateLarge(60 * MiB);
+    EXPECT_EQ(lent, samples);
+    for (void* buffer : {blended, over, lent})
+        freeLarge(buffer);
 }
 
 TEST(ImageFilterTest, GreyPicturesScaleExactlyAsColouredOnesDo)

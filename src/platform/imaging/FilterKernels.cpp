@@ -100,17 +100,24 @@ struct LargeBuffers
     std::vector<Buffer> live;
     std::vector<Buffer> kept;
     std::size_t keptBytes = 0;
+    void* lastDropped = nullptr;
 
-    // The smallest kept buffer of at least `bytes`, and not more than twice over, handed
-    // out; nullptr when there is none. The mutex is held.
+    // The kept buffer of the smallest class that holds `bytes` (a size class) handed out;
+    // nullptr when there is none. When none of that class is kept, one of the next class up,
+    // but only the buffer dropped last: a larger buffer kept a while is the one the chain's
+    // next step of that size wants (a second blur's samples), and lending it to a smaller
+    // picture has that step clear fresh pages twice its size. The mutex is held.
     void* takeKept(std::size_t bytes)
     {
         auto best = kept.end();
         for (auto it = kept.begin(); it != kept.end(); ++it) {
-            if (it->bytes >= bytes && it->bytes <= 2 * bytes
+            if (it->bytes >= bytes && it->bytes < 2 * bytes
                 && (best == kept.end() || it->bytes < best->bytes))
                 best = it;
         }
+        if (best == kept.end() && !kept.empty() && kept.back().memory == lastDropped
+            && kept.back().bytes >= bytes && kept.back().bytes <= 2 * bytes)
+            best = kept.end() - 1;
         if (best == kept.end())
             return nullptr;
         const Buffer taken = *best;
@@ -181,6 +188,7 @@ void freeLarge(void* buffer)
             if (buffers.reusers > 0 && buffers.keptBytes + freed.bytes <= LargeBuffers::MostKept) {
                 buffers.kept.push_back(freed);
                 buffers.keptBytes += freed.bytes;
+                buffers.lastDropped = freed.memory;
                 return;
             }
         }
@@ -205,6 +213,7 @@ void endBufferReuse()
             return;
         kept.swap(buffers.kept);
         buffers.keptBytes = 0;
+        buffers.lastDropped = nullptr;
     }
     for (const LargeBuffers::Buffer& buffer : kept)
         std::free(buffer.memory);

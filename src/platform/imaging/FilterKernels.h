@@ -8,6 +8,7 @@
 // Every kernel computes each output pixel from its inputs alone, never from work done for
 // a neighbouring band, so the result is the same for any number of threads.
 
+#include "platform/core/VeltrinPlatformExport.h"
 #include "platform/imaging/FilterImage.h"
 
 #include <QImage>
@@ -36,8 +37,8 @@ void forEachBand(int count, const std::function<void(int begin, int end)>& work)
 // map, than on the filter). nullptr when it cannot be had; freed by freeLarge().
 // While buffers are reused (see ImageFilter::BufferReuse), a buffer freed is kept for the
 // next one asked for of about its size, and a buffer so handed out holds what it last held.
-void* allocateLarge(std::size_t bytes);
-void freeLarge(void* buffer);
+VELTRIN_PLATFORM_EXPORT void* allocateLarge(std::size_t bytes);
+VELTRIN_PLATFORM_EXPORT void freeLarge(void* buffer);
 // Keeping freed buffers, while at least one caller asks for it (any thread).
 void beginBufferReuse();
 void endBufferReuse();
