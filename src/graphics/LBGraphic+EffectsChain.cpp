@@ -95,6 +95,13 @@ struct LBGraphic::EffectsChain
     void setKindInputs(ImageFilter& filter, qint64 kind, const QVariantMap& entry) const;
     void applyPerspective(ImageFilter& filter, const QVariantMap& entry);
     void applyMaskEffect(ImageFilter& filter, qint64 kind, const QVariantMap& entry);
+    // The part of a finite picture that a blur of `radius` needs for the frame's pixels,
+    // sharing its pixels, when the chain keeps no more than the frame (it is cut to the
+    // frame at its end and no step after this one looks beyond it): a blur of a photo at
+    // print size is then not made over the margins the cut drops. The picture itself
+    // otherwise.
+    FilterImage partKept(const FilterImage& picture, double radius) const;
+    bool keepsOnlyFrame = false;
     // The picture cut to the frame; null when that fails.
     FilterImage cropped(const FilterImage& picture) const
     {
@@ -168,6 +175,11 @@ void LBGraphic::EffectsChain::applyEffect(qint64 index)
         return;
     }
     if (kind >= 33 && kind <= 35) {
+        // Only the colour effect, which tints each pixel alone, may follow for the chain to
+        // keep no more than the frame from here on.
+        keepsOnlyFrame = clipAtEnd;
+        for (qint64 later = index + 1; later < g._effects.size(); ++later)
+            keepsOnlyFrame = keepsOnlyFrame && effectentry::kind(g._effects.at(later)) == 3;
         applyMaskEffect(filter, kind, entry);
         return;
     }
@@ -421,10 +433,32 @@ void LBGraphic::EffectsChain::applyMaskEffect(ImageFilter& filter, qint64 kind,
 
     if (kind == 35) {
         // The masked picture over a blurred copy of the picture as it was.
-        const FilterImage soft =
-            orInput(blurred(before, std::min(100.0, m1 / 8000.0 * M())), before);
+        const double radius = std::min(100.0, m1 / 8000.0 * M());
+        const FilterImage soft = orInput(blurred(partKept(before, radius), radius), before);
         working = orInput(over(working, soft), working);
     }
+}
+
+FilterImage LBGraphic::EffectsChain::partKept(const FilterImage& picture, double radius) const
+{
+    if (!keepsOnlyFrame || picture.isNull() || picture.isInfinite())
+        return picture;
+    // How far the blur reaches: what it makes of one pixel.
+    QImage dot(1, 1, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    const FilterImage spread = blurred(FilterImage(dot), radius);
+    if (spread.isNull() || spread.isInfinite())
+        return picture;
+    const int reach = -spread.extent().left();
+    const QRect part = QRect(0, 0, W, H).adjusted(-reach, -reach, reach, reach) & picture.extent();
+    if (part.isEmpty() || part == picture.extent())
+        return picture;
+    const QImage& pixels = picture.pixels();
+    const QPoint at = part.topLeft() - picture.origin();
+    // A view of the picture's rows: `picture` outlives the blur that reads it.
+    const QImage view(pixels.constScanLine(at.y()) + std::size_t(at.x()) * 4, part.width(),
+                      part.height(), pixels.bytesPerLine(), pixels.format());
+    return FilterImage(view, part.topLeft());
 }
 
 FilterImage LBGraphic::EffectsChain::colourFrame(const QColor& colour) const

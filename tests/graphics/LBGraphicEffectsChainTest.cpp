@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -488,6 +489,41 @@ TEST(LBGraphicEffectsChain, BackgroundTintAndMaskEffectsShowInThePixels)
     ASSERT_EQ(dark.size(), QSize(20, 10));
     for (const QPoint p : {QPoint(0, 0), QPoint(19, 9), QPoint(18, 5)})
         EXPECT_EQ(dark.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
+}
+
+TEST(LBGraphicEffectsChain, TheSoftFocusEffectBlursOnlyWhatItKeepsToTheSamePixels)
+{
+    // The soft-focus mask effect last, after a blur that spreads the picture beyond its
+    // frame: its soft copy is blurred from the part the frame needs alone. The printed
+    // pixels must be those of the copy blurred whole, which an effect the program does not
+    // know, added after it, asks for (it keeps the whole picture without changing it).
+    QImage noise(240, 170, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(11);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            const int a = y % 7 == 3 ? int(random.bounded(256)) : 255;
+            noise.setPixel(x, y,
+                           qRgba(int(random.bounded(a + 1)), int(random.bounded(a + 1)),
+                                 int(random.bounded(a + 1)), a));
+        }
+    }
+    const auto printed = [&noise](bool thenUnknown) {
+        auto g = graphicWith(noise, QSizeF(noise.size()));
+        g->setSharpness(-100);
+        addEffect(*g, 35, {LBGraphic::DefaultEffectModifier, 80});
+        if (thenUnknown)
+            addEffect(*g, 99);
+        const auto image = g->transformedImage(true);
+        return image ? image->bitmap() : QImage();
+    };
+    const QImage part = printed(false);
+    const QImage whole = printed(true);
+    ASSERT_EQ(part.size(), noise.size());
+    ASSERT_EQ(whole.size(), noise.size());
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x)
+            ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << x << ", " << y;
+    }
 }
 
 TEST(LBGraphicEffectsChain, PrintingFiltersAllThePixelsIntoAKeptBitmap)

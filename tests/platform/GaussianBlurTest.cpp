@@ -255,6 +255,17 @@ TEST(GaussianBlurTest, EveryPixelIsThePlainPassesOwn)
         const QImage pixels = blurPicture(picture.kind, QSize(picture.w, picture.h));
         const QPoint origin(-3, 5);
         const QVariant image = QVariant::fromValue(FilterImage(pixels, origin));
+        // The same pixels as a part of a larger picture, sharing its rows (a blur asked for
+        // only the part of a picture it needs): opaque white around them, to show where it
+        // is read.
+        QImage host(picture.w + 7, picture.h + 3, QImage::Format_ARGB32_Premultiplied);
+        host.fill(0xffffffff);
+        for (int y = 0; y < picture.h; ++y)
+            std::copy_n(reinterpret_cast<const QRgb*>(pixels.constScanLine(y)), picture.w,
+                        reinterpret_cast<QRgb*>(host.scanLine(y + 2)) + 5);
+        const QImage part(host.constScanLine(2) + 5 * sizeof(QRgb), picture.w, picture.h,
+                          host.bytesPerLine(), host.format());
+        const QVariant partImage = QVariant::fromValue(FilterImage(part, origin));
         for (const double sigma : sigmas) {
             SCOPED_TRACE(testing::Message() << "picture " << int(picture.kind) << ", " << picture.w
                                             << " x " << picture.h << ", sigma " << sigma);
@@ -271,6 +282,11 @@ TEST(GaussianBlurTest, EveryPixelIsThePlainPassesOwn)
                       QRect(origin - QPoint(open.reach, open.reach), expected.size()));
             EXPECT_TRUE(blurred.pixels() == expected)
                 << qPrintable(firstBlurDifference(blurred.pixels(), expected));
+            const FilterImage partBlurred =
+                blurFiltered("CIGaussianBlur", {{"inputImage", partImage}, {"inputRadius", sigma}});
+            ASSERT_FALSE(partBlurred.isNull());
+            EXPECT_TRUE(partBlurred.pixels() == expected)
+                << qPrintable(firstBlurDifference(partBlurred.pixels(), expected));
 
             // The same picture as one rendered where asked (transparent beyond it):
             // rendered with its surroundings, whose edge pixels the blur repeats, and
