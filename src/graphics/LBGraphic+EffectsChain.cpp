@@ -441,7 +441,7 @@ void LBGraphic::EffectsChain::applyMaskEffect(ImageFilter& filter, qint64 kind,
 
 FilterImage LBGraphic::EffectsChain::partKept(const FilterImage& picture, double radius) const
 {
-    if (!keepsOnlyFrame || picture.isNull() || picture.isInfinite())
+    if (!keepsOnlyFrame || !(radius > 0.0) || picture.isNull() || picture.isInfinite())
         return picture;
     // How far the blur reaches: what it makes of one pixel.
     QImage dot(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -455,9 +455,11 @@ FilterImage LBGraphic::EffectsChain::partKept(const FilterImage& picture, double
         return picture;
     const QImage& pixels = picture.pixels();
     const QPoint at = part.topLeft() - picture.origin();
-    // A view of the picture's rows: `picture` outlives the blur that reads it.
-    const QImage view(pixels.constScanLine(at.y()) + std::size_t(at.x()) * 4, part.width(),
-                      part.height(), pixels.bytesPerLine(), pixels.format());
+    // A view of the picture's rows, holding them for as long as it lives.
+    const uchar* const firstPixel = pixels.constScanLine(at.y()) + std::size_t(at.x()) * 4;
+    const QImage view(
+        firstPixel, part.width(), part.height(), pixels.bytesPerLine(), pixels.format(),
+        [](void* held) { delete static_cast<QImage*>(held); }, new QImage(pixels));
     return FilterImage(view, part.topLeft());
 }
 
