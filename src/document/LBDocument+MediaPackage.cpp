@@ -34,11 +34,6 @@ namespace {
 
 const QString downsampledPrefix = QStringLiteral("D");
 
-QString fileNameOf(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
 // A file at an absolute path: a relative one (a bare name read from a document) names
 // nothing here, whatever the working folder holds.
 bool isFile(const QString& path)
@@ -220,7 +215,7 @@ const FileWrapper* LBDocument::findWrapperForFile(const QString& path,
                                                   const FileWrapper* temporaryFileWrappers,
                                                   const FileWrapper* oldTemporaryFileWrappers)
 {
-    const QString name = fileNameOf(path);
+    const QString name = platform::fileNameOfPath(path);
     for (const FileWrapper* folder :
          {inFileWrappers, temporaryFileWrappers, oldTemporaryFileWrappers}) {
         if (!folder)
@@ -239,7 +234,7 @@ QString LBDocument::imageFilePathForGraphic(const LBGraphic& graphic) const
         return QString();
     if (isFile(path))
         return path;
-    const QString name = fileNameOf(path);
+    const QString name = platform::fileNameOfPath(path);
     QStringList folders;
     if (!fileName().isNull())
         folders << fileName();
@@ -324,7 +319,7 @@ QString LBDocument::pictureShownAs(const QString& path, const QString& whose) co
 {
     // The placed file's name where the document knows it; its member's means nothing to
     // the user.
-    const QString name = fileNameOf(path);
+    const QString name = platform::fileNameOfPath(path);
     const QString known = pictureName(path);
     return known != name ? QStringLiteral("the picture \u201c%1\u201d of %2").arg(known, whose)
                          : QStringLiteral("the picture of %1").arg(whose);
@@ -332,10 +327,10 @@ QString LBDocument::pictureShownAs(const QString& path, const QString& whose) co
 
 QString LBDocument::pictureName(const QString& path) const
 {
-    const QString name = fileNameOf(path);
+    const QString name = platform::fileNameOfPath(path);
     for (qsizetype i = 0; i < _newImageFilePaths.size(); ++i) {
-        if (fileNameOf(_newImageFilePaths.at(i)) == name)
-            return fileNameOf(_originalImageFilePaths.at(i));
+        if (platform::fileNameOfPath(_newImageFilePaths.at(i)) == name)
+            return platform::fileNameOfPath(_originalImageFilePaths.at(i));
     }
     return _pictureNames.value(name, name);
 }
@@ -344,7 +339,7 @@ QVariantMap LBDocument::pictureNames() const
 {
     QVariantMap names;
     const auto add = [&](const QString& path) {
-        const QString name = fileNameOf(path);
+        const QString name = platform::fileNameOfPath(path);
         if (name.isEmpty())
             return;
         if (const QString placed = pictureName(path); placed != name)
@@ -369,7 +364,7 @@ void LBDocument::setPictureNames(const QVariantMap& names)
     _pictureNames.clear();
     for (auto entry = names.cbegin(); entry != names.cend(); ++entry) {
         // Names only: what is shown of them is the last part of a path.
-        const QString placed = fileNameOf(entry.value().toString());
+        const QString placed = platform::fileNameOfPath(entry.value().toString());
         if (entry.value().typeId() == QMetaType::QString && !placed.isEmpty())
             _pictureNames.insert(entry.key(), placed);
     }
@@ -379,8 +374,9 @@ QString LBDocument::newMemberName(const PackageWrite& write, const QString& exte
 {
     return timeStampedName(extension, [&](const QString& candidate) {
         return write.package.fileWrapper(candidate) || write.sources.contains(candidate)
-               || std::any_of(_newImageFilePaths.cbegin(), _newImageFilePaths.cend(),
-                              [&](const QString& p) { return fileNameOf(p) == candidate; })
+               || std::any_of(
+                   _newImageFilePaths.cbegin(), _newImageFilePaths.cend(),
+                   [&](const QString& p) { return platform::fileNameOfPath(p) == candidate; })
                || (write.saved && write.saved->fileWrapper(candidate))
                || (write.temporary && write.temporary->fileWrapper(candidate))
                || (write.oldTemporary && write.oldTemporary->fileWrapper(candidate))
@@ -407,7 +403,7 @@ QString LBDocument::storeHeldPicture(PackageWrite& write, const QString& path,
 QString LBDocument::storeFile(PackageWrite& write, const QString& path, bool record,
                               const std::function<HeldPicture()>& held)
 {
-    const QString name = fileNameOf(path);
+    const QString name = platform::fileNameOfPath(path);
     const bool exists = isFile(path);
     // Stored already by this save, from this very file.
     if (const auto added = write.sources.constFind(name);
@@ -457,7 +453,7 @@ void LBDocument::moveMediaFilesIntoDocumentPackage(PackageWrite& write)
                     if (known >= 0) {
                         // Stored before under its recorded name, which must be in this
                         // package too.
-                        member = fileNameOf(_newImageFilePaths.at(known));
+                        member = platform::fileNameOfPath(_newImageFilePaths.at(known));
                         if (!write.package.fileWrapper(member)) {
                             if (const FileWrapper* kept = findWrapperForFile(
                                     member, write.savedMembers(), write.temporaryMembers(),
@@ -631,7 +627,7 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
         for (qint64 l = 0; l < page.size(); ++l) {
             for (const LBGraphicPtr& graphic : page.at(l)) {
                 const QString fillPath = graphic->imageFilePathOfType(LBGraphic::FillImageType);
-                const QString fill = fileNameOf(fillPath);
+                const QString fill = platform::fileNameOfPath(fillPath);
                 const QString fillFile = memberPath(fill);
                 if (!fillFile.isNull()) {
                     const QString extension = QFileInfo(fill).suffix();
@@ -676,7 +672,7 @@ bool LBDocument::loadImageFilesFromDocumentFileWrappers(const FileWrapper& packa
                     const QString maskPath = graphic->imageFilePathOfType(type);
                     if (maskPath.isEmpty())
                         continue;
-                    const QString mask = fileNameOf(maskPath);
+                    const QString mask = platform::fileNameOfPath(maskPath);
                     const QString maskFile = memberPath(mask);
                     if (const FileWrapper* member = memberNamed(mask)) {
                         if (const platform::ImagePtr picture =
@@ -716,7 +712,7 @@ QStringList LBDocument::picturesMissingFromOutput() const
     QStringList told;
     QSet<QString> named;
     const auto tell = [&](const QString& path, const QString& shownAs) {
-        const QString name = fileNameOf(path);
+        const QString name = platform::fileNameOfPath(path);
         if (named.contains(name))
             return;
         named.insert(name);
@@ -772,14 +768,15 @@ void LBDocument::rememberMembersNotRead(const FileWrapper& package)
             for (const LBGraphicPtr& graphic : layer) {
                 for (const qint64 type : {LBGraphic::FillImageType, LBGraphic::ObjectMaskType,
                                           LBGraphic::ExternalMaskType}) {
-                    const QString name = fileNameOf(graphic->imageFilePathOfType(type));
+                    const QString name =
+                        platform::fileNameOfPath(graphic->imageFilePathOfType(type));
                     named << name << downsampledPrefix + name;
                 }
             }
         }
     }
     for (qint64 f = 0; f < 2; ++f)
-        named << fileNameOf(face(f).backgroundImagePath);
+        named << platform::fileNameOfPath(face(f).backgroundImagePath);
     _membersNotRead.clear();
     for (auto member = package.fileWrappers().cbegin(); member != package.fileWrappers().cend();
          ++member) {

@@ -4,10 +4,10 @@
 #include "document/LBDocument.h"
 
 #include "document/DocumentWindowController.h"
+#include "platform/core/FileNames.h"
 #include "platform/drawing/Image.h"
 #include "platform/ui/Beep.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -366,65 +366,15 @@ void LBDocument::removeGraphicAtIndex(qint64 index, qint64 onLayer, qint64 onPag
         platform::beep();
         return;
     }
-    const LBGraphicPtr graphic = layer->at(index);
-    pruneImageFileBookkeeping(*graphic, onPage, onLayer, index);
-    layer->removeAt(index);
-    invalidateGraphic(graphic.get());
-    registerUndo([this, graphic, index, onLayer, onPage] {
+    const LBGraphicPtr graphic = layer->takeAt(index);
+    graphicsTakenOut({graphic}, [this, graphic, index, onLayer, onPage] {
         insertGraphic(graphic, index, onLayer, onPage);
     });
-    if (DocumentWindowController* controller = windowController();
-        controller && controller->bezierMode())
-        controller->setBezierMode(false);
 }
 
 void LBDocument::removeGraphicAtIndex(qint64 index, qint64 onLayer)
 {
     removeGraphicAtIndex(index, onLayer, _pageIndex);
-}
-
-void LBDocument::pruneImageFileBookkeeping(const LBGraphic& removed, qint64 page, qint64 layer,
-                                           qint64 index)
-{
-    const auto usedElsewhere = [&](const QString& name) {
-        for (qint64 p = 0; p < numPages(); ++p) {
-            for (qint64 l = 0; l < _documentGraphics[p].size(); ++l) {
-                const Layer& graphics = _documentGraphics[p][l];
-                for (qint64 i = 0; i < graphics.size(); ++i) {
-                    // The entry being removed, not the graphic: a graphic moved to another
-                    // layer stands in both for a moment.
-                    if (p == page && l == layer && i == index)
-                        continue;
-                    for (qint64 type : {LBGraphic::FillImageType, LBGraphic::ObjectMaskType,
-                                        LBGraphic::ExternalMaskType}) {
-                        const QString path = graphics[i]->imageFilePathOfType(type);
-                        if (!path.isEmpty() && QFileInfo(path).fileName() == name)
-                            return true;
-                    }
-                }
-            }
-        }
-        return false;
-    };
-
-    for (qint64 type :
-         {LBGraphic::FillImageType, LBGraphic::ObjectMaskType, LBGraphic::ExternalMaskType}) {
-        const QString path = removed.imageFilePathOfType(type);
-        if (path.isEmpty())
-            continue;
-        const QString name = QFileInfo(path).fileName();
-        for (qint64 entry = 0; entry < _newImageFilePaths.size(); ++entry) {
-            if (QFileInfo(_newImageFilePaths[entry]).fileName() != name)
-                continue;
-            if (!usedElsewhere(name)) {
-                // The name it was placed as outlives the entry: Redo puts the graphic back.
-                _pictureNames.insert(name, QFileInfo(_originalImageFilePaths[entry]).fileName());
-                _newImageFilePaths.removeAt(entry);
-                _originalImageFilePaths.removeAt(entry);
-            }
-            break;
-        }
-    }
 }
 
 void LBDocument::pruneImageFileBookkeeping(const Layer& removed)
@@ -437,7 +387,7 @@ void LBDocument::pruneImageFileBookkeeping(const Layer& removed)
         for (qint64 type : types) {
             const QString path = graphic->imageFilePathOfType(type);
             if (!path.isEmpty())
-                ++names[QFileInfo(path).fileName()];
+                ++names[platform::fileNameOfPath(path)];
         }
     }
     if (names.isEmpty())
@@ -451,7 +401,7 @@ void LBDocument::pruneImageFileBookkeeping(const Layer& removed)
                     const QString path = graphic->imageFilePathOfType(type);
                     if (path.isEmpty())
                         continue;
-                    const QString name = QFileInfo(path).fileName();
+                    const QString name = platform::fileNameOfPath(path);
                     if (names.contains(name))
                         used.insert(name);
                 }
@@ -462,12 +412,13 @@ void LBDocument::pruneImageFileBookkeeping(const Layer& removed)
     QStringList newPaths;
     QStringList originalPaths;
     for (qsizetype entry = 0; entry < _newImageFilePaths.size(); ++entry) {
-        const QString name = QFileInfo(_newImageFilePaths[entry]).fileName();
+        const QString name = platform::fileNameOfPath(_newImageFilePaths[entry]);
         if (auto left = names.find(name); left != names.end() && *left > 0) {
             --*left;
             if (!used.contains(name)) {
                 // The name it was placed as outlives the entry: Redo puts the graphic back.
-                _pictureNames.insert(name, QFileInfo(_originalImageFilePaths[entry]).fileName());
+                _pictureNames.insert(name,
+                                     platform::fileNameOfPath(_originalImageFilePaths[entry]));
                 continue;
             }
         }

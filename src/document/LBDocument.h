@@ -811,11 +811,8 @@ private:
             updateChangeCount(ChangeDone);
     }
     void postRedrawGraphicViews();
-    // Forgets the copied picture files of the graphic at index of the layer, as it is
-    // removed, that no other graphic of the document uses.
-    void pruneImageFileBookkeeping(const LBGraphic& removed, qint64 page, qint64 layer,
-                                   qint64 index);
-    // The same for graphics already taken out of the tree together, in one walk of it.
+    // Forgets the copied picture files of graphics already taken out of the tree together
+    // that no graphic left in the document uses, in one walk of it.
     void pruneImageFileBookkeeping(const Layer& removed);
     // Graphics taken out of a layer together: their picture files and drawn places go, the
     // undo that puts them back is registered, and a path being edited ends.

@@ -23,11 +23,6 @@
 
 namespace {
 
-QString fileNameOf(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
 bool isFile(const QString& path)
 {
     return !path.isEmpty() && platform::isRegularFile(path);
@@ -69,7 +64,7 @@ bool LBGraphic::setImageFile(const QString& path, qint64 imageType, PictureReadi
     }
 
     const QString p = standardizedPath(path);
-    const QString name = fileNameOf(p);
+    const QString name = platform::fileNameOfPath(p);
     const QString twinName = QStringLiteral("D") + name;
     const QString temporaryFolder = _document ? _document->temporaryFilePath() : QString();
     const QString packageFolder = _document ? _document->fileName() : QString();
@@ -217,7 +212,7 @@ void LBGraphic::createFullImagePaths()
     for (QString* field : {&_imageFilePath, &_objectMaskFilePath, &_externalMaskFilePath}) {
         if (field->isEmpty())
             continue;
-        const QString name = fileNameOf(*field);
+        const QString name = platform::fileNameOfPath(*field);
         const QString inPackage = inFolder(packageFolder, name);
         const QString inTemporary = inFolder(temporaryFolder, name);
         if (isFile(inPackage))
@@ -367,7 +362,8 @@ void LBGraphic::downsampleFillImage(bool force, bool fromKeptData)
             const QString temporaryFolder = _document->temporaryFilePath();
             if (!temporaryFolder.isEmpty())
                 original = platform::Image::fromFile(
-                    inFolder(temporaryFolder, fileNameOf(_imageFilePath)), nullptr, needed);
+                    inFolder(temporaryFolder, platform::fileNameOfPath(_imageFilePath)), nullptr,
+                    needed);
         }
         if (original) {
             replaceFillImage(original);

@@ -4,6 +4,7 @@
 #include "DocumentTestSupport.h"
 
 #include "document/DimensionInfo.h"
+#include "platform/core/FileNames.h"
 #include "platform/ui/Beep.h"
 
 #include <QCoreApplication>
@@ -252,7 +253,9 @@ TEST_F(DocumentTest, CopiedPictureFilesAreForgottenWithTheirLastUser)
         g->setImageFilePath(path, LBGraphic::FillImageType);
         return g;
     };
-    document->rememberImageFile("/photos/beach.jpg", "/Card.quarnlb/1.jpg");
+    // A name the user's system gave in bytes that are not UTF-8 stays those bytes.
+    const QString beach = platform::pathFromNative("/photos/plage\xe9.jpg");
+    document->rememberImageFile(beach, "/Card.quarnlb/1.jpg");
     document->rememberImageFile("/photos/mask.png", "/Card.quarnlb/2.png");
     document->undoManager()->disableUndoRegistration();
     document->insertGraphic(withFile("A", "/Card.quarnlb/1.jpg"), 0, 1);
@@ -270,6 +273,9 @@ TEST_F(DocumentTest, CopiedPictureFilesAreForgottenWithTheirLastUser)
     step([&] { document->removeGraphicAtIndex(0, 0); }); // B, the last user of 1.jpg
     EXPECT_EQ(document->newImageFilePaths(), QStringList({"/Card.quarnlb/2.png"}));
     EXPECT_EQ(document->originalImageFilePaths(), QStringList({"/photos/mask.png"}));
+    // Redo puts B back under the name it was placed as.
+    EXPECT_EQ(platform::nativeFromPath(document->pictureName("/Card.quarnlb/1.jpg")),
+              QByteArray("plage\xe9.jpg"));
     step([&] { document->removeGraphicAtIndex(0, 0); });
     EXPECT_TRUE(document->newImageFilePaths().isEmpty());
     EXPECT_TRUE(document->originalImageFilePaths().isEmpty());

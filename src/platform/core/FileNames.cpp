@@ -166,9 +166,14 @@ QString shownPath(const QString& path)
     return QDir::toNativeSeparators(shown);
 }
 
+QString fileNameOfPath(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
 QString shownFileName(const QString& path)
 {
-    return shownPath(path.mid(path.lastIndexOf(u'/') + 1));
+    return shownPath(fileNameOfPath(path));
 }
 
 QUrl fileUrl(const QString& path)

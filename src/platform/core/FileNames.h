@@ -52,6 +52,10 @@ VELTRIN_PLATFORM_EXPORT QString pathFromStored(const QVariant& stored);
 // when it cannot be resolved (nothing there, a loop, no permission).
 VELTRIN_PLATFORM_EXPORT QString canonicalPath(const QString& path);
 
+// The name of the path's file (what follows its last "/"), its bytes kept: a name to
+// compare, store or join, never to show.
+VELTRIN_PLATFORM_EXPORT QString fileNameOfPath(const QString& path);
+
 // The path, and the name of its file, as the user reads them: each byte that is not text
 // shown as "\xNN".
 VELTRIN_PLATFORM_EXPORT QString shownPath(const QString& path);
