@@ -86,6 +86,17 @@ protected:
         })) << "the window did not show on the display";
     }
 
+    // A window the user called for, shown: it comes in front of the welcome window, and the
+    // welcome window does not come over it again on later turns.
+    void comesAndStaysInFrontOfTheWelcomeWindow(QWidget* asked, QWidget* welcome)
+    {
+        showOnDisplay(asked);
+        EXPECT_TRUE(waitFor([&] { return stacking.isAbove(asked, welcome); }));
+        runPostedEvents();
+        runPostedEvents();
+        EXPECT_TRUE(stacking.isAbove(asked, welcome)) << "the welcome window came over it again";
+    }
+
     // The visible alert on the window, nullptr when none is.
     static QMessageBox* alertOn(const QWidget* window)
     {
@@ -186,12 +197,7 @@ TEST_F(AlertsInFront, AtTheLaunchTheWelcomeWindowStaysInFrontOfTheWindowsAfterIt
     QTest::mouseClick(late, Qt::LeftButton, {}, QPoint(late->width() / 2, late->height() / 2));
     openDocument(nullptr, "Asked.quarnlb");
     QWidget* asked = window->window();
-    showOnDisplay(asked);
-    EXPECT_TRUE(waitFor([&] { return stacking.isAbove(asked, front); }));
-    runPostedEvents();
-    runPostedEvents();
-    EXPECT_TRUE(stacking.isAbove(asked, front)) << "the welcome window came over it again";
-
+    comesAndStaysInFrontOfTheWelcomeWindow(asked, front);
     welcome->closeWelcomeWindowAction();
     defaults().removeObjectForKey(QStringLiteral("WelcomeWindowAlreadyShown"));
 }
@@ -217,12 +223,7 @@ TEST_F(AlertsInFront, AWindowCalledForFromTheWelcomeWindowComesInFrontOfIt)
     QTest::keyClick(welcome->continueButton(), Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return documents.size() == before + 1; })) << "no new document";
     QWidget* asked = documents.last()->windowControllers().value(0)->window();
-    showOnDisplay(asked);
-    EXPECT_TRUE(waitFor([&] { return stacking.isAbove(asked, front); }));
-    runPostedEvents();
-    runPostedEvents();
-    EXPECT_TRUE(stacking.isAbove(asked, front)) << "the welcome window came over it again";
-
+    comesAndStaysInFrontOfTheWelcomeWindow(asked, front);
     welcome->closeWelcomeWindowAction();
     defaults().removeObjectForKey(QStringLiteral("WelcomeWindowAlreadyShown"));
 }
