@@ -659,6 +659,8 @@ void LBAppController::applicationOpenFiles(const QStringList& files)
     // the launch's windows, not of these.
     if (_welcomeWindowController && !files.isEmpty())
         _welcomeWindowController->userTurnedToOtherFiles();
+    if (_isTerminating && !_quitDecided && !files.isEmpty())
+        _quitWithdrawn = true;
     const auto isKit = [](const QString& path) { return QFileInfo(path).suffix() == kitExtension; };
     if (!files.isEmpty() && isKit(files.first())) {
         QMetaObject::invokeMethod(
@@ -1163,25 +1165,33 @@ void LBAppController::myTerminateAction()
     // Open layout choosers close first, the newest first (a new document's with its
     // untitled document).
     LBLayoutSheetController::closeAllOpenControllers();
-    controller.reviewUnsavedDocuments([this, &controller](bool shouldTerminate) {
-        if (!shouldTerminate) {
-            _isTerminating = false;
-            return;
-        }
-        _quitDecided = true;
-        controller.closeAllDocuments();
-        // 3. The standalone inspector palettes, to come back at the next launch.
-        saveStandaloneInspectors();
-        applicationWillTerminate(_autoRecoverCopiesNotOpened);
-        // The settings last, the window going on while they are written (another program may
-        // hold their lock): the quit ends once they are, or once it stopped waiting for them,
-        // the user told what was lost.
-        defaults().synchronizeBeforeQuitting(this, [](const QString& failure) {
-            if (!failure.isEmpty())
-                tellSettingsNotSaved(failure);
-            QCoreApplication::quit();
-        });
-    });
+    // Files the user opens meanwhile (from the file manager: a later start hands them over)
+    // open in windows of their own beside the question on screen; the user went back to
+    // work, so the quit asks nothing more and stops there rather than close them.
+    _quitWithdrawn = false;
+    const auto stillWanted = [this] { return !_quitWithdrawn; };
+    controller.reviewUnsavedDocuments(
+        [this, &controller, stillWanted](bool shouldTerminate) {
+            if (!shouldTerminate || !stillWanted()) {
+                _isTerminating = false;
+                _quitWithdrawn = false;
+                return;
+            }
+            _quitDecided = true;
+            controller.closeAllDocuments();
+            // 3. The standalone inspector palettes, to come back at the next launch.
+            saveStandaloneInspectors();
+            applicationWillTerminate(_autoRecoverCopiesNotOpened);
+            // The settings last, the window going on while they are written (another program may
+            // hold their lock): the quit ends once they are, or once it stopped waiting for them,
+            // the user told what was lost.
+            defaults().synchronizeBeforeQuitting(this, [](const QString& failure) {
+                if (!failure.isEmpty())
+                    tellSettingsNotSaved(failure);
+                QCoreApplication::quit();
+            });
+        },
+        stillWanted);
 }
 
 void LBAppController::tellSettingsNotSaved(const QString& failure)

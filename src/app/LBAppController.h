@@ -18,7 +18,8 @@
 //                  untitled document after the launch delay unless a document was
 //                  opened, the welcome window (unless "SkipWelcomeWindow"), "LBLaunchCount"
 // Quit: myTerminateAction() stops the documents being opened, asks about each edited
-// document (Cancel keeps the program running), closes the documents;
+// document (Cancel, or files opened from elsewhere meanwhile, keep the program running),
+// closes the documents;
 // applicationWillTerminate() then writes the user's fields and removes the program's
 // folder in "Temporary Files" (but for AutoRecover copies whose opening was stopped, kept
 // for the next launch); the settings are written, the event loop going on meanwhile (the
@@ -300,6 +301,8 @@ private:
     bool _documentWasOpened = false;
     bool _isTerminating = false;
     bool _quitDecided = false;
+    // Files were opened while the quit asked about the edited documents.
+    bool _quitWithdrawn = false;
     bool _applicationDidFinishLaunching = false;
     bool _allowDocumentCreation = false;
     bool _terminated = false;

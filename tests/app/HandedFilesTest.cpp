@@ -239,3 +239,45 @@ TEST_F(HandedOver, FilesHandedOverWhileTheQuitWaitsForTheSettingsOpenOnceTheProg
     later.terminate();
     EXPECT_TRUE(later.waitForFinished(generousDeadlineMs));
 }
+
+// The user opens a card from the file manager while the quit asks about the edited
+// documents: the card opens beside the question, and once it is answered the quit asks
+// nothing more and stops, the program running with every document as it was.
+TEST_F(HandedOver, FilesOpenedWhileTheQuitAsksAboutEditedDocumentsKeepTheProgramRunning)
+{
+    SingleInstance running;
+    ASSERT_TRUE(running.isRunningProgram());
+    ProgramStart start(running, {});
+    ASSERT_TRUE(waitFor([] { return !documents().documents().isEmpty(); }));
+    documents().openUntitledDocument();
+    const QList<platform::Document*> edited = documents().documents();
+    ASSERT_EQ(edited.size(), 2);
+    for (platform::Document* document : edited)
+        document->updateChangeCount(platform::Document::ChangeDone);
+
+    const QString card = savedCardAt(QStringLiteral("Card"));
+    std::optional<LaterStart> later;
+    bool openedBesideTheQuestion = false;
+    alerts.answerWith([&](const platform::Alert&) {
+        if (!later) {
+            later = startedAgainWith({card});
+            openedBesideTheQuestion = waitFor([&] { return documentAt(card); });
+        }
+        return platform::Alert::Response{platform::Alert::SecondButtonReturn}; // Don't Save
+    });
+    platform::WindowController* window = edited.first()->windowControllers().value(0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(steps::choose(*window, "terminate:"));
+    ASSERT_TRUE(waitFor([&] { return !start.controller().isTerminating(); })) << "the quit went on";
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->exitCode, 0) << later->said.toStdString();
+    EXPECT_TRUE(openedBesideTheQuestion) << "the card did not open while the quit asked";
+    runPostedEvents();
+    EXPECT_FALSE(start.controller().isQuitting());
+    EXPECT_EQ(alerts.size(), 1) << "the quit asked about the other document too";
+    ASSERT_NE(documentAt(card), nullptr);
+    for (platform::Document* document : edited) {
+        EXPECT_TRUE(documents().documents().contains(document));
+        EXPECT_TRUE(document->isDocumentEdited());
+    }
+}

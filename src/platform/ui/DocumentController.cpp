@@ -1116,18 +1116,24 @@ void DocumentController::openDocument(QWidget* window, const QStringList& others
     dialog->begin();
 }
 
-void DocumentController::reviewUnsavedDocuments(std::function<void(bool)> didReview)
+void DocumentController::reviewUnsavedDocuments(std::function<void(bool)> didReview,
+                                                std::function<bool()> wanted)
 {
     QList<Document*> edited;
     for (Document* document : _documents) {
         if (document->isDocumentEdited())
             edited.append(document);
     }
-    reviewNext(edited, std::move(didReview));
+    reviewNext(edited, std::move(didReview), std::move(wanted));
 }
 
-void DocumentController::reviewNext(QList<Document*> remaining, std::function<void(bool)> didReview)
+void DocumentController::reviewNext(QList<Document*> remaining, std::function<void(bool)> didReview,
+                                    std::function<bool()> wanted)
 {
+    if (wanted && !wanted()) {
+        didReview(false);
+        return;
+    }
     // Documents closed meanwhile are passed over.
     while (!remaining.isEmpty() && !_documents.contains(remaining.first()))
         remaining.removeFirst();
@@ -1136,11 +1142,11 @@ void DocumentController::reviewNext(QList<Document*> remaining, std::function<vo
         return;
     }
     Document* document = remaining.takeFirst();
-    document->canCloseDocument([this, remaining, didReview](bool shouldClose) {
+    document->canCloseDocument([this, remaining, didReview, wanted](bool shouldClose) {
         if (!shouldClose)
             didReview(false);
         else
-            reviewNext(remaining, didReview);
+            reviewNext(remaining, didReview, wanted);
     });
 }
 

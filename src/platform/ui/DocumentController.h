@@ -285,9 +285,11 @@ public:
 
     // Before quitting: each edited document in turn is asked whether it may close
     // (Document::canCloseDocument(): Save, Don't Save or Cancel in a sheet on its window);
-    // a Cancel, or a save that does not happen, stops the review. Then didReview learns
-    // whether quitting may go on.
-    void reviewUnsavedDocuments(std::function<void(bool shouldTerminate)> didReview);
+    // a Cancel, or a save that does not happen, stops the review, and so does `wanted`
+    // answering false before a document is asked about. Then didReview learns whether
+    // quitting may go on.
+    void reviewUnsavedDocuments(std::function<void(bool shouldTerminate)> didReview,
+                                std::function<bool()> wanted = {});
     // Stops the opens and saves under way, then closes every document and lets it go.
     void closeAllDocuments();
 
@@ -302,7 +304,8 @@ private:
     struct Worker;
     DocumentController();
     ~DocumentController() override;
-    void reviewNext(QList<Document*> remaining, std::function<void(bool)> didReview);
+    void reviewNext(QList<Document*> remaining, std::function<void(bool)> didReview,
+                    std::function<bool()> wanted);
     Operation* openingForFileName(const QString& path) const;
     std::unique_ptr<DocumentReading> readingOfFile(const QString& path, const QString& type);
     // Starts the operation: its progress (titled `title`, a sheet of `host`, a window of its
