@@ -501,8 +501,9 @@ void LBLibraryController::makeNewGraphicsFromPasteboard(platform::Pasteboard& pa
     if (type.isNull())
         return;
     QString unreadable;
+    qsizetype leftOut = 0;
     const QList<LBGraphicPtr> graphics =
-        LBGraphicView::graphicsFromPasteboard(pasteboard, &unreadable)
+        LBGraphicView::graphicsFromPasteboard(pasteboard, &unreadable, &leftOut)
             .value_or(QList<LBGraphicPtr>());
     if (storePath().endsWith(QStringLiteral("Favorites")))
         platform::NotificationCenter::defaultCenter().post(LBGraphicAddedToFavorites);
@@ -517,10 +518,12 @@ void LBLibraryController::makeNewGraphicsFromPasteboard(platform::Pasteboard& pa
     if (graphics.isEmpty() || !library || category == 0)
         return;
     const qint64 position = atIndex >= 0 ? atIndex : insertionPosition();
-    change([&](platform::Error* error) {
+    const bool added = change([&](platform::Error* error) {
         return addGraphics(graphics, category, graphics.size() > 1, position, error) >= 0;
     });
     reloadAfterChange();
+    if (added && leftOut > 0)
+        LBGraphicView::alertGraphicsNotRead(documentWindow(), true, leftOut);
 }
 
 void LBLibraryController::makeNewImageFromPasteboard(platform::Pasteboard& pasteboard,

@@ -582,10 +582,12 @@ bool LBGraphicView::dropGraphics(platform::DraggingInfo& info, const QPointF& at
         snapMovedSelectionToGuides();
     } else {
         QString unreadable;
-        changed = makeNewGraphicsFromPasteboard(
-            info.draggingPasteboard(), at, isLibraryDragSource(info.draggingSource()), &unreadable);
-        if (!unreadable.isEmpty())
-            alertGraphicsNotRead(window(), true);
+        qsizetype leftOut = 0;
+        changed = makeNewGraphicsFromPasteboard(info.draggingPasteboard(), at,
+                                                isLibraryDragSource(info.draggingSource()),
+                                                &unreadable, &leftOut);
+        if (!unreadable.isEmpty() || leftOut > 0)
+            alertGraphicsNotRead(window(), true, leftOut);
     }
     setFocus();
     return changed;
@@ -630,9 +632,11 @@ bool LBGraphicView::makeNewTextObjectFromPasteboard(platform::Pasteboard& pasteb
     if (!pasteboard.availableTypeFromArray({LBPrintLinePboardType, LBPrintLine1PboardType})
              .isNull()) {
         QString unreadable;
-        const bool made = makeNewGraphicsFromPasteboard(pasteboard, atPoint, false, &unreadable);
-        if (!unreadable.isEmpty())
-            alertGraphicsNotRead(window(), true);
+        qsizetype leftOut = 0;
+        const bool made =
+            makeNewGraphicsFromPasteboard(pasteboard, atPoint, false, &unreadable, &leftOut);
+        if (!unreadable.isEmpty() || leftOut > 0)
+            alertGraphicsNotRead(window(), true, leftOut);
         return made;
     }
 

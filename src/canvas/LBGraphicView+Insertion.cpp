@@ -63,10 +63,10 @@ void LBGraphicView::scheduleUpdateLayersView()
 bool LBGraphicView::makeNewGraphicsFromPasteboard(platform::Pasteboard& pasteboard,
                                                   const QPointF& atPoint,
                                                   bool originatedInShapesMatrix,
-                                                  QString* unreadable)
+                                                  QString* unreadable, qsizetype* leftOut)
 {
     const std::optional<QList<LBGraphicPtr>> graphics =
-        graphicsFromPasteboard(pasteboard, unreadable);
+        graphicsFromPasteboard(pasteboard, unreadable, leftOut);
     if (!graphics || graphics->isEmpty() || !document())
         return false;
     insertGraphics(*graphics, atPoint, originatedInShapesMatrix);

@@ -111,17 +111,19 @@ void alertClipboardNotRead(QWidget* window, platform::ClipboardOwner::Answer ans
 } // namespace
 
 std::optional<QList<LBGraphicPtr>>
-LBGraphicView::graphicsFromPasteboard(const platform::Pasteboard& pasteboard, QString* unreadable)
+LBGraphicView::graphicsFromPasteboard(const platform::Pasteboard& pasteboard, QString* unreadable,
+                                      qsizetype* leftOut)
 {
     const QString type =
         pasteboard.availableTypeFromArray({LBPrintLinePboardType, LBPrintLine1PboardType});
     if (type.isNull())
         return std::nullopt;
-    return graphicsFromPasteboardText(pasteboard.dataForType(type), unreadable);
+    return graphicsFromPasteboardText(pasteboard.dataForType(type), unreadable, leftOut);
 }
 
 std::optional<QList<LBGraphicPtr>> LBGraphicView::graphicsFromPasteboardText(const QByteArray& text,
-                                                                             QString* unreadable)
+                                                                             QString* unreadable,
+                                                                             qsizetype* leftOut)
 {
     platform::Error error;
     const std::optional<LBDocument::GraphicsList> list =
@@ -129,7 +131,7 @@ std::optional<QList<LBGraphicPtr>> LBGraphicView::graphicsFromPasteboardText(con
     QString why = error.description;
     std::optional<QList<LBGraphicPtr>> graphics;
     if (list)
-        graphics = graphicsToPlace(*list, &why);
+        graphics = graphicsToPlace(*list, &why, leftOut);
     if (!graphics) {
         qWarning("The graphics on the pasteboard cannot be read: %s", qPrintable(why));
         if (unreadable)
@@ -139,7 +141,8 @@ std::optional<QList<LBGraphicPtr>> LBGraphicView::graphicsFromPasteboardText(con
 }
 
 std::optional<QList<LBGraphicPtr>>
-LBGraphicView::graphicsToPlace(const LBDocument::GraphicsList& list, QString* unreadable)
+LBGraphicView::graphicsToPlace(const LBDocument::GraphicsList& list, QString* unreadable,
+                               qsizetype* leftOut)
 {
     QList<LBGraphicPtr> graphics = list.graphics;
     if (list.isPages && !list.pages.isEmpty()) {
@@ -150,16 +153,36 @@ LBGraphicView::graphicsToPlace(const LBDocument::GraphicsList& list, QString* un
         *unreadable = QStringLiteral("none of its %1 graphics could be made").arg(list.leftOut);
         return std::nullopt;
     }
+    if (list.leftOut > 0) {
+        qWarning("%lld of the graphics on the pasteboard cannot be read", qlonglong(list.leftOut));
+        if (leftOut)
+            *leftOut = list.leftOut;
+    }
     return graphics;
 }
 
-void LBGraphicView::alertGraphicsNotRead(QWidget* window, bool dropped)
+void LBGraphicView::alertGraphicsNotRead(QWidget* window, bool dropped, qsizetype leftOut)
 {
     const auto string = [](const QString& key) {
         return platform::LocalizedString(key, QStringLiteral("DialogStrings"));
     };
     platform::Alert alert;
-    if (dropped) {
+    if (leftOut > 0) {
+        alert.messageText = dropped
+                                ? string(QStringLiteral("Some of what was dropped cannot be read."))
+                                : string(QStringLiteral("Some of what was copied cannot be read."));
+        const QString text =
+            leftOut == 1
+                ? (dropped ? QStringLiteral("One of the graphics dropped is damaged or comes from "
+                                            "a later version of Veltrin. The others were placed.")
+                           : QStringLiteral("One of the graphics copied is damaged or comes from "
+                                            "a later version of Veltrin. The others were pasted."))
+                : (dropped ? QStringLiteral("%1 of the graphics dropped are damaged or come from "
+                                            "a later version of Veltrin. The others were placed.")
+                           : QStringLiteral("%1 of the graphics copied are damaged or come from "
+                                            "a later version of Veltrin. The others were pasted."));
+        alert.informativeText = leftOut == 1 ? string(text) : string(text).arg(leftOut);
+    } else if (dropped) {
         alert.messageText = string(QStringLiteral("What was dropped cannot be read."));
         alert.informativeText = string(
             QStringLiteral("The graphics dropped are damaged or cut short, or come from a later "
@@ -345,11 +368,15 @@ void LBGraphicView::pasteFromPasteboard(platform::Pasteboard& pasteboard, qint64
         return;
     }
     QString unreadable;
+    qsizetype leftOut = 0;
     if (const std::optional<QList<LBGraphicPtr>> read =
-            graphicsFromPasteboardText(text, &unreadable))
+            graphicsFromPasteboardText(text, &unreadable, &leftOut)) {
         placePastedGraphics(*read, changeCount);
-    else if (!unreadable.isEmpty())
+        if (leftOut > 0)
+            alertGraphicsNotRead(window(), false, leftOut);
+    } else if (!unreadable.isEmpty()) {
         alertGraphicsNotRead(window(), false);
+    }
 }
 
 void LBGraphicView::startLongPaste(std::unique_ptr<PastedGraphicsReading> reading,
@@ -369,6 +396,8 @@ void LBGraphicView::startLongPaste(std::unique_ptr<PastedGraphicsReading> readin
             if (read.graphics) {
                 placePastedGraphics(*read.graphics, changeCount);
                 setFocus();
+                if (read.leftOut > 0)
+                    alertGraphicsNotRead(window(), false, read.leftOut);
                 return;
             }
             if (!read.error.isEmpty()) {

@@ -453,10 +453,10 @@ public:
     // The point (-1, -1) means no point: the graphics go to the middle of the visible part
     // of the page. originatedInShapesMatrix: they come from a library palette.
     // False when the pasteboard holds no readable graphics; then `unreadable`, when given,
-    // says why for graphics that cannot be read.
+    // says why for graphics that cannot be read. `leftOut`: as graphicsFromPasteboard().
     bool makeNewGraphicsFromPasteboard(platform::Pasteboard& pasteboard, const QPointF& atPoint,
-                                       bool originatedInShapesMatrix,
-                                       QString* unreadable = nullptr);
+                                       bool originatedInShapesMatrix, QString* unreadable = nullptr,
+                                       qsizetype* leftOut = nullptr);
     void insertGraphics(const QList<LBGraphicPtr>& graphics, const QPointF& atPoint,
                         bool originatedInShapesMatrix);
     qsizetype insertGroupStartingAtIndex(qsizetype index, const QList<LBGraphicPtr>& inArray,
@@ -574,20 +574,26 @@ public:
     // The graphics of the pasteboard's "Quarn Print Line" (else "Quarn Print Line 1")
     // data, a page's layers flattened; nullopt when there is none, or, with the reason in
     // `unreadable`, when it cannot be read. Read to be placed: their PDF and EPS pictures
-    // not prepared yet are left to the document they are placed in.
+    // not prepared yet are left to the document they are placed in. `leftOut`, when given,
+    // counts the graphics that could not be made beside those given.
     static std::optional<QList<LBGraphicPtr>>
-    graphicsFromPasteboard(const platform::Pasteboard& pasteboard, QString* unreadable = nullptr);
+    graphicsFromPasteboard(const platform::Pasteboard& pasteboard, QString* unreadable = nullptr,
+                           qsizetype* leftOut = nullptr);
     // The same for text of the pasteboard's type.
     static std::optional<QList<LBGraphicPtr>>
-    graphicsFromPasteboardText(const QByteArray& text, QString* unreadable = nullptr);
+    graphicsFromPasteboardText(const QByteArray& text, QString* unreadable = nullptr,
+                               qsizetype* leftOut = nullptr);
     // The graphics a read list gives to place: flat, or its first page's layers flattened;
     // nullopt, with the reason, when it held graphics and none of them could be made (they
-    // are damaged, or of a later version).
+    // are damaged, or of a later version); else `leftOut` (when given) counts those of them
+    // that could not be.
     static std::optional<QList<LBGraphicPtr>> graphicsToPlace(const LBDocument::GraphicsList& list,
-                                                              QString* unreadable);
+                                                              QString* unreadable,
+                                                              qsizetype* leftOut = nullptr);
     // Tells the user, on `window`, that the graphics pasted (`dropped`: dropped) cannot be
-    // read and nothing was placed; a drop's is told once the drop is over.
-    static void alertGraphicsNotRead(QWidget* window, bool dropped);
+    // read and nothing was placed, or, with `leftOut`, that so many of them could not be
+    // and the others were placed; a drop's is told once the drop is over.
+    static void alertGraphicsNotRead(QWidget* window, bool dropped, qsizetype leftOut = 0);
 
     // ==== Pictures from files and pasteboards (LBGraphicView+Images.cpp) ===============
     // Dropped files from this many on are placed while the window goes on answering, with a

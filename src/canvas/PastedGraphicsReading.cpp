@@ -256,5 +256,5 @@ void PastedGraphicsReading::finish()
         *list = withGraphics(*list, std::exchange(_made, {}));
     const LBDocument::GraphicsList graphics =
         LBDocument::graphicsFromDocumentDictionary(dictionary, PictureReading::LeftToTheDocument);
-    _read.graphics = LBGraphicView::graphicsToPlace(graphics, &_read.error);
+    _read.graphics = LBGraphicView::graphicsToPlace(graphics, &_read.error, &_read.leftOut);
 }

@@ -46,6 +46,8 @@ public:
         // whose graphics none could be made.
         std::optional<QList<LBGraphicPtr>> graphics;
         QString error;
+        // Beside the graphics, how many could not be made.
+        qsizetype leftOut = 0;
         // What the program holding the clipboard handed over that is not graphics (a
         // picture, files): its MIME type (null for none of those asked for) and its data.
         QString mimeType;

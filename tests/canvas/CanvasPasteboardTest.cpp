@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 namespace {
@@ -271,5 +272,38 @@ TEST_F(CanvasPasteboard, UnreadableGraphicsChangeNothingAndAreTold)
         EXPECT_FALSE(undo()->canUndo());
         EXPECT_EQ(alerts.messages(),
                   QStringList{QStringLiteral("What was copied cannot be read.")});
+    }
+}
+
+// Graphics of which some cannot be read (of a later version, damaged): the others are
+// pasted, as one step, and the user hears how many were left out, whether the paste was
+// read at once or at length.
+TEST_F(CanvasPasteboard, GraphicsPartlyReadArePastedAndTheRestIsTold)
+{
+    QByteArray data = LBDocument::dataForGraphics({filledRectangle(QRectF(50, 60, 40, 30))});
+    const QRegularExpression list(QStringLiteral("GraphicsList\\s*=\\s*\\("));
+    const QRegularExpressionMatch at = list.match(QString::fromUtf8(data));
+    ASSERT_TRUE(at.hasMatch()) << data.constData();
+    data.insert(at.capturedEnd(), "{Class = LBHologram;}, {Class = LBHologram;}, ");
+    for (const qint64 longPasteBytes : {LBGraphicView::LongPasteBytes, qint64(1)}) {
+        SCOPED_TRACE(longPasteBytes);
+        canvas->setLongPasteBytes(longPasteBytes);
+        canvas->setLongPasteProgressDelay(0);
+        const RecordedAlerts alerts;
+        platform::Pasteboard& general = platform::Pasteboard::generalPasteboard();
+        general.declareTypes({kPrintLine});
+        general.setData(data, kPrintLine);
+        undo()->removeAllActions();
+        const qsizetype before = document->pageGraphics().at(1).size();
+        canvas->paste(nullptr);
+        ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); })) << "nothing was told";
+        EXPECT_EQ(document->pageGraphics().at(1).size(), before + 1);
+        closeStep();
+        EXPECT_EQ(undoName(), undoStrings("Paste"));
+        EXPECT_EQ(alerts.messages(),
+                  QStringList{QStringLiteral("Some of what was copied cannot be read.")});
+        EXPECT_TRUE(
+            alerts.informativeTexts().value(0).startsWith(QStringLiteral("2 of the graphics")))
+            << alerts.informativeTexts().value(0).toStdString();
     }
 }

@@ -442,8 +442,9 @@ TEST_F(DropsFromOtherPrograms, ManyFilesArePlacedWhileTheWindowAnswersAndCancelP
 // their type, that cannot be read: cut short, damaged, or of a later version (of a kind this
 // one does not know). Pasted by Edit > Paste or its keys, or dropped on the page, the user is
 // told why nothing came, the other program hears the drop was not taken, and the design and
-// its undo are as they were; the same whole are placed.
-TEST_F(DropsFromOtherPrograms, GraphicsThatCannotBeReadAreToldAndPlaceNothing)
+// its undo are as they were; the same whole are placed; of those partly readable, the others
+// are placed and the user hears how many were not.
+TEST_F(DropsFromOtherPrograms, GraphicsThatCannotBeReadAreToldAndOnlyTheOthersArePlaced)
 {
     openDesign();
     QList<LBGraphicPtr> rectangles;
@@ -454,16 +455,20 @@ TEST_F(DropsFromOtherPrograms, GraphicsThatCannotBeReadAreToldAndPlaceNothing)
     }
     const QByteArray whole = LBDocument::dataForGraphics(rectangles);
     const QByteArray type = platform::mimeTypeForPasteboardType(LBPrintLinePboardType).toLatin1();
+    const QByteArray hologram = "{Class = LBHologram; Bounds = \"{{40, 50}, {40, 30}}\";}";
+    QByteArray partly = whole;
+    partly.insert(partly.indexOf('(') + 1, hologram + ", ");
     const struct
     {
         const char* copied;
         QByteArray data;
+        qsizetype placed;
     } cases[] = {
-        {"whole", whole},
-        {"cut short", whole.left(whole.size() / 2)},
-        {"damaged", QByteArray(whole).replace('{', '\x01')},
-        {"of a later version",
-         "{GraphicsList = ({Class = LBHologram; Bounds = \"{{40, 50}, {40, 30}}\";});}"},
+        {"whole", whole, 2},
+        {"partly of a later version", partly, 2},
+        {"cut short", whole.left(whole.size() / 2), 0},
+        {"damaged", QByteArray(whole).replace('{', '\x01'), 0},
+        {"of a later version", "{GraphicsList = (" + hologram + ");}", 0},
     };
     enum class Route { Menu, Keys, Drop };
     for (const auto& c : cases) {
@@ -476,7 +481,7 @@ TEST_F(DropsFromOtherPrograms, GraphicsThatCannotBeReadAreToldAndPlaceNothing)
             if (route == Route::Drop) {
                 const OtherProgramDrag::Answer answer =
                     dragOntoPage({{type, c.data}}, QPointF(20, 20), QPointF(90, 40));
-                EXPECT_EQ(answer.taken, c.data == whole);
+                EXPECT_EQ(answer.taken, c.placed > 0);
             } else {
                 const OtherProgramClipboard other({{type, c.data}});
                 ASSERT_TRUE(other.owns());
@@ -492,10 +497,22 @@ TEST_F(DropsFromOtherPrograms, GraphicsThatCannotBeReadAreToldAndPlaceNothing)
                     << "the paste did not end";
                 EXPECT_EQ(other.asked(), QList<QByteArray>{type});
             }
-            if (c.data == whole) {
+            if (c.placed > 0) {
                 ASSERT_TRUE(waitFor([this] { return layer().size() == 2; }))
                     << layer().size() << " graphics placed";
-                EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+                if (c.data == whole) {
+                    EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join('\n').toStdString();
+                } else {
+                    ASSERT_TRUE(waitFor([this] { return !alerts.isEmpty(); }))
+                        << "the user was not told";
+                    EXPECT_EQ(alerts.messages(),
+                              QStringList{route == Route::Drop
+                                              ? "Some of what was dropped cannot be read."
+                                              : "Some of what was copied cannot be read."});
+                    EXPECT_TRUE(alerts.first().informativeText.startsWith(
+                        QLatin1String("One of the graphics")))
+                        << alerts.first().informativeText.toStdString();
+                }
                 ASSERT_TRUE(choose("undo:"));
                 EXPECT_TRUE(layer().isEmpty());
                 continue;
