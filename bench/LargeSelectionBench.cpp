@@ -6,6 +6,8 @@
 // puts the page back for the next iteration.
 // - BM_<Command>/n against BM_<Command>_Baseline/n, which works on a tenth as many: a
 //   command that costs as many graphics as it touches takes 10 times as long.
+// - BM_BringToFront/n, BM_SendToBack/n: the same with every other rectangle selected (all
+//   of them would not move).
 // - BM_RepaintSelection/n: the canvas drawn whole with the n selected, handles and all.
 // Goals: bench/targets.txt.
 
@@ -29,11 +31,12 @@
 
 namespace {
 
-// A design window in design mode holding `count` rectangles, all selected.
+// A design window in design mode holding `count` rectangles, all selected, or with `every`
+// one in so many (the first among them).
 class SelectionScene
 {
 public:
-    explicit SelectionScene(int count) : _design(DesignWindow::ProgramMenus)
+    explicit SelectionScene(int count, int every = 1) : _design(DesignWindow::ProgramMenus)
     {
         // As the program starts: a nudge looks for guides among the graphics it leaves.
         platform::UserDefaults::standardUserDefaults().registerDefaults(
@@ -43,6 +46,12 @@ public:
         canvas = window->commandCanvas();
         layer = _design.fillWithRectangles(count);
         canvas->selectAll(nullptr);
+        if (every > 1) {
+            canvas->clearSelection();
+            const LBDocument::Layer graphics = document->pageGraphics().at(layer);
+            for (qsizetype i = 0; i < graphics.size(); i += every)
+                canvas->selectGraphic(graphics.at(i));
+        }
         document->undoManager()->removeAllActions();
         settled();
     }
@@ -91,9 +100,9 @@ public:
 
 // The command, Edit > Undo and Edit > Redo timed; Edit > Undo again untimed.
 void roundTrip(benchmark::State& state, int count,
-               const std::function<bool(SelectionScene&)>& command)
+               const std::function<bool(SelectionScene&)>& command, int every = 1)
 {
-    SelectionScene scene(count);
+    SelectionScene scene(count, every);
     for (auto _ : state) {
         if (!command(scene) || !scene.choose("undo:") || !scene.choose("redo:")) {
             state.SkipWithError("a command was not available");
@@ -122,6 +131,26 @@ SELECTION_BENCHMARK(Cut, [](SelectionScene& s) { return s.choose("cut:"); })
 SELECTION_BENCHMARK(Deselect, [](SelectionScene& s) { return s.choose("deselectAll:"); })
 SELECTION_BENCHMARK(Group, [](SelectionScene& s) { return s.choose("group:"); })
 SELECTION_BENCHMARK(AlignLeft, [](SelectionScene& s) { return s.choose("alignLeftEdges:"); })
+
+// Every other rectangle selected (all of them would stay where they are): moved in front of
+// the others, or behind them.
+#define STACKING_BENCHMARK(Name, Selector)                                                         \
+    void BM_##Name(benchmark::State& state)                                                        \
+    {                                                                                              \
+        roundTrip(                                                                                 \
+            state, int(state.range(0)), [](SelectionScene& s) { return s.choose(Selector); }, 2);  \
+    }                                                                                              \
+    BENCHMARK(BM_##Name)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);                \
+    void BM_##Name##_Baseline(benchmark::State& state)                                             \
+    {                                                                                              \
+        roundTrip(                                                                                 \
+            state, int(state.range(0)) / 10, [](SelectionScene& s) { return s.choose(Selector); }, \
+            2);                                                                                    \
+    }                                                                                              \
+    BENCHMARK(BM_##Name##_Baseline)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+STACKING_BENCHMARK(BringToFront, "bringToFront:")
+STACKING_BENCHMARK(SendToBack, "sendToBack:")
 SELECTION_BENCHMARK(Nudge, [](SelectionScene& s) {
     s.type(Qt::Key_Right);
     return true;

@@ -191,16 +191,10 @@ void LBGraphicView::duplicate(QObject* sender)
 
 // ==== Stacking order ======================================================================
 
-void LBGraphicView::moveSelectionInLayer(bool backToFront, qint64 toIndex)
+void LBGraphicView::moveSelectionInLayer(qint64 toIndex)
 {
-    LBDocument* doc = document();
-    const QList<LBGraphicPtr> selection = orderedSelectedGraphics();
-    const qint64 layer = selectedLayerIndex();
-    const qsizetype n = selection.size();
-    for (qsizetype k = 0; k < n; ++k) {
-        const LBGraphicPtr& graphic = selection.at(backToFront ? n - 1 - k : k);
-        doc->moveGraphic(graphic, toIndex, layer, _pageIndex);
-    }
+    document()->moveGraphicsTogether(orderedSelectedGraphics(), toIndex, selectedLayerIndex(),
+                                     _pageIndex);
 }
 
 void LBGraphicView::bringToFront(QObject* sender)
@@ -208,7 +202,7 @@ void LBGraphicView::bringToFront(QObject* sender)
     Q_UNUSED(sender);
     if (!document() || !selectedLayer() || orderedSelectedGraphics().isEmpty())
         return;
-    moveSelectionInLayer(true, 0);
+    moveSelectionInLayer(0);
     setUndoActionName(QStringLiteral("Bring To Front"));
 }
 
@@ -218,7 +212,7 @@ void LBGraphicView::sendToBack(QObject* sender)
     const LBDocument::Layer* layer = selectedLayer();
     if (!document() || !layer || orderedSelectedGraphics().isEmpty())
         return;
-    moveSelectionInLayer(false, layer->size());
+    moveSelectionInLayer(layer->size());
     setUndoActionName(QStringLiteral("Send To Back"));
 }
 
@@ -239,7 +233,7 @@ void LBGraphicView::bringForward(QObject* sender)
                 target = layer->indexOf(parent);
         }
     }
-    moveSelectionInLayer(true, target);
+    moveSelectionInLayer(target);
     setUndoActionName(QStringLiteral("Bring Forward"));
 }
 
@@ -260,7 +254,7 @@ void LBGraphicView::sendBackward(QObject* sender)
                 target = layer->indexOf(parent) + parent->groupedChildrenCount();
         }
     }
-    moveSelectionInLayer(false, std::min<qsizetype>(target + 1, layer->size()));
+    moveSelectionInLayer(std::min<qsizetype>(target + 1, layer->size()));
     setUndoActionName(QStringLiteral("Send Backward"));
 }
 

@@ -967,9 +967,9 @@ private:
     void removeGraphicFromPage(const LBGraphicPtr& graphic);
     // The same for each of the graphics, as one change of the selection and one removal.
     void removeGraphicsFromPage(const QList<LBGraphicPtr>& graphics);
-    // Moves the ordered selection one by one (from the back-most first, or the front-most
-    // first) to the index, which keeps its relative order.
-    void moveSelectionInLayer(bool backToFront, qint64 toIndex);
+    // Moves the ordered selection together, in its order, to stand before the first graphic
+    // not selected at or after the index (LBDocument::moveGraphicsTogether()).
+    void moveSelectionInLayer(qint64 toIndex);
     void alignSelection(double (*coordinate)(const QRectF&), bool horizontal,
                         const QString& actionName);
     void makeSameSize(bool width, const QString& actionName);

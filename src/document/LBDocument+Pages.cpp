@@ -467,6 +467,67 @@ void LBDocument::moveGraphic(const LBGraphicPtr& graphic, qint64 toIndex, qint64
     invalidateGraphic(graphic.get());
 }
 
+void LBDocument::moveGraphicsTogether(const QList<LBGraphicPtr>& graphics, qint64 toIndex,
+                                      qint64 onLayer, qint64 onPage)
+{
+    Layer* layer = layerOrBeep(onLayer, onPage);
+    if (!layer)
+        return;
+    if (toIndex < 0 || toIndex > layer->size()) {
+        platform::beep();
+        return;
+    }
+    QSet<const LBGraphic*> moving;
+    moving.reserve(graphics.size());
+    for (const LBGraphicPtr& graphic : graphics)
+        moving.insert(graphic.get());
+    // The others in their order, and where among them the moved ones go.
+    Layer order;
+    order.reserve(layer->size());
+    QSet<const LBGraphic*> present;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < layer->size(); ++i) {
+        const LBGraphicPtr& graphic = layer->at(i);
+        if (moving.contains(graphic.get())) {
+            present.insert(graphic.get());
+            continue;
+        }
+        if (at < 0 && i >= toIndex)
+            at = order.size();
+        order.append(graphic);
+    }
+    if (present.isEmpty())
+        return;
+    if (at < 0)
+        at = order.size();
+    Layer block;
+    block.reserve(present.size());
+    for (const LBGraphicPtr& graphic : graphics) {
+        if (present.remove(graphic.get()))
+            block.append(graphic);
+    }
+    order.insert(at, block.size(), LBGraphicPtr());
+    std::copy(block.cbegin(), block.cend(), order.begin() + at);
+    reorderLayer(std::move(order), onLayer, onPage);
+}
+
+void LBDocument::reorderLayer(Layer order, qint64 onLayer, qint64 onPage)
+{
+    Layer* layer = layerOrBeep(onLayer, onPage);
+    if (!layer || order.size() != layer->size())
+        return;
+    if (order == *layer)
+        return;
+    Layer before = std::exchange(*layer, std::move(order));
+    for (qsizetype i = 0; i < layer->size(); ++i) {
+        if (layer->at(i) != before.at(i))
+            invalidateGraphic(layer->at(i).get());
+    }
+    registerUndo([this, before = std::move(before), onLayer, onPage]() mutable {
+        reorderLayer(std::move(before), onLayer, onPage);
+    });
+}
+
 void LBDocument::moveGraphic(const LBGraphicPtr& graphic, qint64 toIndex, qint64 onLayer)
 {
     moveGraphic(graphic, toIndex, onLayer, _pageIndex);

@@ -186,6 +186,14 @@ public:
     // the count puts it last); nothing when it is absent or already there.
     void moveGraphic(const LBGraphicPtr& graphic, qint64 toIndex, qint64 onLayer, qint64 onPage);
     void moveGraphic(const LBGraphicPtr& graphic, qint64 toIndex, qint64 onLayer);
+    // Moves the graphics of the layer that `graphics` holds (by identity; others are
+    // ignored) together, in the order `graphics` gives them, so that they stand before the
+    // first graphic not among them at or after `toIndex` (0 ... count; last when there is
+    // none), the others keeping their order: as moveGraphic() moving each in turn to the
+    // front or the back, in one step that costs as many graphics as the layer holds;
+    // undone as one step that puts the layer's order back.
+    void moveGraphicsTogether(const QList<LBGraphicPtr>& graphics, qint64 toIndex, qint64 onLayer,
+                              qint64 onPage);
     // The graphic's position in the layer; -1 when absent or the layer does not exist.
     qint64 indexOfGraphic(const LBGraphicPtr& graphic, qint64 onLayer);
     qint64 numGraphicsOnLayer(qint64 layer);
@@ -746,6 +754,9 @@ public:
     static void setPrintJobRunning(bool running);
 
 private:
+    // The layer's graphics put in the order given (the same graphics), undone as the order
+    // they had.
+    void reorderLayer(Layer order, qint64 onLayer, qint64 onPage);
     // Page n drawn at 72 dpi as TIFFRepresentationForPage() encodes it; nullptr when there is
     // no such page or it cannot be drawn.
     ImagePtr pictureOfPage(qint64 page);

@@ -93,6 +93,8 @@ TEST_F(CanvasCommands, StackingCommandsGatherTheSelectionInItsOrder)
         EXPECT_EQ(undoName(), undoStrings(c.name));
         undo()->undo();
         EXPECT_EQ(row(), QLatin1String(c.start));
+        undo()->redo();
+        EXPECT_EQ(row(), QLatin1String(c.result));
     }
 }
 

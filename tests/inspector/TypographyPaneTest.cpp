@@ -293,7 +293,10 @@ TEST_F(TextPaneTest, ArrangeTagsPickTheCanvasCommandByThousands)
     send(4000);
     EXPECT_EQ(undo()->undoActionName(), undoStrings("Align Left Edges"));
     EXPECT_EQ(c->bounds().x(), 10);
-    send(-5); // the first thousand either side of 0: forward
+    // The first thousand either side of 0: forward (in front of a graphic put before them).
+    add(QStringLiteral("d"), QRectF(300, 300, 20, 20));
+    selectOnly({a, b, c});
+    send(-5);
     EXPECT_EQ(undo()->undoActionName(), undoStrings("Bring Forward"));
 }
 
