@@ -8,9 +8,15 @@ using platform::FilterImage;
 
 namespace filtersteps {
 
-FilterImage run(platform::ImageFilter& filter)
+namespace {
+
+// The filter's output; afterwards it lets go of its pictures, and a failure is logged. A
+// filter that failed hands back its input image in `failedInput` when asked.
+FilterImage outputLettingGo(platform::ImageFilter& filter, FilterImage* failedInput = nullptr)
 {
     const FilterImage output = filter.outputImage();
+    if (output.isNull() && failedInput)
+        *failedInput = filter.valueForKey(kInputImage).value<FilterImage>();
     for (const QString& key : {kInputImage, kInputBackgroundImage, kInputMaskImage}) {
         if (filter.valueForKey(key).isValid())
             filter.setValue(QVariant(), key);
@@ -18,6 +24,24 @@ FilterImage run(platform::ImageFilter& filter)
     if (output.isNull())
         qWarning().noquote() << QStringLiteral("Image filter \"%1\" failed").arg(filter.name());
     return output;
+}
+
+} // namespace
+
+FilterImage run(platform::ImageFilter& filter)
+{
+    return outputLettingGo(filter);
+}
+
+FilterImage runOver(platform::ImageFilter& filter, FilterImage&& picture)
+{
+    filter.handOver(picture, kInputImage);
+    picture = FilterImage();
+    // A filter writes over its input only once it cannot fail any longer: one that failed
+    // still holds it.
+    FilterImage input;
+    const FilterImage output = outputLettingGo(filter, &input);
+    return output.isNull() ? input : output;
 }
 
 FilterImage apply(const QString& name, std::initializer_list<std::pair<QString, QVariant>> inputs)

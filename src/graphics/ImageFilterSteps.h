@@ -41,6 +41,12 @@ inline QVariant imageValue(const platform::FilterImage& image)
 // between renderings, and pictures held there would stay in memory with them).
 platform::FilterImage run(platform::ImageFilter& filter);
 
+// run() with `picture`, which the caller lets go of, handed over as the filter's input image
+// (ImageFilter::handOver()): a filter that makes each pixel from the same pixel may write
+// its output over the picture's pixels when nothing else holds them. When the filter fails,
+// the picture comes back as it was (and the failure is logged as run() logs it).
+platform::FilterImage runOver(platform::ImageFilter& filter, platform::FilterImage&& picture);
+
 // The output of the filter of that name given these inputs; the null image when there is
 // no such filter or it fails (logged as run() logs).
 platform::FilterImage apply(const QString& name,

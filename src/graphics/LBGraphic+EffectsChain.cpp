@@ -41,6 +41,19 @@ FilterImage over(const FilterImage& picture, const FilterImage& background)
         {{kInputImage, imageValue(picture)}, {kInputBackgroundImage, imageValue(background)}});
 }
 
+// The picture laid over the background, made over the pixels of either when only the chain
+// holds them (both are let go of); the picture when that fails.
+FilterImage overOwn(FilterImage&& picture, FilterImage&& background)
+{
+    const std::shared_ptr<ImageFilter> filter =
+        ImageFilter::filterWithName(QStringLiteral("CISourceOverCompositing"));
+    if (!filter)
+        return orInput(over(picture, background), picture);
+    filter->handOver(background, kInputBackgroundImage);
+    background = FilterImage();
+    return runOver(*filter, std::move(picture));
+}
+
 // The picture as pixels: a bitmap at its full pixel size; a vector picture (or one with
 // nothing to draw) drawn into an image of `drawnSize` points, one pixel a point.
 FilterImage rasterised(const platform::Image& image, const QSizeF& drawnSize)
@@ -116,11 +129,10 @@ struct LBGraphic::EffectsChain
 
 void LBGraphic::EffectsChain::adjust()
 {
+    // Each step's picture may be made over the one before it, which only the chain holds.
     const auto step = [this](const FilterPtr& filter) {
-        if (!filter)
-            return;
-        filter->setValue(imageValue(working), kInputImage);
-        working = orInput(filtersteps::run(*filter), working);
+        if (filter)
+            working = runOver(*filter, std::move(working));
     };
     step(g._colorControlsFilter);
     step(g._hueFilter);
@@ -184,11 +196,9 @@ void LBGraphic::EffectsChain::applyEffect(qint64 index)
         return;
     }
     const bool generator = kind == 29 || kind == 30;
-    if (!generator)
-        filter.setValue(imageValue(working), kInputImage);
     setKindInputs(filter, kind, entry);
     if (!generator) {
-        working = orInput(run(filter), working);
+        working = runOver(filter, std::move(working));
         return;
     }
     // What a generator makes lies over the picture.
@@ -418,8 +428,13 @@ void LBGraphic::EffectsChain::applyMaskEffect(ImageFilter& filter, qint64 kind,
 
     const FilterImage mask =
         g.imageForMaskEffectOfSize(QSize(W, H), rect, blur, reversed, quarterTurns, shape);
-    const FilterImage before = working;
-    filter.setValue(imageValue(working), kInputImage);
+    // The soft-focus effect lays the masked picture over a blurred copy of the picture as it
+    // was, blurred first: the blend may then be made over the picture's own pixels.
+    FilterImage soft;
+    if (kind == 35) {
+        const double radius = std::min(100.0, m1 / 8000.0 * M());
+        soft = orInput(blurred(partKept(working, radius), radius), working);
+    }
     // Outside the mask the picture is transparent over the whole frame. A picture that
     // covers the frame already (as a photo does) needs no transparent frame under it: the
     // blend is the same without one.
@@ -429,14 +444,9 @@ void LBGraphic::EffectsChain::applyMaskEffect(ImageFilter& filter, qint64 kind,
         filter.setValue(imageValue(FilterImage(clear)), kInputBackgroundImage);
     }
     filter.setValue(imageValue(mask), kInputMaskImage);
-    working = orInput(run(filter), working);
-
-    if (kind == 35) {
-        // The masked picture over a blurred copy of the picture as it was.
-        const double radius = std::min(100.0, m1 / 8000.0 * M());
-        const FilterImage soft = orInput(blurred(partKept(before, radius), radius), before);
-        working = orInput(over(working, soft), working);
-    }
+    working = runOver(filter, std::move(working));
+    if (kind == 35)
+        working = overOwn(std::move(working), std::move(soft));
 }
 
 FilterImage LBGraphic::EffectsChain::partKept(const FilterImage& picture, double radius) const
@@ -477,9 +487,9 @@ void LBGraphic::EffectsChain::layBackgroundAndTint()
     if (W == 0 || H == 0)
         return;
     if (blackBackground || background.isValid()) {
-        const FilterImage under = colourFrame(blackBackground ? QColor(Qt::black) : background);
+        FilterImage under = colourFrame(blackBackground ? QColor(Qt::black) : background);
         if (!under.isNull())
-            working = orInput(over(working, under), working);
+            working = overOwn(std::move(working), std::move(under));
     }
     if (tint.isValid()) {
         // Only where the picture is opaque.

@@ -597,3 +597,41 @@ TEST(LBGraphicEffectsChain, AFailingFilterPassesItsPictureOnAndSaysSo)
     EXPECT_TRUE(log.contains(QStringLiteral("\"CISepiaTone\" failed")));
     EXPECT_EQ(log.messages.size(), 1);
 }
+
+TEST(LBGraphicEffectsChain, StepsWriteOverOnlyThePicturesTheChainAloneHolds)
+{
+    // The adjustments, an effect of each pixel, the soft focus and a background: steps that
+    // may make their picture over the one before. An opaque picture read from a file is
+    // converted into a picture the chain alone holds, which they write over; a premultiplied
+    // one is the document's own bitmap, which the chain reads and must never write. Both
+    // print the same pixels.
+    QImage opaque(160, 90, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < opaque.height(); ++y) {
+        for (int x = 0; x < opaque.width(); ++x)
+            opaque.setPixel(x, y, qRgb(int(random.bounded(256)), x + y, 255 - x));
+    }
+    const QImage premultiplied = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage untouched = premultiplied.copy();
+    const auto printed = [](const QImage& pixels, bool withBackground) {
+        auto g = graphicWith(pixels, QSizeF(pixels.size()));
+        g->setBrightness(15);
+        g->setContrast(-10);
+        g->setSaturation(30);
+        g->setSharpness(-60);
+        addEffect(*g, 2);
+        if (withBackground)
+            addEffect(*g, 7, {}, kDefaultEffectLocation, QColor(Qt::darkRed));
+        addEffect(*g, 35, {LBGraphic::DefaultEffectModifier, 80});
+        const auto image = g->transformedImage(true);
+        return image ? image->bitmap() : QImage();
+    };
+    for (const bool withBackground : {false, true}) {
+        SCOPED_TRACE(withBackground);
+        const QImage fromOwn = printed(opaque, withBackground);
+        const QImage fromDocument = printed(premultiplied, withBackground);
+        ASSERT_EQ(fromOwn.size(), opaque.size());
+        EXPECT_TRUE(fromOwn == fromDocument);
+        EXPECT_TRUE(premultiplied == untouched) << "the document's picture was written";
+    }
+}

@@ -1330,3 +1330,87 @@ TEST(ImageFilterTest, AMaskPictureLandsOnItsRectangle)
     EXPECT_GT(edge, 40);
     EXPECT_LT(edge, 215);
 }
+
+TEST(ImageFilterTest, AHandedOverPictureIsWrittenOverOnlyWhenTheFilterAloneHoldsIt)
+{
+    // A step of a chain hands its picture over. A filter that makes each pixel from the same
+    // pixel writes its output over the picture when nothing else holds it, and gives what it
+    // gives a picture set as usual; a picture held elsewhere (a document's bitmap) is never
+    // written; a filter that fails keeps the picture it was handed.
+    const FilterImage inner = sampleFilterImage(7, QPoint(5, 0), QSize(30, 20));
+    const QVariant innerValue = QVariant::fromValue(inner);
+    struct Case
+    {
+        const char* name;
+        QString handedOver;
+        QVariantMap inputs; // besides the picture handed over
+        bool writtenOver;
+    };
+    const QString image = QStringLiteral("inputImage");
+    const QString background = QStringLiteral("inputBackgroundImage");
+    const QList<Case> cases = {
+        {"CIColorControls", image, {{"inputBrightness", 0.1}, {"inputContrast", 1.3}}, true},
+        {"CIColorControls", image, {{"inputSaturation", 0.4}}, true},
+        {"CIColorInvert", image, {}, true},
+        {"CIHueAdjust", image, {{"inputAngle", 1.0}}, true},
+        {"CIExposureAdjust", image, {}, true},
+        {"CISourceOverCompositing", image, {{"inputBackgroundImage", innerValue}}, true},
+        {"CISourceOverCompositing", background, {{"inputImage", innerValue}}, true},
+        {"CIBlendWithMask", image, {{"inputMaskImage", innerValue}}, true},
+        {"CIBlendWithMask",
+         background,
+         {{"inputImage", innerValue}, {"inputMaskImage", innerValue}},
+         true},
+        // Other extents or other pixels read: never written over.
+        {"CIGaussianBlur", image, {{"inputRadius", 2.0}}, false},
+        {"CIPixellate", image, {}, false},
+    };
+    const auto filterFor = [](const Case& c) {
+        auto filter = ImageFilter::filterWithName(QString::fromLatin1(c.name));
+        for (auto it = c.inputs.cbegin(); it != c.inputs.cend(); ++it)
+            filter->setValue(it.value(), it.key());
+        return filter;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.handedOver.toStdString());
+        const FilterImage picture = sampleFilterImage(3, QPoint(2, -1), QSize(40, 24));
+        const QImage before = picture.pixels().copy();
+        auto set = filterFor(c);
+        set->setValue(QVariant::fromValue(picture), c.handedOver);
+        const FilterImage expected = set->outputImage();
+        ASSERT_FALSE(expected.isNull());
+
+        // Held by the test as well: read, never written.
+        auto held = filterFor(c);
+        held->handOver(picture, c.handedOver);
+        const FilterImage fromHeld = held->outputImage();
+        ASSERT_FALSE(fromHeld.isNull());
+        EXPECT_EQ(fromHeld.extent(), expected.extent());
+        EXPECT_TRUE(fromHeld.pixels() == expected.pixels());
+        EXPECT_TRUE(picture.pixels() == before) << "a picture held elsewhere was written";
+        EXPECT_NE(fromHeld.pixels().constBits(), picture.pixels().constBits());
+
+        // Held by the filter alone.
+        auto alone = filterFor(c);
+        const uchar* bits = nullptr;
+        {
+            const FilterImage own(before.copy(), picture.origin());
+            bits = own.pixels().constBits();
+            alone->handOver(own, c.handedOver);
+        }
+        const FilterImage fromOwn = alone->outputImage();
+        ASSERT_FALSE(fromOwn.isNull());
+        EXPECT_EQ(fromOwn.extent(), expected.extent());
+        EXPECT_TRUE(fromOwn.pixels() == expected.pixels());
+        EXPECT_EQ(fromOwn.pixels().constBits() == bits, c.writtenOver);
+        EXPECT_EQ(alone->valueForKey(c.handedOver).isValid(), !c.writtenOver);
+    }
+
+    // A filter that fails still holds what it was handed, unwritten.
+    auto failing = ImageFilter::filterWithName(QStringLiteral("CIColorControls"));
+    failing->setValue(std::nan(""), QStringLiteral("inputBrightness"));
+    const QImage pixels = sampleFilterImage(4).pixels().copy();
+    failing->handOver(FilterImage(pixels.copy()), image);
+    EXPECT_TRUE(failing->outputImage().isNull());
+    EXPECT_TRUE(failing->valueForKey(image).value<FilterImage>().pixels() == pixels);
+}

@@ -1,5 +1,7 @@
 #include "platform/imaging/FilterKernels.h"
 
+#include "platform/imaging/ImageFilter.h"
+
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
@@ -233,6 +235,12 @@ QImage newPixels(const QSize& size)
     if (image.isNull())
         freeLarge(bits);
     return image;
+}
+
+WriteOver writeOver(const ImageFilter& filter, const QString& key, FilterImage& input)
+{
+    const QPoint origin = input.origin();
+    return {filter.pixelsToWriteOver(key, input), origin};
 }
 
 QRgb Sampler::nearest(double x, double y) const

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace platform {
+class ImageFilter;
+}
 
 namespace platform::kernels {
 
@@ -180,49 +185,78 @@ private:
 
 // --- Shapes of filters ---
 
-// out = f(pixel) for every premultiplied pixel; infinite inputs stay infinite.
-template <typename PixelFunction>
-FilterImage mapPixels(const FilterImage& input, PixelFunction f)
+// Pixels a kernel may write its output over, where they lie: an input handed over to the
+// filter that nothing else holds (ImageFilter::pixelsToWriteOver()); null otherwise.
+struct WriteOver
 {
-    const auto apply = [f](const QImage& source) -> QImage {
-        if (source.isNull())
-            return {};
-        QImage out = newPixels(source.size());
-        if (out.isNull())
+    QImage pixels;
+    QPoint origin;
+    bool isNull() const { return pixels.isNull(); }
+};
+// The pixels of the filter's input `key` (the kernel's copy `input`, made null when they
+// are taken) to write over, once the kernel cannot fail any longer.
+WriteOver writeOver(const ImageFilter& filter, const QString& key, FilterImage& input);
+
+// out = f(pixel) for every premultiplied pixel; infinite inputs stay infinite. With pixels to
+// write over (the input's own, `input` then null), each pixel is written where it was read.
+template <typename PixelFunction>
+FilterImage mapPixels(const FilterImage& input, PixelFunction f, WriteOver over = {})
+{
+    const auto apply = [f](const QImage& source, QImage out) -> QImage {
+        if (source.isNull() || out.isNull())
             return {};
         const int width = source.width(); // (not asked of the picture at every pixel)
+        // Rows reached from the first ones (the same memory when written over).
+        const uchar* const from = source.constBits();
+        const qsizetype fromStride = source.bytesPerLine();
+        uchar* const to = out.bits();
+        const qsizetype toStride = out.bytesPerLine();
         forEachBand(source.height(), [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
-                const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-                QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+                const QRgb* in = reinterpret_cast<const QRgb*>(from + y * fromStride);
+                QRgb* line = reinterpret_cast<QRgb*>(to + y * toStride);
                 for (int x = 0; x < width; ++x)
-                    to[x] = f(in[x]);
+                    line[x] = f(in[x]);
             }
         });
         return out;
     };
+    if (!over.isNull()) {
+        // One holder while the pixels are written: the source is read through their address.
+        QImage pixels = std::move(over.pixels);
+        uchar* const bits = pixels.bits();
+        const QImage source(bits, pixels.width(), pixels.height(), pixels.bytesPerLine(),
+                            pixels.format());
+        return FilterImage(apply(source, std::move(pixels)), over.origin);
+    }
     if (input.isNull())
         return {};
     if (input.isInfinite())
-        return FilterImage::infinite(
-            [input, apply](const QRect& rect) { return apply(input.render(rect)); });
-    return FilterImage(apply(input.pixels()), input.origin());
+        return FilterImage::infinite([input, apply](const QRect& rect) {
+            const QImage source = input.render(rect);
+            return apply(source, newPixels(source.size()));
+        });
+    const QImage& source = input.pixels();
+    return FilterImage(apply(source, newPixels(source.size())), input.origin());
 }
 
 // A colour filter: f(rgb) turns an unpremultiplied colour (each channel 0-1) in place;
 // the result is clamped to 0-1 and premultiplied by the pixel's own alpha, so alpha never
 // changes and transparent pixels stay transparent.
 template <typename ColourFunction>
-FilterImage mapColours(const FilterImage& input, ColourFunction f)
+FilterImage mapColours(const FilterImage& input, ColourFunction f, WriteOver over = {})
 {
-    return mapPixels(input, [f](QRgb p) -> QRgb {
-        const int a = qAlpha(p);
-        if (a == 0)
-            return 0;
-        double rgb[3] = {double(qRed(p)) / a, double(qGreen(p)) / a, double(qBlue(p)) / a};
-        f(rgb);
-        return premultipliedFromUnit(rgb, a);
-    });
+    return mapPixels(
+        input,
+        [f](QRgb p) -> QRgb {
+            const int a = qAlpha(p);
+            if (a == 0)
+                return 0;
+            double rgb[3] = {double(qRed(p)) / a, double(qGreen(p)) / a, double(qBlue(p)) / a};
+            f(rgb);
+            return premultipliedFromUnit(rgb, a);
+        },
+        std::move(over));
 }
 
 // A picture sampled elsewhere: for each output pixel centre (x, y), map(x, y, &sx, &sy)

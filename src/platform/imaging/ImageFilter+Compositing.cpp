@@ -70,16 +70,77 @@ struct PixelByPixel
     }
 };
 
+// Rows y from `begin` to `end` of out = combine(s, b, m) over rect (see combined()), into
+// `to` (rows `stride` bytes apart).
+template <typename Combine, typename Run>
+void combineRows(const Rows& source, const Rows& background, const Rows& mask, bool noSource,
+                 bool noBackground, bool noMask, const QRect& rect, int begin, int end, uchar* to0,
+                 qsizetype stride, const Combine& combine, const Run& run)
+{
+    for (int y = begin; y < end; ++y) {
+        int s0 = 0, s1 = 0, b0 = 0, b1 = 0, m0 = 0, m1 = 0;
+        const QRgb* sp = source.row(y, s0, s1);
+        const QRgb* bp = background.row(y, b0, b1);
+        const QRgb* mp = mask.row(y, m0, m1);
+        QRgb* to = reinterpret_cast<QRgb*>(to0 + y * stride);
+        // Where all three have pixels, without a test for each; around it, a test of each.
+        const int inner0 = std::max({sp ? s0 : 0, bp ? b0 : 0, mp ? m0 : 0});
+        const int inner1 =
+            std::min({sp ? s1 : rect.width(), bp ? b1 : rect.width(), mp ? m1 : rect.width()});
+        const auto at = [](const QRgb* p, int x, int x0, int x1) {
+            return p && x >= x0 && x < x1 ? p[x] : 0u;
+        };
+        const bool whole =
+            (sp || noSource) && (bp || noBackground) && (mp || noMask) && inner0 < inner1;
+        const int edge0 = whole ? inner0 : rect.width();
+        for (int x = 0; x < edge0; ++x)
+            to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
+        if (!whole)
+            continue;
+        run(sp ? sp + inner0 : nullptr, bp ? bp + inner0 : nullptr, mp ? mp + inner0 : nullptr,
+            to + inner0, inner1 - inner0);
+        for (int x = inner1; x < rect.width(); ++x)
+            to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
+    }
+}
+
+// Which input the output is written over.
+enum class Written { None, Source, Background };
+
 // out = combine(s, b, m) for the pixels of the images over an extent (or infinitely when
 // `extent` is not given); m is the mask's pixel, 0 without a mask. Where all the images
 // have pixels, a run of them is made by run(sp, bp, mp, to, count), which gives what
-// combine gives.
+// combine gives. With pixels to write over (those of the input `written`, which covers the
+// extent, that input then null; the other inputs finite), each pixel is written where that
+// input's was read: every pixel is made from the pixels at its own place alone.
 template <typename Combine, typename Run = PixelByPixel<Combine>>
 FilterImage combined(const FilterImage& s, const FilterImage& b, const FilterImage& m,
-                     std::optional<QRect> extent, Combine combine, Run run = {})
+                     std::optional<QRect> extent, Combine combine, Run run = {},
+                     Written written = Written::None, kernels::WriteOver over = {})
 {
     if constexpr (std::is_same_v<Run, PixelByPixel<Combine>>)
         run.combine = combine;
+    if (extent && !over.isNull() && written != Written::None) {
+        // One holder while the pixels are written: the input is read through their address.
+        QImage pixels = std::move(over.pixels);
+        uchar* const bits = pixels.bits();
+        const FilterImage read(
+            QImage(bits, pixels.width(), pixels.height(), pixels.bytesPerLine(), pixels.format()),
+            over.origin);
+        const FilterImage& source = written == Written::Source ? read : s;
+        const FilterImage& background = written == Written::Background ? read : b;
+        const Rows sourceRows(source, *extent);
+        const Rows backgroundRows(background, *extent);
+        const Rows maskRows(m, *extent);
+        // (Finite inputs: nothing left to fail.)
+        Q_ASSERT(!sourceRows.failed() && !backgroundRows.failed() && !maskRows.failed());
+        const qsizetype stride = pixels.bytesPerLine();
+        kernels::forEachBand(extent->height(), [&](int begin, int end) {
+            combineRows(sourceRows, backgroundRows, maskRows, source.isNull(), background.isNull(),
+                        m.isNull(), *extent, begin, end, bits, stride, combine, run);
+        });
+        return FilterImage(pixels, extent->topLeft());
+    }
     const auto render = [s, b, m, combine, run](const QRect& rect) -> QImage {
         const Rows source(s, rect);
         const Rows background(b, rect);
@@ -87,33 +148,11 @@ FilterImage combined(const FilterImage& s, const FilterImage& b, const FilterIma
         QImage out = kernels::newPixels(rect.size());
         if (s.isNull() || out.isNull() || source.failed() || background.failed() || mask.failed())
             return {};
+        uchar* const bits = out.bits();
+        const qsizetype stride = out.bytesPerLine();
         kernels::forEachBand(rect.height(), [&](int begin, int end) {
-            for (int y = begin; y < end; ++y) {
-                int s0 = 0, s1 = 0, b0 = 0, b1 = 0, m0 = 0, m1 = 0;
-                const QRgb* sp = source.row(y, s0, s1);
-                const QRgb* bp = background.row(y, b0, b1);
-                const QRgb* mp = mask.row(y, m0, m1);
-                QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(y));
-                // Where all three have pixels, without a test for each; around it, a test
-                // of each.
-                const int inner0 = std::max({sp ? s0 : 0, bp ? b0 : 0, mp ? m0 : 0});
-                const int inner1 = std::min(
-                    {sp ? s1 : rect.width(), bp ? b1 : rect.width(), mp ? m1 : rect.width()});
-                const auto at = [](const QRgb* p, int x, int x0, int x1) {
-                    return p && x >= x0 && x < x1 ? p[x] : 0u;
-                };
-                const bool whole = (sp || s.isNull()) && (bp || b.isNull()) && (mp || m.isNull())
-                                   && inner0 < inner1;
-                const int edge0 = whole ? inner0 : rect.width();
-                for (int x = 0; x < edge0; ++x)
-                    to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
-                if (!whole)
-                    continue;
-                run(sp ? sp + inner0 : nullptr, bp ? bp + inner0 : nullptr,
-                    mp ? mp + inner0 : nullptr, to + inner0, inner1 - inner0);
-                for (int x = inner1; x < rect.width(); ++x)
-                    to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
-            }
+            combineRows(source, background, mask, s.isNull(), b.isNull(), m.isNull(), rect, begin,
+                        end, bits, stride, combine, run);
         });
         return out;
     };
@@ -122,6 +161,32 @@ FilterImage combined(const FilterImage& s, const FilterImage& b, const FilterIma
     if (extent->isEmpty())
         return {};
     return FilterImage(render(*extent), extent->topLeft());
+}
+
+// The pixels of an input the output may be written over (see combined()): the source's, else
+// the background's, when it covers the output's extent, was handed over to the filter and is
+// the kernel's alone. Once the kernel cannot fail any longer.
+kernels::WriteOver writtenOver(const ImageFilter& f, FilterImage& s, FilterImage& b,
+                               const std::optional<QRect>& extent, Written* written)
+{
+    *written = Written::None;
+    if (!extent || extent->isEmpty())
+        return {};
+    if (!s.isNull() && !s.isInfinite() && s.extent() == *extent) {
+        kernels::WriteOver over = kernels::writeOver(f, kInputImage, s);
+        if (!over.isNull()) {
+            *written = Written::Source;
+            return over;
+        }
+    }
+    if (!b.isNull() && !b.isInfinite() && b.extent() == *extent) {
+        kernels::WriteOver over = kernels::writeOver(f, kInputBackgroundImage, b);
+        if (!over.isNull()) {
+            *written = Written::Background;
+            return over;
+        }
+    }
+    return {};
 }
 
 // x / 255 rounded, for x >= 0 (never a tie: 255 is odd).
@@ -247,8 +312,8 @@ std::optional<QRect> unionOf(const FilterImage& a, const FilterImage& b)
 
 FilterImage sourceOver(const ImageFilter& f)
 {
-    const FilterImage s = f.image(kInputImage);
-    const FilterImage b = f.image(kInputBackgroundImage);
+    FilterImage s = f.image(kInputImage);
+    FilterImage b = f.image(kInputBackgroundImage);
     if (f.failed())
         return {};
     // In whole numbers: S + B (255 - S alpha) / 255, the product rounded.
@@ -257,7 +322,11 @@ FilterImage sourceOver(const ImageFilter& f)
         return wholePixel(qRed(sp) + over255(qRed(bp) * k), qGreen(sp) + over255(qGreen(bp) * k),
                           qBlue(sp) + over255(qBlue(bp) * k), qAlpha(sp) + over255(qAlpha(bp) * k));
     };
-    return combined(s, b, {}, unionOf(s, b), combine, SourceOverRun<decltype(combine)>{combine});
+    const std::optional<QRect> extent = unionOf(s, b);
+    Written written = Written::None;
+    kernels::WriteOver over = writtenOver(f, s, b, extent, &written);
+    return combined(s, b, {}, extent, combine, SourceOverRun<decltype(combine)>{combine}, written,
+                    std::move(over));
 }
 
 FilterImage sourceAtop(const ImageFilter& f)
@@ -281,13 +350,20 @@ FilterImage sourceAtop(const ImageFilter& f)
 
 FilterImage blendWithMask(const ImageFilter& f)
 {
-    const FilterImage s = f.image(kInputImage);
-    const FilterImage b = f.image(kInputBackgroundImage, false);
-    const FilterImage m = f.image(kMask);
+    FilterImage s = f.image(kInputImage);
+    FilterImage b = f.image(kInputBackgroundImage, false);
+    FilterImage m = f.image(kMask);
     if (f.failed())
         return {};
     const std::optional<QRect> extent =
         b.isNull() ? (s.isInfinite() ? std::nullopt : std::optional(s.extent())) : unionOf(s, b);
+    // An infinite mask rendered over the extent at once (where it would be rendered anyway),
+    // so that nothing can fail once the output is being written over an input.
+    if (extent && !extent->isEmpty() && m.isInfinite()) {
+        m = FilterImage(m.render(*extent), extent->topLeft());
+        if (m.isNull())
+            return {};
+    }
     // The mask's luma in 65536ths of full (weights rounded to sum to 65536): each channel
     // v m + w (1 - m), rounded, within a hair of the exact weights.
     const auto combine = [](QRgb sp, QRgb bp, QRgb mp) {
@@ -303,7 +379,10 @@ FilterImage blendWithMask(const ImageFilter& f)
         return wholePixel(mix(qRed(sp), qRed(bp)), mix(qGreen(sp), qGreen(bp)),
                           mix(qBlue(sp), qBlue(bp)), mix(qAlpha(sp), qAlpha(bp)));
     };
-    return combined(s, b, m, extent, combine, BlendWithMaskRun<decltype(combine)>{combine});
+    Written written = Written::None;
+    kernels::WriteOver over = writtenOver(f, s, b, extent, &written);
+    return combined(s, b, m, extent, combine, BlendWithMaskRun<decltype(combine)>{combine}, written,
+                    std::move(over));
 }
 
 } // namespace

@@ -111,10 +111,37 @@ void ImageFilter::setValue(const QVariant& value, const QString& forKey)
     for (const Input& input : _inputs) {
         if (input.key == forKey) {
             _values.insert(forKey, value);
+            _handedOver.removeAll(forKey);
             return;
         }
     }
     qWarning().noquote() << QStringLiteral("%1 has no input \"%2\"").arg(_name, forKey);
+}
+
+void ImageFilter::handOver(const FilterImage& image, const QString& forKey)
+{
+    setValue(QVariant::fromValue(image), forKey);
+    if (_values.contains(forKey))
+        _handedOver.append(forKey);
+}
+
+QImage ImageFilter::pixelsToWriteOver(const QString& key, FilterImage& image) const
+{
+    if (!_handedOver.contains(key) || image.isNull() || image.isInfinite())
+        return {};
+    // Every holder here let go of but one: the pixels are the kernel's alone when that one
+    // is the only holder left.
+    QVariant held = _values.take(key);
+    QImage pixels = image.pixels();
+    const QPoint origin = image.origin();
+    image = FilterImage();
+    held = QVariant();
+    if (pixels.isDetached())
+        return pixels;
+    // Held elsewhere too: read, never written.
+    image = FilterImage(pixels, origin);
+    _values.insert(key, QVariant::fromValue(image));
+    return {};
 }
 
 FilterImage ImageFilter::outputImage() const

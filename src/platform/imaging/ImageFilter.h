@@ -229,6 +229,14 @@ public:
     void setDefaults();
     // Sets an input; a key the filter does not have is ignored (with a warning).
     void setValue(const QVariant& value, const QString& forKey);
+    // Sets an image input whose pixels the output may be written over, when the filter
+    // writes each output pixel from the same pixel of the input (a colour filter, a blend
+    // over the input's extent) and nothing else holds them: the caller hands the image over,
+    // keeping no copy, so that a step of a chain makes its picture without fresh memory.
+    // A picture someone else holds (a document's bitmap) is read as setValue() reads it.
+    // When the output is written over it, the input is unset; a filter that fails leaves
+    // it set.
+    void handOver(const FilterImage& image, const QString& forKey);
     QVariant valueForKey(const QString& key) const { return _values.value(key); }
 
     virtual FilterImage outputImage() const;
@@ -244,12 +252,20 @@ public:
     QTransform transform(const QString& key) const;
     QRectF rect(const QString& key) const;
     bool failed() const { return _failed; }
+    // The pixels of an input handed over (handOver()), for the output to be written over:
+    // `image` is the kernel's copy of it, read by image(). When nothing else holds its
+    // pixels, the input is unset, `image` made null and the pixels returned (held once,
+    // by the result); otherwise a null QImage, and the input and `image` stay as they were.
+    // Only once the kernel cannot fail any longer.
+    QImage pixelsToWriteOver(const QString& key, FilterImage& image) const;
 
 private:
     QString _name;
     QList<Input> _inputs;
     Kernel _kernel = nullptr;
-    QVariantMap _values;
+    // Mutable: a kernel takes an input handed over out of them (pixelsToWriteOver()).
+    mutable QVariantMap _values;
+    QStringList _handedOver;
     mutable bool _failed = false;
 };
 
