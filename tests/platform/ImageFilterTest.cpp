@@ -16,8 +16,10 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 using platform::FilterImage;
 using platform::ImageFilter;
@@ -1413,4 +1415,48 @@ TEST(ImageFilterTest, AHandedOverPictureIsWrittenOverOnlyWhenTheFilterAloneHolds
     failing->handOver(FilterImage(pixels.copy()), image);
     EXPECT_TRUE(failing->outputImage().isNull());
     EXPECT_TRUE(failing->valueForKey(image).value<FilterImage>().pixels() == pixels);
+}
+
+TEST(ImageFilterTest, SumsBecomePixelsAsEachFilterRoundsThem)
+{
+    // A scaled picture's sums become pixels many at a time: each channel as clampByte()
+    // rounds one (at the halves and a hair either side of them, below 0 and past 255, for NaN
+    // and the infinities), colours at most alpha, four channels or grey and alpha a pixel, in
+    // runs of every length.
+    std::vector<float> values;
+    for (int k = -3; k <= 258; ++k) {
+        for (const float v : {float(k), k - 0.5f, k + 0.5f, k + 0.25f}) {
+            values.push_back(v);
+            values.push_back(std::nextafter(v, -1e9f));
+            values.push_back(std::nextafter(v, 1e9f));
+        }
+    }
+    for (const float v :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, 1e-30f, -0.0f, 0.49999997f,
+          254.49998f, 254.50002f, 2147483648.0f, -2147483648.0f})
+        values.push_back(v);
+    // Every value in every channel's place.
+    for (int shift = 0; shift < 4; ++shift)
+        values.insert(values.end(), values.begin() + shift, values.begin() + 4 * 260 + shift);
+    for (const int channels : {2, 4}) {
+        for (int count = 0; count <= 19; ++count) {
+            const std::size_t samples = std::size_t(count) * std::size_t(channels);
+            for (std::size_t first = 0; first + samples <= values.size(); first += samples + 3) {
+                std::vector<QRgb> pixels(std::size_t(count) + 1, 7);
+                platform::kernels::pixelsFromSums(values.data() + first, channels, pixels.data(),
+                                                  count);
+                for (int x = 0; x < count; ++x) {
+                    const float* s = values.data() + first + std::size_t(x * channels);
+                    const QRgb expected =
+                        channels == 4
+                            ? platform::kernels::premultipliedPixel(s[0], s[1], s[2], s[3])
+                            : platform::kernels::premultipliedPixel(s[0], s[0], s[0], s[1]);
+                    ASSERT_EQ(pixels[std::size_t(x)], expected)
+                        << channels << " channels: " << s[0] << ", " << s[1];
+                }
+                ASSERT_EQ(pixels[std::size_t(count)], 7u) << "written past the end";
+            }
+        }
+    }
 }

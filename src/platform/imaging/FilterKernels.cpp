@@ -237,6 +237,71 @@ QImage newPixels(const QSize& size)
     return image;
 }
 
+// clampByte() in single precision, exactly (checked for every float): a value is clamped to
+// 0-255 first (NaN and what is below 0 made 0, where clampByte() gives 0 too), and its whole
+// part goes up by one where its fraction (exact: a whole part taken from a float below 256)
+// is a half or more; v + 0.5 rounded to a float would round 0.49999997 up. Eight values
+// at a time, in the lanes of a vector; each pixel takes its channels out of them (colours
+// at most alpha, and placed blue, green, red, alpha in memory). (Written out in each loop
+// rather than in a helper: a vector passed to a function made for another vector unit, as
+// unoptimised builds do, is passed differently.)
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#endif
+pixelsFromSums(const float* sums, int channels, QRgb* to, int count)
+{
+    // Lanes of the width the narrower vector units have, whose shuffles they make at once.
+    using Floats = float __attribute__((vector_size(8 * sizeof(float))));
+    using Ints = std::int32_t __attribute__((vector_size(8 * sizeof(std::int32_t))));
+    using Words = std::uint32_t __attribute__((vector_size(4 * sizeof(std::uint32_t))));
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    int x = 0;
+    if (channels == 2) {
+        // Four pixels of grey and alpha.
+        for (; x + 4 <= count; x += 4) {
+            Floats v;
+            std::memcpy(&v, sums + std::size_t(x) * 2, sizeof(v));
+            Floats c = v > 0.0f ? v : 0.0f;
+            c = c < 255.0f ? c : 255.0f;
+            const Ints whole = __builtin_convertvector(c, Ints);
+            // (A comparison gives -1 where it holds.)
+            const Ints b = whole - (c - __builtin_convertvector(whole, Floats) >= 0.5f);
+            const Words grey =
+                __builtin_convertvector(__builtin_shufflevector(b, b, 0, 2, 4, 6), Words);
+            const Words alpha =
+                __builtin_convertvector(__builtin_shufflevector(b, b, 1, 3, 5, 7), Words);
+            const Words capped = grey < alpha ? grey : alpha;
+            const Words pixels = (alpha << 24) | (capped << 16) | (capped << 8) | capped;
+            std::memcpy(to + x, &pixels, sizeof(pixels));
+        }
+        for (; x < count; ++x) {
+            const float* s = sums + std::size_t(x) * 2;
+            to[x] = premultipliedPixel(s[0], s[0], s[0], s[1]);
+        }
+        return;
+    }
+    // Two pixels of red, green, blue and alpha.
+    for (; x + 2 <= count; x += 2) {
+        Floats v;
+        std::memcpy(&v, sums + std::size_t(x) * 4, sizeof(v));
+        Floats c = v > 0.0f ? v : 0.0f;
+        c = c < 255.0f ? c : 255.0f;
+        const Ints whole = __builtin_convertvector(c, Ints);
+        const Ints b = whole - (c - __builtin_convertvector(whole, Floats) >= 0.5f);
+        const Ints alpha = __builtin_shufflevector(b, b, 3, 3, 3, 3, 7, 7, 7, 7);
+        const Ints capped = b < alpha ? b : alpha;
+        const Ints placed = __builtin_shufflevector(capped, capped, 2, 1, 0, 3, 6, 5, 4, 7);
+        const Bytes pixels = __builtin_convertvector(placed, Bytes);
+        std::memcpy(to + x, &pixels, sizeof(pixels));
+    }
+    for (; x < count; ++x) {
+        const float* s = sums + std::size_t(x) * 4;
+        to[x] = premultipliedPixel(s[0], s[1], s[2], s[3]);
+    }
+}
+
 WriteOver writeOver(const ImageFilter& filter, const QString& key, FilterImage& input)
 {
     const QPoint origin = input.origin();

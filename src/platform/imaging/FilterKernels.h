@@ -87,6 +87,10 @@ inline QRgb premultipliedPixel(double r, double g, double b, double a)
     return qRgba(std::min(clampByte(r), alpha), std::min(clampByte(g), alpha),
                  std::min(clampByte(b), alpha), alpha);
 }
+// premultipliedPixel() of each pixel's sums, many at a time (the same pixels on vector units
+// of any width): `channels` 4 (red, green, blue, alpha) or 2 (grey, alpha) floats a pixel.
+// A filter making its channels as numbers (a scaled picture) rounds them through it.
+VELTRIN_PLATFORM_EXPORT void pixelsFromSums(const float* sums, int channels, QRgb* to, int count);
 // A premultiplied pixel from an unpremultiplied colour in 0-1 and an alpha in 0-255.
 inline QRgb premultipliedFromUnit(const double rgb[3], int alpha)
 {

@@ -127,24 +127,32 @@ QImage resampleChannels(const QImage& source, const AxisTaps& across, int width,
     if (!rows)
         return {};
     kernels::forEachBand(source.height(), [&](int begin, int end) {
+        // A row's channels as numbers once, rather than at each of the taps reading them.
+        std::vector<float> channels(std::size_t(source.width()) * Channels);
         for (int y = begin; y < end; ++y) {
             const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            for (int x = 0; x < source.width(); ++x) {
+                float* c = channels.data() + std::size_t(x) * Channels;
+                if constexpr (Channels == 4) {
+                    c[0] = float(qRed(in[x]));
+                    c[1] = float(qGreen(in[x]));
+                    c[2] = float(qBlue(in[x]));
+                    c[3] = float(qAlpha(in[x]));
+                } else {
+                    c[0] = float(qRed(in[x]));
+                    c[1] = float(qAlpha(in[x]));
+                }
+            }
             float* to = rows.get() + std::size_t(y) * rowSamples;
             for (int x = 0; x < width; ++x, to += Channels) {
                 float sum[Channels] = {};
                 const std::size_t at = std::size_t(x) * std::size_t(across.taps);
                 for (int k = 0; k < across.taps; ++k) {
-                    const QRgb p = in[across.index[at + std::size_t(k)]];
+                    const float* c =
+                        channels.data() + std::size_t(across.index[at + std::size_t(k)]) * Channels;
                     const float w = across.weight[at + std::size_t(k)];
-                    if constexpr (Channels == 4) {
-                        sum[0] += w * float(qRed(p));
-                        sum[1] += w * float(qGreen(p));
-                        sum[2] += w * float(qBlue(p));
-                        sum[3] += w * float(qAlpha(p));
-                    } else {
-                        sum[0] += w * float(qRed(p));
-                        sum[1] += w * float(qAlpha(p));
-                    }
+                    for (int i = 0; i < Channels; ++i)
+                        sum[i] += w * c[i];
                 }
                 std::copy(sum, sum + Channels, to);
             }
@@ -161,12 +169,8 @@ QImage resampleChannels(const QImage& source, const AxisTaps& across, int width,
                 addWeighted(sum.data(),
                             rows.get() + std::size_t(down.index[at + std::size_t(k)]) * rowSamples,
                             down.weight[at + std::size_t(k)], rowSamples);
-            QRgb* to = reinterpret_cast<QRgb*>(outBits + y * outStride);
-            for (int x = 0; x < width; ++x) {
-                const float* s = sum.data() + std::size_t(x) * Channels;
-                to[x] = Channels == 4 ? kernels::premultipliedPixel(s[0], s[1], s[2], s[3])
-                                      : kernels::premultipliedPixel(s[0], s[0], s[0], s[1]);
-            }
+            kernels::pixelsFromSums(sum.data(), Channels,
+                                    reinterpret_cast<QRgb*>(outBits + y * outStride), width);
         }
     });
     return out;
