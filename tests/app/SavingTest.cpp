@@ -18,9 +18,11 @@
 #include "KeyboardSteps.h"
 #include "LargeMergeDocument.h"
 #include "OrdinaryUser.h"
+#include "ResidentPages.h"
 #include "WaitFor.h"
 #include "merge/LBExportPanel.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/MappedBytes.h"
 #include "platform/ui/DocumentFileDialog.h"
 #include "platform/ui/Pasteboard.h"
 
@@ -304,6 +306,83 @@ TEST_F(Saving, PicturesOfOneFileAreHeldOnceAndEachIsSavedWhole)
     expectHeldOnce(layer());
     EXPECT_EQ(layer().first()->imageOfType(LBGraphic::FillImageType)->bitmap().pixelColor(60, 40),
               QColor(Qt::red));
+}
+
+// Photos of several MB, held in files of the program's cache folder rather than in memory,
+// are written whole by File > Save and read back whole when the design opens again; their
+// pages read for the save are let go once it is written. Where the cache folder cannot be
+// made (a file stands where it would be, which holds for root too), the bytes stay in memory
+// and the same holds.
+TEST_F(Saving, LargePicturesHeldInTheCacheAreSavedWholeAndOpenAgain)
+{
+    struct Case
+    {
+        const char* what;
+        bool cacheUsable;
+        QColor colours[2];
+    };
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&cache] { qputenv("XDG_CACHE_HOME", cache); });
+    for (const Case& c : {Case{"in the cache", true, {Qt::red, Qt::green}},
+                          Case{"no cache folder", false, {Qt::blue, Qt::yellow}}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.cacheUsable) {
+            const QString blocking = textFile("Not a folder", "");
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(blocking + QStringLiteral("/cache")));
+        }
+        openDocument();
+        enterDesign();
+        // BMP files of 1,200 pixels square: 4.3 MB each.
+        QList<QByteArray> files;
+        for (int i = 0; i < 2; ++i) {
+            const QString file =
+                pictureFile(i == 0 ? "Photo1.bmp" : "Photo2.bmp", QSize(1200, 1200), c.colours[i]);
+            QFile original(file);
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            files.append(original.readAll());
+            ASSERT_GE(files.last().size(), platform::MappedBytes::SmallestHeld);
+            placePicture(file);
+        }
+        const auto expectHeld = [&](const QList<LBGraphicPtr>& graphics) {
+            ASSERT_EQ(graphics.size(), 2);
+            for (const LBGraphicPtr& graphic : graphics) {
+                const QByteArray held = graphic->imageFileData(LBGraphic::FillImageType);
+                EXPECT_TRUE(held == files[0] || held == files[1]);
+                EXPECT_EQ(platform::MappedBytes::isInFile(held), c.cacheUsable);
+            }
+        };
+        expectHeld(layer());
+
+        ASSERT_TRUE(choose("saveDocument:"));
+        ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+        const QString package = document->fileName();
+        QList<QByteArray> saved;
+        for (const LBGraphicPtr& graphic : layer()) {
+            const QString path = graphic->imageFilePathOfType(LBGraphic::FillImageType);
+            EXPECT_TRUE(path.startsWith(package + u'/')) << path.toStdString();
+            QFile picture(path);
+            ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << path.toStdString();
+            saved.append(picture.readAll());
+            if (c.cacheUsable) {
+                const QByteArray held = graphic->imageFileData(LBGraphic::FillImageType);
+                EXPECT_EQ(residentBytesOfMappingAt(held.constData()), 0)
+                    << "the save kept the pages it read";
+            }
+        }
+        std::sort(saved.begin(), saved.end());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(saved, files) << "a picture was not saved whole";
+
+        closeEverything();
+        ASSERT_NO_FATAL_FAILURE(openSavedDocument(package));
+        expectHeld(layer());
+        const platform::ImagePtr picture = layer().first()->imageOfType(LBGraphic::FillImageType);
+        ASSERT_NE(picture, nullptr);
+        const QColor shown = picture->bitmap().pixelColor(20, 20);
+        EXPECT_TRUE(shown == c.colours[0] || shown == c.colours[1]) << shown.name().toStdString();
+        closeEverything();
+    }
 }
 
 TEST_F(Saving, ASaveWhosePackageWasRenamedAsksWhereTheDocumentGoes)

@@ -174,6 +174,26 @@ std::unique_ptr<QFile> makeNewFile(const QString& pattern, QString* path, QStrin
     return file;
 }
 
+int openUnnamedFile(const QString& folder, QString* reason)
+{
+    const QByteArray native = nativeFromPath(folder);
+    int descriptor = ::open(native.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a named one, its name removed at once.
+        QByteArray name = native + "/.unnamed-XXXXXX";
+        descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor >= 0 && ::unlink(name.constData()) != 0) {
+            const int code = errno;
+            ::close(descriptor);
+            errno = code;
+            descriptor = -1;
+        }
+    }
+    if (descriptor < 0 && reason)
+        *reason = systemErrorText(errno);
+    return descriptor;
+}
+
 QByteArray readFile(const QString& path, QString* reason)
 {
     const std::unique_ptr<QFile> file = openFile(path, QIODevice::ReadOnly, reason);

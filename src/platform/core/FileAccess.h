@@ -76,6 +76,11 @@ openFile(const QString& path, QIODevice::OpenMode mode, QString* reason = nullpt
 // `path`. nullptr and the system's reason when none can be made.
 VELTRIN_PLATFORM_EXPORT std::unique_ptr<QFile> makeNewFile(const QString& pattern, QString* path,
                                                            QString* reason = nullptr);
+// A new file in the folder that has no name (O_TMPFILE where the file system has it, else
+// made with a free name and removed at once), opened for reading and writing: it goes with
+// its last descriptor or mapping, however the process ends. Its descriptor, or -1 and the
+// system's reason when none can be made.
+VELTRIN_PLATFORM_EXPORT int openUnnamedFile(const QString& folder, QString* reason = nullptr);
 // A file's whole bytes; null and the reason when it cannot be read.
 VELTRIN_PLATFORM_EXPORT QByteArray readFile(const QString& path, QString* reason = nullptr);
 

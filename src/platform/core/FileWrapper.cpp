@@ -3,6 +3,7 @@
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FileOperations.h"
+#include "platform/core/MappedBytes.h"
 #include "platform/core/Replacement.h"
 #include "platform/core/ReplacementNotes.h"
 
@@ -259,6 +260,8 @@ bool FileWrapper::writeToPath(const QString& path, Error* error) const
     file.write(_contents); // a failure is kept for finish()
     const bool written = file.finish(error);
     const QByteArray digested = digest.valid() ? digest.get() : smallDigest;
+    // Bytes held in a file of the cache were read whole: their pages go back.
+    MappedBytes::letPagesGo(_contents);
     if (written && !digested.isEmpty())
         ItemStamp::rememberDigest(path, digested);
     return written;

@@ -6,13 +6,18 @@
 // copy sharing that bitmap. The index keeps nothing alive that no one else holds: bytes it
 // alone holds are let go once their last other holder lets go of them (or at the next
 // look-up, for a holder that just dropped them), and a bitmap once the last image sharing
-// it goes.
+// it goes. Large bytes are held in a file of the cache, mapped (MappedBytes), rather than in
+// memory.
 
 #include "platform/drawing/Image.h"
 
+#include "platform/core/MappedBytes.h"
+
 #include <QHash>
 
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,11 +56,17 @@ ContentKey contentKey(const QByteArray& data)
 
 struct SharedBytes
 {
+    // Where large bytes lie (declared first, so that it goes after `bytes`); null for bytes
+    // in memory.
+    std::unique_ptr<MappedBytes> file;
     QByteArray bytes;
     ContentKey key;
     // The bitmaps decoded from the bytes, by the pixels they were decoded at: each the first
     // image decoded (never handed out itself), which the copies handed out keep alive.
     std::vector<std::pair<QSize, std::weak_ptr<const Image>>> decoded;
+
+    // Whether only the index still holds the bytes.
+    bool unheld() const { return file ? file->holders() == 1 : bytes.isDetached(); }
 };
 
 struct BytesIndex
@@ -84,7 +95,7 @@ struct BytesIndex
     {
         std::vector<SharedBytes*> unheld;
         for (SharedBytes* entry : std::as_const(byContent))
-            if (entry->bytes.isDetached())
+            if (entry->unheld())
                 unheld.push_back(entry);
         for (SharedBytes* entry : unheld)
             forget(entry);
@@ -111,17 +122,40 @@ QByteArray Image::sharedData(const QByteArray& data)
             return entry->bytes;
     }
     const ContentKey key = contentKey(data);
-    std::lock_guard guard(index.lock);
+    const auto known = [&]() -> std::optional<QByteArray> {
+        for (auto at = index.byContent.constFind(key);
+             at != index.byContent.cend() && at.key() == key; ++at) {
+            const bool equal = (*at)->bytes == data;
+            // (The pages of a file's bytes compared are read only this once.)
+            MappedBytes::letPagesGo((*at)->bytes);
+            if (equal)
+                return (*at)->bytes;
+        }
+        return std::nullopt;
+    };
+    std::unique_lock guard(index.lock);
     index.forgetUnheld();
-    for (auto at = index.byContent.constFind(key); at != index.byContent.cend() && at.key() == key;
-         ++at) {
-        if ((*at)->bytes == data)
-            return (*at)->bytes;
+    if (std::optional<QByteArray> bytes = known())
+        return *bytes;
+    // Large bytes are written to their file outside the lock, and looked for again after,
+    // should another thread have brought the same meanwhile.
+    std::unique_ptr<MappedBytes> file;
+    if (data.size() >= MappedBytes::SmallestHeld) {
+        guard.unlock();
+        file = MappedBytes::hold(data);
+        guard.lock();
+        if (std::optional<QByteArray> bytes = known())
+            return *bytes;
     }
     auto* entry = new SharedBytes;
-    // Bytes that merely view someone else's memory (no capacity of their own) are copied:
-    // the index outlives the view.
-    entry->bytes = data.capacity() > 0 ? data : QByteArray(data.constData(), data.size());
+    if (file) {
+        entry->bytes = file->bytes();
+        entry->file = std::move(file);
+    } else {
+        // Bytes that merely view someone else's memory (no capacity of their own) are
+        // copied: the index outlives the view.
+        entry->bytes = data.capacity() > 0 ? data : QByteArray(data.constData(), data.size());
+    }
     entry->key = key;
     index.byContent.insert(key, entry);
     index.byPlace.insert(entry->bytes.constData(), entry);
@@ -138,7 +172,7 @@ void Image::letGoOfData(QByteArray& data)
     std::lock_guard guard(index.lock);
     // (Bytes found at that place now that only the index holds are unheld, whoever held
     // them last.)
-    if (SharedBytes* entry = index.byPlace.value(place); entry && entry->bytes.isDetached())
+    if (SharedBytes* entry = index.byPlace.value(place); entry && entry->unheld())
         index.forget(entry);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/drawing/Image.h"
 
+#include "platform/core/MappedBytes.h"
+
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/OutsideFile.h"
@@ -723,6 +725,12 @@ ImagePtr Image::fromData(const QByteArray& given, QString* error, const QSize& e
         return nullptr;
     }
     const QByteArray data = sharedData(given);
+    // The pages of bytes held in a file count in the process only while they are read.
+    const struct PagesLetGo
+    {
+        const QByteArray& bytes;
+        ~PagesLetGo() { MappedBytes::letPagesGo(bytes); }
+    } pagesLetGo{data};
     const Format format = sniffFormat(data);
     if (format == Format::Pdf || format == Format::PostScript)
         return fromVectorData(data, error);
