@@ -309,10 +309,10 @@ TEST_F(Saving, PicturesOfOneFileAreHeldOnceAndEachIsSavedWhole)
 }
 
 // Photos of several MB, held in files of the program's cache folder rather than in memory,
-// are written whole by File > Save and read back whole when the design opens again; their
-// pages read for the save are let go once it is written. Where the cache folder cannot be
-// made (a file stands where it would be, which holds for root too), the bytes stay in memory
-// and the same holds.
+// are written whole by File > Save once their own files are gone (the design's bytes are
+// then all there is of them) and open again; the pages the save read are let go once it is
+// written. Where the cache folder cannot be made (a file stands where it would be, which
+// holds for root too), the bytes stay in memory and the same holds.
 TEST_F(Saving, LargePicturesHeldInTheCacheAreSavedWholeAndOpenAgain)
 {
     struct Case
@@ -342,20 +342,27 @@ TEST_F(Saving, LargePicturesHeldInTheCacheAreSavedWholeAndOpenAgain)
             files.append(original.readAll());
             ASSERT_GE(files.last().size(), platform::MappedBytes::SmallestHeld);
             placePicture(file);
+            ASSERT_TRUE(QFile::remove(file));
         }
-        const auto expectHeld = [&](const QList<LBGraphicPtr>& graphics) {
-            ASSERT_EQ(graphics.size(), 2);
-            for (const LBGraphicPtr& graphic : graphics) {
-                const QByteArray held = graphic->imageFileData(LBGraphic::FillImageType);
-                EXPECT_TRUE(held == files[0] || held == files[1]);
-                EXPECT_EQ(platform::MappedBytes::isInFile(held), c.cacheUsable);
-            }
-        };
-        expectHeld(layer());
+        std::sort(files.begin(), files.end());
+        QList<QByteArray> held;
+        for (const LBGraphicPtr& graphic : layer()) {
+            held.append(graphic->imageFileData(LBGraphic::FillImageType));
+            EXPECT_EQ(platform::MappedBytes::isInFile(held.last()), c.cacheUsable);
+        }
+        std::sort(held.begin(), held.end());
+        ASSERT_EQ(held, files);
+        for (const QByteArray& bytes : std::as_const(held))
+            platform::MappedBytes::letPagesGo(bytes); // read by the comparison
 
         ASSERT_TRUE(choose("saveDocument:"));
         ASSERT_TRUE(waitFor([&] { return !document->isDocumentEdited(); })) << "not saved";
         EXPECT_TRUE(alerts.isEmpty()) << alerts.messages().join(u'\n').toStdString();
+        if (c.cacheUsable) {
+            for (const QByteArray& bytes : std::as_const(held))
+                EXPECT_EQ(residentBytesOfMappingAt(bytes.constData()), 0)
+                    << "the save kept the pages it read";
+        }
         const QString package = document->fileName();
         QList<QByteArray> saved;
         for (const LBGraphicPtr& graphic : layer()) {
@@ -364,23 +371,24 @@ TEST_F(Saving, LargePicturesHeldInTheCacheAreSavedWholeAndOpenAgain)
             QFile picture(path);
             ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << path.toStdString();
             saved.append(picture.readAll());
-            if (c.cacheUsable) {
-                const QByteArray held = graphic->imageFileData(LBGraphic::FillImageType);
-                EXPECT_EQ(residentBytesOfMappingAt(held.constData()), 0)
-                    << "the save kept the pages it read";
-            }
         }
         std::sort(saved.begin(), saved.end());
-        std::sort(files.begin(), files.end());
         EXPECT_EQ(saved, files) << "a picture was not saved whole";
 
+        held.clear();
         closeEverything();
         ASSERT_NO_FATAL_FAILURE(openSavedDocument(package));
-        expectHeld(layer());
-        const platform::ImagePtr picture = layer().first()->imageOfType(LBGraphic::FillImageType);
-        ASSERT_NE(picture, nullptr);
-        const QColor shown = picture->bitmap().pixelColor(20, 20);
-        EXPECT_TRUE(shown == c.colours[0] || shown == c.colours[1]) << shown.name().toStdString();
+        ASSERT_EQ(layer().size(), 2);
+        QList<QRgb> shown;
+        for (const LBGraphicPtr& graphic : layer()) {
+            const platform::ImagePtr picture = graphic->imageOfType(LBGraphic::FillImageType);
+            ASSERT_NE(picture, nullptr);
+            shown.append(picture->bitmap().pixel(20, 20));
+        }
+        std::sort(shown.begin(), shown.end());
+        QList<QRgb> placed = {c.colours[0].rgb(), c.colours[1].rgb()};
+        std::sort(placed.begin(), placed.end());
+        EXPECT_EQ(shown, placed);
         closeEverything();
     }
 }
