@@ -17,6 +17,12 @@
 //   photo's one file, in MiB, as milliseconds; BM_PlacedMemory_Baseline/N the same with one
 //   placement: placements of the same file hold its bytes and the pictures read from them
 //   once.
+// - BM_DifferentPhotosHeld/N: what the process holds for the document with N placements of N
+//   different photo files (the design keeps each file's bytes, in a file of the program's
+//   cache, and its picture), in MiB, as milliseconds; BM_DifferentPhotosPeak/N: the most the
+//   process holds with that document made and printed to a PDF file, beyond what it held
+//   before the document, in MiB, as milliseconds. Each _Baseline/N the same with a quarter of
+//   the photos: how they grow with the photos.
 // - BM_PrintLogos/N: a sheet of N placements of a small logo's file printed to a PDF file;
 //   BM_PrintLogos_Baseline/N the same with an eighth of them: the job's bookkeeping of its
 //   pictures grows with the logos no more than linearly.
@@ -245,6 +251,59 @@ void BM_PlacedMemory_Baseline(benchmark::State& state)
     placedMemory(state, 1);
 }
 
+// The document of `count` different photos: with `printed`, the most the process held while
+// it was made and printed to a PDF file, else what it holds with it; in MiB, beyond what the
+// process held before, as milliseconds.
+void differentPhotos(benchmark::State& state, qint64 count, bool printed)
+{
+    QStringList photos;
+    for (qint64 i = 0; i < count; ++i)
+        photos.append(photoFile(benchFolder(), i));
+    if (photos.contains(QString())) {
+        state.SkipWithError("the photos' files cannot be made");
+        return;
+    }
+    platform::PrintInfo::setSharedPrintInfo(platform::PrintInfo());
+    const QString pdf = benchFolder().filePath(QStringLiteral("Sheet.pdf"));
+    double held = 0.0;
+    double peak = 0.0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const double before = residentMiB();
+        {
+            PhotoPage page(photos, count);
+            malloc_trim(0);
+            held = residentMiB() - before;
+            if (printed && !runJob(page, Output::Pdf, pdf))
+                state.SkipWithError("the job failed");
+            peak = peakResidentMiB() - before;
+        }
+        state.SetIterationTime((printed ? peak : held) / 1000.0);
+    }
+    state.counters["held_MiB"] = held;
+    state.counters["peak_MiB"] = peak;
+}
+
+void BM_DifferentPhotosHeld(benchmark::State& state)
+{
+    differentPhotos(state, state.range(0), false);
+}
+
+void BM_DifferentPhotosHeld_Baseline(benchmark::State& state)
+{
+    differentPhotos(state, state.range(0) / 4, false);
+}
+
+void BM_DifferentPhotosPeak(benchmark::State& state)
+{
+    differentPhotos(state, state.range(0), true);
+}
+
+void BM_DifferentPhotosPeak_Baseline(benchmark::State& state)
+{
+    differentPhotos(state, state.range(0) / 4, true);
+}
+
 // A job printing a page of `count` logos, each a quarter of an inch wide (at the print
 // resolution 75 pixels across: some 6,000 fit the job's budget at once).
 void printLogos(benchmark::State& state, qint64 count)
@@ -289,6 +348,26 @@ BENCHMARK(BM_PrintToPdfMemory_Baseline)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlacedMemory)->Arg(12)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlacedMemory_Baseline)
+    ->Arg(12)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DifferentPhotosHeld)
+    ->Arg(12)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DifferentPhotosHeld_Baseline)
+    ->Arg(12)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DifferentPhotosPeak)
+    ->Arg(12)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DifferentPhotosPeak_Baseline)
     ->Arg(12)
     ->Iterations(1)
     ->UseManualTime()
