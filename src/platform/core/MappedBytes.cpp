@@ -73,10 +73,12 @@ char* dataAfter(QArrayData* header)
 
 QString MappedBytes::folder()
 {
-    QString name = QCoreApplication::applicationName();
-    if (name.isEmpty())
-        name = QStringLiteral("Veltrin");
-    return userFolder(UserFolder::Cache) + u'/' + name;
+    // The program's own in the cache folder, as Qt's CacheLocation names it (the cache folder
+    // is on disk; the temporary folder is often in memory).
+    QString folder = userFolder(UserFolder::Cache);
+    if (const QString maker = QCoreApplication::organizationName(); !maker.isEmpty())
+        folder += u'/' + maker;
+    return folder + u'/' + QCoreApplication::applicationName();
 }
 
 std::unique_ptr<MappedBytes> MappedBytes::hold(QByteArrayView bytes)
