@@ -2,7 +2,8 @@
 // against their formulas evaluated one pixel at a time. The filters make most pixels sixteen
 // at a time on vector units of any width; no byte may differ from the formula, whatever
 // the bytes (extremes, and colours above their alpha as a picture from outside may hold),
-// for runs of every length, and where the pictures only partly overlap.
+// for runs of every length, and where the pictures only partly overlap (a picture written over
+// in place included).
 
 #include "platform/imaging/FilterImage.h"
 #include "platform/imaging/ImageFilter.h"
@@ -120,6 +121,29 @@ TEST(CompositingTest, EveryPixelIsItsFormulasOwn)
                     if (++wrong <= 3)
                         ADD_FAILURE() << "at " << x << ", " << y;
                 }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+
+        // Written over a source handed over, a smaller background within it (as a picture
+        // laid over a blurred copy kept only within its frame): rows and runs where the
+        // background is missing, made as the formula makes them.
+        const FilterImage inner(compositedPicture(4, QSize(std::max(1, width - 2), 20)),
+                                QPoint(1, 5));
+        const auto filter = ImageFilter::filterWithName(QStringLiteral("CISourceOverCompositing"));
+        filter->setValue(QVariant::fromValue(inner), QStringLiteral("inputBackgroundImage"));
+        filter->handOver(FilterImage(source.pixels().copy(), source.origin()),
+                         QStringLiteral("inputImage"));
+        const FilterImage overInner = filter->outputImage();
+        ASSERT_FALSE(overInner.isNull());
+        EXPECT_EQ(overInner.extent(), source.extent() | inner.extent());
+        for (int y = overInner.extent().top(); y <= overInner.extent().bottom(); ++y) {
+            for (int x = overInner.extent().left(); x <= overInner.extent().right(); ++x) {
+                const QPoint at(x, y);
+                if (compositedAt(overInner, at)
+                        != overPixel(compositedAt(source, at), compositedAt(inner, at))
+                    && ++wrong <= 3)
+                    ADD_FAILURE() << "over a smaller background, at " << x << ", " << y;
             }
         }
         EXPECT_EQ(wrong, 0);

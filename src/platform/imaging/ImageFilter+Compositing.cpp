@@ -71,36 +71,50 @@ struct PixelByPixel
 };
 
 // Rows y from `begin` to `end` of out = combine(s, b, m) over rect (see combined()), into
-// `to` (rows `stride` bytes apart).
-template <typename Combine, typename Run>
-void combineRows(const Rows& source, const Rows& background, const Rows& mask, bool noSource,
-                 bool noBackground, bool noMask, const QRect& rect, int begin, int end, uchar* to0,
-                 qsizetype stride, const Combine& combine, const Run& run)
+// `to` (rows `stride` bytes apart): each row cut where an image's pixels begin or end, every
+// piece made by run(), with the pointer of an image that has no pixels there null (its
+// pixels 0), so that a picture partly over another is made in runs throughout rather than
+// pixel by pixel wherever one of them is missing.
+template <typename Run>
+void combineRows(const Rows& source, const Rows& background, const Rows& mask, const QRect& rect,
+                 int begin, int end, uchar* to0, qsizetype stride, const Run& run)
 {
+    const int width = rect.width();
     for (int y = begin; y < end; ++y) {
         int s0 = 0, s1 = 0, b0 = 0, b1 = 0, m0 = 0, m1 = 0;
         const QRgb* sp = source.row(y, s0, s1);
         const QRgb* bp = background.row(y, b0, b1);
         const QRgb* mp = mask.row(y, m0, m1);
         QRgb* to = reinterpret_cast<QRgb*>(to0 + y * stride);
-        // Where all three have pixels, without a test for each; around it, a test of each.
-        const int inner0 = std::max({sp ? s0 : 0, bp ? b0 : 0, mp ? m0 : 0});
-        const int inner1 =
-            std::min({sp ? s1 : rect.width(), bp ? b1 : rect.width(), mp ? m1 : rect.width()});
-        const auto at = [](const QRgb* p, int x, int x0, int x1) {
-            return p && x >= x0 && x < x1 ? p[x] : 0u;
+        // Where the pieces change: the row's ends and where each image's pixels begin and end.
+        int cuts[8] = {0, width};
+        int count = 2;
+        const auto cutAt = [&cuts, &count](const QRgb* p, int x0, int x1) {
+            if (p) {
+                cuts[count++] = x0;
+                cuts[count++] = x1;
+            }
         };
-        const bool whole =
-            (sp || noSource) && (bp || noBackground) && (mp || noMask) && inner0 < inner1;
-        const int edge0 = whole ? inner0 : rect.width();
-        for (int x = 0; x < edge0; ++x)
-            to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
-        if (!whole)
-            continue;
-        run(sp ? sp + inner0 : nullptr, bp ? bp + inner0 : nullptr, mp ? mp + inner0 : nullptr,
-            to + inner0, inner1 - inner0);
-        for (int x = inner1; x < rect.width(); ++x)
-            to[x] = combine(at(sp, x, s0, s1), at(bp, x, b0, b1), at(mp, x, m0, m1));
+        cutAt(sp, s0, s1);
+        cutAt(bp, b0, b1);
+        cutAt(mp, m0, m1);
+        // (At most eight, in order by insertion.)
+        for (int i = 1; i < count; ++i) {
+            const int cut = cuts[i];
+            int j = i;
+            for (; j > 0 && cuts[j - 1] > cut; --j)
+                cuts[j] = cuts[j - 1];
+            cuts[j] = cut;
+        }
+        const auto in = [](const QRgb* p, int x0, int x1, int a, int b) {
+            return p && a >= x0 && b <= x1 ? p + a : nullptr;
+        };
+        for (int i = 0; i + 1 < count; ++i) {
+            const int a = std::clamp(cuts[i], 0, width), b = std::clamp(cuts[i + 1], 0, width);
+            if (a >= b)
+                continue;
+            run(in(sp, s0, s1, a, b), in(bp, b0, b1, a, b), in(mp, m0, m1, a, b), to + a, b - a);
+        }
     }
 }
 
@@ -136,12 +150,12 @@ FilterImage combined(const FilterImage& s, const FilterImage& b, const FilterIma
         Q_ASSERT(!sourceRows.failed() && !backgroundRows.failed() && !maskRows.failed());
         const qsizetype stride = pixels.bytesPerLine();
         kernels::forEachBand(extent->height(), [&](int begin, int end) {
-            combineRows(sourceRows, backgroundRows, maskRows, source.isNull(), background.isNull(),
-                        m.isNull(), *extent, begin, end, bits, stride, combine, run);
+            combineRows(sourceRows, backgroundRows, maskRows, *extent, begin, end, bits, stride,
+                        run);
         });
         return FilterImage(pixels, extent->topLeft());
     }
-    const auto render = [s, b, m, combine, run](const QRect& rect) -> QImage {
+    const auto render = [s, b, m, run](const QRect& rect) -> QImage {
         const Rows source(s, rect);
         const Rows background(b, rect);
         const Rows mask(m, rect);
@@ -151,8 +165,7 @@ FilterImage combined(const FilterImage& s, const FilterImage& b, const FilterIma
         uchar* const bits = out.bits();
         const qsizetype stride = out.bytesPerLine();
         kernels::forEachBand(rect.height(), [&](int begin, int end) {
-            combineRows(source, background, mask, s.isNull(), b.isNull(), m.isNull(), rect, begin,
-                        end, bits, stride, combine, run);
+            combineRows(source, background, mask, rect, begin, end, bits, stride, run);
         });
         return out;
     };
@@ -278,6 +291,31 @@ blendWithMaskRuns(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int 
     return x;
 }
 
+// Each pixel with its colours at most its alpha: a source over nothing, or nothing over a
+// background (S + 0 and 0 + B 255 / 255 are S and B, clamped as sourceOver() clamps them);
+// returns how many pixels it made.
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) int
+#endif
+clampedRuns(const QRgb* p, QRgb* to, int count)
+{
+    int x = 0;
+    for (; x + kRunPixels <= count; x += kRunPixels) {
+        Pixels16 pixels;
+        std::memcpy(&pixels, p + x, sizeof(pixels));
+        const Pixels16 alpha = pixels >> 24;
+        Pixels16 out = alpha << 24;
+        for (int c = 0; c < 3; ++c) {
+            const Pixels16 channel = (pixels >> (8 * c)) & 255;
+            out |= (channel < alpha ? channel : alpha) << (8 * c);
+        }
+        std::memcpy(to + x, &out, sizeof(out));
+    }
+    return x;
+}
+
 // Runs made sixteen pixels at a time, the rest pixel by pixel.
 template <typename Combine>
 struct SourceOverRun
@@ -285,7 +323,10 @@ struct SourceOverRun
     Combine combine;
     void operator()(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count) const
     {
-        const int done = sp && bp ? sourceOverRuns(sp, bp, to, count) : 0;
+        const int done = sp && bp ? sourceOverRuns(sp, bp, to, count)
+                         : sp     ? clampedRuns(sp, to, count)
+                         : bp     ? clampedRuns(bp, to, count)
+                                  : 0;
         for (int x = done; x < count; ++x)
             to[x] = combine(sp ? sp[x] : 0u, bp ? bp[x] : 0u, mp ? mp[x] : 0u);
     }
