@@ -76,4 +76,13 @@ FilterImage blurred(const FilterImage& image, double radius)
                  {{kInputImage, imageValue(image)}, {kInputRadius, radius}});
 }
 
+FilterImage blurred(const FilterImage& image, double radius, const QRect& region)
+{
+    if (region.isNull())
+        return blurred(image, radius);
+    return apply(QStringLiteral("CIGaussianBlur"), {{kInputImage, imageValue(image)},
+                                                    {kInputRadius, radius},
+                                                    {QStringLiteral("inputRegion"), region}});
+}
+
 } // namespace filtersteps

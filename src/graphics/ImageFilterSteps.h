@@ -62,5 +62,9 @@ inline platform::FilterImage orInput(const platform::FilterImage& output,
 platform::FilterImage transformed(const platform::FilterImage& image, const QTransform& transform);
 platform::FilterImage scaled(const platform::FilterImage& image, double scale, double aspectRatio);
 platform::FilterImage blurred(const platform::FilterImage& image, double radius);
+// The same made only over `region` (its pixels there the same), or all of it when the
+// region is null.
+platform::FilterImage blurred(const platform::FilterImage& image, double radius,
+                              const QRect& region);
 
 } // namespace filtersteps

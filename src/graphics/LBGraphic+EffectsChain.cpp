@@ -429,11 +429,15 @@ void LBGraphic::EffectsChain::applyMaskEffect(ImageFilter& filter, qint64 kind,
     const FilterImage mask =
         g.imageForMaskEffectOfSize(QSize(W, H), rect, blur, reversed, quarterTurns, shape);
     // The soft-focus effect lays the masked picture over a blurred copy of the picture as it
-    // was, blurred first: the blend may then be made over the picture's own pixels.
+    // was, blurred first: the blend may then be made over the picture's own pixels. Where the
+    // chain keeps no more than the frame, the copy is blurred from the part the frame needs
+    // and made over the frame alone.
     FilterImage soft;
     if (kind == 35) {
         const double radius = std::min(100.0, m1 / 8000.0 * M());
-        soft = orInput(blurred(partKept(working, radius), radius), working);
+        soft = orInput(blurred(partKept(working, radius), radius,
+                               keepsOnlyFrame ? QRect(0, 0, W, H) : QRect()),
+                       working);
     }
     // Outside the mask the picture is transparent over the whole frame. A picture that
     // covers the frame already (as a photo does) needs no transparent frame under it: the

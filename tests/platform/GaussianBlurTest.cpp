@@ -5,7 +5,8 @@
 // a single byte. Pictures of the kinds the blur meets (noise, a mask of constant runs with
 // hard edges, an opaque photo-like picture), of sizes that are and are not multiples of a
 // strip or a vector, with deviations on both sides of where the passes change, for both
-// ways of treating what lies beyond the picture (transparent, and the edge repeated).
+// ways of treating what lies beyond the picture (transparent, and the edge repeated), and
+// for a part of the blur asked for alone.
 
 #include "platform/imaging/FilterImage.h"
 #include "platform/imaging/ImageFilter.h"
@@ -287,6 +288,34 @@ TEST(GaussianBlurTest, EveryPixelIsThePlainPassesOwn)
             ASSERT_FALSE(partBlurred.isNull());
             EXPECT_TRUE(partBlurred.pixels() == expected)
                 << qPrintable(firstBlurDifference(partBlurred.pixels(), expected));
+
+            // Asked for a region only: made where it meets the whole blur (all of it where
+            // they do not meet), each pixel the whole blur's. The picture's own frame (a
+            // chain that keeps no more), a region past the blur's top-left corner, its last
+            // column, and one beside it.
+            const QRect whole(origin - QPoint(open.reach, open.reach), expected.size());
+            const QRect regions[] = {
+                QRect(origin, pixels.size()),
+                QRect(whole.topLeft() - QPoint(4, 3), QSize(whole.width() / 2 + 5, 6)),
+                QRect(whole.right(), whole.top() + 1, 1, whole.height() - 1),
+                QRect(whole.right() + 2, whole.top(), 3, 3),
+            };
+            for (const QRect& region : regions) {
+                SCOPED_TRACE(testing::Message()
+                             << "region " << region.x() << ", " << region.y() << ", "
+                             << region.width() << " x " << region.height());
+                const QRect made = (region & whole).isEmpty() ? whole : region & whole;
+                const QImage cut = expected.copy(made.translated(-whole.topLeft()));
+                for (const QVariant& input : {image, partImage}) {
+                    const FilterImage regionBlurred = blurFiltered(
+                        "CIGaussianBlur",
+                        {{"inputImage", input}, {"inputRadius", sigma}, {"inputRegion", region}});
+                    ASSERT_FALSE(regionBlurred.isNull());
+                    EXPECT_EQ(regionBlurred.extent(), made);
+                    EXPECT_TRUE(regionBlurred.pixels() == cut)
+                        << qPrintable(firstBlurDifference(regionBlurred.pixels(), cut));
+                }
+            }
 
             // The same picture as one rendered where asked (transparent beyond it):
             // rendered with its surroundings, whose edge pixels the blur repeats, and

@@ -1059,7 +1059,9 @@ TEST(ImageFilterTest, FiltersAreMadeByNameWithTheirInputsAndDefaults)
     EXPECT_EQ(ImageFilter::filterWithName(QString()), nullptr);
 
     const auto blur = ImageFilter::filterWithName(QStringLiteral("CIGaussianBlur"));
-    EXPECT_EQ(blur->inputKeys(), QStringList({"inputImage", "inputRadius"}));
+    // (The region, unset by default, is the part of the blur a chain keeps.)
+    EXPECT_EQ(blur->inputKeys(), QStringList({"inputImage", "inputRadius", "inputRegion"}));
+    EXPECT_FALSE(blur->valueForKey(QStringLiteral("inputRegion")).isValid());
     EXPECT_EQ(blur->valueForKey(QStringLiteral("inputRadius")).toDouble(), 10.0);
     blur->setValue(QVariant::fromValue(sampleFilterImage()), QStringLiteral("inputImage"));
     blur->setValue(3, QStringLiteral("inputRadius"));

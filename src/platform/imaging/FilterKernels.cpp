@@ -542,7 +542,8 @@ inline std::uint64_t samplesOf(QRgb p)
 }
 
 // A blur under way: its passes, the pixels padded by its reach, and the strips of columns
-// (ph rows of kBandSamples samples each) that its rows are blurred into.
+// (ph rows of kBandSamples samples each) that its rows are blurred into: `strips` of them
+// from `firstStrip`, those the result is made from.
 struct PlaneBlur
 {
     std::vector<BlurPass> passes;
@@ -550,12 +551,13 @@ struct PlaneBlur
     int reach = 0;
     int w = 0, h = 0;   // the pixels
     int pw = 0, ph = 0; // padded
+    int firstStrip = 0;
     int strips = 0;
     Sample* samples = nullptr;
 
     Sample* strip(int index) const
     {
-        return samples + std::size_t(index) * std::size_t(ph) * kBandSamples;
+        return samples + std::size_t(index - firstStrip) * std::size_t(ph) * kBandSamples;
     }
 
     // Along the rows: a band of kBand padded rows, transposed into a block of a row of
@@ -570,7 +572,7 @@ struct PlaneBlur
                 const int rows = std::min(kBand, ph - top);
                 if (edge == Edge::Transparent && (top + rows - 1 - reach < 0 || top - reach >= h)) {
                     // Beyond the picture's top or bottom: transparent, blurred or not.
-                    for (int s = 0; s < strips; ++s)
+                    for (int s = firstStrip; s < firstStrip + strips; ++s)
                         std::memset(strip(s) + std::size_t(top) * kBandSamples, 0,
                                     sizeof(Sample) * kBandSamples * std::size_t(rows));
                     continue;
@@ -641,8 +643,8 @@ struct PlaneBlur
     void layIntoStrips(const Sample* blurred, int top, int rows) const
     {
         constexpr std::size_t kPixelBytes = sizeof(Sample) * kChannels;
-        const int count = strips, padded = pw;
-        for (int s = 0; s < count; ++s) {
+        const int first = firstStrip, end = firstStrip + strips, padded = pw;
+        for (int s = first; s < end; ++s) {
             const int columns = std::min(kBand, padded - s * kBand);
             const Sample* from = blurred + std::size_t(s) * kBand * kBandSamples;
             Sample* to = strip(s) + std::size_t(top) * kBandSamples;
@@ -670,7 +672,7 @@ struct PlaneBlur
                 failed = true;
                 return;
             }
-            for (int s = begin; s < end; ++s)
+            for (int s = firstStrip + begin; s < firstStrip + end; ++s)
                 done(s, blurBlock(strip(s), pair.first(), ph, passes));
         });
         return !failed;
@@ -758,11 +760,13 @@ BlurredPlane gaussianBlurPlane(const QImage& pixels, double sigma, Edge edge, in
     return plane;
 }
 
-QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy)
+QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy, QRect* part)
 {
     if (!(sigma > 0.0)) {
         if (grownBy)
             *grownBy = 0;
+        if (part)
+            *part = pixels.rect();
         return pixels;
     }
     PlaneBlur blur = planeBlur(pixels, sigma, edge);
@@ -770,14 +774,27 @@ QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy)
         *grownBy = edge == Edge::Transparent ? blur.reach : 0;
     if (pixels.isNull())
         return {};
+    const QPoint offset = edge == Edge::Clamp ? QPoint(blur.reach, blur.reach) : QPoint();
+    const QSize size = edge == Edge::Clamp ? QSize(blur.w, blur.h) : QSize(blur.pw, blur.ph);
+    // What is made, in the result's pixels: the part asked for (a transparent blur's result
+    // starts its reach above and left of the pixels), else all of it.
+    const QPoint grown = edge == Edge::Transparent ? QPoint(blur.reach, blur.reach) : QPoint();
+    QRect made(QPoint(0, 0), size);
+    if (part) {
+        const QRect asked = part->translated(grown) & made;
+        if (!asked.isEmpty())
+            made = asked;
+        *part = made.translated(-grown);
+    }
+    // Only the strips holding its columns.
+    blur.firstStrip = (made.left() + offset.x()) / kBand;
+    blur.strips = (made.right() + offset.x()) / kBand - blur.firstStrip + 1;
     const LargeArray<Sample> samples =
         largeArray<Sample>(std::size_t(blur.strips) * std::size_t(blur.ph) * kBandSamples);
     if (!samples)
         return {};
     blur.samples = samples.get();
-    const QPoint offset = edge == Edge::Clamp ? QPoint(blur.reach, blur.reach) : QPoint();
-    const QSize size = edge == Edge::Clamp ? QSize(blur.w, blur.h) : QSize(blur.pw, blur.ph);
-    QImage out = newPixels(size);
+    QImage out = newPixels(made.size());
     if (out.isNull() || !blur.blurRows(pixels))
         return {};
     // Each strip's columns rounded to bytes as soon as they are blurred, straight into the
@@ -785,12 +802,14 @@ QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy)
     uchar* const bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     const bool blurred = blur.blurColumns([&](int s, const Sample* result) {
-        const int x0 = std::max(0, s * kBand - offset.x());
-        const int x1 = std::min(size.width(), (s + 1) * kBand - offset.x());
-        for (int y = 0; y < size.height(); ++y) {
+        const int x0 = std::max(made.left(), s * kBand - offset.x());
+        const int x1 = std::min(made.right() + 1, (s + 1) * kBand - offset.x());
+        for (int y = made.top(); y <= made.bottom(); ++y) {
             const Sample* in = result + std::size_t(y + offset.y()) * kBandSamples
                                + std::size_t(x0 + offset.x() - s * kBand) * kChannels;
-            roundedPixels(in, reinterpret_cast<QRgb*>(bits + y * stride) + x0, x1 - x0);
+            roundedPixels(
+                in, reinterpret_cast<QRgb*>(bits + (y - made.top()) * stride) + (x0 - made.left()),
+                x1 - x0);
         }
     });
     if (!blurred)

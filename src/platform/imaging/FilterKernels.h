@@ -363,7 +363,13 @@ struct BlurredPlane
 // beyond them. A null result when memory cannot be had.
 BlurredPlane gaussianBlurPlane(const QImage& pixels, double sigma, Edge edge,
                                int* grownBy = nullptr);
-// The same rounded to premultiplied bytes.
-QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy = nullptr);
+// The same rounded to premultiplied bytes. With `part` (in the pixels' own coordinates,
+// their top-left pixel at (0, 0)), only that part of the result is made, cut to where the
+// result lies (all of it when they do not meet or `part` is empty), and `part` is set to
+// what the pixels returned cover: each is the pixel the whole result has there (every
+// blurred sample depends only on the pixels within the blur's reach), so a blur whose
+// margins are cut away later is not made over them.
+QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy = nullptr,
+                    QRect* part = nullptr);
 
 } // namespace platform::kernels

@@ -84,19 +84,27 @@ FilterImage withBlurred(const FilterImage& input, double sigma, PixelFunction f)
     });
 }
 
+// The part of the blur wanted, where it is set (its pixels the same as the whole blur's):
+// a step that keeps only part of the picture has the blur made over no more.
+const QString kInputRegion = QStringLiteral("inputRegion");
+
 FilterImage gaussianBlur(const ImageFilter& f)
 {
     const FilterImage input = f.image(kInputImage);
     const double radius = f.number(kInputRadius);
+    const bool regionSet = f.isSet(kInputRegion);
+    const QRect region = regionSet ? f.rect(kInputRegion).toAlignedRect() : QRect();
     if (f.failed())
         return {};
     if (!(radius > 0.0))
         return input;
     int reach = 0;
     if (!input.isInfinite()) {
-        const QImage blurred =
-            kernels::gaussianBlur(input.pixels(), radius, Edge::Transparent, &reach);
-        return FilterImage(blurred, input.origin() - QPoint(reach, reach));
+        QRect part = region.translated(-input.origin());
+        const QImage blurred = kernels::gaussianBlur(input.pixels(), radius, Edge::Transparent,
+                                                     &reach, regionSet ? &part : nullptr);
+        return FilterImage(blurred,
+                           input.origin() + (regionSet ? part.topLeft() : QPoint(-reach, -reach)));
     }
     kernels::gaussianBlur(QImage(), radius, Edge::Transparent, &reach);
     return FilterImage::infinite([input, radius, reach](const QRect& rect) -> QImage {
@@ -412,7 +420,9 @@ void addBlurFilters(Definitions& definitions)
     const ImageFilter::Input image{kInputImage, {}};
     const QPointF centre(150, 150);
     definitions += {
-        {QStringLiteral("CIGaussianBlur"), {image, {kInputRadius, 10.0}}, gaussianBlur},
+        {QStringLiteral("CIGaussianBlur"),
+         {image, {kInputRadius, 10.0}, {kInputRegion, QVariant()}},
+         gaussianBlur},
         {QStringLiteral("CIUnsharpMask"),
          {image, {kInputRadius, 2.5}, {kInputIntensity, 0.5}},
          unsharpMask},
