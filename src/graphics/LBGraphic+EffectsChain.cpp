@@ -54,6 +54,34 @@ FilterImage overOwn(FilterImage&& picture, FilterImage&& background)
     return runOver(*filter, std::move(picture));
 }
 
+// The picture laid over the background, made over the background's pixels when only the
+// chain holds them (it is let go of) and they cover the picture; the picture is read where
+// it lies. The picture when that fails.
+FilterImage overOnto(const FilterImage& picture, FilterImage&& background)
+{
+    const std::shared_ptr<ImageFilter> filter =
+        ImageFilter::filterWithName(QStringLiteral("CISourceOverCompositing"));
+    if (!filter)
+        return orInput(over(picture, background), picture);
+    filter->setValue(imageValue(picture), kInputImage);
+    filter->handOver(background, kInputBackgroundImage);
+    background = FilterImage();
+    return orInput(run(*filter), picture);
+}
+
+// The part of a finite picture within it, sharing its pixels (read, never written) and
+// holding its rows for as long as it lives.
+FilterImage sharedPart(const FilterImage& picture, const QRect& part)
+{
+    const QImage& pixels = picture.pixels();
+    const QPoint at = part.topLeft() - picture.origin();
+    const uchar* const firstPixel = pixels.constScanLine(at.y()) + std::size_t(at.x()) * 4;
+    const QImage view(
+        firstPixel, part.width(), part.height(), pixels.bytesPerLine(), pixels.format(),
+        [](void* held) { delete static_cast<QImage*>(held); }, new QImage(pixels));
+    return FilterImage(view, part.topLeft());
+}
+
 // The picture as pixels: a bitmap at its full pixel size; a vector picture (or one with
 // nothing to draw) drawn into an image of `drawnSize` points, one pixel a point.
 FilterImage rasterised(const platform::Image& image, const QSizeF& drawnSize)
@@ -449,7 +477,15 @@ void LBGraphic::EffectsChain::applyMaskEffect(ImageFilter& filter, qint64 kind,
     }
     filter.setValue(imageValue(mask), kInputMaskImage);
     working = runOver(filter, std::move(working));
-    if (kind == 35)
+    if (kind != 35)
+        return;
+    // A copy made over the frame alone takes the frame of the picture over it, made over the
+    // copy's pixels: the frame the chain keeps, with no margins to lay and cut away.
+    const QRect frameOnly(0, 0, W, H);
+    if (keepsOnlyFrame && !soft.isInfinite() && soft.extent() == frameOnly && !working.isNull()
+        && !working.isInfinite() && working.extent().contains(frameOnly))
+        working = overOnto(sharedPart(working, frameOnly), std::move(soft));
+    else
         working = overOwn(std::move(working), std::move(soft));
 }
 
@@ -467,14 +503,7 @@ FilterImage LBGraphic::EffectsChain::partKept(const FilterImage& picture, double
     const QRect part = QRect(0, 0, W, H).adjusted(-reach, -reach, reach, reach) & picture.extent();
     if (part.isEmpty() || part == picture.extent())
         return picture;
-    const QImage& pixels = picture.pixels();
-    const QPoint at = part.topLeft() - picture.origin();
-    // A view of the picture's rows, holding them for as long as it lives.
-    const uchar* const firstPixel = pixels.constScanLine(at.y()) + std::size_t(at.x()) * 4;
-    const QImage view(
-        firstPixel, part.width(), part.height(), pixels.bytesPerLine(), pixels.format(),
-        [](void* held) { delete static_cast<QImage*>(held); }, new QImage(pixels));
-    return FilterImage(view, part.topLeft());
+    return sharedPart(picture, part);
 }
 
 FilterImage LBGraphic::EffectsChain::colourFrame(const QColor& colour) const

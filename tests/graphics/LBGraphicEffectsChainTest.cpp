@@ -496,7 +496,8 @@ TEST(LBGraphicEffectsChain, TheSoftFocusEffectBlursOnlyWhatItKeepsToTheSamePixel
     // The soft-focus mask effect last, after a blur that spreads the picture beyond its
     // frame: its soft copy is blurred from the part the frame needs alone. The printed
     // pixels must be those of the copy blurred whole, which an effect the program does not
-    // know, added after it, asks for (it keeps the whole picture without changing it).
+    // know, added after it, asks for (it keeps the whole picture without changing it). The
+    // copy made over the frame alone takes the frame of the masked picture over it.
     QImage noise(240, 170, QImage::Format_ARGB32_Premultiplied);
     QRandomGenerator random(11);
     for (int y = 0; y < noise.height(); ++y) {
@@ -507,22 +508,29 @@ TEST(LBGraphicEffectsChain, TheSoftFocusEffectBlursOnlyWhatItKeepsToTheSamePixel
                                  int(random.bounded(a + 1)), a));
         }
     }
-    const auto printed = [&noise](bool thenUnknown) {
-        auto g = graphicWith(noise, QSizeF(noise.size()));
-        g->setSharpness(-100);
-        addEffect(*g, 35, {LBGraphic::DefaultEffectModifier, 80});
-        if (thenUnknown)
-            addEffect(*g, 99);
-        const auto image = g->transformedImage(true);
-        return image ? image->bitmap() : QImage();
-    };
-    const QImage part = printed(false);
-    const QImage whole = printed(true);
-    ASSERT_EQ(part.size(), noise.size());
-    ASSERT_EQ(whole.size(), noise.size());
-    for (int y = 0; y < part.height(); ++y) {
-        for (int x = 0; x < part.width(); ++x)
-            ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << x << ", " << y;
+    // The mask where the effect puts it, and a large one in the middle, so that the sharp
+    // picture shows through it over much of the frame.
+    for (const auto& [size, location] :
+         {std::pair(LBGraphic::DefaultEffectModifier, kDefaultEffectLocation),
+          std::pair(qint64(100), QPointF(0.5, 0.5))}) {
+        SCOPED_TRACE(testing::Message() << "mask size " << size);
+        const auto printed = [&noise, size = size, location = location](bool thenUnknown) {
+            auto g = graphicWith(noise, QSizeF(noise.size()));
+            g->setSharpness(-100);
+            addEffect(*g, 35, {size, 80}, location);
+            if (thenUnknown)
+                addEffect(*g, 99);
+            const auto image = g->transformedImage(true);
+            return image ? image->bitmap() : QImage();
+        };
+        const QImage part = printed(false);
+        const QImage whole = printed(true);
+        ASSERT_EQ(part.size(), noise.size());
+        ASSERT_EQ(whole.size(), noise.size());
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x)
+                ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << x << ", " << y;
+        }
     }
 }
 
