@@ -169,14 +169,25 @@ bool runJob(PhotoPage& page, Output output, const QString& pdfPath)
     return !png.isEmpty();
 }
 
+// The files of `count` different photos; none when one cannot be made.
+QStringList photoFiles(qint64 count)
+{
+    QStringList photos;
+    for (qint64 i = 0; i < count; ++i) {
+        const QString photo = photoFile(benchFolder(), i);
+        if (photo.isEmpty())
+            return {};
+        photos.append(photo);
+    }
+    return photos;
+}
+
 // The job of a page of `count` photos: its time, or with `memoryAsTime` the most it held
 // beyond what the process held before it, in MiB, as milliseconds.
 void printPage(benchmark::State& state, Output output, qint64 count, bool memoryAsTime)
 {
-    QStringList photos;
-    for (qint64 i = 0; i < count; ++i)
-        photos.append(photoFile(benchFolder(), i));
-    if (photos.contains(QString())) {
+    const QStringList photos = photoFiles(count);
+    if (photos.isEmpty()) {
         state.SkipWithError("the photos' files cannot be made");
         return;
     }
@@ -219,11 +230,30 @@ void BM_PrintToPdfMemory_Baseline(benchmark::State& state)
     printPage(state, Output::Pdf, state.range(0) / 4, true);
 }
 
+// A page of one photo made and let go once in the process before a document's memory is
+// measured: what the first page leaves behind for good (the picture readers loaded, the
+// program's caches) is no part of any document, and a benchmark run alone measures what it
+// measures after the others.
+bool warmedUp()
+{
+    static const bool warm = [] {
+        const QString photo = photoFile(benchFolder());
+        if (photo.isEmpty())
+            return false;
+        {
+            const PhotoPage page({photo}, 1);
+        }
+        malloc_trim(0);
+        return true;
+    }();
+    return warm;
+}
+
 // What the process holds for a page of `count` photos, in MiB, as milliseconds.
 void placedMemory(benchmark::State& state, qint64 count)
 {
     const QString photo = photoFile(benchFolder());
-    if (photo.isEmpty()) {
+    if (photo.isEmpty() || !warmedUp()) {
         state.SkipWithError("the photo's file cannot be made");
         return;
     }
@@ -256,10 +286,8 @@ void BM_PlacedMemory_Baseline(benchmark::State& state)
 // process held before, as milliseconds.
 void differentPhotos(benchmark::State& state, qint64 count, bool printed)
 {
-    QStringList photos;
-    for (qint64 i = 0; i < count; ++i)
-        photos.append(photoFile(benchFolder(), i));
-    if (photos.contains(QString())) {
+    const QStringList photos = photoFiles(count);
+    if (photos.isEmpty() || !warmedUp()) {
         state.SkipWithError("the photos' files cannot be made");
         return;
     }
