@@ -955,14 +955,19 @@ TEST_F(Saving, AChangeRightAfterASaveIsNotTakenForTheSaves)
     openDocument();
     enterDesign();
     placePicture(pictureFile("Logo.png", QSize(40, 30), Qt::red));
+    const QString package = document->fileName();
     platform::FileOperationHooks hooks;
-    hooks.exchange = [](const QString& ours, const QString& placed) {
+    hooks.exchange = [package](const QString& ours, const QString& placed) {
         if (::renameat2(AT_FDCWD, QFile::encodeName(ours).constData(), AT_FDCWD,
                         QFile::encodeName(placed).constData(), RENAME_EXCHANGE)
             != 0) {
             ADD_FAILURE() << "no exchange here";
             return false;
         }
+        // (Other replacements of the process meanwhile, the settings' written on their
+        // worker, are let be.)
+        if (QDir::cleanPath(placed) != QDir::cleanPath(package))
+            return true;
         QFile contents(placed + "/Contents.quarnd");
         EXPECT_TRUE(contents.open(QIODevice::Append));
         contents.write("\n");

@@ -433,7 +433,10 @@ TEST_F(DocumentFiles, ASaveReplacesOnlyItsOwnFileAndLeavesNothingBehind)
         if (!exchanges) {
             hooks.exchange = [&](const QString& a, const QString& b) {
                 // The new file is complete, on the disk, when it takes the old one's place.
-                exchanged << bytesOf(a + "/text") + " for " + bytesOf(b + "/text");
+                // (Other replacements of the process meanwhile, settings written on their
+                // worker, are no part of it.)
+                if (QDir::cleanPath(b) == QDir::cleanPath(path("Notes.note")))
+                    exchanged << bytesOf(a + "/text") + " for " + bytesOf(b + "/text");
                 return false;
             };
         }

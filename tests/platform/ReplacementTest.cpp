@@ -411,8 +411,11 @@ TEST_F(Replacement, ALongNameCutShortComesBackUnderItsName)
         // The folder as it is when the new package is complete beside the old one.
         const QString copy = QDir(copies.path()).filePath(QString::number(bytes));
         platform::FileOperationHooks hooks;
-        hooks.exchange = [&](const QString&, const QString&) {
-            EXPECT_TRUE(platform::copyItem(path(""), copy));
+        hooks.exchange = [&](const QString&, const QString& placed) {
+            // (Other replacements of the process meanwhile, settings written on their
+            // worker, are let be.)
+            if (QDir::cleanPath(placed) == QDir::cleanPath(item))
+                EXPECT_TRUE(platform::copyItem(path(""), copy));
             return false;
         };
         platform::setFileOperationHooks(hooks);
