@@ -229,9 +229,7 @@ private:
         LBDocument* doc = _view.document();
         if (!doc)
             return;
-        const qint64 layer = _view.selectedLayerIndex();
-        for (qsizetype i = 0; i < _layerOrder.size(); ++i)
-            doc->moveGraphic(_layerOrder.at(i), i, layer, _view._pageIndex);
+        doc->setLayerOrder(_layerOrder, _view.selectedLayerIndex(), _view._pageIndex);
     }
 
     qint64 _knob;

@@ -508,23 +508,29 @@ void LBDocument::moveGraphicsTogether(const QList<LBGraphicPtr>& graphics, qint6
     }
     order.insert(at, block.size(), LBGraphicPtr());
     std::copy(block.cbegin(), block.cend(), order.begin() + at);
-    reorderLayer(std::move(order), onLayer, onPage);
+    setLayerOrder(std::move(order), onLayer, onPage);
 }
 
-void LBDocument::reorderLayer(Layer order, qint64 onLayer, qint64 onPage)
+void LBDocument::setLayerOrder(Layer order, qint64 onLayer, qint64 onPage)
 {
     Layer* layer = layerOrBeep(onLayer, onPage);
-    if (!layer || order.size() != layer->size())
+    if (!layer || order.size() != layer->size() || order == *layer)
         return;
-    if (order == *layer)
-        return;
+    QSet<const LBGraphic*> unplaced;
+    unplaced.reserve(layer->size());
+    for (const LBGraphicPtr& graphic : std::as_const(*layer))
+        unplaced.insert(graphic.get());
+    for (const LBGraphicPtr& graphic : std::as_const(order)) {
+        if (!unplaced.remove(graphic.get()))
+            return;
+    }
     Layer before = std::exchange(*layer, std::move(order));
     for (qsizetype i = 0; i < layer->size(); ++i) {
         if (layer->at(i) != before.at(i))
             invalidateGraphic(layer->at(i).get());
     }
     registerUndo([this, before = std::move(before), onLayer, onPage]() mutable {
-        reorderLayer(std::move(before), onLayer, onPage);
+        setLayerOrder(std::move(before), onLayer, onPage);
     });
 }
 

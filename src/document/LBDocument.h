@@ -194,6 +194,9 @@ public:
     // undone as one step that puts the layer's order back.
     void moveGraphicsTogether(const QList<LBGraphicPtr>& graphics, qint64 toIndex, qint64 onLayer,
                               qint64 onPage);
+    // The layer's graphics put in the order given, in one step undone as the order they had;
+    // nothing when `order` is not the layer's graphics (each once) or is their order already.
+    void setLayerOrder(Layer order, qint64 onLayer, qint64 onPage);
     // The graphic's position in the layer; -1 when absent or the layer does not exist.
     qint64 indexOfGraphic(const LBGraphicPtr& graphic, qint64 onLayer);
     qint64 numGraphicsOnLayer(qint64 layer);
@@ -754,9 +757,6 @@ public:
     static void setPrintJobRunning(bool running);
 
 private:
-    // The layer's graphics put in the order given (the same graphics), undone as the order
-    // they had.
-    void reorderLayer(Layer order, qint64 onLayer, qint64 onPage);
     // Page n drawn at 72 dpi as TIFFRepresentationForPage() encodes it; nullptr when there is
     // no such page or it cannot be drawn.
     ImagePtr pictureOfPage(qint64 page);

@@ -146,15 +146,9 @@ void HUDWindowController::rotateFlipToolsAction(QObject* sender)
             return;
         canvas->ungroup(nullptr);
         // Back at their places in the stacking order.
-        if (document) {
-            const qint64 layerIndex = document->selectedLayerIndex();
-            const LBDocument::Layer now = document->pageGraphics().value(layerIndex);
-            const LBDocument::Layer before = _temporaryGroupOrder;
-            if (now.size() == before.size())
-                for (qsizetype i = 0; i < before.size(); ++i)
-                    if (document->pageGraphics().value(layerIndex).value(i) != before.at(i))
-                        document->moveGraphic(before.at(i), i, layerIndex);
-        }
+        if (document)
+            document->setLayerOrder(_temporaryGroupOrder, document->selectedLayerIndex(),
+                                    document->pageIndex());
         _temporaryGroupOrder.clear();
         _temporaryGroup = false;
         canvas->setKnobsHidden(false);
