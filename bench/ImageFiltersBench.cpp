@@ -1,6 +1,6 @@
 // Speed of the heavy image filters on a 4000 × 3000 photo-like picture (opaque, smooth
 // gradients with noise): the Gaussian blur (a small deviation, convolved, and a large one,
-// through box passes), the Lanczos scale to 1000 × 750, and the unsharp mask, each at 1, 2
+// at a reduced scale), the Lanczos scale to 1000 × 750, and the unsharp mask, each at 1, 2
 // and 8 threads. The effects chain runs the unsharp mask or a blur and the scale on every
 // full-resolution print.
 

@@ -2,11 +2,13 @@
 // every whole row, then over every whole column, one sample at a time, with the sums of
 // each run added afresh. The blur itself works in bands and strips, skips what it can tell
 // is transparent, and runs the passes on vector units of any width; none of that may move
-// a single byte. Pictures of the kinds the blur meets (noise, a mask of constant runs with
+// a single byte. A large deviation is blurred at a reduced scale instead: within a byte
+// step of the Gaussian convolved directly, and each pixel the same whichever part of the
+// blur is made. Pictures of the kinds the blur meets (noise, a mask of constant runs with
 // hard edges, an opaque photo-like picture), of sizes that are and are not multiples of a
-// strip or a vector, with deviations on both sides of where the passes change, for both
-// ways of treating what lies beyond the picture (transparent, and the edge repeated), and
-// for a part of the blur asked for alone.
+// strip or a vector, with deviations on both sides of where the passes change and of
+// where the reduced scale begins, for both ways of treating what lies beyond the picture
+// (transparent, and the edge repeated), and for a part of the blur asked for alone.
 
 #include "platform/imaging/FilterImage.h"
 #include "platform/imaging/ImageFilter.h"
@@ -167,6 +169,98 @@ QRgb plainBlurredPixel(const PlainBlurred& blurred, int px, int py)
                  alpha);
 }
 
+// The Gaussian's own weights out to 4 deviations, convolved along the rows and then down
+// the columns in double precision, over the pixels grown by `reach` (transparent beyond
+// them), rounded to premultiplied bytes.
+QImage gaussianConvolved(const QImage& pixels, double sigma, int reach)
+{
+    const int k = int(std::ceil(4.0 * sigma));
+    std::vector<double> weights;
+    double total = 0.0;
+    for (int i = -k; i <= k; ++i) {
+        weights.push_back(std::exp(-double(i) * i / (2.0 * sigma * sigma)));
+        total += weights.back();
+    }
+    for (double& w : weights)
+        w /= total;
+    const int w = pixels.width(), h = pixels.height();
+    const int ow = w + 2 * reach, oh = h + 2 * reach;
+    const int taps = 2 * k + 1;
+    const double* weight = weights.data();
+    // Rows of the source from -reach - k to h + reach + k, each blurred along itself.
+    const int rows = oh + 2 * k;
+    const std::size_t rowSamples = std::size_t(ow) * 4;
+    std::vector<double> across(std::size_t(rows) * rowSamples, 0.0);
+    std::vector<double> line(std::size_t(ow + 2 * k) * 4);
+    for (int r = 0; r < rows; ++r) {
+        const int y = r - k - reach;
+        if (y < 0 || y >= h)
+            continue;
+        double* in = line.data();
+        for (int i = 0; i < ow + 2 * k; ++i) {
+            const int x = i - k - reach;
+            const QRgb p = x >= 0 && x < w ? pixels.pixel(x, y) : 0;
+            in[i * 4] = qRed(p);
+            in[i * 4 + 1] = qGreen(p);
+            in[i * 4 + 2] = qBlue(p);
+            in[i * 4 + 3] = qAlpha(p);
+        }
+        double* to = across.data() + std::size_t(r) * rowSamples;
+        for (int t = 0; t < taps; ++t) {
+            const double* from = in + t * 4;
+            for (std::size_t e = 0; e < rowSamples; ++e)
+                to[e] += weight[t] * from[e];
+        }
+    }
+    QImage out(ow, oh, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> sums(rowSamples);
+    for (int y = 0; y < oh; ++y) {
+        double* v = sums.data();
+        std::fill(v, v + rowSamples, 0.0);
+        for (int t = 0; t < taps; ++t) {
+            const double* from = across.data() + std::size_t(y + t) * rowSamples;
+            for (std::size_t e = 0; e < rowSamples; ++e)
+                v[e] += weight[t] * from[e];
+        }
+        for (int x = 0; x < ow; ++x) {
+            const auto byte = [](double value) { return std::min(255, int(value + 0.5)); };
+            const double* p = v + x * 4;
+            const int alpha = byte(p[3]);
+            out.setPixel(x, y, qRgba(std::min(alpha, byte(p[0])), std::min(alpha, byte(p[1])),
+                                     std::min(alpha, byte(p[2])), alpha));
+        }
+    }
+    return out;
+}
+
+// The largest difference of a channel between two pictures of a size, where, and how many
+// channels differ.
+int largestChannelDifference(const QImage& made, const QImage& exact, QString* where,
+                             int* differing)
+{
+    int largest = 0;
+    for (int y = 0; y < made.height(); ++y) {
+        for (int x = 0; x < made.width(); ++x) {
+            const QRgb p = made.pixel(x, y), q = exact.pixel(x, y);
+            const int a[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+            const int b[4] = {qRed(q), qGreen(q), qBlue(q), qAlpha(q)};
+            for (int c = 0; c < 4; ++c) {
+                *differing += a[c] != b[c] ? 1 : 0;
+                if (std::abs(a[c] - b[c]) > largest) {
+                    largest = std::abs(a[c] - b[c]);
+                    *where = QStringLiteral("(%1, %2) channel %3: %4 for %5")
+                                 .arg(x)
+                                 .arg(y)
+                                 .arg(c)
+                                 .arg(a[c])
+                                 .arg(b[c]);
+                }
+            }
+        }
+    }
+    return largest;
+}
+
 // --- Pictures ---
 
 enum class BlurPicture { Noise, Mask, Photo };
@@ -233,7 +327,7 @@ QString firstBlurDifference(const QImage& made, const QImage& plain)
 
 } // namespace
 
-TEST(GaussianBlurTest, EveryPixelIsThePlainPassesOwn)
+TEST(GaussianBlurTest, EveryPixelIsThePlainPassesOwnOrWithinAByteOfTheGaussian)
 {
     struct Picture
     {
@@ -248,9 +342,10 @@ TEST(GaussianBlurTest, EveryPixelIsThePlainPassesOwn)
         {BlurPicture::Noise, 64, 32}, {BlurPicture::Noise, 97, 70}, {BlurPicture::Mask, 64, 32},
         {BlurPicture::Mask, 97, 70},  {BlurPicture::Photo, 17, 33}, {BlurPicture::Photo, 97, 70},
     };
-    // Convolved (within and at its limit), and passes of boxes (short and long, reaching
-    // past the smaller pictures).
-    const double sigmas[] = {0.8, 3.0, 3.2, 7.5, 12.0};
+    // Convolved (within and at its limit), passes of boxes (short and long, reaching past
+    // the smaller pictures), and at a reduced scale (blocks of 2 and of 4 pixels).
+    const double sigmas[] = {0.8, 3.0, 3.2, 7.5, 10.0, 20.5};
+    const double scaledFrom = 10.0;
     ImageFilter::setMaximumThreadCount(8);
     for (const Picture& picture : pictures) {
         const QImage pixels = blurPicture(picture.kind, QSize(picture.w, picture.h));
@@ -270,17 +365,36 @@ TEST(GaussianBlurTest, EveryPixelIsThePlainPassesOwn)
         for (const double sigma : sigmas) {
             SCOPED_TRACE(testing::Message() << "picture " << int(picture.kind) << ", " << picture.w
                                             << " x " << picture.h << ", sigma " << sigma);
-            // Transparent beyond the picture: the blur grown by its reach.
-            const PlainBlurred open = plainBlurred(pixels, sigma, false);
-            QImage expected(open.pw, open.ph, QImage::Format_ARGB32_Premultiplied);
-            for (int y = 0; y < open.ph; ++y)
-                for (int x = 0; x < open.pw; ++x)
-                    expected.setPixel(x, y, plainBlurredPixel(open, x, y));
+            // Transparent beyond the picture: the blur grown by its reach (the passes' reach
+            // at any deviation).
+            const bool scaled = sigma >= scaledFrom;
+            const int reach = plainBlurReach(plainBlurPasses(sigma));
+            QImage expected(pixels.width() + 2 * reach, pixels.height() + 2 * reach,
+                            QImage::Format_ARGB32_Premultiplied);
+            if (!scaled) {
+                const PlainBlurred open = plainBlurred(pixels, sigma, false);
+                for (int y = 0; y < open.ph; ++y)
+                    for (int x = 0; x < open.pw; ++x)
+                        expected.setPixel(x, y, plainBlurredPixel(open, x, y));
+            }
             const FilterImage blurred =
                 blurFiltered("CIGaussianBlur", {{"inputImage", image}, {"inputRadius", sigma}});
             ASSERT_FALSE(blurred.isNull());
-            EXPECT_EQ(blurred.extent(),
-                      QRect(origin - QPoint(open.reach, open.reach), expected.size()));
+            EXPECT_EQ(blurred.extent(), QRect(origin - QPoint(reach, reach), expected.size()));
+            if (scaled) {
+                // Within a byte step of the Gaussian, and on it in all but a few channels;
+                // what follows is its own.
+                QString where;
+                int differing = 0;
+                EXPECT_LE(largestChannelDifference(
+                              blurred.pixels(),
+                              gaussianConvolved(pixels, sigma, reach), &where,
+                              &differing),
+                          1)
+                    << qPrintable(where);
+                EXPECT_LE(differing, expected.width() * expected.height() * 4 / 20);
+                expected = blurred.pixels();
+            }
             EXPECT_TRUE(blurred.pixels() == expected)
                 << qPrintable(firstBlurDifference(blurred.pixels(), expected));
             const FilterImage partBlurred =
@@ -293,7 +407,7 @@ TEST(GaussianBlurTest, EveryPixelIsThePlainPassesOwn)
             // they do not meet), each pixel the whole blur's. The picture's own frame (a
             // chain that keeps no more), a region past the blur's top-left corner, its last
             // column, and one beside it.
-            const QRect whole(origin - QPoint(open.reach, open.reach), expected.size());
+            const QRect whole(origin - QPoint(reach, reach), expected.size());
             const QRect regions[] = {
                 QRect(origin, pixels.size()),
                 QRect(whole.topLeft() - QPoint(4, 3), QSize(whole.width() / 2 + 5, 6)),
@@ -330,7 +444,7 @@ TEST(GaussianBlurTest, EveryPixelIsThePlainPassesOwn)
                  {"inputRadius", sigma}});
             ASSERT_TRUE(rendered.isInfinite());
             const QImage part =
-                expected.copy(asked.translated(-(origin - QPoint(open.reach, open.reach))));
+                expected.copy(asked.translated(-(origin - QPoint(reach, reach))));
             const QImage madePart = rendered.render(asked);
             EXPECT_TRUE(madePart == part) << qPrintable(firstBlurDifference(madePart, part));
 

@@ -325,6 +325,9 @@ QRgb Sampler::nearest(double x, double y) const
 // memory in order. Small deviations are convolved with the Gaussian itself; larger ones go
 // through five box passes whose ends carry a fractional weight, so their variances add up
 // to sigma² exactly and their succession stays within a byte step of the Gaussian.
+// Pixels blurred from a deviation of 10 on are blurred at a reduced scale instead (below):
+// the passes' work grows with the pixels padded by a reach of four deviations, and two such
+// blurs of a photo were most of an effects chain's time.
 //
 // A box pass sums whole numbers, so each of its samples depends on the samples within its
 // reach alone, wherever the pass starts: a band whose rows all lie beyond a transparent
@@ -729,6 +732,339 @@ PlaneBlur planeBlur(const QImage& pixels, double sigma, Edge edge)
     return blur;
 }
 
+// A large deviation blurred at a reduced scale. Its Gaussian holds no detail finer than a
+// fifth of the deviation, so the pixels are averaged in blocks of d × d (d that fifth,
+// whole), the blocks blurred with a Gaussian, and the result read between the blocks'
+// centres, linearly. The variances of the three add up to sigma²; the reading between
+// centres departs from the Gaussian by at most d² / 12 times the blur's curvature, under
+// a tenth of a byte step with d a fifth of sigma. Each output pixel is the same whatever
+// part of the blur is made and however the work is shared: the blocks lie on a grid fixed
+// at the pixels' origin and every sum is taken in one order.
+constexpr double kScaledFrom = 10.0;
+
+// Each pixel's four bytes added to the four sums of its column, in the order they lie in
+// memory (blue, green, red, alpha).
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#endif
+addedRow(const QRgb* row, std::uint32_t* __restrict sums, int count)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+    for (int k = 0; k < count * kChannels; ++k)
+        sums[k] += bytes[k];
+}
+
+// Whole blocks' means from their columns' sums (four a column): block b is the d columns
+// from b d, each sum times `scale`.
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#endif
+blockMeans(const std::uint32_t* __restrict columns, int d, int blocks, float scale,
+           float* __restrict to)
+{
+    for (int b = 0; b < blocks; ++b) {
+        std::uint32_t sum[kChannels] = {};
+        const std::uint32_t* column = columns + std::size_t(b) * std::size_t(d) * kChannels;
+        for (int x = 0; x < d; ++x)
+            for (int k = 0; k < kChannels; ++k)
+                sum[k] += column[std::size_t(x) * kChannels + std::size_t(k)];
+        for (int k = 0; k < kChannels; ++k)
+            to[std::size_t(b) * kChannels + std::size_t(k)] = float(sum[k]) * scale;
+    }
+}
+
+// to[e] += weight in[e] for each of `count` samples.
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#endif
+addWeightedSamples(float* __restrict to, const float* __restrict in, float weight,
+                   std::size_t count)
+{
+    for (std::size_t e = 0; e < count; ++e)
+        to[e] += weight * in[e];
+}
+
+// out[j][e] = the sum over k of weights[k] in[j + k][e], in that order, for the `width`
+// samples of `rows` rows (rows `stride` samples apart).
+constexpr int kColumnRun = 64;
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#endif
+weightedColumns(const float* __restrict in, std::size_t stride, const float* __restrict weights,
+                int taps, float* __restrict out, int rows, int width)
+{
+    for (int j = 0; j < rows; ++j) {
+        float sums[kColumnRun] = {};
+        if (width == kColumnRun) {
+            for (int k = 0; k < taps; ++k) {
+                const float* row = in + std::size_t(j + k) * stride;
+                const float weight = weights[k];
+                for (int e = 0; e < kColumnRun; ++e)
+                    sums[e] += weight * row[e];
+            }
+        } else {
+            for (int k = 0; k < taps; ++k) {
+                const float* row = in + std::size_t(j + k) * stride;
+                const float weight = weights[k];
+                for (int e = 0; e < width; ++e)
+                    sums[e] += weight * row[e];
+            }
+        }
+        std::memcpy(out + std::size_t(j) * stride, sums, sizeof(float) * std::size_t(width));
+    }
+}
+
+// Pixels read between two blurred blocks each, rounded to premultiplied bytes (alpha at
+// most 255, each colour at most alpha): pixel c is before[c] times the block at row +
+// block[c] and past[c] times the next one (each weight given for its four channels), plus
+// a half, truncated. Four pixels at a time in the lanes of a vector; the same operations,
+// unfused, for the pixels left over.
+#if defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#else
+__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
+#endif
+interpolatedPixels(const float* row, const int* block, const float* before, const float* past,
+                   QRgb* to, int count)
+{
+    using Floats = float __attribute__((vector_size(16 * sizeof(float))));
+    using Ints = std::int32_t __attribute__((vector_size(16 * sizeof(std::int32_t))));
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Four = float __attribute__((vector_size(4 * sizeof(float))));
+    using Eight = float __attribute__((vector_size(8 * sizeof(float))));
+    int c = 0;
+    for (; c + 4 <= count; c += 4) {
+        // The four pixels' blocks side by side in lanes, put together in registers (written
+        // to memory in parts and read back whole, they would wait on each other). (Written
+        // out rather than in a helper: a vector returned by a function made for another
+        // vector unit, as unoptimised builds make it, is returned differently.)
+        Four l[4], r[4];
+        for (int k = 0; k < 4; ++k) {
+            std::memcpy(&l[k], row + block[c + k], sizeof(Four));
+            std::memcpy(&r[k], row + block[c + k] + kChannels, sizeof(Four));
+        }
+        const Eight leftLow = __builtin_shufflevector(l[0], l[1], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Eight leftHigh = __builtin_shufflevector(l[2], l[3], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Eight rightLow = __builtin_shufflevector(r[0], r[1], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Eight rightHigh = __builtin_shufflevector(r[2], r[3], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Floats left = __builtin_shufflevector(leftLow, leftHigh, 0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                                    9, 10, 11, 12, 13, 14, 15);
+        const Floats right = __builtin_shufflevector(rightLow, rightHigh, 0, 1, 2, 3, 4, 5, 6, 7,
+                                                     8, 9, 10, 11, 12, 13, 14, 15);
+        Floats w0, w1;
+        std::memcpy(&w0, before + std::size_t(c) * kChannels, sizeof(w0));
+        std::memcpy(&w1, past + std::size_t(c) * kChannels, sizeof(w1));
+        const Floats v = w0 * left + w1 * right + 0.5f;
+        const Ints whole = __builtin_convertvector(v, Ints);
+        Ints alpha = __builtin_shufflevector(whole, whole, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11,
+                                             15, 15, 15, 15);
+        alpha = alpha < 255 ? alpha : 255;
+        const Ints capped = whole < alpha ? whole : alpha;
+        const Bytes pixels = __builtin_convertvector(capped, Bytes);
+        std::memcpy(to + c, &pixels, sizeof(pixels));
+    }
+    for (; c < count; ++c) {
+        int v[kChannels];
+        for (int k = 0; k < kChannels; ++k) {
+            const std::size_t at = std::size_t(c) * kChannels + std::size_t(k);
+            v[k] = int(before[at] * row[block[c] + k] + past[at] * row[block[c] + kChannels + k]
+                       + 0.5f);
+        }
+        const int alpha = std::min(255, v[3]);
+        const std::uint8_t bytes[4] = {std::uint8_t(std::min(alpha, v[0])),
+                                       std::uint8_t(std::min(alpha, v[1])),
+                                       std::uint8_t(std::min(alpha, v[2])), std::uint8_t(alpha)};
+        std::memcpy(to + c, bytes, sizeof(bytes));
+    }
+}
+
+// floor(a / b) for b > 0.
+int floorDivided(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The size of the blocks and the reach of their Gaussian, in blocks, for a deviation.
+struct BlockBlur
+{
+    int d = 0;
+    double sigma = 0.0;
+    int reach = 0;
+};
+
+BlockBlur blockBlur(double sigma)
+{
+    BlockBlur blur;
+    blur.d = std::max(2, int(std::floor(sigma / 5.0)));
+    const double dd = double(blur.d) * blur.d;
+    blur.sigma = std::sqrt((sigma * sigma - (dd - 1.0) / 12.0 - dd / 6.0) / dd);
+    blur.reach = int(std::ceil(4.0 * blur.sigma));
+    return blur;
+}
+
+// `at` is where the pixels' top-left pixel lies in the picture they come from: the blocks
+// lie on a grid from the picture's origin, so that parts of one picture blurred apart meet
+// without a seam.
+QImage scaledGaussianBlur(const QImage& pixels, double sigma, Edge edge, const QRect& made,
+                          const QPoint& grown, const QPoint& at)
+{
+    // Beyond any picture's size; the grid's positions stay far within whole numbers.
+    if (!(sigma < 1e6))
+        return {};
+    const BlockBlur block = blockBlur(sigma);
+    const int d = block.d;
+    const double dd = double(d) * d;
+    const double blockSigma = block.sigma;
+    const int reach = block.reach;
+    std::vector<float> weights;
+    {
+        std::vector<double> exact;
+        double total = 0.0;
+        for (int k = -reach; k <= reach; ++k) {
+            exact.push_back(std::exp(-double(k) * k / (2.0 * blockSigma * blockSigma)));
+            total += exact.back();
+        }
+        for (const double w : exact)
+            weights.push_back(float(w / total));
+    }
+    // Block i covers the pixels' columns i d to i d + d - 1; pixel x lies between the
+    // centres of blocks floor((2x - d + 1) / 2d) and the next.
+    const auto blockBefore = [d](int x) { return floorDivided(2 * x - d + 1, 2 * d); };
+    const auto past = [d](int x, int block) {
+        return double(2 * x - d + 1 - 2 * d * block) / double(2 * d);
+    };
+    // In the picture's coordinates; the pixels' own column x is the picture's x - at.x().
+    const QRect area = made.translated(at - grown);
+    const int ib0 = blockBefore(area.left()), ib1 = blockBefore(area.right()) + 1;
+    const int jb0 = blockBefore(area.top()), jb1 = blockBefore(area.bottom()) + 1;
+    const int is0 = ib0 - reach, js0 = jb0 - reach;
+    const int sw = ib1 - ib0 + 1 + 2 * reach, sh = jb1 - jb0 + 1 + 2 * reach;
+    const int bw = ib1 - ib0 + 1, bh = jb1 - jb0 + 1;
+    const int w = pixels.width(), h = pixels.height();
+    const bool clamp = edge == Edge::Clamp;
+
+    // Every value is written before it is read (and first by the thread that works on it).
+    QImage out = newPixels(made.size());
+    const LargeArray<float> blocks =
+        largeArray<float>(std::size_t(sw) * std::size_t(sh) * kChannels);
+    const LargeArray<float> across =
+        largeArray<float>(std::size_t(bw) * std::size_t(sh) * kChannels);
+    const LargeArray<float> blurred =
+        largeArray<float>(std::size_t(bw) * std::size_t(bh) * kChannels);
+    if (out.isNull() || !blocks || !across || !blurred)
+        return {};
+
+    // The blocks' means: each block row's pixel rows added column by column, then each
+    // block's columns (a column beyond the pixels repeating the edge one, or nothing).
+    const float perPixel = float(1.0 / dd);
+    forEachBand(sh, [&](int begin, int end) {
+        std::vector<std::uint32_t> columns(std::size_t(w) * kChannels);
+        for (int j = begin; j < end; ++j) {
+            std::fill(columns.begin(), columns.end(), 0u);
+            bool any = false;
+            for (int y = (js0 + j) * d - at.y(); y < (js0 + j + 1) * d - at.y(); ++y) {
+                const int sy = clamp ? std::clamp(y, 0, h - 1) : y;
+                if (sy < 0 || sy >= h)
+                    continue;
+                addedRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(sy)), columns.data(),
+                         w);
+                any = true;
+            }
+            float* to = blocks.get() + std::size_t(j) * sw * kChannels;
+            // The blocks within the pixels at once: from the first whose first column is at
+            // or past the pixels' first, to the last whose last column is within them.
+            const int inside0 = std::clamp(floorDivided(at.x() - 1, d) + 1 - is0, 0, sw);
+            const int inside1 = std::clamp(floorDivided(at.x() + w, d) - is0, inside0, sw);
+            if (any && inside1 > inside0)
+                blockMeans(columns.data()
+                               + std::size_t((is0 + inside0) * d - at.x()) * kChannels,
+                           d, inside1 - inside0, perPixel, to + std::size_t(inside0) * kChannels);
+            for (int i = 0; i < sw; ++i) {
+                if (any && i == inside0 && inside1 > inside0) {
+                    i = inside1 - 1;
+                    continue;
+                }
+                std::uint32_t sum[kChannels] = {};
+                const int x0 = (is0 + i) * d - at.x();
+                if (any && (clamp || (x0 + d > 0 && x0 < w))) {
+                    for (int x = x0; x < x0 + d; ++x) {
+                        const int sx = clamp ? std::clamp(x, 0, w - 1) : x;
+                        if (sx < 0 || sx >= w)
+                            continue;
+                        const std::uint32_t* column = columns.data() + std::size_t(sx) * kChannels;
+                        for (int k = 0; k < kChannels; ++k)
+                            sum[k] += column[k];
+                    }
+                }
+                for (int k = 0; k < kChannels; ++k)
+                    to[std::size_t(i) * kChannels + std::size_t(k)] = float(sum[k]) * perPixel;
+            }
+        }
+    });
+    // Blurred along the rows, then down the columns, each sum in the order of its weights.
+    const std::size_t acrossRow = std::size_t(bw) * kChannels;
+    forEachBand(sh, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+            const float* from = blocks.get() + std::size_t(j) * sw * kChannels;
+            float* to = across.get() + std::size_t(j) * acrossRow;
+            std::fill(to, to + acrossRow, 0.0f);
+            for (int k = 0; k <= 2 * reach; ++k)
+                addWeightedSamples(to, from + std::size_t(k) * kChannels,
+                                   weights[std::size_t(k)], acrossRow);
+        }
+    });
+    // Down the columns a few at a time, so that the rows of a run of columns stay in a near
+    // cache through all the sums.
+    const int runs = int((acrossRow + kColumnRun - 1) / kColumnRun);
+    forEachBand(runs, [&](int begin, int end) {
+        for (int run = begin; run < end; ++run) {
+            const std::size_t first = std::size_t(run) * kColumnRun;
+            weightedColumns(across.get() + first, acrossRow, weights.data(), 2 * reach + 1,
+                            blurred.get() + first, bh,
+                            int(std::min<std::size_t>(kColumnRun, acrossRow - first)));
+        }
+    });
+    // Read between the blocks' centres.
+    std::vector<int> columnBlock(std::size_t(made.width()));
+    std::vector<float> columnBefore(columnBlock.size() * kChannels),
+        columnPast(columnBlock.size() * kChannels);
+    for (int c = 0; c < made.width(); ++c) {
+        const int x = area.left() + c;
+        const int block = blockBefore(x);
+        columnBlock[std::size_t(c)] = (block - ib0) * kChannels;
+        for (int k = 0; k < kChannels; ++k) {
+            columnPast[std::size_t(c) * kChannels + std::size_t(k)] = float(past(x, block));
+            columnBefore[std::size_t(c) * kChannels + std::size_t(k)] = float(1.0 - past(x, block));
+        }
+    }
+    uchar* const bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    forEachBand(made.height(), [&](int begin, int end) {
+        std::vector<float> row(acrossRow);
+        for (int r = begin; r < end; ++r) {
+            const int y = area.top() + r;
+            const int block = blockBefore(y);
+            const float below = float(past(y, block)), above = float(1.0 - past(y, block));
+            const float* a = blurred.get() + std::size_t(block - jb0) * acrossRow;
+            const float* b = a + acrossRow;
+            for (std::size_t e = 0; e < acrossRow; ++e)
+                row[e] = above * a[e] + below * b[e];
+            interpolatedPixels(row.data(), columnBlock.data(), columnBefore.data(),
+                               columnPast.data(), reinterpret_cast<QRgb*>(bits + r * stride),
+                               made.width());
+        }
+    });
+    return out;
+}
+
 } // namespace
 
 BlurredPlane gaussianBlurPlane(const QImage& pixels, double sigma, Edge edge, int* grownBy)
@@ -760,7 +1096,19 @@ BlurredPlane gaussianBlurPlane(const QImage& pixels, double sigma, Edge edge, in
     return plane;
 }
 
-QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy, QRect* part)
+int gaussianBlurInfluence(double sigma)
+{
+    if (sigma >= kScaledFrom) {
+        // A block's pixels, its Gaussian's reach in blocks, and a block more read between.
+        const BlockBlur block = blockBlur(sigma);
+        return std::max(planeBlur(QImage(), sigma, Edge::Transparent).reach,
+                        (block.reach + 2) * block.d);
+    }
+    return planeBlur(QImage(), sigma, Edge::Transparent).reach;
+}
+
+QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy, QRect* part,
+                    const QPoint& at)
 {
     if (!(sigma > 0.0)) {
         if (grownBy)
@@ -786,6 +1134,8 @@ QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy,
             made = asked;
         *part = made.translated(-grown);
     }
+    if (sigma >= kScaledFrom)
+        return scaledGaussianBlur(pixels, sigma, edge, made, grown, at);
     // Only the strips holding its columns.
     blur.firstStrip = (made.left() + offset.x()) / kBand;
     blur.strips = (made.right() + offset.x()) / kBand - blur.firstStrip + 1;

@@ -357,7 +357,8 @@ struct BlurredPlane
 };
 
 // The pixels blurred with a Gaussian of standard deviation sigma (in pixels), as exactly
-// as sixteen-bit samples allow (rounded to bytes, within 2 of a direct convolution).
+// as sixteen-bit samples allow (rounded to bytes, within 2 of a direct convolution), by
+// passes over the whole pixels at any deviation.
 // Transparent: the result covers the pixels grown by `grownBy` on every side (where the
 // blur reaches). Clamp: the result covers the pixels themselves, edge pixels repeated
 // beyond them. A null result when memory cannot be had.
@@ -369,7 +370,14 @@ BlurredPlane gaussianBlurPlane(const QImage& pixels, double sigma, Edge edge,
 // what the pixels returned cover: each is the pixel the whole result has there (every
 // blurred sample depends only on the pixels within the blur's reach), so a blur whose
 // margins are cut away later is not made over them.
+// From a deviation of 10 the pixels are blurred at a reduced scale, within a byte step of
+// the Gaussian rather than of the passes; `at` is then where the pixels' top-left pixel
+// lies in the picture they are part of (parts of one picture blurred apart give each pixel
+// the same value).
 QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy = nullptr,
-                    QRect* part = nullptr);
+                    QRect* part = nullptr, const QPoint& at = QPoint());
+// How far from a pixel the blur's result depends on it: the pixels a part of the result
+// needs around it.
+int gaussianBlurInfluence(double sigma);
 
 } // namespace platform::kernels

@@ -101,16 +101,20 @@ FilterImage gaussianBlur(const ImageFilter& f)
     int reach = 0;
     if (!input.isInfinite()) {
         QRect part = region.translated(-input.origin());
-        const QImage blurred = kernels::gaussianBlur(input.pixels(), radius, Edge::Transparent,
-                                                     &reach, regionSet ? &part : nullptr);
+        const QImage blurred =
+            kernels::gaussianBlur(input.pixels(), radius, Edge::Transparent, &reach,
+                                  regionSet ? &part : nullptr, input.origin());
         return FilterImage(blurred,
                            input.origin() + (regionSet ? part.topLeft() : QPoint(-reach, -reach)));
     }
-    kernels::gaussianBlur(QImage(), radius, Edge::Transparent, &reach);
-    return FilterImage::infinite([input, radius, reach](const QRect& rect) -> QImage {
-        const QImage blurred = kernels::gaussianBlur(
-            input.render(rect.adjusted(-reach, -reach, reach, reach)), radius, Edge::Clamp);
-        return blurred.isNull() ? QImage() : blurred.copy(QRect(QPoint(reach, reach), rect.size()));
+    // Rendered as far around as the result depends on it.
+    const int around = kernels::gaussianBlurInfluence(radius);
+    return FilterImage::infinite([input, radius, around](const QRect& rect) -> QImage {
+        const QRect read = rect.adjusted(-around, -around, around, around);
+        const QImage blurred = kernels::gaussianBlur(input.render(read), radius, Edge::Clamp,
+                                                     nullptr, nullptr, read.topLeft());
+        return blurred.isNull() ? QImage()
+                                : blurred.copy(QRect(QPoint(around, around), rect.size()));
     });
 }
 
