@@ -736,10 +736,10 @@ PlaneBlur planeBlur(const QImage& pixels, double sigma, Edge edge)
 // fifth of the deviation, so the pixels are averaged in blocks of d × d (d that fifth,
 // whole), the blocks blurred with a Gaussian, and the result read between the blocks'
 // centres, linearly. The variances of the three add up to sigma²; the reading between
-// centres departs from the Gaussian by at most d² / 12 times the blur's curvature, under
-// a tenth of a byte step with d a fifth of sigma. Each output pixel is the same whatever
-// part of the blur is made and however the work is shared: the blocks lie on a grid fixed
-// at the pixels' origin and every sum is taken in one order.
+// centres departs from the Gaussian by at most d² / 12 times the blur's curvature, a fifth
+// of a byte step at a hard edge of full contrast with d a fifth of sigma. Each output pixel
+// is the same whatever part of the blur is made and however the work is shared: the blocks
+// lie on a grid fixed at the picture's origin and every sum is taken in one order.
 constexpr double kScaledFrom = 10.0;
 
 // Each pixel's four bytes added to the four sums of its column, in the order they lie in
