@@ -168,20 +168,21 @@ void LBGraphicView::alertGraphicsNotRead(QWidget* window, bool dropped, qsizetyp
     };
     platform::Alert alert;
     if (leftOut > 0) {
-        alert.messageText = dropped
-                                ? string(QStringLiteral("Some of what was dropped cannot be read."))
-                                : string(QStringLiteral("Some of what was copied cannot be read."));
-        const QString text =
-            leftOut == 1
-                ? (dropped ? QStringLiteral("One of the graphics dropped is damaged or comes from "
-                                            "a later version of Veltrin. The others were placed.")
-                           : QStringLiteral("One of the graphics copied is damaged or comes from "
-                                            "a later version of Veltrin. The others were pasted."))
-                : (dropped ? QStringLiteral("%1 of the graphics dropped are damaged or come from "
-                                            "a later version of Veltrin. The others were placed.")
-                           : QStringLiteral("%1 of the graphics copied are damaged or come from "
-                                            "a later version of Veltrin. The others were pasted."));
-        alert.informativeText = leftOut == 1 ? string(text) : string(text).arg(leftOut);
+        // By how they came ([dropped]) and how many were left out ([more than one]).
+        static const char* const messages[2] = {"Some of what was copied cannot be read.",
+                                                "Some of what was dropped cannot be read."};
+        static const char* const texts[2][2] = {
+            {"One of the graphics copied is damaged or comes from a later version of Veltrin. "
+             "The others were pasted.",
+             "%1 of the graphics copied are damaged or come from a later version of Veltrin. "
+             "The others were pasted."},
+            {"One of the graphics dropped is damaged or comes from a later version of Veltrin. "
+             "The others were placed.",
+             "%1 of the graphics dropped are damaged or come from a later version of Veltrin. "
+             "The others were placed."}};
+        alert.messageText = string(QString::fromLatin1(messages[dropped]));
+        const QString text = string(QString::fromLatin1(texts[dropped][leftOut > 1]));
+        alert.informativeText = leftOut > 1 ? text.arg(leftOut) : text;
     } else if (dropped) {
         alert.messageText = string(QStringLiteral("What was dropped cannot be read."));
         alert.informativeText = string(

@@ -245,11 +245,7 @@ QImage newPixels(const QSize& size)
 // at most alpha, and placed blue, green, red, alpha in memory). (Written out in each loop
 // rather than in a helper: a vector passed to a function made for another vector unit, as
 // unoptimised builds do, is passed differently.)
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#endif
+VELTRIN_VECTOR_CLONES void
 pixelsFromSums(const float* sums, int channels, QRgb* to, int count)
 {
     // Lanes of the width the narrower vector units have, whose shuffles they make at once.
@@ -302,6 +298,13 @@ pixelsFromSums(const float* sums, int channels, QRgb* to, int count)
     }
 }
 
+VELTRIN_VECTOR_CLONES void addWeighted(float* __restrict sum, const float* __restrict in,
+                                       float weight, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        sum[i] += weight * in[i];
+}
+
 WriteOver writeOver(const ImageFilter& filter, const QString& key, FilterImage& input)
 {
     const QPoint origin = input.origin();
@@ -351,6 +354,21 @@ struct BlurPass
     int reach() const { return kernel.empty() ? radius + (edge > 0.0f ? 1 : 0) : radius; }
 };
 
+// The Gaussian's own weights from -reach to reach, made to sum to 1.
+std::vector<float> gaussianWeights(double sigma, int reach)
+{
+    double total = 0.0;
+    std::vector<double> exact;
+    for (int k = -reach; k <= reach; ++k) {
+        exact.push_back(std::exp(-double(k) * k / (2.0 * sigma * sigma)));
+        total += exact.back();
+    }
+    std::vector<float> weights;
+    for (const double w : exact)
+        weights.push_back(float(w / total));
+    return weights;
+}
+
 std::vector<BlurPass> blurPasses(double sigma)
 {
     std::vector<BlurPass> passes;
@@ -359,14 +377,7 @@ std::vector<BlurPass> blurPasses(double sigma)
     if (sigma <= kDirectLimit) {
         BlurPass pass;
         pass.radius = int(std::ceil(3.0 * sigma));
-        double total = 0.0;
-        std::vector<double> weights;
-        for (int k = -pass.radius; k <= pass.radius; ++k) {
-            weights.push_back(std::exp(-double(k) * k / (2.0 * sigma * sigma)));
-            total += weights.back();
-        }
-        for (double w : weights)
-            pass.kernel.push_back(float(w / total));
+        pass.kernel = gaussianWeights(sigma, pass.radius);
         passes.push_back(std::move(pass));
         return passes;
     }
@@ -450,15 +461,8 @@ void convolveColumns(const Sample* source, Sample* target, int h, const BlurPass
 }
 
 // Every pass down the columns of a block of h rows of kBandSamples samples, between the
-// block and the scratch of the same size; returns where the result is. Made for wide
-// vector units too where the processor has them (the results are the same either way:
-// the same operations on each sample, none fused). Clang takes no inlining hint on
-// functions with clones (fuzzing builds).
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) Sample*
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) Sample*
-#endif
+// block and the scratch of the same size; returns where the result is.
+VELTRIN_VECTOR_CLONES Sample*
 blurBlock(Sample* block, Sample* scratch, int h, const std::vector<BlurPass>& passes)
 {
     Sample* from = block;
@@ -686,11 +690,7 @@ struct PlaneBlur
 // 255 and each colour at most alpha. Four pixels at a time, in sixteen-bit lanes, where
 // (s + 128) >> 8 is (s >> 8) plus the bit below the top byte (no lane overflows); the
 // channels then go to their places in a pixel (blue, green, red, alpha in memory).
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#endif
+VELTRIN_VECTOR_CLONES void
 roundedPixels(const Sample* in, QRgb* to, int count)
 {
     using Lanes = Sample __attribute__((vector_size(16 * sizeof(Sample))));
@@ -744,11 +744,7 @@ constexpr double kScaledFrom = 10.0;
 
 // Each pixel's four bytes added to the four sums of its column, in the order they lie in
 // memory (blue, green, red, alpha).
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#endif
+VELTRIN_VECTOR_CLONES void
 addedRow(const QRgb* row, std::uint32_t* __restrict sums, int count)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
@@ -758,11 +754,7 @@ addedRow(const QRgb* row, std::uint32_t* __restrict sums, int count)
 
 // Whole blocks' means from their columns' sums (four a column): block b is the d columns
 // from b d, each sum times `scale`.
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#endif
+VELTRIN_VECTOR_CLONES void
 blockMeans(const std::uint32_t* __restrict columns, int d, int blocks, float scale,
            float* __restrict to)
 {
@@ -777,27 +769,10 @@ blockMeans(const std::uint32_t* __restrict columns, int d, int blocks, float sca
     }
 }
 
-// to[e] += weight in[e] for each of `count` samples.
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#endif
-addWeightedSamples(float* __restrict to, const float* __restrict in, float weight,
-                   std::size_t count)
-{
-    for (std::size_t e = 0; e < count; ++e)
-        to[e] += weight * in[e];
-}
-
 // out[j][e] = the sum over k of weights[k] in[j + k][e], in that order, for the `width`
 // samples of `rows` rows (rows `stride` samples apart).
 constexpr int kColumnRun = 64;
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#endif
+VELTRIN_VECTOR_CLONES void
 weightedColumns(const float* __restrict in, std::size_t stride, const float* __restrict weights,
                 int taps, float* __restrict out, int rows, int width)
 {
@@ -827,11 +802,7 @@ weightedColumns(const float* __restrict in, std::size_t stride, const float* __r
 // block[c] and past[c] times the next one (each weight given for its four channels), plus
 // a half, truncated. Four pixels at a time in the lanes of a vector; the same operations,
 // unfused, for the pixels left over.
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) void
-#endif
+VELTRIN_VECTOR_CLONES void
 interpolatedPixels(const float* row, const int* block, const float* before, const float* past,
                    QRgb* to, int count)
 {
@@ -892,7 +863,7 @@ int floorDivided(int a, int b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// The size of the blocks and the reach of their Gaussian, in blocks, for a deviation.
+// The size of the blocks, the deviation of their Gaussian and its reach, in blocks.
 struct BlockBlur
 {
     int d = 0;
@@ -920,34 +891,21 @@ QImage scaledGaussianBlur(const QImage& pixels, double sigma, Edge edge, const Q
     if (!(sigma < 1e6))
         return {};
     const BlockBlur block = blockBlur(sigma);
-    const int d = block.d;
-    const double dd = double(d) * d;
-    const double blockSigma = block.sigma;
-    const int reach = block.reach;
-    std::vector<float> weights;
-    {
-        std::vector<double> exact;
-        double total = 0.0;
-        for (int k = -reach; k <= reach; ++k) {
-            exact.push_back(std::exp(-double(k) * k / (2.0 * blockSigma * blockSigma)));
-            total += exact.back();
-        }
-        for (const double w : exact)
-            weights.push_back(float(w / total));
-    }
+    const int d = block.d, reach = block.reach;
+    const std::vector<float> weights = gaussianWeights(block.sigma, reach);
     // Block i covers the pixels' columns i d to i d + d - 1; pixel x lies between the
     // centres of blocks floor((2x - d + 1) / 2d) and the next.
     const auto blockBefore = [d](int x) { return floorDivided(2 * x - d + 1, 2 * d); };
     const auto past = [d](int x, int block) {
-        return double(2 * x - d + 1 - 2 * d * block) / double(2 * d);
+        return float(double(2 * x - d + 1 - 2 * d * block) / double(2 * d));
     };
     // In the picture's coordinates; the pixels' own column x is the picture's x - at.x().
     const QRect area = made.translated(at - grown);
     const int ib0 = blockBefore(area.left()), ib1 = blockBefore(area.right()) + 1;
     const int jb0 = blockBefore(area.top()), jb1 = blockBefore(area.bottom()) + 1;
     const int is0 = ib0 - reach, js0 = jb0 - reach;
-    const int sw = ib1 - ib0 + 1 + 2 * reach, sh = jb1 - jb0 + 1 + 2 * reach;
     const int bw = ib1 - ib0 + 1, bh = jb1 - jb0 + 1;
+    const int sw = bw + 2 * reach, sh = bh + 2 * reach;
     const int w = pixels.width(), h = pixels.height();
     const bool clamp = edge == Edge::Clamp;
 
@@ -962,51 +920,46 @@ QImage scaledGaussianBlur(const QImage& pixels, double sigma, Edge edge, const Q
     if (out.isNull() || !blocks || !across || !blurred)
         return {};
 
-    // The blocks' means: each block row's pixel rows added column by column, then each
-    // block's columns (a column beyond the pixels repeating the edge one, or nothing).
-    const float perPixel = float(1.0 / dd);
+    // The blocks' means: each block row's pixel rows added column by column (rows beyond
+    // the pixels repeating the edge one, or nothing), then each block's columns. The blocks
+    // within the pixels' columns, from the first whose first column is at or past theirs to
+    // the last whose last column is within them, at once; those at or beyond their edges
+    // a column at a time, alike.
+    const float perPixel = float(1.0 / (double(d) * d));
+    const int inside0 = std::clamp(floorDivided(at.x() - 1, d) + 1 - is0, 0, sw);
+    const int inside1 = std::clamp(floorDivided(at.x() + w, d) - is0, inside0, sw);
     forEachBand(sh, [&](int begin, int end) {
         std::vector<std::uint32_t> columns(std::size_t(w) * kChannels);
+        const auto edgeBlock = [&](int i, float* to) {
+            std::uint32_t sum[kChannels] = {};
+            const int x0 = (is0 + i) * d - at.x();
+            for (int x = x0; x < x0 + d; ++x) {
+                const int sx = clamp ? std::clamp(x, 0, w - 1) : x;
+                if (sx < 0 || sx >= w)
+                    continue;
+                for (int k = 0; k < kChannels; ++k)
+                    sum[k] += columns[std::size_t(sx) * kChannels + std::size_t(k)];
+            }
+            for (int k = 0; k < kChannels; ++k)
+                to[std::size_t(i) * kChannels + std::size_t(k)] = float(sum[k]) * perPixel;
+        };
         for (int j = begin; j < end; ++j) {
             std::fill(columns.begin(), columns.end(), 0u);
-            bool any = false;
             for (int y = (js0 + j) * d - at.y(); y < (js0 + j + 1) * d - at.y(); ++y) {
                 const int sy = clamp ? std::clamp(y, 0, h - 1) : y;
-                if (sy < 0 || sy >= h)
-                    continue;
-                addedRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(sy)), columns.data(),
-                         w);
-                any = true;
+                if (sy >= 0 && sy < h)
+                    addedRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(sy)),
+                             columns.data(), w);
             }
             float* to = blocks.get() + std::size_t(j) * sw * kChannels;
-            // The blocks within the pixels at once: from the first whose first column is at
-            // or past the pixels' first, to the last whose last column is within them.
-            const int inside0 = std::clamp(floorDivided(at.x() - 1, d) + 1 - is0, 0, sw);
-            const int inside1 = std::clamp(floorDivided(at.x() + w, d) - is0, inside0, sw);
-            if (any && inside1 > inside0)
+            for (int i = 0; i < inside0; ++i)
+                edgeBlock(i, to);
+            if (inside1 > inside0)
                 blockMeans(columns.data()
                                + std::size_t((is0 + inside0) * d - at.x()) * kChannels,
                            d, inside1 - inside0, perPixel, to + std::size_t(inside0) * kChannels);
-            for (int i = 0; i < sw; ++i) {
-                if (any && i == inside0 && inside1 > inside0) {
-                    i = inside1 - 1;
-                    continue;
-                }
-                std::uint32_t sum[kChannels] = {};
-                const int x0 = (is0 + i) * d - at.x();
-                if (any && (clamp || (x0 + d > 0 && x0 < w))) {
-                    for (int x = x0; x < x0 + d; ++x) {
-                        const int sx = clamp ? std::clamp(x, 0, w - 1) : x;
-                        if (sx < 0 || sx >= w)
-                            continue;
-                        const std::uint32_t* column = columns.data() + std::size_t(sx) * kChannels;
-                        for (int k = 0; k < kChannels; ++k)
-                            sum[k] += column[k];
-                    }
-                }
-                for (int k = 0; k < kChannels; ++k)
-                    to[std::size_t(i) * kChannels + std::size_t(k)] = float(sum[k]) * perPixel;
-            }
+            for (int i = inside1; i < sw; ++i)
+                edgeBlock(i, to);
         }
     });
     // Blurred along the rows, then down the columns, each sum in the order of its weights.
@@ -1017,8 +970,8 @@ QImage scaledGaussianBlur(const QImage& pixels, double sigma, Edge edge, const Q
             float* to = across.get() + std::size_t(j) * acrossRow;
             std::fill(to, to + acrossRow, 0.0f);
             for (int k = 0; k <= 2 * reach; ++k)
-                addWeightedSamples(to, from + std::size_t(k) * kChannels,
-                                   weights[std::size_t(k)], acrossRow);
+                addWeighted(to, from + std::size_t(k) * kChannels, weights[std::size_t(k)],
+                            acrossRow);
         }
     });
     // Down the columns a few at a time, so that the rows of a run of columns stay in a near
@@ -1039,11 +992,11 @@ QImage scaledGaussianBlur(const QImage& pixels, double sigma, Edge edge, const Q
     for (int c = 0; c < made.width(); ++c) {
         const int x = area.left() + c;
         const int block = blockBefore(x);
+        const float after = past(x, block);
         columnBlock[std::size_t(c)] = (block - ib0) * kChannels;
-        for (int k = 0; k < kChannels; ++k) {
-            columnPast[std::size_t(c) * kChannels + std::size_t(k)] = float(past(x, block));
-            columnBefore[std::size_t(c) * kChannels + std::size_t(k)] = float(1.0 - past(x, block));
-        }
+        std::fill_n(columnPast.begin() + std::ptrdiff_t(c) * kChannels, kChannels, after);
+        std::fill_n(columnBefore.begin() + std::ptrdiff_t(c) * kChannels, kChannels,
+                    1.0f - after);
     }
     uchar* const bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
@@ -1052,7 +1005,7 @@ QImage scaledGaussianBlur(const QImage& pixels, double sigma, Edge edge, const Q
         for (int r = begin; r < end; ++r) {
             const int y = area.top() + r;
             const int block = blockBefore(y);
-            const float below = float(past(y, block)), above = float(1.0 - past(y, block));
+            const float below = past(y, block), above = 1.0f - below;
             const float* a = blurred.get() + std::size_t(block - jb0) * acrossRow;
             const float* b = a + acrossRow;
             for (std::size_t e = 0; e < acrossRow; ++e)
@@ -1098,13 +1051,12 @@ BlurredPlane gaussianBlurPlane(const QImage& pixels, double sigma, Edge edge, in
 
 int gaussianBlurInfluence(double sigma)
 {
-    if (sigma >= kScaledFrom) {
-        // A block's pixels, its Gaussian's reach in blocks, and a block more read between.
-        const BlockBlur block = blockBlur(sigma);
-        return std::max(planeBlur(QImage(), sigma, Edge::Transparent).reach,
-                        (block.reach + 2) * block.d);
-    }
-    return planeBlur(QImage(), sigma, Edge::Transparent).reach;
+    const int reach = planeBlur(QImage(), sigma, Edge::Transparent).reach;
+    if (!(sigma >= kScaledFrom))
+        return reach;
+    // A block's pixels, its Gaussian's reach in blocks, and a block more read between.
+    const BlockBlur block = blockBlur(sigma);
+    return std::max(reach, (block.reach + 2) * block.d);
 }
 
 QImage gaussianBlur(const QImage& pixels, double sigma, Edge edge, int* grownBy, QRect* part,

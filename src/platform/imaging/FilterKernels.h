@@ -28,6 +28,17 @@ namespace platform {
 class ImageFilter;
 }
 
+// Marks a function made for wide vector units too where the processor has them, its clone
+// for the processor chosen as the program loads. Each clone makes the same values: such
+// functions are built without fused multiply-adds (FilterKernels.cpp) or work in whole
+// numbers. Clang takes no inlining hint on functions with clones (fuzzing builds).
+#if defined(__clang__)
+#define VELTRIN_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define VELTRIN_VECTOR_CLONES                                                                      \
+    __attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+
 namespace platform::kernels {
 
 // Runs work(begin, end) over consecutive parts of [0, count) on the filters' thread pool
@@ -91,6 +102,10 @@ inline QRgb premultipliedPixel(double r, double g, double b, double a)
 // of any width): `channels` 4 (red, green, blue, alpha) or 2 (grey, alpha) floats a pixel.
 // A filter making its channels as numbers (a scaled picture) rounds them through it.
 VELTRIN_PLATFORM_EXPORT void pixelsFromSums(const float* sums, int channels, QRgb* to, int count);
+// sum[i] += weight in[i] for each of `count` floats, on vector units of any width (the same
+// sums on each): a pass of weights down the rows of a picture made of numbers.
+void addWeighted(float* __restrict sum, const float* __restrict in, float weight,
+                 std::size_t count);
 // A premultiplied pixel from an unpremultiplied colour in 0-1 and an alpha in 0-255.
 inline QRgb premultipliedFromUnit(const double rgb[3], int alpha)
 {

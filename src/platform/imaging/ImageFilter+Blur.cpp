@@ -107,14 +107,14 @@ FilterImage gaussianBlur(const ImageFilter& f)
         return FilterImage(blurred,
                            input.origin() + (regionSet ? part.topLeft() : QPoint(-reach, -reach)));
     }
-    // Rendered as far around as the result depends on it.
+    // Rendered as far around as the result depends on it, the blur made over the rectangle
+    // asked for alone.
     const int around = kernels::gaussianBlurInfluence(radius);
     return FilterImage::infinite([input, radius, around](const QRect& rect) -> QImage {
         const QRect read = rect.adjusted(-around, -around, around, around);
-        const QImage blurred = kernels::gaussianBlur(input.render(read), radius, Edge::Clamp,
-                                                     nullptr, nullptr, read.topLeft());
-        return blurred.isNull() ? QImage()
-                                : blurred.copy(QRect(QPoint(around, around), rect.size()));
+        QRect part(QPoint(around, around), rect.size());
+        return kernels::gaussianBlur(input.render(read), radius, Edge::Clamp, nullptr, &part,
+                                     read.topLeft());
     });
 }
 

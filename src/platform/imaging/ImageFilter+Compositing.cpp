@@ -229,11 +229,7 @@ using Pixels16 = std::uint32_t __attribute__((vector_size(kRunPixels * sizeof(st
 
 // S + B (255 - S alpha) / 255, the product rounded, as sourceOver(); returns how many
 // pixels it made.
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) int
-#endif
+VELTRIN_VECTOR_CLONES int
 sourceOverRuns(const QRgb* sp, const QRgb* bp, QRgb* to, int count)
 {
     int x = 0;
@@ -258,11 +254,7 @@ sourceOverRuns(const QRgb* sp, const QRgb* bp, QRgb* to, int count)
 
 // S m + B (1 - m) for the mask's luma m in 65536ths of full, rounded, as blendWithMask();
 // no background is transparent. The sums stay below 2^32. Returns how many pixels it made.
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) int
-#endif
+VELTRIN_VECTOR_CLONES int
 blendWithMaskRuns(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int count)
 {
     constexpr std::uint32_t full = 255 * 65536;
@@ -294,11 +286,7 @@ blendWithMaskRuns(const QRgb* sp, const QRgb* bp, const QRgb* mp, QRgb* to, int 
 // Each pixel with its colours at most its alpha: a source over nothing, or nothing over a
 // background (S + 0 and 0 + B 255 / 255 are S and B, clamped as sourceOver() clamps them);
 // returns how many pixels it made.
-#if defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) int
-#else
-__attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default"))) int
-#endif
+VELTRIN_VECTOR_CLONES int
 clampedRuns(const QRgb* p, QRgb* to, int count)
 {
     int x = 0;

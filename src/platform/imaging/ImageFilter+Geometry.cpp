@@ -86,16 +86,6 @@ AxisTaps lanczosTaps(int outputs, double first, double step, double factor, int 
     return taps;
 }
 
-// sum[i] += weight × in[i]: the inner loop of the pass down the columns, made for wide
-// vector units too where the processor has them (the results are the same either way: no
-// fused operations).
-__attribute__((target_clones("avx2", "default"))) void
-addWeighted(float* __restrict sum, const float* __restrict in, float weight, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        sum[i] += weight * in[i];
-}
-
 // Whether red, green and blue are alike in every pixel (a mask, a grey picture).
 bool isGrey(const QImage& source)
 {
@@ -166,7 +156,7 @@ QImage resampleChannels(const QImage& source, const AxisTaps& across, int width,
             std::fill(sum.begin(), sum.end(), 0.0f);
             const std::size_t at = std::size_t(y) * std::size_t(down.taps);
             for (int k = 0; k < down.taps; ++k)
-                addWeighted(sum.data(),
+                kernels::addWeighted(sum.data(),
                             rows.get() + std::size_t(down.index[at + std::size_t(k)]) * rowSamples,
                             down.weight[at + std::size_t(k)], rowSamples);
             kernels::pixelsFromSums(sum.data(), Channels,
